@@ -1,0 +1,5 @@
+file(MAKE_DIRECTORY "${TARGET_DIR}")
+file(GLOB children "${SOURCE_DIR}/*")
+if(children)
+  file(COPY ${children} DESTINATION "${TARGET_DIR}")
+endif()

@@ -1,0 +1,103 @@
+#include "platform/dialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace Dialogs {
+namespace {
+
+Responder &responder()
+{
+    static Responder current;
+    return current;
+}
+
+QString filterText(const QList<FileType> &filters)
+{
+    QStringList parts;
+    for (const FileType &type : filters) {
+        QStringList patterns;
+        for (const QString &extension : type.extensions)
+            patterns << QLatin1Char('*') + (extension.startsWith(QLatin1Char('.')) ? extension : QLatin1Char('.') + extension);
+        parts << QStringLiteral("%1 (%2)").arg(type.name, patterns.join(QLatin1Char(' ')));
+    }
+    return parts.join(QStringLiteral(";;"));
+}
+
+QMessageBox::Icon boxIcon(Icon icon)
+{
+    switch (icon) {
+    case Icon::Caution: return QMessageBox::Warning;
+    case Icon::Stop: return QMessageBox::Critical;
+    case Icon::Question: return QMessageBox::Question;
+    case Icon::Note: break;
+    }
+    return QMessageBox::Information;
+}
+
+} // namespace
+
+Button showMessage(const Message &message, QWidget *parent)
+{
+    if (responder().message)
+        return responder().message(message);
+
+    QMessageBox box(parent);
+    box.setIcon(boxIcon(message.icon));
+    box.setWindowTitle(message.title);
+    box.setText(message.message);
+    box.setInformativeText(message.explanation);
+    QPushButton *action = box.addButton(message.actionCaption, QMessageBox::AcceptRole);
+    QPushButton *cancel = nullptr;
+    QPushButton *alternate = nullptr;
+    if (message.alternateVisible)
+        alternate = box.addButton(message.alternateCaption, QMessageBox::DestructiveRole);
+    if (message.cancelVisible) {
+        cancel = box.addButton(message.cancelCaption, QMessageBox::RejectRole);
+        box.setEscapeButton(cancel);
+    }
+    box.setDefaultButton(action);
+    box.exec();
+    if (alternate && box.clickedButton() == alternate)
+        return Button::Alternate;
+    if (box.clickedButton() == action)
+        return Button::Action;
+    return cancel ? Button::Cancel : Button::Action;
+}
+
+QString chooseFileToOpen(const FileRequest &request, QWidget *parent)
+{
+    if (responder().openFile)
+        return responder().openFile(request);
+    return QFileDialog::getOpenFileName(parent, request.title, request.initialFolder, filterText(request.filters));
+}
+
+QString chooseFileToSave(const FileRequest &request, QWidget *parent)
+{
+    if (responder().saveFile)
+        return responder().saveFile(request);
+    QString start = request.initialFolder;
+    if (!request.suggestedName.isEmpty())
+        start = start.isEmpty() ? request.suggestedName : start + QLatin1Char('/') + request.suggestedName;
+    return QFileDialog::getSaveFileName(parent, request.title, start, filterText(request.filters));
+}
+
+QString chooseFolder(const FileRequest &request, QWidget *parent)
+{
+    if (responder().folder)
+        return responder().folder(request);
+    return QFileDialog::getExistingDirectory(parent, request.title, request.initialFolder);
+}
+
+void setResponder(const Responder &replacement)
+{
+    responder() = replacement;
+}
+
+void clearResponder()
+{
+    responder() = Responder{};
+}
+
+} // namespace Dialogs

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+
+// Modal message boxes and open/save dialogs go through here, so that tests can
+// answer them without a person at the screen.
+namespace Dialogs {
+
+enum class Icon { Note, Caution, Stop, Question };
+
+// The button a message dialog closed with.
+enum class Button { Action, Cancel, Alternate };
+
+struct Message
+{
+    Icon icon = Icon::Note;
+    QString title;
+    QString message;
+    QString explanation;
+    QString actionCaption = QStringLiteral("OK");
+    QString cancelCaption = QStringLiteral("Cancel");
+    QString alternateCaption;
+    bool cancelVisible = false;
+    bool alternateVisible = false;
+};
+
+// A file dialog's filter: a name and the extensions it accepts (".md").
+struct FileType
+{
+    QString name;
+    QStringList extensions;
+};
+
+struct FileRequest
+{
+    QString title;
+    QList<FileType> filters;
+    QString suggestedName; // save dialogs only
+    QString initialFolder;
+};
+
+// Shows a modal message dialog and returns the button that closed it.
+Button showMessage(const Message &message, QWidget *parent = nullptr);
+
+// Returns the chosen file's native path, or an empty string when cancelled.
+QString chooseFileToOpen(const FileRequest &request, QWidget *parent = nullptr);
+QString chooseFileToSave(const FileRequest &request, QWidget *parent = nullptr);
+QString chooseFolder(const FileRequest &request, QWidget *parent = nullptr);
+
+// The seam: a responder answers in place of the real dialogs. Tests install one
+// and see every request; an empty responder restores the real dialogs.
+struct Responder
+{
+    std::function<Button(const Message &)> message;
+    std::function<QString(const FileRequest &)> openFile;
+    std::function<QString(const FileRequest &)> saveFile;
+    std::function<QString(const FileRequest &)> folder;
+};
+void setResponder(const Responder &responder);
+void clearResponder();
+
+} // namespace Dialogs

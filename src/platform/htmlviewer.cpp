@@ -1,0 +1,388 @@
+#include "platform/htmlviewer.h"
+
+#include "platform/specialfolders.h"
+#include "platform/unhandledexceptions.h"
+
+#include <QChildEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QKeyEvent>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QTemporaryFile>
+#include <QTimer>
+#include <QWebChannel>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+
+namespace {
+
+// The prompt text that marks a synchronous page-to-host request. A page can
+// only reach the host this way while it is the page the viewer trusts.
+const QString syncRequestMarker = QStringLiteral("\x01marvolin-host-request\x01");
+
+QString bridgeScript()
+{
+    QFile channelScript(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+    channelScript.open(QIODevice::ReadOnly);
+    QString script = QString::fromUtf8(channelScript.readAll());
+    script += QStringLiteral(R"JS(
+;(function () {
+  if (window.executeInTavlo) return;
+  var host = null;
+  var waiting = [];
+  function argumentsFrom(list) { return Array.prototype.slice.call(list, 1); }
+  window.executeInTavlo = function (name) {
+    var request = [String(name), JSON.stringify(argumentsFrom(arguments))];
+    if (host) host.request(request[0], request[1]); else waiting.push(request);
+  };
+  window.executeInTavloSync = function (name) {
+    var answer = window.prompt(%1, JSON.stringify([String(name)].concat(argumentsFrom(arguments))));
+    return answer === null ? "" : answer;
+  };
+  if (typeof qt !== "undefined" && qt.webChannelTransport) {
+    new QWebChannel(qt.webChannelTransport, function (channel) {
+      host = channel.objects.marvolinHost;
+      waiting.forEach(function (request) { host.request(request[0], request[1]); });
+      waiting = [];
+    });
+  }
+})();
+)JS").arg(QString::fromUtf8(QJsonDocument(QJsonArray{syncRequestMarker}).toJson(QJsonDocument::Compact)).mid(1).chopped(1));
+    return script;
+}
+
+QUrl withoutFragment(const QUrl &url)
+{
+    return url.adjusted(QUrl::RemoveFragment);
+}
+
+} // namespace
+
+// The object the page's executeInTavlo reaches through the web channel.
+class HtmlViewerHost : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit HtmlViewerHost(HtmlViewer *viewer)
+        : QObject(viewer), m_viewer(viewer)
+    {
+    }
+
+    Q_INVOKABLE void request(const QString &name, const QString &parametersJson)
+    {
+        const QVariantList parameters = QJsonDocument::fromJson(parametersJson.toUtf8()).array().toVariantList();
+        UnhandledExceptions::guard([&]() { m_viewer->dispatchRequest(name, parameters); });
+    }
+
+private:
+    HtmlViewer *m_viewer;
+};
+
+// The page behind every viewer: forwards the navigation veto, new windows and
+// synchronous requests to the viewer's hooks.
+class HtmlViewerPage : public QWebEnginePage
+{
+public:
+    HtmlViewerPage(QWebEngineProfile *profile, HtmlViewer *viewer)
+        : QWebEnginePage(profile, viewer), m_viewer(viewer)
+    {
+    }
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
+    {
+        bool cancel = false;
+        UnhandledExceptions::guard([&]() {
+            cancel = m_viewer->cancelLoad(url, isMainFrame, type == NavigationTypeLinkClicked);
+        });
+        return !cancel;
+    }
+
+    QWebEnginePage *createWindow(WebWindowType) override;
+
+    bool javaScriptPrompt(const QUrl &securityOrigin, const QString &message, const QString &defaultValue,
+                          QString *result) override
+    {
+        if (message != syncRequestMarker)
+            return QWebEnginePage::javaScriptPrompt(securityOrigin, message, defaultValue, result);
+        const QJsonArray request = QJsonDocument::fromJson(defaultValue.toUtf8()).array();
+        QVariantList parameters = request.toVariantList();
+        const QString name = parameters.isEmpty() ? QString() : parameters.takeFirst().toString();
+        QString answer;
+        UnhandledExceptions::guard([&]() { answer = m_viewer->dispatchRequest(name, parameters); });
+        *result = answer;
+        return true;
+    }
+
+private:
+    HtmlViewer *m_viewer;
+};
+
+// A page that is never shown: it learns the address a page wanted to open in a
+// new window, asks the viewer what to do with it, and goes away.
+class NewWindowCatcher : public QWebEnginePage
+{
+public:
+    NewWindowCatcher(QWebEngineProfile *profile, HtmlViewer *viewer, std::function<HtmlViewer *(const QUrl &)> decide)
+        : QWebEnginePage(profile, viewer), m_decide(std::move(decide))
+    {
+    }
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool) override
+    {
+        if (!m_done) {
+            m_done = true;
+            HtmlViewer *target = nullptr;
+            UnhandledExceptions::guard([&]() { target = m_decide(url); });
+            if (target)
+                target->load(url);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<HtmlViewer *(const QUrl &)> m_decide;
+    bool m_done = false;
+};
+
+QWebEnginePage *HtmlViewerPage::createWindow(WebWindowType)
+{
+    return new NewWindowCatcher(profile(), m_viewer, [viewer = m_viewer](const QUrl &url) {
+        return viewer->newWindow(url);
+    });
+}
+
+QWebEngineProfile *HtmlViewer::sharedProfile()
+{
+    static QWebEngineProfile *profile = [] {
+        auto *made = new QWebEngineProfile(QCoreApplication::instance()); // off the record: no name, nothing on disk
+        QWebEngineScript bridge;
+        bridge.setName(QStringLiteral("marvolin-host-bridge"));
+        bridge.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        bridge.setWorldId(QWebEngineScript::MainWorld);
+        bridge.setRunsOnSubFrames(false);
+        bridge.setSourceCode(bridgeScript());
+        made->scripts()->insert(bridge);
+        QWebEngineSettings *settings = made->settings();
+        settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+        settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+        // Window requests reach createWindow, which opens none by itself.
+        settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+        settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+        settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
+        return made;
+    }();
+    return profile;
+}
+
+HtmlViewer::HtmlViewer(QWidget *parent)
+    : QWebEngineView(parent)
+{
+    auto *page = new HtmlViewerPage(sharedProfile(), this);
+    setPage(page);
+    m_host = new HtmlViewerHost(this);
+    m_channel = new QWebChannel(this);
+    m_channel->registerObject(QStringLiteral("marvolinHost"), m_host);
+    page->setWebChannel(m_channel);
+
+    connect(page, &QWebEnginePage::loadStarted, this, [this]() {
+        UnhandledExceptions::guard([this]() { documentBegin(url()); });
+    });
+    connect(page, &QWebEnginePage::loadProgress, this, [this](int percent) {
+        UnhandledExceptions::guard([this, percent]() { documentProgressChanged(url(), percent); });
+    });
+    connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        UnhandledExceptions::guard([this, ok]() {
+            if (!ok) {
+                loadError(url());
+                return;
+            }
+            documentComplete(url());
+            Q_EMIT documentCompleted(url());
+        });
+    });
+}
+
+HtmlViewer::~HtmlViewer() = default;
+
+void HtmlViewer::loadPage(const QString &file)
+{
+    m_loadedPage = QUrl::fromLocalFile(file);
+    load(m_loadedPage);
+}
+
+void HtmlViewer::loadPageText(const QString &html, const QString &baseFolder)
+{
+    const QUrl base = QUrl::fromLocalFile(QDir(baseFolder).absolutePath() + QLatin1Char('/'));
+    const QByteArray bytes = html.toUtf8();
+    // setHtml() refuses pages of 2 MB and more; those go through a private file.
+    if (bytes.size() < 2 * 1024 * 1024 - 4096) {
+        m_loadedPage = base;
+        setHtml(html, base);
+        return;
+    }
+    const QString folder = SpecialFolders::privateTemporaryFolder(QStringLiteral("com.korvantivuduravuzozezo.marvolin"));
+    QTemporaryFile file(folder + QStringLiteral("/page-XXXXXXXXXXXX.html"));
+    file.setAutoRemove(false);
+    if (folder.isEmpty() || !file.open() || file.write(bytes) != bytes.size())
+        return;
+    file.close();
+    loadPage(file.fileName());
+}
+
+void HtmlViewer::executeJavaScript(const QString &script)
+{
+    page()->runJavaScript(script);
+}
+
+QVariant HtmlViewer::executeJavaScriptSync(const QString &script, int timeoutMs)
+{
+    QEventLoop loop;
+    auto state = std::make_shared<std::pair<bool, QVariant>>(false, QVariant());
+    QPointer<QEventLoop> guardedLoop(&loop);
+    page()->runJavaScript(script, [state, guardedLoop](const QVariant &value) {
+        state->first = true;
+        state->second = value;
+        if (guardedLoop)
+            guardedLoop->quit();
+    });
+    if (!state->first) {
+        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return state->first ? state->second : QVariant();
+}
+
+void HtmlViewer::setUserAgent(const QString &userAgent)
+{
+    page()->profile()->setHttpUserAgent(userAgent);
+}
+
+void HtmlViewer::printPageToPdf(const QString &file)
+{
+    QPointer<HtmlViewer> self(this);
+    page()->printToPdf([self, file](const QByteArray &pdf) {
+        if (!self)
+            return;
+        UnhandledExceptions::guard([&]() {
+            if (pdf.isEmpty()) {
+                self->printError(QStringLiteral("The page could not be printed."));
+                Q_EMIT self->printFinished(false, QStringLiteral("The page could not be printed."));
+                return;
+            }
+            QSaveFile out(file);
+            if (!out.open(QIODevice::WriteOnly) || out.write(pdf) != pdf.size() || !out.commit()) {
+                const QString error = out.errorString();
+                self->printError(error);
+                Q_EMIT self->printFinished(false, error);
+                return;
+            }
+            self->printComplete();
+            Q_EMIT self->printFinished(true, QString());
+        });
+    });
+}
+
+void HtmlViewer::printPage(QPrinter *printer)
+{
+    QPointer<HtmlViewer> self(this);
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(this, &QWebEngineView::printFinished, this, [self, connection](bool success) {
+        QObject::disconnect(*connection);
+        if (!self)
+            return;
+        UnhandledExceptions::guard([&]() {
+            if (success)
+                self->printComplete();
+            else
+                self->printError(QStringLiteral("Printing failed."));
+            Q_EMIT self->printFinished(success, success ? QString() : QStringLiteral("Printing failed."));
+        });
+    });
+    print(printer);
+}
+
+QString HtmlViewer::dispatchRequest(const QString &method, const QVariantList &parameters)
+{
+    if (!acceptsRequestsFrom(page()->url()))
+        return {};
+    return javaScriptRequest(method, parameters);
+}
+
+bool HtmlViewer::cancelLoad(const QUrl &, bool, bool) { return false; }
+HtmlViewer *HtmlViewer::newWindow(const QUrl &) { return nullptr; }
+void HtmlViewer::documentBegin(const QUrl &) {}
+void HtmlViewer::documentProgressChanged(const QUrl &, int) {}
+void HtmlViewer::documentComplete(const QUrl &) {}
+void HtmlViewer::loadError(const QUrl &) {}
+QString HtmlViewer::javaScriptRequest(const QString &, const QVariantList &) { return {}; }
+bool HtmlViewer::keyDown(QKeyEvent *) { return false; }
+void HtmlViewer::keyUp(QKeyEvent *) {}
+void HtmlViewer::focusReceived() {}
+void HtmlViewer::focusLost() {}
+void HtmlViewer::printComplete() {}
+void HtmlViewer::printError(const QString &) {}
+
+bool HtmlViewer::acceptsRequestsFrom(const QUrl &pageUrl) const
+{
+    return !m_loadedPage.isEmpty() && withoutFragment(pageUrl) == withoutFragment(m_loadedPage);
+}
+
+void HtmlViewer::childEvent(QChildEvent *event)
+{
+    QWebEngineView::childEvent(event);
+    if (event->added() || event->polished())
+        QTimer::singleShot(0, this, &HtmlViewer::watchFocusProxy);
+}
+
+void HtmlViewer::watchFocusProxy()
+{
+    QWidget *proxy = focusProxy();
+    if (!proxy || proxy == m_watchedProxy)
+        return;
+    if (m_watchedProxy)
+        m_watchedProxy->removeEventFilter(this);
+    m_watchedProxy = proxy;
+    proxy->installEventFilter(this);
+}
+
+bool HtmlViewer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_watchedProxy) {
+        bool handled = false;
+        UnhandledExceptions::guard([&]() {
+            switch (event->type()) {
+            case QEvent::KeyPress:
+                handled = keyDown(static_cast<QKeyEvent *>(event));
+                break;
+            case QEvent::KeyRelease:
+                keyUp(static_cast<QKeyEvent *>(event));
+                break;
+            case QEvent::FocusIn:
+                focusReceived();
+                break;
+            case QEvent::FocusOut:
+                focusLost();
+                break;
+            default:
+                break;
+            }
+        });
+        if (handled)
+            return true;
+    }
+    return QWebEngineView::eventFilter(watched, event);
+}
+
+#include "htmlviewer.moc"

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QPointer>
+#include <QUrl>
+#include <QVariant>
+#include <QWebEngineView>
+
+class QPrinter;
+class QWebChannel;
+class QWebEngineProfile;
+class HtmlViewerHost;
+
+// The web view every page of the program is shown in. It adds what the
+// program's controls build on:
+//  - in every page, executeInTavlo(name, parameters...) sends a request to the
+//    host without waiting, and executeInTavloSync(name, parameters...) waits
+//    for the host's text answer; both reach javaScriptRequest() on the
+//    interface thread, and only while the view shows a page the control trusts
+//    (acceptsRequestsFrom);
+//  - scripts run asynchronously in the order given, or synchronously in a
+//    bounded local event loop;
+//  - navigation, new-window requests, load progress, focus, keys and printing
+//    arrive as protected virtual hooks that controls override.
+// All views share one private, off-the-record profile: nothing a page does is
+// stored on disk.
+class HtmlViewer : public QWebEngineView
+{
+    Q_OBJECT
+
+public:
+    explicit HtmlViewer(QWidget *parent = nullptr);
+    ~HtmlViewer() override;
+
+    // Loads a page from a file. Returns at once; the load goes on.
+    void loadPage(const QString &file);
+    // Loads a page given as text, relative addresses resolved against
+    // `baseFolder`.
+    void loadPageText(const QString &html, const QString &baseFolder);
+
+    // Hands a script to the page; scripts run later in the order given.
+    void executeJavaScript(const QString &script);
+    // Runs a script and waits (at most `timeoutMs`) for the value of its last
+    // expression. A failing script, a time-out or no value gives an invalid
+    // QVariant. Events keep being handled while it waits.
+    QVariant executeJavaScriptSync(const QString &script, int timeoutMs = 5000);
+
+    void setUserAgent(const QString &userAgent);
+
+    // Writes the page as the view lays it out to `file` as PDF, replacing the
+    // file only once the whole PDF is there. Ends in printComplete() or
+    // printError().
+    void printPageToPdf(const QString &file);
+    // Prints the page on `printer` (which must outlive the print); ends in
+    // printComplete() or printError().
+    void printPage(QPrinter *printer);
+
+    // The page the view was last asked to load (file URL), if any.
+    QUrl loadedPage() const { return m_loadedPage; }
+
+    // The profile every viewer shares.
+    static QWebEngineProfile *sharedProfile();
+
+Q_SIGNALS:
+    // Raised after the hook of the same name, for hosts that only listen.
+    void documentCompleted(const QUrl &url);
+    void printFinished(bool success, const QString &error);
+
+protected:
+    // Before each navigation; answering true cancels it.
+    virtual bool cancelLoad(const QUrl &url, bool isMainFrame, bool userInitiated);
+    // The page asks for a new window; answer a view to load it into or nullptr
+    // to refuse. No window opens by itself.
+    virtual HtmlViewer *newWindow(const QUrl &url);
+    virtual void documentBegin(const QUrl &url);
+    virtual void documentProgressChanged(const QUrl &url, int percent);
+    virtual void documentComplete(const QUrl &url);
+    virtual void loadError(const QUrl &url);
+    // A page-to-host request; the answer goes back to executeInTavloSync
+    // (requests from executeInTavlo drop it).
+    virtual QString javaScriptRequest(const QString &method, const QVariantList &parameters);
+    // Whether requests from the page at `pageUrl` are handled. By default only
+    // the page this view was told to load (with any fragment).
+    virtual bool acceptsRequestsFrom(const QUrl &pageUrl) const;
+    // A key pressed while the page has focus; answering true swallows it.
+    virtual bool keyDown(QKeyEvent *event);
+    virtual void keyUp(QKeyEvent *event);
+    virtual void focusReceived();
+    virtual void focusLost();
+    virtual void printComplete();
+    virtual void printError(const QString &error);
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void childEvent(QChildEvent *event) override;
+
+private:
+    friend class HtmlViewerPage;
+    friend class HtmlViewerHost;
+
+    QString dispatchRequest(const QString &method, const QVariantList &parameters);
+    void watchFocusProxy();
+
+    HtmlViewerHost *m_host = nullptr;
+    QWebChannel *m_channel = nullptr;
+    QUrl m_loadedPage;
+    QPointer<QWidget> m_watchedProxy;
+    bool m_printing = false;
+};

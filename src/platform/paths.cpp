@@ -1,0 +1,58 @@
+#include "platform/paths.h"
+
+namespace Paths {
+namespace {
+
+bool needsEscape(QChar c)
+{
+    if (c.unicode() >= 0x80)
+        return false;
+    if (c.isLetterOrNumber())
+        return false;
+    switch (c.unicode()) {
+    case '/': case '.': case '_': case '-': case '+': case ',': case ':': case '@': case '%':
+        return false;
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+QString shellFromNative(const QString &nativePath)
+{
+    QString result;
+    result.reserve(nativePath.size() + 8);
+    for (const QChar c : nativePath) {
+        if (needsEscape(c))
+            result += QLatin1Char('\\');
+        result += c;
+    }
+    return result;
+}
+
+QString nativeFromShell(const QString &shellPath)
+{
+    QString result;
+    result.reserve(shellPath.size());
+    for (qsizetype i = 0; i < shellPath.size(); ++i) {
+        const QChar c = shellPath.at(i);
+        if (c == QLatin1Char('\\') && i + 1 < shellPath.size()) {
+            result += shellPath.at(++i);
+            continue;
+        }
+        result += c;
+    }
+    return result;
+}
+
+bool sameFile(const QString &a, const QString &b)
+{
+#if defined(Q_OS_MACOS) || defined(Q_OS_WIN)
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+#else
+    return a == b;
+#endif
+}
+
+} // namespace Paths

@@ -1,0 +1,122 @@
+#include "platform/htmlviewer.h"
+#include "platform/specialfolders.h"
+
+#include "testenvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+namespace {
+
+class ProbeViewer : public HtmlViewer
+{
+public:
+    QList<QPair<QString, QVariantList>> requests;
+    QList<QUrl> newWindows;
+    int completed = 0;
+    bool printed = false;
+    QString printFailure;
+
+protected:
+    QString javaScriptRequest(const QString &method, const QVariantList &parameters) override
+    {
+        requests.append({method, parameters});
+        return method == QLatin1String("ask") ? QStringLiteral("answer:") + parameters.value(0).toString() : QString();
+    }
+    HtmlViewer *newWindow(const QUrl &url) override
+    {
+        newWindows << url;
+        return nullptr;
+    }
+    void documentComplete(const QUrl &) override { ++completed; }
+    void printComplete() override { printed = true; }
+    void printError(const QString &error) override { printFailure = error; }
+};
+
+QString writePage(const QString &name, const QByteArray &body)
+{
+    const QString path = QDir(SpecialFolders::temporary()).filePath(name);
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write("<html><head><meta charset=\"utf-8\"></head><body>" + body + "</body></html>");
+    return path;
+}
+
+} // namespace
+
+// The web view foundation works headless: pages load from files, scripts run
+// both ways, and only the page the viewer loaded may talk to the host.
+class TestHtmlViewer : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void pageAndHostTalk()
+    {
+        ProbeViewer viewer;
+        viewer.resize(400, 300);
+        viewer.show();
+        viewer.loadPage(writePage(QStringLiteral("talk.html"), R"(<p id="p">Grüße</p><script>
+            executeInTavlo("hello", 1, "two", {"k": [true]});
+            document.title = executeInTavloSync("ask", "x");
+        </script>)"));
+        QVERIFY(TestEnvironment::waitFor([&]() { return viewer.completed == 1 && viewer.requests.size() == 2; }));
+        // The synchronous request is answered at once; the other arrives later.
+        QCOMPARE(viewer.requests.at(0).first, QStringLiteral("ask"));
+        QCOMPARE(viewer.requests.at(1).first, QStringLiteral("hello"));
+        QCOMPARE(viewer.requests.at(1).second.size(), 3);
+        QCOMPARE(viewer.requests.at(1).second.at(0).toInt(), 1);
+        QCOMPARE(viewer.requests.at(1).second.at(1).toString(), QStringLiteral("two"));
+        QCOMPARE(viewer.executeJavaScriptSync(QStringLiteral("document.title")).toString(), QStringLiteral("answer:x"));
+        QCOMPARE(viewer.executeJavaScriptSync(QStringLiteral("document.getElementById('p').textContent")).toString(),
+                 QString::fromUtf8("Grüße"));
+        QVERIFY(!viewer.executeJavaScriptSync(QStringLiteral("throw new Error('x')")).isValid());
+    }
+
+    void foreignPageIsNotHeard()
+    {
+        ProbeViewer viewer;
+        viewer.show();
+        const QString other = writePage(QStringLiteral("other.html"), R"(<script>
+            executeInTavlo("foreign"); document.title = "other:" + executeInTavloSync("ask", "y");</script>)");
+        viewer.loadPage(writePage(QStringLiteral("own.html"), "<a id=\"a\" href=\"other.html\">x</a>"));
+        QVERIFY(TestEnvironment::waitFor([&]() { return viewer.completed == 1; }));
+        viewer.executeJavaScript(QStringLiteral("document.getElementById('a').click()"));
+        QVERIFY(TestEnvironment::waitFor([&]() { return viewer.completed == 2; }));
+        QCOMPARE(viewer.url(), QUrl::fromLocalFile(other));
+        QTest::qWait(200);
+        QVERIFY(viewer.requests.isEmpty());
+        QCOMPARE(viewer.executeJavaScriptSync(QStringLiteral("document.title")).toString(), QStringLiteral("other:"));
+    }
+
+    void newWindowIsCaughtAndPdfIsWritten()
+    {
+        ProbeViewer viewer;
+        viewer.resize(400, 300);
+        viewer.show();
+        viewer.loadPage(writePage(QStringLiteral("print.html"),
+                                  "<h1>Printed page</h1><a id=\"a\" target=\"_blank\" href=\"https://example.invalid/x\">x</a>"));
+        QVERIFY(TestEnvironment::waitFor([&]() { return viewer.completed == 1; }));
+        viewer.executeJavaScript(QStringLiteral("document.getElementById('a').click()"));
+        QVERIFY(TestEnvironment::waitFor([&]() { return !viewer.newWindows.isEmpty(); }));
+        QCOMPARE(viewer.newWindows.first(), QUrl(QStringLiteral("https://example.invalid/x")));
+
+        const QString pdf = QDir(SpecialFolders::temporary()).filePath(QStringLiteral("out.pdf"));
+        viewer.printPageToPdf(pdf);
+        QVERIFY(TestEnvironment::waitFor([&]() { return viewer.printed || !viewer.printFailure.isEmpty(); }, 30000));
+        QVERIFY(viewer.printed);
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.read(4) == "%PDF");
+
+        // A file that cannot be written is an error, not a success.
+        viewer.printed = false;
+        viewer.printPageToPdf(QStringLiteral("/nonexistent-folder/out.pdf"));
+        QVERIFY(TestEnvironment::waitFor([&]() { return viewer.printed || !viewer.printFailure.isEmpty(); }, 30000));
+        QVERIFY(!viewer.printed);
+    }
+};
+
+MARVOLIN_TEST_MAIN(TestHtmlViewer)
+#include "tst_htmlviewer.moc"

@@ -1,0 +1,81 @@
+#include "gitfixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace GitFixture {
+
+Result git(const QString &folder, const QStringList &arguments)
+{
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral("git"), arguments);
+    Result result;
+    if (!process.waitForStarted(10000))
+        return result;
+    process.closeWriteChannel();
+    process.waitForFinished(30000);
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.output = QString::fromUtf8(process.readAll());
+    return result;
+}
+
+void writeFile(const QString &repositoryFolder, const QString &relativePath, const QByteArray &content)
+{
+    const QString path = QDir(repositoryFolder).filePath(relativePath);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("GitFixture: cannot write %s", qPrintable(path));
+    file.write(content);
+}
+
+namespace {
+
+void mustSucceed(const QString &folder, const QStringList &arguments)
+{
+    const Result result = git(folder, arguments);
+    if (result.exitCode != 0)
+        qFatal("GitFixture: git %s failed in %s: %s", qPrintable(arguments.join(QLatin1Char(' '))),
+               qPrintable(folder), qPrintable(result.output));
+}
+
+} // namespace
+
+Repository create(const QString &parentFolder, const QMap<QString, QByteArray> &files)
+{
+    QDir parent(parentFolder);
+    Repository repository;
+    repository.origin = parent.filePath(QStringLiteral("origin.git"));
+    repository.work = parent.filePath(QStringLiteral("work"));
+    parent.mkpath(QStringLiteral("origin.git"));
+    parent.mkpath(QStringLiteral("work"));
+
+    mustSucceed(repository.origin, {QStringLiteral("init"), QStringLiteral("--bare"), QStringLiteral("-q"),
+                                    QStringLiteral("--initial-branch=main")});
+    mustSucceed(repository.work, {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("--initial-branch=main")});
+    mustSucceed(repository.work, {QStringLiteral("config"), QStringLiteral("user.name"), QStringLiteral("Marvolin Test")});
+    mustSucceed(repository.work, {QStringLiteral("config"), QStringLiteral("user.email"), QStringLiteral("test@marvolin.invalid")});
+    mustSucceed(repository.work, {QStringLiteral("config"), QStringLiteral("commit.gpgsign"), QStringLiteral("false")});
+    mustSucceed(repository.work, {QStringLiteral("remote"), QStringLiteral("add"), QStringLiteral("origin"), repository.origin});
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        writeFile(repository.work, it.key(), it.value());
+    mustSucceed(repository.work, {QStringLiteral("add"), QStringLiteral("-A")});
+    mustSucceed(repository.work, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("--allow-empty"),
+                                  QStringLiteral("-m"), QStringLiteral("Initial commit")});
+    mustSucceed(repository.work, {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("-u"),
+                                  QStringLiteral("origin"), QStringLiteral("main")});
+    return repository;
+}
+
+bool available()
+{
+    QProcess process;
+    process.start(QStringLiteral("git"), {QStringLiteral("--version")});
+    return process.waitForStarted(5000) && process.waitForFinished(5000) && process.exitCode() == 0;
+}
+
+} // namespace GitFixture

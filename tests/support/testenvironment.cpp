@@ -1,0 +1,99 @@
+#include "testenvironment.h"
+
+#include "platform/specialfolders.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace TestEnvironment {
+namespace {
+
+QString &homeFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+void setIfUnset(const char *name, const char *value)
+{
+    if (qEnvironmentVariableIsEmpty(name))
+        qputenv(name, value);
+}
+
+} // namespace
+
+void prepare()
+{
+    char pattern[] = "/tmp/mvt-XXXXXX";
+    const char *made = ::mkdtemp(pattern);
+    if (!made) {
+        std::perror("mkdtemp");
+        std::exit(2);
+    }
+    const QString home = QString::fromLocal8Bit(made);
+    homeFolder() = home;
+    QDir dir(home);
+    for (const char *sub : {".local/share", ".config", ".cache", "tmp", "run", "Downloads"})
+        dir.mkpath(QString::fromLatin1(sub));
+    ::chmod(QFile::encodeName(dir.filePath(QStringLiteral("run"))).constData(), 0700);
+
+    qputenv("HOME", QFile::encodeName(home));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral(".local/share"))));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral(".config"))));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.filePath(QStringLiteral(".cache"))));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.filePath(QStringLiteral("run"))));
+    qputenv("TMPDIR", QFile::encodeName(dir.filePath(QStringLiteral("tmp"))));
+
+    // Git in tests sees neither the machine's nor the user's configuration.
+    qputenv("GIT_CONFIG_NOSYSTEM", "1");
+    qputenv("GIT_CONFIG_GLOBAL", QFile::encodeName(dir.filePath(QStringLiteral(".gitconfig"))));
+    qputenv("GIT_TERMINAL_PROMPT", "0");
+    qputenv("GIT_AUTHOR_NAME", "Marvolin Test");
+    qputenv("GIT_AUTHOR_EMAIL", "test@marvolin.invalid");
+    qputenv("GIT_COMMITTER_NAME", "Marvolin Test");
+    qputenv("GIT_COMMITTER_EMAIL", "test@marvolin.invalid");
+
+    setIfUnset("QT_QPA_PLATFORM", "offscreen");
+    if (::geteuid() == 0)
+        setIfUnset("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    setIfUnset("QTWEBENGINE_CHROMIUM_FLAGS",
+               "--disable-gpu --disable-background-networking --disable-component-update "
+               "--no-first-run --disable-sync");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+
+#ifdef MARVOLIN_TEST_RESOURCES_DIR
+    SpecialFolders::setResources(QStringLiteral(MARVOLIN_TEST_RESOURCES_DIR));
+#endif
+}
+
+QString home()
+{
+    return homeFolder();
+}
+
+void cleanUp()
+{
+    if (homeFolder().isEmpty() || qEnvironmentVariableIsSet("MARVOLIN_KEEP_TEST_HOME"))
+        return;
+    QDir(homeFolder()).removeRecursively();
+}
+
+bool waitFor(const std::function<bool()> &condition, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+} // namespace TestEnvironment

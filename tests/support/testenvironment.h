@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QApplication>
+#include <QString>
+#include <QtTest>
+
+// Every test process runs in a home of its own: before QApplication starts, HOME,
+// the XDG folders and TMPDIR point into a fresh temporary folder, so no test reads
+// or writes the user's settings, temporary files or Downloads. The folder is kept
+// short because Unix socket paths inside it are limited to about 107 bytes.
+namespace TestEnvironment {
+
+// Prepares the environment; call first thing in main().
+void prepare();
+
+// The temporary home of this test process.
+QString home();
+
+// Removes the temporary home (unless MARVOLIN_KEEP_TEST_HOME is set).
+void cleanUp();
+
+// Spins the event loop until `condition` holds or `timeoutMs` passes.
+bool waitFor(const std::function<bool()> &condition, int timeoutMs = 10000);
+
+} // namespace TestEnvironment
+
+// main() for a Qt Test case that needs a QApplication (widgets, web views).
+#define MARVOLIN_TEST_MAIN(TestObject)                                  \
+    int main(int argc, char **argv)                                     \
+    {                                                                   \
+        TestEnvironment::prepare();                                     \
+        int status = 0;                                                 \
+        {                                                               \
+            QApplication app(argc, argv);                               \
+            app.setAttribute(Qt::AA_Use96Dpi, true);                    \
+            TestObject testObject;                                      \
+            QTEST_SET_MAIN_SOURCE_PATH                                  \
+            status = QTest::qExec(&testObject, argc, argv);             \
+        }                                                               \
+        TestEnvironment::cleanUp();                                     \
+        return status;                                                  \
+    }
