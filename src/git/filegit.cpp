@@ -221,7 +221,10 @@ void FileGit::runGit(const QStringList &arguments, Continuation then)
             } else {
                 result.exitCode = exitCode;
             }
-            stepFinished(result);
+            // The chain goes on from the event loop, not from inside the
+            // process's own signal: its next step restarts this process, and a
+            // handler of `Updated` may delete this object.
+            QMetaObject::invokeMethod(this, [this, result] { stepFinished(result); }, Qt::QueuedConnection);
         });
         connect(m_process, &QProcess::errorOccurred, this, [this, failLater](QProcess::ProcessError error) {
             if (error != QProcess::FailedToStart)
