@@ -188,7 +188,7 @@ void FileGit::runGit(const QStringList &arguments, Continuation then)
         StepResult result;
         result.exitCode = NotStartedCode;
         result.errors = reason;
-        QMetaObject::invokeMethod(this, [this, result] { stepFinished(result); }, Qt::QueuedConnection);
+        stepFinishedLater(result);
     };
 
     const QString folder = QFileInfo(m_path).absolutePath();
@@ -221,10 +221,7 @@ void FileGit::runGit(const QStringList &arguments, Continuation then)
             } else {
                 result.exitCode = exitCode;
             }
-            // The chain goes on from the event loop, not from inside the
-            // process's own signal: its next step restarts this process, and a
-            // handler of `Updated` may delete this object.
-            QMetaObject::invokeMethod(this, [this, result] { stepFinished(result); }, Qt::QueuedConnection);
+            stepFinishedLater(result);
         });
         connect(m_process, &QProcess::errorOccurred, this, [this, failLater](QProcess::ProcessError error) {
             if (error != QProcess::FailedToStart)
@@ -241,6 +238,14 @@ void FileGit::runGit(const QStringList &arguments, Continuation then)
     m_process->setWorkingDirectory(folder);
     m_timeLimit->start(m_timeLimitMs);
     m_process->start(git, arguments);
+}
+
+// The chain goes on from the event loop, never from inside the process's own
+// signal or the operation's call: its next step restarts the process, and a
+// handler of `Updated` may delete this object.
+void FileGit::stepFinishedLater(const StepResult &result)
+{
+    QMetaObject::invokeMethod(this, [this, result] { stepFinished(result); }, Qt::QueuedConnection);
 }
 
 void FileGit::stepFinished(const StepResult &result)

@@ -141,6 +141,7 @@ private:
     bool validateOperation();
     void begin(Operations operation);
     void runGit(const QStringList &arguments, Continuation then);
+    void stepFinishedLater(const StepResult &result);
     void stepFinished(const StepResult &result);
     void complete(Next next);
     void fail(const StepResult &result);
