@@ -1,8 +1,12 @@
 #include "ui/foundation/korvantiuicontrol.h"
 
+#include <QKeyEvent>
 #include <QLinearGradient>
+#include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPainter>
+
+Q_LOGGING_CATEGORY(lcKorvantiKeys, "marvolin.ui.keys")
 
 KorvantiUIControl::KorvantiUIControl(QWidget *parent)
     : KorvantiSuite::BaseCanvas(parent)
@@ -143,4 +147,38 @@ void KorvantiUIControl::DrawGradient(QPainter &g, const QRectF &area, const QCol
     g.save();
     g.fillRect(area, gradient);
     g.restore();
+}
+
+int KorvantiUIControl::KeyCode(const QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Left:
+        return 28;
+    case Qt::Key_Right:
+        return 29;
+    case Qt::Key_Up:
+        return 30;
+    case Qt::Key_Down:
+        return 31;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Space:
+        return 32;
+    case Qt::Key_Escape:
+        return 27;
+    case Qt::Key_Tab:
+        return 9;
+    case Qt::Key_Backspace:
+        return 8;
+    default:
+        break;
+    }
+    const QString text = event->text();
+    return text.isEmpty() ? 0 : int(text.at(0).unicode());
+}
+
+void KorvantiUIControl::LogUnhandledKey(int code)
+{
+    qCDebug(lcKorvantiKeys) << code;
 }

@@ -9,6 +9,8 @@
 
 #include <optional>
 
+class QKeyEvent;
+
 // Base of the suite's owner-drawn controls that react to the pointer. Raw
 // mouse presses, moves and releases become the pointer events of PointerModel
 // (subclasses see only those, never the raw mouse events of a press), painting
@@ -68,6 +70,14 @@ protected:
 
     // Whether the current press is a contextual (secondary-button) click.
     bool IsContextualClick() const { return m_contextualClick; }
+
+    // The character code of a key: 28 to 31 for the arrows (left, right, up,
+    // down), 13 for Return and Enter, 32 for Space, 27 for Escape, 9 for Tab, 8
+    // for Backspace, else the first character the key types (0 for none).
+    static int KeyCode(const QKeyEvent *event);
+
+    // Writes the code of a key the control leaves alone to the debug log.
+    static void LogUnhandledKey(int code);
 
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
