@@ -10,7 +10,7 @@
 #include <array>
 #include <cmath>
 
-Q_LOGGING_CATEGORY(lcKorvantiAnimator, "marvolin.ui.animator")
+Q_LOGGING_CATEGORY(lcKorvantiAnimator, "marvolin.ui.animator", QtInfoMsg)
 
 namespace {
 
