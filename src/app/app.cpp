@@ -1,13 +1,19 @@
 #include "app/app.h"
 
+#include "app/homedocument.h"
 #include "app/mainwindowinterface.h"
 #include "app/recentfiles.h"
 #include "app/settingsprovider.h"
 #include "app/standinmainwindow.h"
+#include "platform/runtimeexception.h"
 #include "platform/specialfolders.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <QWindow>
 
@@ -122,4 +128,52 @@ BookmarkedFolderItem App::HomeFile() const
 BookmarkedFolderItem App::HomeTemplate() const
 {
     return BookmarkedFolderItem::fromNativePath(QDir(SpecialFolders::resources()).filePath(QStringLiteral("home.md")));
+}
+
+namespace {
+
+// The folder the Home document goes into, private to the user. Made again
+// whenever it went missing. When another user squats on the usual name, a
+// folder with a random name takes its place for the rest of the run.
+QString homeFolder()
+{
+    const QString folder = SpecialFolders::privateTemporaryFolder(App::bundleIdentifier());
+    if (!folder.isEmpty())
+        return folder;
+    static QString fallback;
+    if (fallback.isEmpty() || !QFileInfo(fallback).isDir()) {
+        QTemporaryDir made(QDir(SpecialFolders::temporary()).filePath(App::bundleIdentifier() + QStringLiteral("-XXXXXX")));
+        made.setAutoRemove(false);
+        if (!made.isValid())
+            throw RuntimeException(QStringLiteral("The folder for the Home document could not be made."));
+        fallback = made.path();
+    }
+    return fallback;
+}
+
+} // namespace
+
+void App::rebuildHome()
+{
+    QFile templateFile(HomeTemplate().nativePath());
+    if (!templateFile.open(QIODevice::ReadOnly))
+        throw RuntimeException(QStringLiteral("The Home document's template \"%1\" could not be read.").arg(templateFile.fileName()));
+    const QString templateText = QString::fromUtf8(templateFile.readAll());
+    templateFile.close();
+
+    const QString path = QDir(homeFolder()).filePath(QStringLiteral("home.md"));
+    QSaveFile file(path);
+    const QByteArray text = HomeDocument::text(templateText, recents()->Files()).toUtf8();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(text) != text.size() || !file.commit())
+        throw RuntimeException(QStringLiteral("The Home document \"%1\" could not be written.").arg(path));
+    m_homeFile = path;
+}
+
+void App::onRecentsUpdated()
+{
+    rebuildHome();
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *window = dynamic_cast<MainWindowInterface *>(widget))
+            window->ReloadHome();
+    }
 }

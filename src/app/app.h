@@ -70,6 +70,16 @@ public:
     BookmarkedFolderItem HomeFile() const;
     BookmarkedFolderItem HomeTemplate() const;
 
+    // Writes the Home document anew from the template and the recent files
+    // (into the program's private temporary folder, made again whenever it
+    // is missing). Throws RuntimeException when the template cannot be read
+    // or the document cannot be written.
+    void rebuildHome();
+
+    // The recent files changed: rebuilds the Home document and has every main
+    // window reload its Home row.
+    void onRecentsUpdated();
+
     // The crash-report client; nullptr until start-up has set it up.
     SentryClient *sentry() const { return m_sentry; }
 
