@@ -68,7 +68,10 @@ App *App::s_instance = nullptr;
 App::App(QObject *parent)
     : QObject(parent)
 {
-    s_instance = this;
+    // The first application object is the one; later ones (in tests) are
+    // plain objects that take nothing over.
+    if (!s_instance)
+        s_instance = this;
 }
 
 App::~App()
