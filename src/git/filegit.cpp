@@ -130,6 +130,15 @@ FileGit::Upstream FileGit::parseUpstream(const QString &forEachRefOutput)
 
 // ---- Guard and chains ----------------------------------------------------
 
+bool FileGit::start(Operations operation)
+{
+    if (!validateOperation())
+        return false;
+    m_isRunning = true;
+    m_lastOperation = operation;
+    return true;
+}
+
 bool FileGit::validateOperation()
 {
     if (m_path.isEmpty()) {
@@ -142,12 +151,6 @@ bool FileGit::validateOperation()
     if (m_isRunning)
         throw RuntimeException(QStringLiteral("Git operation already in progress."), 0);
     return true;
-}
-
-void FileGit::begin(Operations operation)
-{
-    m_isRunning = true;
-    m_lastOperation = operation;
 }
 
 void FileGit::complete(Next next)
@@ -164,6 +167,21 @@ void FileGit::complete(Next next)
         Q_EMIT Updated();
         break;
     }
+}
+
+void FileGit::succeed(Next next)
+{
+    m_statusCode = 0;
+    complete(next);
+}
+
+FileGit::Continuation FileGit::onSuccess(Next next)
+{
+    return [this, next](const StepResult &result) {
+        if (result.exitCode != 0)
+            return fail(result);
+        succeed(next);
+    };
 }
 
 void FileGit::fail(const StepResult &result)
@@ -188,7 +206,7 @@ void FileGit::runGit(const QStringList &arguments, Continuation then)
         StepResult result;
         result.exitCode = NotStartedCode;
         result.errors = reason;
-        QMetaObject::invokeMethod(this, [this, result] { stepFinished(result); }, Qt::QueuedConnection);
+        stepFinishedLater(result);
     };
 
     const QString folder = QFileInfo(m_path).absolutePath();
@@ -221,10 +239,7 @@ void FileGit::runGit(const QStringList &arguments, Continuation then)
             } else {
                 result.exitCode = exitCode;
             }
-            // The chain goes on from the event loop, not from inside the
-            // process's own signal: its next step restarts this process, and a
-            // handler of `Updated` may delete this object.
-            QMetaObject::invokeMethod(this, [this, result] { stepFinished(result); }, Qt::QueuedConnection);
+            stepFinishedLater(result);
         });
         connect(m_process, &QProcess::errorOccurred, this, [this, failLater](QProcess::ProcessError error) {
             if (error != QProcess::FailedToStart)
@@ -243,6 +258,14 @@ void FileGit::runGit(const QStringList &arguments, Continuation then)
     m_process->start(git, arguments);
 }
 
+// The chain goes on from the event loop, never from inside the process's own
+// signal or the operation's call: its next step restarts the process, and a
+// handler of `Updated` may delete this object.
+void FileGit::stepFinishedLater(const StepResult &result)
+{
+    QMetaObject::invokeMethod(this, [this, result] { stepFinished(result); }, Qt::QueuedConnection);
+}
+
 void FileGit::stepFinished(const StepResult &result)
 {
     Continuation then = std::move(m_pending);
@@ -251,16 +274,20 @@ void FileGit::stepFinished(const StepResult &result)
         then(result);
 }
 
-// The upstream of the current branch. Unlike asking for "@{u}", this succeeds
-// in a repository whose branch has no upstream (the upstream is then empty),
-// and fails only outside a repository.
-void FileGit::queryUpstream(const std::function<void(const StepResult &, const Upstream &)> &then)
+// The upstream of the current branch, which also becomes `branch()`. Unlike
+// asking for "@{u}", this succeeds in a repository whose branch has no
+// upstream (the upstream is then empty); outside a repository the chain fails.
+void FileGit::queryUpstream(const std::function<void(const Upstream &)> &then)
 {
     runGit({QStringLiteral("for-each-ref"),
             QStringLiteral("--format=%(HEAD)%00%(upstream:short)%00%(upstream:remotename)%00%(upstream:remoteref)"),
             QStringLiteral("refs/heads")},
-           [then](const StepResult &result) {
-               then(result, result.exitCode == 0 ? parseUpstream(result.output) : Upstream{});
+           [this, then](const StepResult &result) {
+               if (result.exitCode != 0)
+                   return fail(result);
+               const Upstream upstream = parseUpstream(result.output);
+               m_branch = upstream.shortName;
+               then(upstream);
            });
 }
 
@@ -301,6 +328,14 @@ void FileGit::handleResultStatus(const QString &output)
     m_statusText = report.text;
 }
 
+void FileGit::statusFinished(const StepResult &result)
+{
+    if (result.exitCode != 0)
+        return fail(result);
+    handleResultStatus(result.output.trimmed());
+    succeed(Next::CommitDelta);
+}
+
 bool FileGit::askToDiscardChanges()
 {
     Dialogs::Message question;
@@ -320,30 +355,21 @@ bool FileGit::askToDiscardChanges()
 
 void FileGit::getBranch()
 {
-    if (!validateOperation())
+    if (!start(Operations::GetBranch))
         return;
-    begin(Operations::GetBranch);
-    queryUpstream([this](const StepResult &result, const Upstream &upstream) {
-        if (result.exitCode != 0)
-            return fail(result);
-        m_branch = upstream.shortName;
-        m_statusCode = 0;
-        complete(Next::Status);
-    });
+    queryUpstream([this](const Upstream &) { succeed(Next::Status); });
 }
 
 void FileGit::getCommitDelta()
 {
-    if (!validateOperation())
+    if (!start(Operations::GetCommitDelta))
         return;
-    begin(Operations::GetCommitDelta);
     const QString name = QFileInfo(m_path).fileName();
     runGit({QStringLiteral("rev-list"), QStringLiteral("--count"), QStringLiteral("@{u}..HEAD"), QStringLiteral("--"), name},
            [this](const StepResult &count) {
                if (count.exitCode == 0) {
                    m_commitDelta = count.output.trimmed().toLongLong();
-                   m_statusCode = 0;
-                   return complete(Next::Nothing);
+                   return succeed(Next::Nothing);
                }
                // Without an upstream (none set, gone, or a detached head)
                // nothing is ahead of it, and the status just found stands.
@@ -353,79 +379,50 @@ void FileGit::getCommitDelta()
                           if (upstream.exitCode == 0)
                               return fail(count);
                           m_commitDelta = 0;
-                          m_statusCode = 0;
-                          complete(Next::Nothing);
+                          succeed(Next::Nothing);
                       });
            });
 }
 
 void FileGit::Add()
 {
-    if (!validateOperation())
+    if (!start(Operations::Add))
         return;
-    begin(Operations::Add);
-    const QString name = QFileInfo(m_path).fileName();
     // As one command line whose last command counts: the status that follows
     // shows whether the add took.
-    runGit({QStringLiteral("add"), QStringLiteral("--"), name}, [this](const StepResult &) {
-        queryStatus([this](const StepResult &result) {
-            if (result.exitCode != 0)
-                return fail(result);
-            handleResultStatus(result.output.trimmed());
-            m_statusCode = 0;
-            complete(Next::CommitDelta);
-        });
+    runGit({QStringLiteral("add"), QStringLiteral("--"), QFileInfo(m_path).fileName()}, [this](const StepResult &) {
+        queryStatus([this](const StepResult &result) { statusFinished(result); });
     });
 }
 
 void FileGit::Commit(const QString &subject, const QString &description)
 {
-    if (!validateOperation())
+    if (!start(Operations::Commit))
         return;
-    begin(Operations::Commit);
     QStringList arguments{QStringLiteral("commit")};
     for (const QString &part : {subject, description}) {
         if (!part.isEmpty())
             arguments << QStringLiteral("-m") << part;
     }
     arguments << QStringLiteral("--") << QFileInfo(m_path).fileName();
-    runGit(arguments, [this](const StepResult &result) {
-        if (result.exitCode != 0)
-            return fail(result);
-        m_statusCode = 0;
-        complete(Next::Status);
-    });
+    runGit(arguments, onSuccess(Next::Status));
 }
 
 void FileGit::Fetch()
 {
-    if (!validateOperation())
+    if (!start(Operations::Fetch))
         return;
-    begin(Operations::Fetch);
-    queryUpstream([this](const StepResult &result, const Upstream &upstream) {
-        if (result.exitCode != 0)
-            return fail(result);
-        m_branch = upstream.shortName;
+    queryUpstream([this](const Upstream &upstream) {
         const bool restore = !upstream.shortName.isEmpty();
-        const QString name = QFileInfo(m_path).fileName();
-
         // The restore replaces the file with its upstream version, so it only
         // follows a fetch that succeeded.
-        auto fetchThenRestore = [this, restore, name] {
-            runGit({QStringLiteral("fetch")}, [this, restore, name](const StepResult &fetched) {
-                if (fetched.exitCode != 0)
-                    return fail(fetched);
-                if (!restore) {
-                    m_statusCode = 0;
-                    return complete(Next::Status);
-                }
-                runGit({QStringLiteral("restore"), QStringLiteral("--source=@{u}"), QStringLiteral("--"), name},
-                       [this](const StepResult &restored) {
-                           if (restored.exitCode != 0)
-                               return fail(restored);
-                           m_statusCode = 0;
-                           complete(Next::Status);
-                       });
+        auto fetchThenRestore = [this, restore] {
+            runGit({QStringLiteral("fetch")}, [this, restore](const StepResult &fetched) {
+                if (fetched.exitCode != 0 || !restore)
+                    return onSuccess(Next::Status)(fetched);
+                runGit({QStringLiteral("restore"), QStringLiteral("--source=@{u}"), QStringLiteral("--"),
+                        QFileInfo(m_path).fileName()},
+                       onSuccess(Next::Status));
             });
         };
         if (!restore)
@@ -442,8 +439,7 @@ void FileGit::Fetch()
                     return;
                 if (!discard) {
                     handleResultStatus(status.output.trimmed());
-                    m_statusCode = 0;
-                    return complete(Next::Nothing);
+                    return succeed(Next::Nothing);
                 }
             }
             fetchThenRestore();
@@ -453,13 +449,9 @@ void FileGit::Fetch()
 
 void FileGit::Push()
 {
-    if (!validateOperation())
+    if (!start(Operations::Push))
         return;
-    begin(Operations::Push);
-    queryUpstream([this](const StepResult &result, const Upstream &upstream) {
-        if (result.exitCode != 0)
-            return fail(result);
-        m_branch = upstream.shortName;
+    queryUpstream([this](const Upstream &upstream) {
         if (upstream.remote.isEmpty() || upstream.remoteRef.isEmpty()) {
             StepResult none;
             none.exitCode = NoUpstreamCode;
@@ -468,27 +460,14 @@ void FileGit::Push()
         }
         // The upstream's own remote and branch, which may differ from the
         // local branch's name and may hold "/" themselves.
-        runGit({QStringLiteral("push"), QStringLiteral("--"), upstream.remote,
-                QStringLiteral("HEAD:") + upstream.remoteRef},
-               [this](const StepResult &pushed) {
-                   if (pushed.exitCode != 0)
-                       return fail(pushed);
-                   m_statusCode = 0;
-                   complete(Next::Status);
-               });
+        runGit({QStringLiteral("push"), QStringLiteral("--"), upstream.remote, QStringLiteral("HEAD:") + upstream.remoteRef},
+               onSuccess(Next::Status));
     });
 }
 
 void FileGit::Status()
 {
-    if (!validateOperation())
+    if (!start(Operations::Status))
         return;
-    begin(Operations::Status);
-    queryStatus([this](const StepResult &result) {
-        if (result.exitCode != 0)
-            return fail(result);
-        handleResultStatus(result.output.trimmed());
-        m_statusCode = 0;
-        complete(Next::CommitDelta);
-    });
+    queryStatus([this](const StepResult &result) { statusFinished(result); });
 }

@@ -139,17 +139,21 @@ private:
     enum class Next { Nothing, Status, CommitDelta };
 
     bool validateOperation();
-    void begin(Operations operation);
+    bool start(Operations operation);
     void runGit(const QStringList &arguments, Continuation then);
+    void stepFinishedLater(const StepResult &result);
     void stepFinished(const StepResult &result);
     void complete(Next next);
+    void succeed(Next next);
     void fail(const StepResult &result);
+    Continuation onSuccess(Next next);
 
     void getBranch();
     void getCommitDelta();
-    void queryUpstream(const std::function<void(const StepResult &, const Upstream &)> &then);
+    void queryUpstream(const std::function<void(const Upstream &)> &then);
     void queryStatus(const std::function<void(const StepResult &)> &then);
     void handleResultStatus(const QString &output);
+    void statusFinished(const StepResult &result);
     bool askToDiscardChanges();
 
     QString m_branch;
