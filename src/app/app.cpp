@@ -14,6 +14,7 @@
 #include "app/singleinstance.h"
 #include "app/standinmainwindow.h"
 #include "git/filegit.h"
+#include "git/windowcommitmessage.h"
 #include "platform/deferredcall.h"
 #include "platform/dialogs.h"
 #include "platform/runtimeexception.h"
@@ -644,11 +645,10 @@ bool App::_GitAdd_Action()
 
 bool App::_GitCommit_Action()
 {
-    return runGit([this](FileGit *git) {
-        if (m_windows.showCommitDialog)
-            m_windows.showCommitDialog(git);
-        else
-            showStandInMessage(QStringLiteral("Committing is not available in this version yet."));
+    return runGit([](FileGit *git) {
+        // A new dialog each time, with no parent window.
+        windowCommitMessage dialog(git);
+        dialog.ShowModal();
     });
 }
 

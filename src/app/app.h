@@ -13,6 +13,7 @@
 #include <memory>
 
 class DocumentInterface;
+class FileGit;
 class MainWindowInterface;
 class RecentFiles;
 class SentryClient;

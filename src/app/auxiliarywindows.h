@@ -6,7 +6,6 @@
 #include <QString>
 #include <functional>
 
-class FileGit;
 class QWidget;
 
 // How the shell reaches the windows that later parts of the program build:
@@ -27,6 +26,4 @@ struct AuxiliaryWindows
     // `silent`. Returns normally in all these cases.
     std::function<void(const QString &bundleIdentifier, const QString &feedAddress, bool silent, const QImage &icon)>
         checkForUpdates;
-    // Shows the modal commit dialog for `git`.
-    std::function<void(FileGit *git)> showCommitDialog;
 };

@@ -8,11 +8,13 @@
 #include "platform/specialfolders.h"
 
 #include "fakewindows.h"
+#include "git/windowcommitmessage.h"
 #include "gitfixture.h"
 #include "testenvironment.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 #include <QtTest>
 
 class TestApp : public QObject
@@ -73,7 +75,6 @@ private Q_SLOTS:
         };
         windows.showSettings = [this](QWidget *parent) { m_windowCalls << (parent ? "settings over window" : "settings alone"); };
         windows.showAbout = [this]() { m_windowCalls << "about"; };
-        windows.showCommitDialog = [this](FileGit *git) { m_windowCalls << "commit " + git->path(); };
         app->setAuxiliaryWindows(windows);
         app->_ApplicationAddMenuHandlers();
         Dialogs::setResponder({[this](const Dialogs::Message &message) {
@@ -302,8 +303,18 @@ private Q_SLOTS:
         QVERIFY(app->_GitRefresh_Action());
         QVERIFY(document.git()->isRunning());
         QVERIFY(TestEnvironment::waitFor([&document]() { return !document.git()->isRunning(); }));
+        bool shownModally = false;
+        QTimer::singleShot(0, this, [&shownModally]() {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *dialog = qobject_cast<windowCommitMessage *>(widget);
+                if (dialog && dialog->isVisible()) {
+                    shownModally = dialog->isModal() && !dialog->parentWidget();
+                    dialog->close();
+                }
+            }
+        });
         QVERIFY(app->_GitCommit_Action());
-        QCOMPARE(m_windowCalls, QStringList{"commit " + document.git()->path()});
+        QVERIFY(shownModally);
         QCOMPARE(m_messages.size(), 1);
         made(0)->document = nullptr;
     }
