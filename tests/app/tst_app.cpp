@@ -220,6 +220,13 @@ private Q_SLOTS:
         QCOMPARE(lastUpdateCheck(), QStringLiteral("2020-01-01 00:00:00"));
     }
 
+    void buildDateTime()
+    {
+        QCOMPARE(App::BuildDateTime().toUTC(), QDateTime(QDate(2026, 8, 21), QTime(16, 27, 32), Qt::UTC));
+        QVERIFY(!App::icon512().isNull());
+        QCOMPARE(App::icon1024().size(), QSize(1024, 1024));
+    }
+
     void unusableDsnStopsStartUp()
     {
         App app;
