@@ -4,6 +4,7 @@
 #include "app/menuhandlers.h"
 #include "app/openrecentmenuitem.h"
 #include "app/recentfiles.h"
+#include "app/standinmainwindow.h"
 
 #include "fakewindows.h"
 #include "testenvironment.h"
@@ -122,6 +123,26 @@ private Q_SLOTS:
         FakeMainWindow one;
         FakeMainWindow two;
         QCOMPARE(one.menuBar()->actions(), two.menuBar()->actions());
+    }
+
+    // Until the document window exists, start-up shows a stand-in with the
+    // menu bar that lists what it opened and shows the Home document.
+    void standInMainWindow()
+    {
+        App *app = App::instance();
+        app->rebuildHome();
+        StandInMainWindow window;
+        QCOMPARE(window.menuBar()->actions().size(), 4);
+        QCOMPARE(window.menuBar()->actions().first(), MainMenuBar::instance()->menu(QStringLiteral("FileMenu"))->menuAction());
+        QVERIFY(window.shownText().contains(QStringLiteral("Welcome to Marvolin")));
+
+        const BookmarkedFolderItem file = makeFile(QStringLiteral("shown.md"));
+        window.OpenDocument(file, true);
+        window.OpenDocument(file, true);
+        window.OpenDocument(makeFile(QStringLiteral("ignored.txt")), true);
+        QCOMPARE(window.rows().size(), 2);
+        QCOMPARE(window.rows().at(1), file);
+        QCOMPARE(app->recents()->Files().first(), file);
     }
 
     void enabling_data()
