@@ -530,6 +530,13 @@ DocumentInterface *App::frontDocument()
     return window ? window->currentViewer() : nullptr;
 }
 
+bool App::withFrontDocument(const std::function<void(DocumentInterface *)> &command)
+{
+    if (DocumentInterface *document = frontDocument())
+        command(document);
+    return true;
+}
+
 bool App::_FileNew_Action()
 {
     getFrontmostWindow();
@@ -569,54 +576,41 @@ bool App::_FileSaveAs_Action()
 
 bool App::_PrintVisual_Action()
 {
-    if (DocumentInterface *document = frontDocument())
-        document->PrintVisual();
-    return true;
+    return withFrontDocument([](DocumentInterface *document) { document->PrintVisual(); });
 }
 
 bool App::_PrintSource_Action()
 {
-    if (DocumentInterface *document = frontDocument()) {
+    return withFrontDocument([](DocumentInterface *document) {
         // An untitled document has no file to take the title from.
         const BookmarkedFolderItem file = document->path();
         document->PrintSource(file.isNull() ? QStringLiteral("Untitled Document") : file.name());
-    }
-    return true;
+    });
 }
 
 bool App::_PrintDiff_Action()
 {
-    if (DocumentInterface *document = frontDocument())
-        document->PrintDiff();
-    return true;
+    return withFrontDocument([](DocumentInterface *document) { document->PrintDiff(); });
 }
 
 bool App::_ExportVisualPDF_Action()
 {
-    if (DocumentInterface *document = frontDocument())
-        document->PrintVisualToPDF();
-    return true;
+    return withFrontDocument([](DocumentInterface *document) { document->PrintVisualToPDF(); });
 }
 
 bool App::_ExportSourcePDF_Action()
 {
-    if (DocumentInterface *document = frontDocument())
-        document->PrintSourceToPDF();
-    return true;
+    return withFrontDocument([](DocumentInterface *document) { document->PrintSourceToPDF(); });
 }
 
 bool App::_ExportDiffPDF_Action()
 {
-    if (DocumentInterface *document = frontDocument())
-        document->PrintDiffToPDF();
-    return true;
+    return withFrontDocument([](DocumentInterface *document) { document->PrintDiffToPDF(); });
 }
 
 bool App::_ExportVisualHTML_Action()
 {
-    if (DocumentInterface *document = frontDocument())
-        document->ExportToHTML();
-    return true;
+    return withFrontDocument([](DocumentInterface *document) { document->ExportToHTML(); });
 }
 
 bool App::runGit(const std::function<void(FileGit *)> &operation)

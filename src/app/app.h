@@ -209,6 +209,8 @@ protected:
 private:
     // The front document, after making sure a main window exists.
     DocumentInterface *frontDocument();
+    // Runs `command` on the front document, if there is one; true.
+    bool withFrontDocument(const std::function<void(DocumentInterface *)> &command);
     // Runs a git operation on the front document; a refusal is shown.
     bool runGit(const std::function<void(FileGit *)> &operation);
     void handleInstanceMessage(const QString &message);
