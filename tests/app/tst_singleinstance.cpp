@@ -1,3 +1,5 @@
+#include "app/app.h"
+#include "app/settingsprovider.h"
 #include "app/singleinstance.h"
 
 #include "testenvironment.h"
@@ -141,6 +143,19 @@ private Q_SLOTS:
         QVERIFY(TestEnvironment::waitFor([&]() { return firstRecent() == other; }, 5000));
         successor.kill();
         successor.waitForFinished();
+    }
+
+    // Without a usable crash-report DSN the program refuses to start.
+    void emptyDsnEndsWithStatusOne()
+    {
+        SettingsProvider settings(App::bundleIdentifier());
+        settings.setValue(App::crashReportDsnKey(), QString());
+        QProcess launch;
+        launch.start(QStringLiteral(MARVOLIN_EXECUTABLE), {});
+        QVERIFY(launch.waitForFinished(5000));
+        settings.setValue(App::crashReportDsnKey(), App::builtInCrashReportDsn());
+        QCOMPARE(launch.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(launch.exitCode(), 1);
     }
 };
 
