@@ -124,12 +124,12 @@ void MainMenuBar::build()
             menu->setObjectName(name);
             m_menus.insert(name, menu);
             action = menu->menuAction();
-            if (parent)
+            if (parent) {
                 parent->addMenu(menu);
-            else
+            } else {
                 m_topLevel << menu;
-            if (!parent)
                 connect(menu, &QMenu::aboutToShow, this, &MainMenuBar::menuBarSelected);
+            }
         } else {
             action = new QAction(caption, this);
             if (caption == QLatin1String("-"))
