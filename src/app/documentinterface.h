@@ -4,7 +4,7 @@
 
 #include <QString>
 
-class GitInterface;
+class FileGit;
 
 // What the application shell needs of one open document: the state the menu
 // enabling reads, and the save, print and export routes its commands call.
@@ -20,7 +20,7 @@ public:
     // Whether the document may be saved (false for the Home document).
     virtual bool IsEditable() const = 0;
     // The document's git driver; never nullptr.
-    virtual GitInterface *git() = 0;
+    virtual FileGit *git() = 0;
 
     // Saves; asks for a file first when the document has none or `saveAs`.
     virtual void SaveChanges(bool saveAs) = 0;

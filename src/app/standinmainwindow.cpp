@@ -2,11 +2,14 @@
 
 #include "app/app.h"
 #include "app/filetypegroup1.h"
+#include "app/homedocument.h"
+#include "app/mainmenubar.h"
 #include "app/recentfiles.h"
 
 #include <QCloseEvent>
 #include <QFile>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QSplitter>
 #include <QTextBrowser>
 
@@ -23,6 +26,7 @@ StandInMainWindow::StandInMainWindow(QWidget *parent)
     splitter->addWidget(m_view);
     splitter->setStretchFactor(1, 1);
     setCentralWidget(splitter);
+    MainMenuBar::instance()->installOn(menuBar());
     m_view->setOpenLinks(false);
     connect(m_view, &QTextBrowser::anchorClicked, this, &StandInMainWindow::onLinkClicked);
     connect(m_sidebar, &QListWidget::currentRowChanged, this, &StandInMainWindow::showRow);
@@ -70,7 +74,9 @@ void StandInMainWindow::showRow(int row)
 
 void StandInMainWindow::onLinkClicked(const QUrl &url)
 {
-    Q_UNUSED(url)
+    const BookmarkedFolderItem file = HomeDocument::fileFromRecentLink(url);
+    if (!file.isNull())
+        App::instance()->OpenFile(file, false);
 }
 
 bool StandInMainWindow::event(QEvent *event)
