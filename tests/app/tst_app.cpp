@@ -235,6 +235,10 @@ private Q_SLOTS:
         QVERIFY(!app.sentry());
         QVERIFY(app.InitializeSentry(App::builtInCrashReportDsn()));
         QVERIFY(app.sentry()->isValid());
+        // The refused DSN asked the application to exit, which would make every
+        // later modal loop return at once; a turn of exec() clears that.
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QCoreApplication::exec();
     }
 
     // The document commands reach the front document; without one, Save
@@ -311,16 +315,22 @@ private Q_SLOTS:
         QVERIFY(document.git()->isRunning());
         QVERIFY(TestEnvironment::waitFor([&document]() { return !document.git()->isRunning(); }));
         bool shownModally = false;
-        QTimer::singleShot(0, this, [&shownModally]() {
+        // Look until the dialog is up: under load it can take more than one
+        // turn of the event loop to show.
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&shownModally, &poll]() {
             for (QWidget *widget : QApplication::topLevelWidgets()) {
                 auto *dialog = qobject_cast<windowCommitMessage *>(widget);
                 if (dialog && dialog->isVisible()) {
                     shownModally = dialog->isModal() && !dialog->parentWidget();
+                    poll.stop();
                     dialog->close();
                 }
             }
         });
+        poll.start(10);
         QVERIFY(app->_GitCommit_Action());
+        poll.stop();
         QVERIFY(shownModally);
         QCOMPARE(m_messages.size(), 1);
         made(0)->document = nullptr;
