@@ -26,7 +26,8 @@ QSize viewBoxSize(const SvgDocument &document)
     const SvgNode *root = document.firstRoot();
     if (!root)
         return {};
-    const QStringList pieces = root->attribute(QLatin1String("viewBox")).split(QLatin1Char(' '));
+    const QString viewBox = root->attribute(QLatin1String("viewBox"));
+    const QList<QStringView> pieces = QStringView(viewBox).split(QLatin1Char(' '));
     if (pieces.size() < 4)
         return {};
     return QSize(truncateToInt(leadingNumber(pieces[2]), -1, kMaxPictureSide + 1),
@@ -74,9 +75,13 @@ void paintRoots(QPainter &painter, const SvgDocument &document, const QSizeF &ta
         painter.scale(destination.width() / source.width(), destination.height() / source.height());
         painter.translate(-source.topLeft());
         // The root's picture ends at its own size; what lies outside stays
-        // transparent.
-        painter.setClipRect(QRectF(0, 0, double(pictureWidth), double(pictureHeight)).intersected(source),
-                            Qt::IntersectClip);
+        // transparent. (An icon's picture is the whole device: no clip needed.)
+        const QRectF clip = QRectF(0, 0, double(pictureWidth), double(pictureHeight)).intersected(source);
+        const QRectF device(0, 0, painter.device()->width(), painter.device()->height());
+        if (!painter.combinedTransform().mapRect(clip).adjusted(-1e-6, -1e-6, 1e-6, 1e-6).contains(device))
+            painter.setClipRect(clip, Qt::IntersectClip);
+        const QTransform toDevice = painter.combinedTransform();
+        context.deviceScale = std::max(std::hypot(toDevice.m11(), toDevice.m12()), std::hypot(toDevice.m21(), toDevice.m22()));
         renderNode(*node, painter, identityMatrix(), StyleItem(), context);
         painter.restore();
     }

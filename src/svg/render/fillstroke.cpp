@@ -129,11 +129,11 @@ QList<qreal> dashPattern(const QString &text, double scale, double width)
 
 } // namespace
 
-void RenderPath(QPainter &painter, const QPainterPath &source, const StyleItem &style, double scale,
+void RenderPath(QPainter &painter, QPainterPath path, const StyleItem &style, double scale,
                 bool closePath, bool doFill, bool doStroke, const RenderContext &context)
 {
-    painter.save();
-    QPainterPath path = source;
+    // Fill and stroke take their brush and pen as arguments, so nothing set
+    // here stays on the painter for the next element.
     path.setFillRule(Qt::WindingFill);
 
     QString fill = LookupString(style, QStringLiteral("fill"), QStringLiteral("#000000"));
@@ -190,7 +190,6 @@ void RenderPath(QPainter &painter, const QPainterPath &source, const StyleItem &
             pen.setJoinStyle(Qt::BevelJoin);
         painter.strokePath(closePath ? closedFigures(path) : path, pen);
     }
-    painter.restore();
 }
 
 } // namespace KorvantiSVGPevrin

@@ -16,7 +16,7 @@ namespace KorvantiSVGPevrin {
 // multiplies the stroke width and dash lengths; `closePath` closes the open
 // figures for the stroke (the fill always closes them). Leaves the painter's
 // state as it found it.
-void RenderPath(QPainter &painter, const QPainterPath &path, const StyleItem &style, double scale,
+void RenderPath(QPainter &painter, QPainterPath path, const StyleItem &style, double scale,
                 bool closePath, bool doFill, bool doStroke, const RenderContext &context);
 
 // How much an element matrix scales stroke widths: the length of the mapped

@@ -9,8 +9,8 @@ PainterStart startPainting(const SvgNode &element, const Matrix &parentMatrix, c
 {
     PainterStart start{buildStyleItem(element, context.tables), parentStyle, {}};
     ApplyValues(start.style, start.own);
-    const auto transform = start.own.constFind(QStringLiteral("transform"));
-    start.m = transform == start.own.constEnd()
+    const QString *transform = start.own.find(u"transform");
+    start.m = !transform
         ? parentMatrix
         : matrixMultiply(parentMatrix, buildTransformationMatrix(*transform));
     return start;

@@ -11,66 +11,107 @@
 
 namespace KorvantiSVGPevrin {
 
-QList<QStringView> tokenizePathData(QStringView data)
+namespace {
+
+// Reads path data one token at a time.
+class PathLexer
 {
-    // Tokens are runs of adjacent characters, so each is kept as its start
-    // and length and turned into a view at the end.
-    struct Span
+public:
+    explicit PathLexer(QStringView data) : m_chars(data.data()), m_size(data.size()) {}
+
+    // The next token, or false at the end of the data.
+    bool next(PathToken &token)
     {
-        qsizetype start;
-        qsizetype length;
-    };
-    QList<Span> spans;
-    spans.reserve(data.size() / 2 + 1);
-    spans.append({0, 0});
-    auto last = [&]() -> Span & { return spans.last(); };
-    auto startNew = [&](qsizetype at, qsizetype length) { spans.append({at, length}); };
-
-    for (qsizetype i = 0; i < data.size(); ++i) {
-        const QChar c = data[i];
-        const ushort u = c.unicode();
-        const bool digit = u >= '0' && u <= '9';
-        const bool exponent = u == 'e' || u == 'E';
-        if (u == ' ' || u == ',' || c.isSpace()) {
-            if (last().length > 0)
-                startNew(i + 1, 0);
-        } else if (u == '-') {
-            if (last().length == 0) {
-                last() = {i, 1};
-            } else {
-                const ushort previous = data[last().start + last().length - 1].unicode();
-                if (previous == 'e' || previous == 'E')
-                    ++last().length;
-                else
-                    startNew(i, 1);
-            }
-        } else if (u == '.') {
-            if (data.mid(last().start, last().length).contains(QLatin1Char('.')))
-                startNew(i, 1);
-            else if (last().length == 0)
-                last() = {i, 1};
-            else
-                ++last().length;
-        } else if (digit || exponent) {
-            if (last().length == 0)
-                last() = {i, 1};
-            else
-                ++last().length;
-        } else {
-            if (last().length > 0)
-                startNew(i, 1);
-            else
-                last() = {i, 1};
-            startNew(i + 1, 0);
+        while (m_position < m_size && isSeparator(m_chars[m_position]))
+            ++m_position;
+        if (m_position >= m_size)
+            return false;
+        const qsizetype start = m_position;
+        const char16_t first = m_chars[start].unicode();
+        if (!isNumberCharacter(first)) {
+            // Every other character is a command of its own.
+            ++m_position;
+            token = PathToken{QStringView(m_chars + start, 1)};
+            return true;
         }
+        // The token runs over digits, one decimal point, "e" and "E", and a
+        // "-" only at its start or after an "e". Plain decimals (the rule in
+        // path data) are read on the way; anything else is read afterwards.
+        static constexpr double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const bool negative = first == '-';
+        bool dot = false;
+        bool plain = true;
+        bool digits = false;
+        std::int64_t mantissa = 0;
+        int significant = 0;
+        int decimals = 0;
+        if (negative)
+            ++m_position;
+        while (m_position < m_size) {
+            const char16_t c = m_chars[m_position].unicode();
+            if (c >= '0' && c <= '9') {
+                digits = true;
+                if (dot)
+                    ++decimals;
+                if (significant > 0 || c != '0') {
+                    // Past fifteen digits the number is read the general way.
+                    if (++significant <= 15)
+                        mantissa = mantissa * 10 + (c - '0');
+                }
+            } else if (c == '.') {
+                // A second decimal point starts the next number.
+                if (dot)
+                    break;
+                dot = true;
+            } else if (c == 'e' || c == 'E') {
+                plain = false;
+            } else if (c == '-') {
+                // Only an exponent's sign continues a number; any other "-"
+                // starts the next one.
+                const char16_t previous = m_chars[m_position - 1].unicode();
+                if (previous != 'e' && previous != 'E')
+                    break;
+            } else {
+                break;
+            }
+            ++m_position;
+        }
+        token.text = QStringView(m_chars + start, m_position - start);
+        if (plain && significant <= 15 && decimals <= 15) {
+            token.numeric = digits;
+            const double value = double(mantissa) / powers[decimals];
+            token.value = negative ? -value : value;
+            return true;
+        }
+        token.value = readNumber(token.text, token.numeric);
+        return true;
     }
-    if (last().length == 0)
-        spans.removeLast();
 
-    QList<QStringView> tokens;
-    tokens.reserve(spans.size());
-    for (const Span &span : spans)
-        tokens.append(data.mid(span.start, span.length));
+private:
+    static bool isSeparator(QChar c)
+    {
+        return c == QLatin1Char(' ') || c == QLatin1Char(',') || c.isSpace();
+    }
+    static bool isNumberCharacter(char16_t c)
+    {
+        return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == 'e' || c == 'E';
+    }
+
+    const QChar *m_chars;
+    qsizetype m_size;
+    qsizetype m_position = 0;
+};
+
+} // namespace
+
+std::vector<PathToken> tokenizePathData(QStringView data)
+{
+    std::vector<PathToken> tokens;
+    PathLexer lexer(data);
+    PathToken token;
+    while (lexer.next(token))
+        tokens.push_back(token);
     return tokens;
 }
 
@@ -86,13 +127,37 @@ double angleBetweenVectors(double ux, double uy, double vx, double vy)
 
 namespace {
 
+// How much a matrix enlarges lengths at most (the longer mapped unit vector).
+double matrixScale(const Matrix &m)
+{
+    return std::max(std::hypot(m[0], m[3]), std::hypot(m[1], m[4]));
+}
+
+// Into how many straight segments of equal angle an arc of `degrees` is cut:
+// one per 1/360 of the arc at most, and no more than it takes to keep every
+// segment within kArcTolerance pixels of the true arc at its size in the
+// picture, which looks the same and costs a fraction at icon sizes.
+int arcSegments(double radiusInPixels, int degrees)
+{
+    constexpr double kArcTolerance = 0.1;
+    const double sweep = std::abs(degrees) * kDegreesToRadians;
+    if (!(radiusInPixels > kArcTolerance) || !std::isfinite(radiusInPixels))
+        return std::min(360, std::max(1, int(std::ceil(sweep / (kDegreesToRadians * 90)))));
+    const double maxStep = 2 * std::acos(1 - kArcTolerance / radiusInPixels);
+    const double wanted = std::ceil(sweep / maxStep);
+    return wanted >= 360 ? 360 : std::max(1, int(wanted));
+}
+
 // The interpreter's state for one path element.
 class PathBuilder
 {
 public:
-    PathBuilder(const QList<QStringView> &tokens, const Matrix &m, QPainterPath &path, RenderContext &context)
-        : m_tokens(tokens), m_m(m), m_path(path), m_context(context)
+    PathBuilder(QStringView data, const Matrix &m, QPainterPath &path, RenderContext &context)
+        : m_lexer(data), m_m(m), m_identity(m == identityMatrix()), m_path(path), m_context(context)
     {
+        // The interpreter looks two tokens ahead of the one it stands on.
+        while (m_available < 3 && m_lexer.next(m_window[m_available]))
+            ++m_available;
     }
 
     void run(double startX, double startY, bool &closed)
@@ -102,14 +167,13 @@ public:
         const QPointF start = mapped(m_x, m_y);
         m_path.moveTo(start);
         m_closed = false;
-        const qsizetype count = m_tokens.size();
-        for (m_i = 0; m_i < count; ++m_i) {
-            const QStringView token = m_tokens[m_i];
-            const QChar command = token.size() == 1 ? token[0] : QChar();
-            if (!command.isNull() && isCommand(command.unicode())) {
-                runCommand(command.unicode());
-            } else if (isNumeric(token)) {
-                throw SVGException(QStringLiteral("Expected path command: ") + token.toString(), 2);
+        for (; m_available > 0; advance()) {
+            const PathToken &token = m_window[0];
+            const char16_t command = token.text.size() == 1 ? token.text[0].unicode() : 0;
+            if (command && isCommand(command)) {
+                runCommand(command);
+            } else if (token.numeric) {
+                throw SVGException(QStringLiteral("Expected path command: ") + token.text.toString(), 2);
             } else {
                 // Anything else names no command and draws nothing.
                 m_cubic = false;
@@ -133,23 +197,37 @@ private:
         }
     }
 
-    double next()
+    // Moves on to the next token.
+    void advance()
     {
-        ++m_i;
-        if (m_i >= m_tokens.size())
-            throw RuntimeException(QStringLiteral("The path data ends in the middle of a segment."));
-        return leadingNumber(m_tokens[m_i]);
+        m_window[0] = m_window[1];
+        m_window[1] = m_window[2];
+        if (m_available == 3 && !m_lexer.next(m_window[2]))
+            --m_available;
+        else if (m_available < 3)
+            --m_available;
     }
 
-    bool repeats(qsizetype margin) const
+    // The next parameter: the next token read as a number, whatever it is.
+    double next()
     {
-        const qsizetype lastIndex = m_tokens.size() - 1;
-        return m_i < lastIndex - margin && isNumeric(m_tokens[m_i + 1]);
+        advance();
+        if (m_available <= 0)
+            throw RuntimeException(QStringLiteral("The path data ends in the middle of a segment."));
+        return m_window[0].value;
+    }
+
+    // Whether the command draws another segment: the next token is a number
+    // and, with a margin, more tokens follow it.
+    bool repeats(int margin) const
+    {
+        return m_available > 1 + margin && m_window[1].numeric;
     }
 
     QPointF mapped(double x, double y) const
     {
-        transformPoint(x, y, m_m);
+        if (!m_identity)
+            transformPoint(x, y, m_m);
         return {x, y};
     }
 
@@ -322,7 +400,7 @@ private:
             m_cubic = m_quadratic = false;
             break;
         }
-        const QStringView lastRead = m_tokens[m_i];
+        const QStringView lastRead = m_window[0].text;
         m_closed = lastRead.size() == 1 && (lastRead[0] == QLatin1Char('z') || lastRead[0] == QLatin1Char('Z'));
     }
 
@@ -374,14 +452,12 @@ private:
             delta += 360;
 
         if (delta != 0 && std::isfinite(cx) && std::isfinite(cy)) {
-            const double direction = delta > 0 ? 1 : -1;
-            const double step = delta / 360.0;
             const Matrix arcMatrix = matrixMultiply(
                 m_m, matrixMultiply(matrixMultiply(translationMatrix(cx, cy), rotationMatrix(57.2958 * phi)),
                                     translationMatrix(-cx, -cy)));
-            const double end = double(theta1 + delta) * direction;
-            int segments = 0;
-            for (double a = theta1 + step; end >= a * direction && segments < 361; a += step, ++segments) {
+            const int segments = arcSegments(std::max(rx, ry) * matrixScale(arcMatrix) * m_context.deviceScale, delta);
+            for (int k = 1; k <= segments; ++k) {
+                const double a = theta1 + double(delta) * k / segments;
                 double px = std::cos(a * kDegreesToRadians) * rx + cx;
                 double py = std::sin(a * kDegreesToRadians) * ry + cy;
                 transformPoint(px, py, arcMatrix);
@@ -393,11 +469,13 @@ private:
         m_y = y2;
     }
 
-    const QList<QStringView> &m_tokens;
+    PathLexer m_lexer;
+    PathToken m_window[3];
+    int m_available = 0;
     const Matrix &m_m;
+    const bool m_identity;
     QPainterPath &m_path;
     RenderContext &m_context;
-    qsizetype m_i = 0;
     double m_x = 0, m_y = 0;
     double m_startX = 0, m_startY = 0;
     QPointF m_control;
@@ -412,9 +490,8 @@ private:
 void buildPath(QStringView data, const Matrix &m, double startX, double startY, QPainterPath &path,
                bool &closed, RenderContext &context)
 {
-    const QList<QStringView> tokens = tokenizePathData(data);
-    path.reserve(int(std::min<qsizetype>(tokens.size(), 1 << 20)));
-    PathBuilder(tokens, m, path, context).run(startX, startY, closed);
+    path.reserve(int(std::min<qsizetype>(data.size() / 8, 1 << 20)));
+    PathBuilder(data, m, path, context).run(startX, startY, closed);
 }
 
 void render_path(const SvgNode &element, QPainter &painter, const Matrix &parentMatrix,
@@ -426,9 +503,10 @@ void render_path(const SvgNode &element, QPainter &painter, const Matrix &parent
     const double startY = leadingNumber(LookupString(parentStyle, QStringLiteral("y"), QStringLiteral("0")));
     const QString data = LookupString(p.style, QStringLiteral("d"));
     QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
     bool closed = false;
     buildPath(data, p.m, startX, startY, path, closed, context);
-    RenderPath(painter, path, p.style, strokeScale(p.m), closed, true, true, context);
+    RenderPath(painter, std::move(path), p.style, strokeScale(p.m), closed, true, true, context);
 }
 
 } // namespace KorvantiSVGPevrin

@@ -8,6 +8,8 @@
 #include <QPainterPath>
 #include <QStringView>
 
+#include <vector>
+
 class QPainter;
 
 namespace KorvantiSVGPevrin {
@@ -21,10 +23,19 @@ namespace KorvantiSVGPevrin {
 void render_path(const SvgNode &element, QPainter &painter, const Matrix &parentMatrix,
                  const StyleItem &parentStyle, RenderContext &context);
 
+// One token of path data: a command character or a number text, with the
+// number it reads as and whether it is a number as a whole.
+struct PathToken
+{
+    QStringView text;
+    double value = 0;
+    bool numeric = false;
+};
+
 // Splits path data into tokens: each command character on its own, numbers
 // split at blanks, line breaks, commas, a "-" that is no exponent sign and a
 // second decimal point. The views point into `data`.
-QList<QStringView> tokenizePathData(QStringView data);
+std::vector<PathToken> tokenizePathData(QStringView data);
 
 // Interprets path data into `path`, starting at (startX, startY) in the
 // element's own coordinates; `closed` tells whether the data ended with z.

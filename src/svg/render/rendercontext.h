@@ -5,7 +5,7 @@
 
 #include <QColor>
 
-#include <vector>
+#include <QVarLengthArray>
 
 namespace KorvantiSVGPevrin {
 
@@ -27,6 +27,11 @@ public:
 
     DocumentTables tables;
 
+    // Pixels of the picture per unit of the root's coordinates, at most: lets
+    // painters that approximate curves stop where the picture cannot show
+    // more detail.
+    double deviceScale = 1;
+
     // Counts one visited element; raises SVGException 4 past the bound.
     void countElement();
     // Counts added path segments; raises SVGException 4 past the bound.
@@ -34,7 +39,7 @@ public:
 
     // The elements being painted right now, outermost first; a use reference
     // to one of them would paint itself without end and is not followed.
-    std::vector<const SvgNode *> painting;
+    QVarLengthArray<const SvgNode *, 32> painting;
     bool isBeingPainted(const SvgNode *node) const;
 
 private:

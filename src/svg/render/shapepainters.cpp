@@ -12,16 +12,16 @@ namespace KorvantiSVGPevrin {
 
 namespace {
 
-double geometry(const StyleItem &style, const char *name)
+double geometry(const StyleItem &style, QStringView name)
 {
-    return LookupDouble(style, QLatin1String(name), 0);
+    return LookupDouble(style, name, 0);
 }
 
 // Builds a path of points mapped through m.
 class MappedPath
 {
 public:
-    explicit MappedPath(const Matrix &m) : m_m(m) {}
+    explicit MappedPath(const Matrix &m) : m_m(m) { m_path.setFillRule(Qt::WindingFill); }
     void moveTo(double x, double y) { m_path.moveTo(map(x, y)); }
     void lineTo(double x, double y) { m_path.lineTo(map(x, y)); }
     void cubicTo(double x1, double y1, double x2, double y2, double x, double y)
@@ -60,12 +60,12 @@ void render_rect(const SvgNode &element, QPainter &painter, const Matrix &parent
                  const StyleItem &parentStyle, RenderContext &context)
 {
     const PainterStart p = startPainting(element, parentMatrix, parentStyle, context);
-    const double x = geometry(p.style, "x");
-    const double y = geometry(p.style, "y");
-    const double width = geometry(p.style, "width");
-    const double height = geometry(p.style, "height");
-    double rx = geometry(p.style, "rx");
-    double ry = geometry(p.style, "ry");
+    const double x = geometry(p.style, u"x");
+    const double y = geometry(p.style, u"y");
+    const double width = geometry(p.style, u"width");
+    const double height = geometry(p.style, u"height");
+    double rx = geometry(p.style, u"rx");
+    double ry = geometry(p.style, u"ry");
     if (!(width > 0 && height > 0))
         return;
     if (rx > 0 && ry == 0)
@@ -100,19 +100,19 @@ void render_circle(const SvgNode &element, QPainter &painter, const Matrix &pare
                    const StyleItem &parentStyle, RenderContext &context)
 {
     const PainterStart p = startPainting(element, parentMatrix, parentStyle, context);
-    const double r = geometry(p.style, "r");
+    const double r = geometry(p.style, u"r");
     if (r > 0)
-        paintEllipse(painter, p, geometry(p.style, "cx"), geometry(p.style, "cy"), r, r, context);
+        paintEllipse(painter, p, geometry(p.style, u"cx"), geometry(p.style, u"cy"), r, r, context);
 }
 
 void render_ellipse(const SvgNode &element, QPainter &painter, const Matrix &parentMatrix,
                     const StyleItem &parentStyle, RenderContext &context)
 {
     const PainterStart p = startPainting(element, parentMatrix, parentStyle, context);
-    const double rx = geometry(p.style, "rx");
-    const double ry = geometry(p.style, "ry");
+    const double rx = geometry(p.style, u"rx");
+    const double ry = geometry(p.style, u"ry");
     if (rx > 0 && ry > 0)
-        paintEllipse(painter, p, geometry(p.style, "cx"), geometry(p.style, "cy"), rx, ry, context);
+        paintEllipse(painter, p, geometry(p.style, u"cx"), geometry(p.style, u"cy"), rx, ry, context);
 }
 
 void render_line(const SvgNode &element, QPainter &painter, const Matrix &parentMatrix,
@@ -120,8 +120,8 @@ void render_line(const SvgNode &element, QPainter &painter, const Matrix &parent
 {
     const PainterStart p = startPainting(element, parentMatrix, parentStyle, context);
     MappedPath path(p.m);
-    path.moveTo(geometry(p.style, "x1"), geometry(p.style, "y1"));
-    path.lineTo(geometry(p.style, "x2"), geometry(p.style, "y2"));
+    path.moveTo(geometry(p.style, u"x1"), geometry(p.style, u"y1"));
+    path.lineTo(geometry(p.style, u"x2"), geometry(p.style, u"y2"));
     RenderPath(painter, path.path(), p.style, strokeScale(p.m), false, false, true, context);
 }
 

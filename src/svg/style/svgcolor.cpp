@@ -95,9 +95,9 @@ int hexDigit(QChar c)
 
 } // namespace
 
-QColor colorFromHex(const QString &text)
+QColor colorFromHex(QStringView text)
 {
-    QStringView digits(text);
+    QStringView digits = text;
     if (digits.startsWith(QLatin1Char('#')))
         digits = digits.mid(1);
     QString expanded;
@@ -119,7 +119,11 @@ QColor colorFromHex(const QString &text)
 
 QColor determineColor(const QString &text)
 {
-    const QString key = text.trimmed().toLower();
+    // No keyword begins with "#": the common hexadecimal form skips the table.
+    const QStringView trimmed = QStringView(text).trimmed();
+    if (trimmed.startsWith(QLatin1Char('#')))
+        return colorFromHex(trimmed);
+    const QString key = trimmed.toString().toLower();
     const auto &table = colorTable();
     const auto found = table.constFind(key);
     if (found != table.constEnd())

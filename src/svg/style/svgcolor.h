@@ -14,7 +14,7 @@ namespace KorvantiSVGPevrin {
 QColor determineColor(const QString &text);
 
 // "#rrggbb", "rrggbb", "#rgb" or "rgb"; any other text gives opaque black.
-QColor colorFromHex(const QString &text);
+QColor colorFromHex(QStringView text);
 
 // The colour of a gradient stop from its style text ("stop-color:...;
 // stop-opacity:..."); blanks are ignored and a later declaration wins.

@@ -69,24 +69,6 @@ SvgDocument SvgDocument::parse(const QString &text)
                 appendText(open.back()->children, reader.text());
             }
             break;
-        case QXmlStreamReader::Comment: {
-            count();
-            auto node = std::make_unique<SvgNode>();
-            node->kind = SvgNode::Kind::Comment;
-            node->name = QStringLiteral("#comment");
-            node->value = reader.text().toString();
-            siblings().push_back(std::move(node));
-            break;
-        }
-        case QXmlStreamReader::ProcessingInstruction: {
-            count();
-            auto node = std::make_unique<SvgNode>();
-            node->kind = SvgNode::Kind::ProcessingInstruction;
-            node->name = reader.processingInstructionTarget().toString();
-            node->value = reader.processingInstructionData().toString();
-            siblings().push_back(std::move(node));
-            break;
-        }
         default:
             break;
         }

@@ -9,8 +9,7 @@
 
 namespace KorvantiSVGPevrin {
 
-// A parsed SVG text: the top-level nodes (comments, processing instructions
-// and the root element) in document order.
+// A parsed SVG text: its top-level elements (well-formed XML has one).
 class SvgDocument
 {
 public:

@@ -74,15 +74,6 @@ Matrix matrixAdjugate(const Matrix &m)
     };
 }
 
-void transformPoint(double &x, double &y, const Matrix &m)
-{
-    const double w = (m[6] * x + m[7] * y) + m[8];
-    const double nx = ((m[0] * x + m[1] * y) + m[2]) / w;
-    const double ny = ((m[3] * x + m[4] * y) + m[5]) / w;
-    x = nx;
-    y = ny;
-}
-
 void transformPoint(std::int64_t &x, std::int64_t &y, const Matrix &m)
 {
     double rx = double(x);

@@ -34,7 +34,14 @@ Matrix matrixAdjugate(const Matrix &m);
 
 // Maps the point through m with the homogeneous divide; both new coordinates
 // are computed from the old ones.
-void transformPoint(double &x, double &y, const Matrix &m);
+inline void transformPoint(double &x, double &y, const Matrix &m)
+{
+    const double w = (m[6] * x + m[7] * y) + m[8];
+    const double nx = ((m[0] * x + m[1] * y) + m[2]) / w;
+    const double ny = ((m[3] * x + m[4] * y) + m[5]) / w;
+    x = nx;
+    y = ny;
+}
 // The same with whole numbers: each result is truncated toward zero (clamped,
 // with NaN giving 0, so no value is undefined).
 void transformPoint(std::int64_t &x, std::int64_t &y, const Matrix &m);

@@ -9,17 +9,19 @@
 
 namespace KorvantiSVGPevrin {
 
-// One node of a parsed SVG document. Elements keep their attributes in the
-// order in which they stand, because the style cascade depends on that order.
-// Character data (text and CDATA sections next to each other) is one node named
-// "#text"; comments are named "#comment".
+// One node of a parsed SVG document: an element or character data. Elements
+// keep their attributes in the order in which they stand, because the style
+// cascade depends on that order. Character data (text and CDATA sections next
+// to each other, also when a comment stood between them) is one node named
+// "#text". Comments and processing instructions paint nothing and are not
+// kept.
 struct SvgNode
 {
-    enum class Kind { Element, Text, Comment, ProcessingInstruction };
+    enum class Kind { Element, Text };
 
     Kind kind = Kind::Element;
-    QString name;  // qualified name as written, "#text", "#comment" or the PI target
-    QString value; // character data, comment text or PI data
+    QString name;  // qualified name as written, or "#text"
+    QString value; // character data
     QList<QPair<QString, QString>> attributes;
     std::vector<std::unique_ptr<SvgNode>> children;
 

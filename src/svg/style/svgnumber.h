@@ -17,6 +17,10 @@ namespace KorvantiSVGPevrin {
 // finite: an exponent beyond the range of a double gives the largest double.
 double leadingNumber(QStringView text);
 
+// The leading-number reading of a text and, in the same pass, whether the
+// text is one number and nothing else.
+double readNumber(QStringView text, bool &whole);
+
 // Whether the whole text is one number (optional sign, digits with an optional
 // decimal point, optional exponent), with nothing before or after it.
 bool isNumeric(QStringView text);

@@ -6,12 +6,7 @@ namespace KorvantiSVGPevrin {
 
 void ApplyValues(StyleItem &target, const StyleItem &source)
 {
-    if (target.isEmpty()) {
-        target = source;
-        return;
-    }
-    for (auto it = source.constBegin(); it != source.constEnd(); ++it)
-        target.insert(it.key(), it.value());
+    target.apply(source);
 }
 
 namespace {
@@ -62,16 +57,16 @@ StyleItem mergedStyleItem(const SvgNode &element, const StyleItem &parent, const
     return merged;
 }
 
-double LookupDouble(const StyleItem &item, const QString &name, double defaultValue)
+double LookupDouble(const StyleItem &item, QStringView name, double defaultValue)
 {
-    const auto found = item.constFind(name);
-    return found == item.constEnd() ? defaultValue : leadingNumber(*found);
+    const QString *found = item.find(name);
+    return found ? leadingNumber(*found) : defaultValue;
 }
 
-QString LookupString(const StyleItem &item, const QString &name, const QString &defaultValue)
+QString LookupString(const StyleItem &item, QStringView name, const QString &defaultValue)
 {
-    const auto found = item.constFind(name);
-    return found == item.constEnd() ? defaultValue : *found;
+    const QString *found = item.find(name);
+    return found ? *found : defaultValue;
 }
 
 void BuildNodeDictionary(const SvgNode &element, DocumentTables &tables)

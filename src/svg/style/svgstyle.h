@@ -1,5 +1,6 @@
 #pragma once
 
+#include "svg/style/styleitem.h"
 #include "svg/style/svgnode.h"
 
 #include <QHash>
@@ -12,9 +13,8 @@
 // descendants unless one sets it again; there is no specificity.
 namespace KorvantiSVGPevrin {
 
-// Lower-case property name to value text. Geometry and every other attribute
-// without a colon in its name are properties too (viewBox enters as viewbox).
-using StyleItem = QHash<QString, QString>;
+// Style items hold geometry and every other attribute without a colon in its
+// name as properties too (viewBox enters as viewbox).
 
 // The per-document tables: "#" plus an id to the first element bearing that id,
 // and selector key (a lower-case element name, or "." plus a class) to rule.
@@ -38,9 +38,9 @@ StyleItem mergedStyleItem(const SvgNode &element, const StyleItem &parent, const
 
 // The value under the name read as a number (leading-number reading), or the
 // default when the key is absent. A present key always wins, even when empty.
-double LookupDouble(const StyleItem &item, const QString &name, double defaultValue);
+double LookupDouble(const StyleItem &item, QStringView name, double defaultValue);
 // The value under the name as stored, or the default when the key is absent.
-QString LookupString(const StyleItem &item, const QString &name, const QString &defaultValue = QString());
+QString LookupString(const StyleItem &item, QStringView name, const QString &defaultValue = QString());
 
 // Records the element and every descendant element bearing a non-empty id,
 // first in document order wins.
