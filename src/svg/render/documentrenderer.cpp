@@ -36,6 +36,19 @@ QSize viewBoxSize(const SvgDocument &document)
 
 namespace {
 
+// Restores the painter's state when it goes, also when painting ends in an error.
+class SavedPainterState
+{
+public:
+    explicit SavedPainterState(QPainter &painter) : m_painter(painter) { m_painter.save(); }
+    ~SavedPainterState() { m_painter.restore(); }
+    SavedPainterState(const SavedPainterState &) = delete;
+    SavedPainterState &operator=(const SavedPainterState &) = delete;
+
+private:
+    QPainter &m_painter;
+};
+
 // A root's width or height: a number, a percentage of the target's, or (when
 // missing, zero or unreadable) the target's own.
 double rootLength(const SvgNode &root, const char *name, double target)
@@ -70,7 +83,7 @@ void paintRoots(QPainter &painter, const SvgDocument &document, const QSizeF &ta
         if (!(source.width() > 0 && source.height() > 0 && destination.width() > 0 && destination.height() > 0))
             continue;
 
-        painter.save();
+        const SavedPainterState saved(painter);
         painter.translate(destination.topLeft());
         painter.scale(destination.width() / source.width(), destination.height() / source.height());
         painter.translate(-source.topLeft());
@@ -83,7 +96,6 @@ void paintRoots(QPainter &painter, const SvgDocument &document, const QSizeF &ta
         const QTransform toDevice = painter.combinedTransform();
         context.deviceScale = std::max(std::hypot(toDevice.m11(), toDevice.m12()), std::hypot(toDevice.m21(), toDevice.m22()));
         renderNode(*node, painter, identityMatrix(), StyleItem(), context);
-        painter.restore();
     }
 }
 

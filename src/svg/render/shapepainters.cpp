@@ -47,7 +47,10 @@ void paintEllipse(QPainter &painter, const PainterStart &p, double cx, double cy
     constexpr double pi = 3.1415927;
     MappedPath path(p.m);
     path.moveTo(cx + rx * std::cos(0.0), cy + ry * std::sin(0.0));
-    for (int i = 1; i <= segments; ++i) {
+    // The last of the 128 points would lie a hair past the start; closing the
+    // figure reaches the start instead, without a joint that a stroke would
+    // draw as a spike.
+    for (int i = 1; i < segments; ++i) {
         const double angle = pi * (double(i) / (segments / 2));
         path.lineTo(cx + rx * std::cos(angle), cy + ry * std::sin(angle));
     }
