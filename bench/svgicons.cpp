@@ -134,7 +134,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    const Summary summary = measureInTurns(5);
+    const Summary summary = measureInTurns(3);
     std::printf("icons=%lld size16_us=%.1f qtsvg16_us=%.1f size64_us=%.1f qtsvg64_us=%.1f\n",
                 static_cast<long long>(documents().size()), summary.ours16, summary.qtsvg16, summary.ours64,
                 summary.qtsvg64);
