@@ -240,6 +240,46 @@ private:
         }
     }
 
+    // The next two parameters as a point, offset by the origin.
+    QPointF nextPoint(const QPointF &origin)
+    {
+        const double x = next() + origin.x();
+        const double y = next() + origin.y();
+        return {x, y};
+    }
+
+    // The first control point of a smooth segment: the previous segment's
+    // last control point reflected about the current point when the previous
+    // segment was of the same kind, else the current point (both mapped).
+    QPointF reflectedControl(bool previousOfTheKind) const
+    {
+        const QPointF current = mapped(m_x, m_y);
+        return previousOfTheKind ? 2 * current - m_control : current;
+    }
+
+    void cubicTo(const QPointF &mappedC1, const QPointF &c2, const QPointF &end)
+    {
+        const QPointF mappedC2 = mapped(c2.x(), c2.y());
+        m_path.cubicTo(mappedC1, mappedC2, mapped(end.x(), end.y()));
+        m_control = mappedC2;
+        m_x = end.x();
+        m_y = end.y();
+        m_cubic = true;
+        m_quadratic = false;
+        added(1);
+    }
+
+    void quadTo(const QPointF &mappedControl, const QPointF &end)
+    {
+        m_path.quadTo(mappedControl, mapped(end.x(), end.y()));
+        m_control = mappedControl;
+        m_x = end.x();
+        m_y = end.y();
+        m_quadratic = true;
+        m_cubic = false;
+        added(1);
+    }
+
     void lineTo(double x, double y)
     {
         m_path.lineTo(mapped(x, y));
@@ -255,39 +295,24 @@ private:
         switch (command) {
         case 'M':
         case 'm': {
-            bool first = true;
-            do {
-                double x = next();
-                double y = next();
-                if (relative) {
-                    x += m_x;
-                    y += m_y;
-                }
-                if (first) {
-                    m_path.moveTo(mapped(x, y));
-                    m_startX = x;
-                    m_startY = y;
-                    m_x = x;
-                    m_y = y;
-                    m_cubic = m_quadratic = false;
-                    added(1);
-                } else {
-                    lineTo(x, y);
-                }
-                first = false;
-            } while (repeats(1));
+            const QPointF start = nextPoint(relative ? QPointF(m_x, m_y) : QPointF());
+            m_path.moveTo(mapped(start.x(), start.y()));
+            m_startX = m_x = start.x();
+            m_startY = m_y = start.y();
+            m_cubic = m_quadratic = false;
+            added(1);
+            // Further pairs are lines.
+            while (repeats(1)) {
+                const QPointF end = nextPoint(relative ? QPointF(m_x, m_y) : QPointF());
+                lineTo(end.x(), end.y());
+            }
             break;
         }
         case 'L':
         case 'l':
             do {
-                double x = next();
-                double y = next();
-                if (relative) {
-                    x += m_x;
-                    y += m_y;
-                }
-                lineTo(x, y);
+                const QPointF end = nextPoint(relative ? QPointF(m_x, m_y) : QPointF());
+                lineTo(end.x(), end.y());
             } while (repeats(0));
             break;
         case 'H':
@@ -307,75 +332,36 @@ private:
         case 'C':
         case 'c':
             do {
-                const double ox = relative ? m_x : 0;
-                const double oy = relative ? m_y : 0;
-                const double x1 = next() + ox, y1 = next() + oy;
-                const double x2 = next() + ox, y2 = next() + oy;
-                const double x = next() + ox, y = next() + oy;
-                const QPointF c2 = mapped(x2, y2);
-                m_path.cubicTo(mapped(x1, y1), c2, mapped(x, y));
-                m_control = c2;
-                m_x = x;
-                m_y = y;
-                m_cubic = true;
-                m_quadratic = false;
-                added(1);
+                const QPointF origin = relative ? QPointF(m_x, m_y) : QPointF();
+                const QPointF c1 = nextPoint(origin);
+                const QPointF c2 = nextPoint(origin);
+                const QPointF end = nextPoint(origin);
+                cubicTo(mapped(c1.x(), c1.y()), c2, end);
             } while (repeats(0));
             break;
         case 'S':
         case 's':
             do {
-                const double ox = relative ? m_x : 0;
-                const double oy = relative ? m_y : 0;
-                const double x2 = next() + ox, y2 = next() + oy;
-                const double x = next() + ox, y = next() + oy;
-                const QPointF current = mapped(m_x, m_y);
-                const QPointF c1 = m_cubic ? 2 * current - m_control : current;
-                const QPointF c2 = mapped(x2, y2);
-                m_path.cubicTo(c1, c2, mapped(x, y));
-                m_control = c2;
-                m_x = x;
-                m_y = y;
-                m_cubic = true;
-                m_quadratic = false;
-                added(1);
+                const QPointF origin = relative ? QPointF(m_x, m_y) : QPointF();
+                const QPointF c2 = nextPoint(origin);
+                const QPointF end = nextPoint(origin);
+                cubicTo(reflectedControl(m_cubic), c2, end);
             } while (repeats(0));
             break;
         case 'Q':
         case 'q':
             do {
-                const double ox = relative ? m_x : 0;
-                const double oy = relative ? m_y : 0;
-                const double x1 = next() + ox, y1 = next() + oy;
-                const double x = next() + ox, y = next() + oy;
-                const QPointF c = mapped(x1, y1);
-                m_path.quadTo(c, mapped(x, y));
-                m_control = c;
-                m_x = x;
-                m_y = y;
-                m_quadratic = true;
-                m_cubic = false;
-                added(1);
+                const QPointF origin = relative ? QPointF(m_x, m_y) : QPointF();
+                const QPointF c = nextPoint(origin);
+                const QPointF end = nextPoint(origin);
+                quadTo(mapped(c.x(), c.y()), end);
             } while (repeats(0));
             break;
         case 'T':
         case 't':
             do {
-                double x = next();
-                double y = next();
-                if (relative) {
-                    x += m_x;
-                    y += m_y;
-                }
-                const QPointF current = mapped(m_x, m_y);
-                const QPointF c = m_quadratic ? 2 * current - m_control : current;
-                m_path.quadTo(c, mapped(x, y));
-                m_control = c;
-                m_x = x;
-                m_y = y;
-                m_quadratic = true;
-                m_cubic = false;
-                added(1);
+                const QPointF end = nextPoint(relative ? QPointF(m_x, m_y) : QPointF());
+                quadTo(reflectedControl(m_quadratic), end);
             } while (repeats(0));
             break;
         case 'A':
@@ -384,13 +370,8 @@ private:
                 const double rx = next(), ry = next(), angle = next();
                 const int largeArc = truncateToInt(next(), -2, 2);
                 const int sweep = truncateToInt(next(), -2, 2);
-                double x = next();
-                double y = next();
-                if (relative) {
-                    x += m_x;
-                    y += m_y;
-                }
-                arc(rx, ry, angle, largeArc, sweep, x, y);
+                const QPointF end = nextPoint(relative ? QPointF(m_x, m_y) : QPointF());
+                arc(rx, ry, angle, largeArc, sweep, end.x(), end.y());
             } while (repeats(0));
             break;
         case 'Z':

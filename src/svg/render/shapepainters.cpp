@@ -154,25 +154,16 @@ QList<QStringView> pointPieces(const QString &points)
     return pieces;
 }
 
-} // namespace
-
-void render_polyline(const SvgNode &element, QPainter &painter, const Matrix &parentMatrix,
-                     const StyleItem &parentStyle, RenderContext &context)
+// Adds the pieces that are points to the path, the first as its start;
+// false when no piece is a point.
+bool addPoints(MappedPath &path, const QList<QStringView> &pieces)
 {
-    const PainterStart p = startPainting(element, parentMatrix, parentStyle, context);
-    const QString points = LookupString(p.style, QStringLiteral("points"));
-    const QList<QStringView> pieces = pointPieces(points);
-    if (pieces.size() < 2)
-        return;
-    context.countSegments(pieces.size());
-    MappedPath path(p.m);
     bool started = false;
     for (QStringView piece : pieces) {
         bool ok = false;
         const QPointF point = pointFromPiece(piece, ok);
         if (!ok)
             continue;
-        // The path starts at the first piece that is a point.
         if (started) {
             path.lineTo(point.x(), point.y());
         } else {
@@ -180,7 +171,22 @@ void render_polyline(const SvgNode &element, QPainter &painter, const Matrix &pa
             started = true;
         }
     }
-    if (started)
+    return started;
+}
+
+} // namespace
+
+void render_polyline(const SvgNode &element, QPainter &painter, const Matrix &parentMatrix,
+                     const StyleItem &parentStyle, RenderContext &context)
+{
+    const PainterStart p = startPainting(element, parentMatrix, parentStyle, context);
+    const QString points = LookupString(p.style, u"points");
+    const QList<QStringView> pieces = pointPieces(points);
+    if (pieces.size() < 2)
+        return;
+    context.countSegments(pieces.size());
+    MappedPath path(p.m);
+    if (addPoints(path, pieces))
         RenderPath(painter, path.path(), p.style, strokeScale(p.m), false, true, true, context);
 }
 
@@ -188,26 +194,11 @@ void render_polygon(const SvgNode &element, QPainter &painter, const Matrix &par
                     const StyleItem &parentStyle, RenderContext &context)
 {
     const PainterStart p = startPainting(element, parentMatrix, parentStyle, context);
-    const QString points = LookupString(p.style, QStringLiteral("points"));
+    const QString points = LookupString(p.style, u"points");
     const QList<QStringView> pieces = pointPieces(points);
     context.countSegments(pieces.size());
     MappedPath path(p.m);
-    bool started = false;
-    for (QStringView piece : pieces) {
-        if (piece.trimmed().isEmpty())
-            continue;
-        bool ok = false;
-        const QPointF point = pointFromPiece(piece, ok);
-        if (!ok)
-            continue;
-        if (started) {
-            path.lineTo(point.x(), point.y());
-        } else {
-            path.moveTo(point.x(), point.y());
-            started = true;
-        }
-    }
-    if (started)
+    if (addPoints(path, pieces))
         RenderPath(painter, path.path(), p.style, strokeScale(p.m), true, true, true, context);
 }
 
