@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QPainter>
 
+#include <cmath>
 #include <exception>
 
 std::unique_ptr<KorvantiSVG> KorvantiSVG::instance;
@@ -109,6 +110,10 @@ void KorvantiSVG::DrawSVG(QPainter &painter, const QString &svgText, double x, d
     if (x > painter.device()->width() || y > painter.device()->height() || sourceX > picture.width()
         || sourceY > picture.height())
         return;
+    for (double value : {x, y, width, height, sourceX, sourceY, sourceWidth, sourceHeight}) {
+        if (!std::isfinite(value))
+            return;
+    }
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(QRectF(x, y, width, height), picture, QRectF(sourceX, sourceY, sourceWidth, sourceHeight));
