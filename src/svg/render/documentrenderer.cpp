@@ -226,8 +226,7 @@ void renderNode(const SvgNode &element, QPainter &painter, const Matrix &parentM
             return;
         if (int(context.painting.size()) >= RenderContext::kMaxPaintDepth)
             throw SVGException(QStringLiteral("Document too complex: references nested too deep."), 4);
-        StyleItem style = parentStyle;
-        ApplyValues(style, buildStyleItem(element, context.tables));
+        const StyleItem style = mergedStyleItem(element, parentStyle, context.tables);
         context.painting.push_back(&element);
         renderNode(*target, painter, parentMatrix, style, context);
         context.painting.pop_back();

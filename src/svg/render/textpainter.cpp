@@ -58,7 +58,7 @@ void render_text(const SvgNode &element, QPainter &painter, const Matrix &parent
         if (child->kind == SvgNode::Kind::Text) {
             text = child->value.trimmed();
         } else if (child->isElement() && child->isNamed(QLatin1String("tspan"))) {
-            ApplyValues(runStyle, buildStyleItem(*child, context.tables));
+            runStyle = mergedStyleItem(*child, p.style, context.tables);
             if (!child->children.empty() && child->children.front()->kind == SvgNode::Kind::Text)
                 text = child->children.front()->value.trimmed();
             x = LookupDouble(runStyle, QStringLiteral("x"), 0);

@@ -13,9 +13,6 @@
 // descendants unless one sets it again; there is no specificity.
 namespace KorvantiSVGPevrin {
 
-// Style items hold geometry and every other attribute without a colon in its
-// name as properties too (viewBox enters as viewbox).
-
 // The per-document tables: "#" plus an id to the first element bearing that id,
 // and selector key (a lower-case element name, or "." plus a class) to rule.
 struct DocumentTables
@@ -27,7 +24,7 @@ struct DocumentTables
 // The element's own style item, strongest last: its element-type rule, then
 // its attributes in the order in which they stand, where "class" contributes
 // its class rule, "style" its declarations, and every attribute without a
-// colon in its name itself.
+// colon in its name itself (geometry included; viewBox enters as viewbox).
 StyleItem buildStyleItem(const SvgNode &element, const DocumentTables &tables);
 
 // Copies every key of source into target, replacing target's values.
