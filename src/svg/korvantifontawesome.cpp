@@ -1,0 +1,93 @@
+#include "svg/korvantifontawesome.h"
+
+#include "platform/runtimeexception.h"
+#include "svg/korvantisvg.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QPainter>
+
+#include <cmath>
+
+std::unique_ptr<KorvantiFontAwesome> KorvantiFontAwesome::instance;
+
+KorvantiFontAwesome::KorvantiFontAwesome()
+{
+    // The collection is built from the icon package when the program is built
+    // and carried inside it.
+    QFile collection(QStringLiteral(":/icons/fontawesome.json"));
+    if (collection.open(QIODevice::ReadOnly))
+        icons = QJsonDocument::fromJson(collection.readAll()).object();
+    KorvantiSVG::Initialize();
+}
+
+KorvantiFontAwesome &KorvantiFontAwesome::shared()
+{
+    if (!instance)
+        instance.reset(new KorvantiFontAwesome);
+    return *instance;
+}
+
+QString KorvantiFontAwesome::typeToString(IconTypes style)
+{
+    switch (style) {
+    case IconTypes::Regular:
+        return QStringLiteral("regular");
+    case IconTypes::Solid:
+        return QStringLiteral("solid");
+    case IconTypes::Brands:
+        return QStringLiteral("brands");
+    }
+    return QString();
+}
+
+QJsonObject KorvantiFontAwesome::style(IconTypes style) const
+{
+    const QString key = typeToString(style);
+    if (!icons.contains(key))
+        throw RuntimeException(QStringLiteral("Icon style '%1' does not exist.").arg(key));
+    return icons.value(key).toObject();
+}
+
+QImage KorvantiFontAwesome::Render(IconTypes iconStyle, const QString &name, const std::optional<ColorGroup> &colours,
+                                   double width, double height)
+{
+    const KorvantiFontAwesome &self = shared();
+    if (name.isEmpty())
+        throw RuntimeException(QStringLiteral("Empty icon name supplied."));
+    const QString iconName = name.startsWith(QLatin1String("fa-"), Qt::CaseInsensitive) ? name.mid(3) : name;
+    if (!(width > 0) || !(height > 0)) {
+        throw RuntimeException(QStringLiteral("Invalid icon dimensions supplied: ") + QString::number(width)
+                               + QLatin1Char('x') + QString::number(height));
+    }
+    const QJsonObject styleIcons = self.style(iconStyle);
+    const auto found = styleIcons.constFind(iconName);
+    if (found == styleIcons.constEnd())
+        throw RuntimeException(QStringLiteral("Icon name '") + iconName + QStringLiteral("' does not exist."));
+    const QString document = found->toString();
+    if (document.isEmpty()) {
+        throw RuntimeException(QStringLiteral("Icon named '") + iconName
+                               + QStringLiteral("' does not appear to have any data."));
+    }
+
+    // Sizes beyond what a picture may be give no picture, like a fraction.
+    auto whole = [](double v) { return v >= 2147483647.0 ? 0 : int(std::trunc(v)); };
+    const QImage icon = KorvantiSVG::Render(document, whole(width), whole(height));
+    if (!colours || icon.isNull())
+        return icon;
+
+    // The icon's coverage keeps the colour: where it is opaque the colour
+    // shows at full strength, its smoothed edges partly.
+    QImage tinted(icon.size(), QImage::Format_ARGB32_Premultiplied);
+    tinted.fill(colours->current());
+    QPainter painter(&tinted);
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    painter.drawImage(0, 0, icon);
+    painter.end();
+    return tinted;
+}
+
+QStringList KorvantiFontAwesome::Names(IconTypes iconStyle)
+{
+    return shared().style(iconStyle).keys();
+}

@@ -1,0 +1,263 @@
+#include "svg/render/pathpainter.h"
+#include "svg/render/rendercontext.h"
+#include "svg/render/shapepainters.h"
+#include "svg/style/svgexception.h"
+
+#include "testenvironment.h"
+
+#include <QtTest>
+
+#include <cmath>
+
+using namespace KorvantiSVGPevrin;
+
+namespace {
+
+QString number(double v)
+{
+    return QString::number(std::abs(v) < 1e-9 ? 0.0 : v, 'g', 6);
+}
+
+// The path's elements as text: "M x y", "L x y", "C x1 y1 x2 y2 x y".
+QString describe(const QPainterPath &path)
+{
+    QStringList parts;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        switch (e.type) {
+        case QPainterPath::MoveToElement:
+            parts << QStringLiteral("M %1 %2").arg(number(e.x), number(e.y));
+            break;
+        case QPainterPath::LineToElement:
+            parts << QStringLiteral("L %1 %2").arg(number(e.x), number(e.y));
+            break;
+        case QPainterPath::CurveToElement: {
+            const auto c2 = path.elementAt(i + 1);
+            const auto to = path.elementAt(i + 2);
+            parts << QStringLiteral("C %1 %2 %3 %4 %5 %6")
+                         .arg(number(e.x), number(e.y), number(c2.x), number(c2.y), number(to.x), number(to.y));
+            i += 2;
+            break;
+        }
+        case QPainterPath::CurveToDataElement:
+            break;
+        }
+    }
+    return parts.join(QLatin1String(", "));
+}
+
+QPainterPath build(const QString &data, bool *closed = nullptr, double startX = 0, double startY = 0,
+                   const Matrix &m = identityMatrix())
+{
+    RenderContext context;
+    QPainterPath path;
+    bool isClosed = false;
+    buildPath(data, m, startX, startY, path, isClosed, context);
+    if (closed)
+        *closed = isClosed;
+    return path;
+}
+
+} // namespace
+
+class TestSvgPath : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void tokens_data()
+    {
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<QString>("tokens");
+        QTest::newRow("minus separates") << "M10-20L30,40" << "M|10|-20|L|30|40";
+        QTest::newRow("second point separates") << "1.5.5" << "1.5|.5";
+        QTest::newRow("exponent sign") << "2e-3 2E-3" << "2e-3|2E-3";
+        QTest::newRow("line breaks and tabs") << "M1\t2\r\n3,,4" << "M|1|2|3|4";
+        QTest::newRow("other characters") << "M1+2" << "M|1|+|2";
+    }
+
+    void tokens()
+    {
+        QFETCH(QString, data);
+        QFETCH(QString, tokens);
+        QStringList texts;
+        for (const PathToken &token : tokenizePathData(data))
+            texts << token.text.toString();
+        QCOMPARE(texts.join(QLatin1Char('|')), tokens);
+    }
+
+    void commands_data()
+    {
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("absolute lines") << "M10-20L30,40" << "M 10 -20, L 30 40";
+        QTest::newRow("implicit lines after move") << "M 1 2 3 4" << "M 1 2, L 3 4";
+        QTest::newRow("relative move then line") << "m 10 10 20 20" << "M 10 10, L 30 30";
+        QTest::newRow("horizontal and vertical") << "M 1 1 H 5 v 2 h -1 V 0" << "M 1 1, L 5 1, L 5 3, L 4 3, L 4 0";
+        QTest::newRow("relative cubic") << "M 10 10 c 1 2 3 4 5 6" << "M 10 10, C 11 12 13 14 15 16";
+        QTest::newRow("smooth cubic reflects") << "C 0 0 10 0 10 10 S 20 20 20 10"
+                                               << "M 0 0, C 0 0 10 0 10 10, C 10 20 20 20 20 10";
+        QTest::newRow("smooth cubic after a line") << "L 10 10 S 20 20 20 10"
+                                                   << "M 0 0, L 10 10, C 10 10 20 20 20 10";
+        QTest::newRow("repeated smooth cubic reflects the previous")
+            << "L 0 0 S 1 1 2 2 3 3 4 4" << "M 0 0, C 0 0 1 1 2 2, C 3 3 3 3 4 4";
+        QTest::newRow("line without a move starts at the start") << "L 10 10" << "M 0 0, L 10 10";
+        QTest::newRow("z returns the current point") << "M 5 5 L 10 0 z l 1 1" << "M 5 5, L 10 0, L 6 6";
+        QTest::newRow("command letter as a number") << "M 0 0 L 10 M" << "M 0 0, L 10 0";
+        QTest::newRow("zero radius arc is a line") << "M 0 0 A 0 5 0 0 1 20 0" << "M 0 0, L 20 0";
+        QTest::newRow("arc ending where it starts") << "M 3 4 A 5 5 0 0 1 3 4 L 1 1" << "M 3 4, L 1 1";
+    }
+
+    void commands()
+    {
+        QFETCH(QString, data);
+        QFETCH(QString, path);
+        QCOMPARE(describe(build(data)), path);
+    }
+
+    void quadraticReflections()
+    {
+        // Both forms reflect each control point about the current point.
+        for (const QString &data : {QStringLiteral("M 0 0 Q 5 10 10 0 T 20 0 T 30 0"),
+                                    QStringLiteral("M 0 0 Q 5 10 10 0 T 20 0 30 0")}) {
+            const QPainterPath path = build(data);
+            // Qt keeps quadratic curves as cubics: the first control point of
+            // each lies two thirds of the way to the quadratic control point.
+            QCOMPARE(path.elementCount(), 1 + 3 * 3);
+            QCOMPARE(QPointF(path.elementAt(4)), QPointF(10, 0) + (QPointF(15, -10) - QPointF(10, 0)) * 2.0 / 3.0);
+            QCOMPARE(QPointF(path.elementAt(7)), QPointF(20, 0) + (QPointF(25, 10) - QPointF(20, 0)) * 2.0 / 3.0);
+        }
+    }
+
+    void startingPositionAndMatrix()
+    {
+        QCOMPARE(describe(build(QStringLiteral("m 1 1"), nullptr, 5, 7)), QStringLiteral("M 6 8"));
+        // z goes back to (0, 0) when no move came before, not to the start.
+        QCOMPARE(describe(build(QStringLiteral("L 10 10 z l 1 1"), nullptr, 5, 7)),
+                 QStringLiteral("M 5 7, L 10 10, L 1 1"));
+        // Every point, control points included, goes through the matrix.
+        QCOMPARE(describe(build(QStringLiteral("M 1 1 C 1 2 3 4 5 6"), nullptr, 0, 0, scaleMatrix(2, 3))),
+                 QStringLiteral("M 2 3, C 2 6 6 12 10 18"));
+    }
+
+    void closedFlag_data()
+    {
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("ends with z") << "M 0 0 L 10 0 L 10 10 Z" << true;
+        QTest::newRow("z in the middle") << "M 0 0 L 10 0 Z M 20 20 L 30 30" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+
+    void closedFlag()
+    {
+        QFETCH(QString, data);
+        QFETCH(bool, closed);
+        bool isClosed = !closed;
+        build(data, &isClosed);
+        QCOMPARE(isClosed, closed);
+    }
+
+    void malformedData()
+    {
+        try {
+            build(QStringLiteral("M 1 2 3"));
+            QFAIL("no error");
+        } catch (const SVGException &e) {
+            QCOMPARE(e.errorNumber(), 2);
+            QCOMPARE(e.message(), QStringLiteral("Expected path command: 3"));
+        }
+        QVERIFY_THROWS_EXCEPTION(SVGException, build(QStringLiteral("5 M 1 2")));
+        QVERIFY_THROWS_EXCEPTION(RuntimeException, build(QStringLiteral("M 0 0 L 10")));
+    }
+
+    void arcs()
+    {
+        // A half circle of radius 10 from (0, 0) to (20, 0) through (10, -10).
+        QPainterPath path = build(QStringLiteral("M 0 0 A 10 10 0 0 1 20 0"));
+        QVERIFY(path.elementCount() > 8);
+        bool top = false;
+        for (int i = 1; i < path.elementCount(); ++i) {
+            const QPointF p = path.elementAt(i);
+            QVERIFY2(std::abs(std::hypot(p.x() - 10, p.y()) - 10) < 1e-3, qPrintable(describe(path)));
+            QVERIFY(p.y() <= 1e-3);
+            top = top || (std::abs(p.x() - 10) < 1.5 && p.y() < -9.9);
+        }
+        QVERIFY(top);
+        QVERIFY(std::abs(QPointF(path.elementAt(path.elementCount() - 1)).x() - 20) < 1e-3);
+        // The other sweep passes below; too small radii grow to fit.
+        path = build(QStringLiteral("M 0 0 A 5 5 0 0 0 20 0"));
+        for (int i = 1; i < path.elementCount(); ++i) {
+            const QPointF p = path.elementAt(i);
+            QVERIFY(p.y() >= -1e-3);
+            QVERIFY(std::abs(std::hypot(p.x() - 10, p.y()) - 10) < 1e-3);
+        }
+        // Directions less than a degree apart: nothing drawn, the point moves.
+        QCOMPARE(describe(build(QStringLiteral("M 0 0 A 1000 1000 0 0 1 1 0 L 5 5"))), QStringLiteral("M 0 0, L 5 5"));
+    }
+
+    void arcsFollowThePictureSize()
+    {
+        // A small picture needs few segments for the same arc, a large one more.
+        auto segments = [](double deviceScale) {
+            RenderContext context;
+            context.deviceScale = deviceScale;
+            QPainterPath path;
+            bool closed = false;
+            buildPath(u"M 0 0 A 100 100 0 0 1 200 0", identityMatrix(), 0, 0, path, closed, context);
+            return path.elementCount() - 1;
+        };
+        QVERIFY(segments(0.03) < segments(1));
+        QVERIFY(segments(1) < segments(100));
+        QVERIFY(segments(100) <= 360);
+    }
+
+    void angles_data()
+    {
+        QTest::addColumn<double>("ux");
+        QTest::addColumn<double>("uy");
+        QTest::addColumn<double>("vx");
+        QTest::addColumn<double>("vy");
+        QTest::addColumn<double>("angle");
+        QTest::newRow("quarter") << 1.0 << 0.0 << 0.0 << 1.0 << 90.0;
+        QTest::newRow("back a quarter") << 0.0 << 1.0 << 1.0 << 0.0 << 270.0;
+        QTest::newRow("opposite") << 1.0 << 0.0 << -1.0 << -0.0 << 180.0;
+        QTest::newRow("a hair back") << 1.0 << 0.0 << 1.0 << -0.01 << 0.0;
+        QTest::newRow("a degree and a half back") << 1.0 << 0.0 << std::cos(-1.5 * M_PI / 180) << std::sin(-1.5 * M_PI / 180) << 359.0;
+    }
+
+    void angles()
+    {
+        QFETCH(double, ux);
+        QFETCH(double, uy);
+        QFETCH(double, vx);
+        QFETCH(double, vy);
+        QFETCH(double, angle);
+        QCOMPARE(angleBetweenVectors(ux, uy, vx, vy), angle);
+    }
+
+    void points_data()
+    {
+        QTest::addColumn<QString>("piece");
+        QTest::addColumn<bool>("isPoint");
+        QTest::newRow("pair") << "10,20" << true;
+        QTest::newRow("pair with units") << "10px,-2e1" << true;
+        QTest::newRow("comma then nothing") << "10," << true;
+        QTest::newRow("lone number") << "10" << false;
+        QTest::newRow("three numbers") << "1,2,3" << false;
+    }
+
+    void points()
+    {
+        QFETCH(QString, piece);
+        QFETCH(bool, isPoint);
+        bool ok = !isPoint;
+        const QPointF point = pointFromPiece(piece, ok);
+        QCOMPARE(ok, isPoint);
+        if (piece == QLatin1String("10px,-2e1"))
+            QCOMPARE(point, QPointF(10, -20));
+    }
+};
+
+MARVOLIN_TEST_MAIN(TestSvgPath)
+#include "tst_svgpath.moc"
