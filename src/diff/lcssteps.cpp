@@ -7,9 +7,11 @@
 
 namespace {
 
-// Above this many trace entries (4 bytes each) the greedy engine gives way to
-// the bit-parallel one, whose memory does not grow with the edit distance.
-constexpr qint64 MaximumTraceEntries = 8 * 1024 * 1024;
+// Above this many trace entries (4 bytes each, an edit distance of about 700
+// lines) the greedy engine gives way to the bit-parallel one, whose memory does
+// not grow with the edit distance and which is then the faster of the two.
+// The room is reserved at once: growing the trace would copy it again and again.
+constexpr qint64 MaximumTraceEntries = 256 * 1024;
 
 bool stopped(const std::atomic<bool> *stop)
 {
@@ -95,6 +97,7 @@ bool LcsSteps::prepareGreedy(qint64 budget, const Progress &progress, const std:
     const qsizetype target = m - n;
     qint64 work = 0;
     qint64 nextStopCheck = 4096;
+    m_trace.reserve(size_t(MaximumTraceEntries));
 
     for (qsizetype d = 0;; ++d) {
         const qsizetype base = traceBase(d);
