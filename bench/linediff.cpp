@@ -56,7 +56,8 @@ double median(QList<double> values)
     return values.isEmpty() ? 0 : values[values.size() / 2];
 }
 
-double gitMilliseconds(const QString &baseFile, const QString &compareFile)
+// The median time of a git command, start-up included.
+double gitMilliseconds(const QStringList &arguments)
 {
     const QString git = QStandardPaths::findExecutable(QStringLiteral("git"));
     if (git.isEmpty())
@@ -67,8 +68,7 @@ double gitMilliseconds(const QString &baseFile, const QString &compareFile)
         process.setProcessChannelMode(QProcess::MergedChannels);
         QElapsedTimer timer;
         timer.start();
-        process.start(git, {QStringLiteral("diff"), QStringLiteral("--no-index"), QStringLiteral("--minimal"),
-                            QStringLiteral("--no-color"), QStringLiteral("--"), baseFile, compareFile});
+        process.start(git, arguments);
         process.waitForFinished(-1);
         process.readAll();
         times << timer.nsecsElapsed() / 1e6;
@@ -102,12 +102,15 @@ void measure(const QString &label, const QString &base, const QString &compare, 
     for (const DiffRange &row : *full)
         ++counts[int(row.Type)];
 
-    const double git = gitMilliseconds(baseFile, compareFile);
+    const double git = gitMilliseconds({QStringLiteral("diff"), QStringLiteral("--no-index"),
+                                        QStringLiteral("--minimal"), QStringLiteral("--no-color"),
+                                        QStringLiteral("--"), baseFile, compareFile});
+    const double gitStart = git >= 0 ? gitMilliseconds({QStringLiteral("--version")}) : -1;
     std::printf("-- %s: %lld and %lld lines, context %lld, %lld rows shown\n", qPrintable(label),
                 qlonglong(LineDiff::splitLines(base).size()), qlonglong(LineDiff::splitLines(compare).size()),
                 qlonglong(context), qlonglong(shownRows));
     if (git >= 0)
-        std::printf("git diff --no-index --minimal: ms=%.2f\n", git);
+        std::printf("git diff --no-index --minimal: ms=%.2f (git --version alone: ms=%.2f)\n", git, gitStart);
     std::printf("rows=%lld unchanged=%lld added=%lld removed=%lld changed=%lld moved=%lld ms=%.2f peak_kib=%lld\n",
                 qlonglong(full->size()), qlonglong(counts[0]), qlonglong(counts[1]), qlonglong(counts[2]),
                 qlonglong(counts[3]), qlonglong(counts[4]), median(times), qlonglong(peak));
