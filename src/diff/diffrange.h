@@ -35,6 +35,10 @@ public:
     qint64 DestinationLineStart = 0;
     // The text shown for the row.
     QString Content;
+    // For a moved row, the other place's line number: the compare number of the
+    // new place on the old place's row, the base number of the old place on the
+    // new place's row. 0 on other rows.
+    qint64 PartnerLine = 0;
 
     bool isFold() const { return LineStart == FoldLine; }
     bool isMovedAway() const { return Type == ChangeTypes::Moved && DestinationLineStart == MovedAway; }

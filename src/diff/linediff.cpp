@@ -112,6 +112,8 @@ void pairMoves(QList<DiffRange> &rows)
         partner.Content += QStringLiteral(" (Moved from line ") + QString::number(removed.LineStart)
                            + QLatin1Char(')');
         removed.DestinationLineStart = DiffRange::MovedAway;
+        removed.PartnerLine = partner.DestinationLineStart;
+        partner.PartnerLine = removed.LineStart;
     }
 }
 

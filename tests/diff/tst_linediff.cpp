@@ -20,6 +20,14 @@ DiffRange r(Type type, qint64 lineStart, qint64 destination, const QString &cont
     return range;
 }
 
+// A moved row with its partner's line number.
+DiffRange mv(qint64 lineStart, qint64 destination, const QString &content, qint64 partner)
+{
+    DiffRange range = r(Type::Moved, lineStart, destination, content);
+    range.PartnerLine = partner;
+    return range;
+}
+
 DiffRange fold(qint64 number, const QString &content)
 {
     return r(Type::Unchanged, -1, number, content);
@@ -29,7 +37,12 @@ QString describe(const QList<DiffRange> &rows)
 {
     QStringList out;
     for (const DiffRange &row : rows)
-        out << QStringLiteral("%1 (%2,%3) \"%4\"").arg(int(row.Type)).arg(row.LineStart).arg(row.DestinationLineStart).arg(row.Content);
+        out << QStringLiteral("%1 (%2,%3) \"%4\" %5")
+                   .arg(int(row.Type))
+                   .arg(row.LineStart)
+                   .arg(row.DestinationLineStart)
+                   .arg(row.Content)
+                   .arg(row.PartnerLine);
     return out.join(QLatin1Char('\n'));
 }
 
@@ -123,6 +136,8 @@ QList<DiffRange> naiveCompare(const QString &baseText, const QString &compareTex
                 removed.Content += QStringLiteral(" (Moved to line %1)").arg(added.DestinationLineStart);
                 added.Content += QStringLiteral(" (Moved from line %1)").arg(removed.LineStart);
                 removed.DestinationLineStart = -2;
+                removed.PartnerLine = added.DestinationLineStart;
+                added.PartnerLine = removed.LineStart;
                 break;
             }
         }
@@ -232,19 +247,19 @@ void TestLineDiff::rows_data()
         << QList<DiffRange>{r(Type::Unchanged, 1, 1, "a"), r(Type::Changed, 2, 2, "b  ->    b"), r(Type::Unchanged, 3, 3, "c")};
     QTest::newRow("moved line")
         << "a\nb\nc\nd" << "a\nc\nd\nb"
-        << QList<DiffRange>{r(Type::Unchanged, 1, 1, "a"), r(Type::Moved, 2, -2, "b (Moved to line 4)"),
+        << QList<DiffRange>{r(Type::Unchanged, 1, 1, "a"), mv(2, -2, "b (Moved to line 4)", 4),
                             r(Type::Unchanged, 3, 2, "c"), r(Type::Unchanged, 4, 3, "d"),
-                            r(Type::Moved, 4, 4, "b (Moved from line 2)")};
+                            mv(4, 4, "b (Moved from line 2)", 2)};
     QTest::newRow("blank lines pair as a move")
         << "a\n\nb\nc\nd" << "a\nb\nc\n\nd"
-        << QList<DiffRange>{r(Type::Unchanged, 1, 1, "a"), r(Type::Moved, 2, -2, " (Moved to line 4)"),
+        << QList<DiffRange>{r(Type::Unchanged, 1, 1, "a"), mv(2, -2, " (Moved to line 4)", 4),
                             r(Type::Unchanged, 3, 2, "b"), r(Type::Unchanged, 4, 3, "c"),
-                            r(Type::Moved, 4, 4, " (Moved from line 2)"), r(Type::Unchanged, 5, 5, "d")};
+                            mv(4, 4, " (Moved from line 2)", 2), r(Type::Unchanged, 5, 5, "d")};
     QTest::newRow("upper removed line takes the one added line")
         << "x\na\nx\nb" << "a\nb\nx"
-        << QList<DiffRange>{r(Type::Moved, 1, -2, "x (Moved to line 3)"), r(Type::Unchanged, 2, 1, "a"),
+        << QList<DiffRange>{mv(1, -2, "x (Moved to line 3)", 3), r(Type::Unchanged, 2, 1, "a"),
                             r(Type::Removed, 3, 1, "x"), r(Type::Unchanged, 4, 2, "b"),
-                            r(Type::Moved, 4, 3, "x (Moved from line 1)")};
+                            mv(4, 3, "x (Moved from line 1)", 1)};
 }
 
 void TestLineDiff::rows()
