@@ -72,6 +72,8 @@ double gitMilliseconds(const QStringList &arguments)
         process.waitForFinished(-1);
         process.readAll();
         times << timer.nsecsElapsed() / 1e6;
+        if (run == 2 && times.first() > 200) // slow enough to measure in three
+            break;
     }
     return median(times);
 }

@@ -322,8 +322,9 @@ void DiffViewer::paintEvent(QPaintEvent *)
     paintRows(painter, palette);
 }
 
-void DiffViewer::paintLoading(QPainter &painter, const DiffPalette &palette)
+QRectF DiffViewer::paintBox(QPainter &painter, const DiffPalette &palette)
 {
+    // The box replaces the rows, so the bars have nothing to scroll.
     for (QScrollBar *bar : {m_scrollbarY, m_scrollbarX}) {
         if (bar->isVisible())
             bar->hide();
@@ -334,6 +335,12 @@ void DiffViewer::paintLoading(QPainter &painter, const DiffPalette &palette)
     painter.setBrush(palette.loadingBackground);
     painter.drawRoundedRect(box, 4, 4);
     painter.setPen(palette.grey);
+    return box;
+}
+
+void DiffViewer::paintLoading(QPainter &painter, const DiffPalette &palette)
+{
+    const QRectF box = paintBox(painter, palette);
     painter.drawText(QPointF(box.left() + 16, box.top() + m_ascent + 12),
                      QStringLiteral("Loading Diff... ") + QString::number(qRound(100 * m_progress)) + QLatin1Char('%'));
     painter.setPen(Qt::NoPen);
@@ -348,16 +355,7 @@ void DiffViewer::paintLoading(QPainter &painter, const DiffPalette &palette)
 
 void DiffViewer::paintMessage(QPainter &painter, const DiffPalette &palette, const QString &text)
 {
-    for (QScrollBar *bar : {m_scrollbarY, m_scrollbarX}) {
-        if (bar->isVisible())
-            bar->hide();
-    }
-    const QRectF box = loadingBox(width(), height());
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(palette.rule);
-    painter.setBrush(palette.loadingBackground);
-    painter.drawRoundedRect(box, 4, 4);
-    painter.setPen(palette.grey);
+    const QRectF box = paintBox(painter, palette);
     painter.drawText(box.adjusted(16, 8, -16, -8), Qt::AlignVCenter | Qt::TextWordWrap, text);
 }
 

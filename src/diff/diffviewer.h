@@ -132,6 +132,7 @@ private:
     static void runBuild(const std::shared_ptr<BuildChannel> &channel, LineDiff::Input input, Builder builder,
                          QFont font);
 
+    QRectF paintBox(QPainter &painter, const DiffPalette &palette);
     void paintLoading(QPainter &painter, const DiffPalette &palette);
     void paintMessage(QPainter &painter, const DiffPalette &palette, const QString &text);
     void paintRows(QPainter &painter, const DiffPalette &palette);

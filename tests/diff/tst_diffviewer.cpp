@@ -146,6 +146,7 @@ private slots:
     void dropsAnAbandonedBuild();
     void outlivesItsBuild();
     void emptyTextsBuildOnce();
+    void survivesAFailedBuild();
     void keys_data();
     void keys();
     void pointer_data();
@@ -264,6 +265,27 @@ void TestDiffViewer::emptyTextsBuildOnce()
     }
     QCOMPARE(builds.load(), 1);
     QVERIFY(viewer.diffs().isEmpty());
+}
+
+void TestDiffViewer::survivesAFailedBuild()
+{
+    // Running out of memory on the worker ends that build, not the program.
+    Fixture fixture(numbers(10), numbersWithFive(), 1);
+    DiffViewer &viewer = *fixture.viewer;
+    viewer.setBuilder([](const LineDiff::Input &, const LineDiff::Progress &, const std::atomic<bool> *)
+                          -> std::optional<QList<DiffRange>> { throw std::bad_alloc(); });
+    viewer.setCompareText(numbers(10));
+    QVERIFY(fixture.waitForRows());
+    QVERIFY(!viewer.buildError().isEmpty());
+    QCOMPARE(viewer.diffs().size(), 5); // the rows shown before stay
+
+    viewer.setBuilder([](const LineDiff::Input &input, const LineDiff::Progress &, const std::atomic<bool> *) {
+        return LineDiff::build(input);
+    });
+    viewer.setCompareText(numbers(10));
+    QVERIFY(fixture.waitForRows());
+    QVERIFY(viewer.buildError().isEmpty());
+    QCOMPARE(viewer.diffs().size(), 10);
 }
 
 void TestDiffViewer::keys_data()
