@@ -29,6 +29,7 @@ struct DiffPalette
         QString marker; // gutter marker; for a fold row its arrow, drawn in grey
     };
 
+    // The palette of the dark or the light appearance.
     static DiffPalette forAppearance(bool dark);
 
     // The style of a row: by kind, or as a fold row (open or closed).

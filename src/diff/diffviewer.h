@@ -66,13 +66,21 @@ public:
     // Why the last build failed; empty when it did not.
     QString buildError() const { return m_buildError; }
 
+    // The selected rows and the anchor of a range selection.
     const DiffSelection &selection() const { return m_selection; }
+
+    // Whether the user has opened the fold with this number (0 for the first
+    // fold from the top). Open folds stay open across builds.
     bool isFoldOpen(qint64 foldNumber) const { return m_openFolds.contains(foldNumber); }
 
     // Height of one row, in points.
     double lineHeight() const { return m_rowHeight; }
+
+    // How far the rows are scrolled up, and their text to the left, in points.
     int verticalOffset() const;
     int horizontalOffset() const;
+
+    // The overlay scroll bars, shown while the user scrolls.
     QScrollBar *verticalScrollBar() const { return m_scrollbarY; }
     QScrollBar *horizontalScrollBar() const { return m_scrollbarX; }
 
