@@ -1,0 +1,47 @@
+#pragma once
+
+#include "diff/diffrange.h"
+
+#include <QList>
+
+class QPainter;
+class QPagedPaintDevice;
+
+// The diff on paper and in PDF: every row of the pane (folds as the pane shows
+// them), with both line numbers, a marker and the row's text wrapped to the
+// page, on light fills by kind. Lengths are in points (1/72 inch).
+class DiffPageLayout
+{
+public:
+    static constexpr double Margin = 36;
+    static constexpr double NumberColumnWidth = 40; // base numbers, then compare numbers
+    static constexpr double MarkerColumnWidth = 15;
+    static constexpr double TextLeft = Margin + 2 * NumberColumnWidth + MarkerColumnWidth;
+    static constexpr double FontSize = 9;
+    static constexpr double MinimumRowHeight = 13;
+    static constexpr double Baseline = 9;      // from a row's top to its first baseline
+    static constexpr double RowPadding = 4;    // below a row's text
+
+    // A row, or the part of a row that fits on one page: rows taller than a
+    // page go on over as many pages as they need.
+    struct Piece
+    {
+        qsizetype row = 0;
+        int page = 0;
+        double top = 0;
+        double height = 0;
+        int firstLine = 0;
+        int lineCount = 0;
+    };
+
+    // Places rows, given the heights of each row's wrapped lines, on pages of
+    // the given height. A row that does not fit below the rows above it starts
+    // the next page; a row taller than a whole page starts a page of its own
+    // and goes on on the next, line by line.
+    static QList<Piece> place(const QList<QList<double>> &lineHeights, double pageHeight);
+
+    // Draws the rows on the device, beginning on its current page and adding
+    // pages as needed. The painter must be active on the device, with no
+    // transformation.
+    static void paint(const QList<DiffRange> &rows, QPainter &painter, QPagedPaintDevice &device);
+};

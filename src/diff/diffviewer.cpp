@@ -1,0 +1,873 @@
+#include "diff/diffviewer.h"
+
+#include "app/filetypegroup1.h"
+#include "diff/diffgeometry.h"
+#include "diff/diffpagelayout.h"
+#include "diff/diffpalette.h"
+#include "platform/dialogs.h"
+#include "platform/runtimeexception.h"
+#include "ui/foundation/korvantisystemcolors.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMutex>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace DiffGeometry;
+
+namespace {
+
+constexpr double ScrollAnimationDuration = 0.25; // seconds
+constexpr double ScrollBarsLinger = 1.5;         // seconds after the last scroll activity
+
+QFont rowFont()
+{
+    // Monaco where it is installed (macOS), else the desktop's fixed-width font.
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setFamilies({QStringLiteral("Monaco"), font.family()});
+    font.setStyleHint(QFont::Monospace);
+    font.setPointSizeF(11);
+    return font;
+}
+
+} // namespace
+
+// What a build and the pane share: the pane to post to, cleared when the pane
+// abandons the build or goes away, and the stop flag the build watches. Posts
+// happen under the lock, so none can reach a pane that is being destroyed.
+struct DiffViewer::BuildChannel
+{
+    QMutex mutex;
+    DiffViewer *receiver = nullptr;
+    std::atomic<bool> stop = false;
+};
+
+struct DiffViewer::BuildResult
+{
+    QList<DiffRange> rows;
+    QList<std::pair<qsizetype, qsizetype>> movePairs;
+    double contentWidth = 0;
+    qint64 largestNumber = 1;
+};
+
+DiffViewer::DiffViewer(QWidget *parent)
+    : QWidget(parent), m_font(rowFont())
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_clock.start();
+    m_lastScrollActivity = -1e9; // no activity yet: the first auto-hide check hides the bars
+
+    const QFontMetricsF metrics(m_font);
+    m_rowHeight = metrics.height() + 6;
+    m_ascent = metrics.ascent();
+
+    m_builder = [](const LineDiff::Input &input, const LineDiff::Progress &progress, const std::atomic<bool> *stop) {
+        return LineDiff::build(input, progress, stop);
+    };
+
+    m_scrollbarY = new QScrollBar(Qt::Vertical, this);
+    m_scrollbarY->setGeometry(width() - int(ScrollBarThickness), 0, int(ScrollBarThickness),
+                              std::max(0, height() - int(ScrollBarThickness)));
+    m_scrollbarY->setSingleStep(VerticalLineStep);
+    m_scrollbarY->setPageStep(180);
+    m_scrollbarY->setRange(0, 0);
+    m_scrollbarY->hide();
+    m_scrollbarX = new QScrollBar(Qt::Horizontal, this);
+    m_scrollbarX->setGeometry(0, height() - int(ScrollBarThickness), std::max(0, width() - int(ScrollBarThickness)),
+                              int(ScrollBarThickness));
+    m_scrollbarX->setSingleStep(HorizontalLineStep);
+    m_scrollbarX->setPageStep(200);
+    m_scrollbarX->setRange(0, 0);
+    m_scrollbarX->hide();
+    connect(m_scrollbarY, &QScrollBar::valueChanged, this, &DiffViewer::onScroll);
+    connect(m_scrollbarX, &QScrollBar::valueChanged, this, &DiffViewer::onScroll);
+
+    m_autoHideTimer = new QTimer(this);
+    m_autoHideTimer->setInterval(200);
+    connect(m_autoHideTimer, &QTimer::timeout, this, &DiffViewer::autoHideTimer_Action);
+    m_autoScrollTimer = new QTimer(this);
+    m_autoScrollTimer->setInterval(30);
+    connect(m_autoScrollTimer, &QTimer::timeout, this, &DiffViewer::autoScrollTimer_Action);
+
+    KorvantiColors::MacOS::AppearanceListenerAdd([this] { update(); }, this);
+}
+
+DiffViewer::~DiffViewer()
+{
+    abandonBuild();
+}
+
+void DiffViewer::setBaseText(const QString &text)
+{
+    m_baseText = text;
+    updateTexts();
+}
+
+void DiffViewer::setCompareText(const QString &text)
+{
+    m_compareText = text;
+    updateTexts();
+}
+
+void DiffViewer::setChangeContextLines(qint64 lines)
+{
+    m_changeContextLines = lines;
+    updateTexts();
+}
+
+void DiffViewer::setBuilder(Builder builder)
+{
+    m_builder = std::move(builder);
+}
+
+int DiffViewer::verticalOffset() const
+{
+    return m_scrollbarY->value();
+}
+
+int DiffViewer::horizontalOffset() const
+{
+    return m_scrollbarX->value();
+}
+
+// ---- building ------------------------------------------------------------------
+
+void DiffViewer::abandonBuild()
+{
+    if (!m_channel)
+        return;
+    QMutexLocker lock(&m_channel->mutex);
+    m_channel->receiver = nullptr;
+    m_channel->stop = true;
+    lock.unlock();
+    m_channel.reset();
+}
+
+void DiffViewer::updateTexts()
+{
+    abandonBuild();
+    auto channel = std::make_shared<BuildChannel>();
+    channel->receiver = this;
+    m_channel = channel;
+    m_loading = true;
+    m_progress = 0;
+    LineDiff::Input input{m_baseText, m_compareText, m_changeContextLines, m_openFolds};
+    QThreadPool::globalInstance()->start(
+        [channel, input = std::move(input), builder = m_builder, font = m_font]() mutable {
+            runBuild(channel, std::move(input), std::move(builder), std::move(font));
+        });
+    update();
+}
+
+void DiffViewer::runBuild(const std::shared_ptr<BuildChannel> &channel, LineDiff::Input input, Builder builder,
+                          QFont font)
+{
+    // Hands work to the pane on the interface thread, unless the pane has
+    // abandoned this build or is gone by then.
+    const auto post = [&channel](std::function<void(DiffViewer &)> work) {
+        QMutexLocker lock(&channel->mutex);
+        if (!channel->receiver) // abandoned (which also stops it) or gone
+            return;
+        QMetaObject::invokeMethod(
+            channel->receiver,
+            [channel, work = std::move(work)] {
+                if (channel->receiver)
+                    work(*channel->receiver);
+            },
+            Qt::QueuedConnection);
+    };
+
+    try {
+        const auto progress = [&post](double value) {
+            post([value](DiffViewer &viewer) { viewer.adoptProgress(value); });
+        };
+        auto rows = builder(input, progress, &channel->stop);
+        if (!rows || channel->stop)
+            return;
+
+        auto result = std::make_shared<BuildResult>();
+        result->rows = std::move(*rows);
+        result->largestNumber = largestLineNumber(result->rows);
+
+        // The widest row sets the horizontal scroll range. Text is at most
+        // twice the widest glyph per character (wide characters included), so
+        // only rows long enough to beat the widest found so far are measured.
+        const QFontMetricsF metrics(font);
+        const double perCharacter = 2 * metrics.maxWidth();
+        QList<qsizetype> byLength(result->rows.size());
+        for (qsizetype k = 0; k < byLength.size(); ++k)
+            byLength[k] = k;
+        std::sort(byLength.begin(), byLength.end(), [&](qsizetype a, qsizetype b) {
+            return result->rows[a].Content.size() > result->rows[b].Content.size();
+        });
+        double widest = 0;
+        for (const qsizetype k : byLength) {
+            const QString &content = result->rows[k].Content;
+            if (double(content.size()) * perCharacter <= widest || channel->stop)
+                break;
+            widest = std::max(widest, metrics.horizontalAdvance(content));
+        }
+        result->contentWidth = result->rows.isEmpty() ? 0 : widest + TextMargin;
+
+        // Each moved line's two places, by the line numbers they name.
+        QHash<qint64, qsizetype> oldPlaces;
+        QHash<qint64, qsizetype> newPlaces;
+        for (qsizetype k = 0; k < result->rows.size(); ++k) {
+            const DiffRange &row = result->rows[k];
+            if (row.Type != DiffRange::ChangeTypes::Moved)
+                continue;
+            if (row.isMovedAway())
+                oldPlaces.insert(row.LineStart, k);
+            else
+                newPlaces.insert(row.DestinationLineStart, k);
+        }
+        for (auto it = oldPlaces.cbegin(); it != oldPlaces.cend(); ++it) {
+            const qsizetype other = newPlaces.value(result->rows[it.value()].PartnerLine, -1);
+            if (other >= 0)
+                result->movePairs.append({std::min(it.value(), other), std::max(it.value(), other)});
+        }
+        std::sort(result->movePairs.begin(), result->movePairs.end());
+
+        post([result](DiffViewer &viewer) { viewer.adopt(std::move(*result)); });
+    } catch (const RuntimeException &error) {
+        post([message = error.message()](DiffViewer &viewer) { viewer.adoptFailure(message); });
+    } catch (const std::exception &error) {
+        post([message = QString::fromLocal8Bit(error.what())](DiffViewer &viewer) { viewer.adoptFailure(message); });
+    } catch (...) {
+        post([](DiffViewer &viewer) { viewer.adoptFailure(QStringLiteral("unknown error")); });
+    }
+}
+
+void DiffViewer::adoptProgress(double progress)
+{
+    m_progress = progress;
+    update();
+}
+
+void DiffViewer::adopt(BuildResult result)
+{
+    m_channel.reset();
+    m_loading = false;
+    m_built = true;
+    m_progress = 1;
+    m_buildError.clear();
+    m_rows = std::move(result.rows);
+    m_movePairs = std::move(result.movePairs);
+    m_contentWidth = result.contentWidth;
+    m_largestNumber = result.largestNumber;
+    m_barsResting = false; // new rows show their bars once
+    ScrollTo(0, false);
+    repaint();
+    emit buildFinished();
+}
+
+void DiffViewer::adoptFailure(const QString &message)
+{
+    // The rows shown stay; the pane says why they were not replaced.
+    m_channel.reset();
+    m_loading = false;
+    m_built = true;
+    m_buildError = message;
+    repaint();
+    emit buildFinished();
+}
+
+// ---- painting ------------------------------------------------------------------
+
+void DiffViewer::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const DiffPalette palette = DiffPalette::forAppearance(KorvantiColors::MacOS::IsDarkMode(false));
+    painter.fillRect(rect(), palette.pane);
+    painter.setFont(m_font);
+
+    const bool loading = m_loading || (m_rows.isEmpty() && m_progress > 0 && m_progress < 1);
+    if (loading) {
+        paintLoading(painter, palette);
+        return;
+    }
+    if (!m_buildError.isEmpty()) {
+        paintMessage(painter, palette, QStringLiteral("The diff could not be built: ") + m_buildError);
+        return;
+    }
+    if (m_rows.isEmpty()) {
+        // A pane that was never built builds once; texts that give no rows
+        // (both empty) stay an empty pane instead of rebuilding on every paint.
+        if (!m_built)
+            QTimer::singleShot(0, this, [this] {
+                if (!m_built && !m_loading)
+                    updateTexts();
+            });
+        return;
+    }
+    paintRows(painter, palette);
+}
+
+QRectF DiffViewer::paintBox(QPainter &painter, const DiffPalette &palette)
+{
+    // The box replaces the rows, so the bars have nothing to scroll.
+    for (QScrollBar *bar : {m_scrollbarY, m_scrollbarX}) {
+        if (bar->isVisible())
+            bar->hide();
+    }
+    const QRectF box = loadingBox(width(), height());
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(palette.rule);
+    painter.setBrush(palette.loadingBackground);
+    painter.drawRoundedRect(box, 4, 4);
+    painter.setPen(palette.grey);
+    return box;
+}
+
+void DiffViewer::paintLoading(QPainter &painter, const DiffPalette &palette)
+{
+    const QRectF box = paintBox(painter, palette);
+    painter.drawText(QPointF(box.left() + 16, box.top() + m_ascent + 12),
+                     QStringLiteral("Loading Diff... ") + QString::number(qRound(100 * m_progress)) + QLatin1Char('%'));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(palette.rule);
+    painter.drawRoundedRect(QRectF(box.left() + 16, box.top() + 38, box.width() - 32, 6), 1.5, 1.5);
+    const double done = (box.width() - 32) * m_progress;
+    if (done > 0) {
+        painter.setBrush(palette.progress);
+        painter.drawRoundedRect(QRectF(box.left() + 16, box.top() + 38, done, 6), 1.5, 1.5);
+    }
+}
+
+void DiffViewer::paintMessage(QPainter &painter, const DiffPalette &palette, const QString &text)
+{
+    const QRectF box = paintBox(painter, palette);
+    painter.drawText(box.adjusted(16, 8, -16, -8), Qt::AlignVCenter | Qt::TextWordWrap, text);
+}
+
+void DiffViewer::paintRows(QPainter &painter, const DiffPalette &palette)
+{
+    const double w = width();
+    const double e = height();
+    const double h = m_rowHeight;
+    const double offset = verticalOffset();
+    const double shift = horizontalOffset();
+    const QFontMetricsF metrics(m_font);
+    const double numberColumn = numberColumnWidth(metrics.horizontalAdvance(QString::number(m_largestNumber)));
+    const double contentEdge = numberColumn + MarkerColumnWidth;
+    const double baseline = m_ascent + 3;
+
+    // Only the rows in view are drawn.
+    const qsizetype count = m_rows.size();
+    const qsizetype first = std::clamp<qsizetype>(qsizetype(std::floor(offset / h)), 0, count);
+    const qsizetype last = std::clamp<qsizetype>(qsizetype(std::floor((offset + e) / h)), -1, count - 1);
+
+    for (qsizetype i = first; i <= last; ++i) {
+        const DiffRange &row = m_rows[i];
+        const double y = double(i) * h - offset;
+        const auto style = palette.rowStyle(row, row.isFold() && isFoldOpen(row.DestinationLineStart));
+        const QRectF area(contentEdge, y, w - contentEdge, h);
+        if (m_selection.isSelected(i))
+            painter.fillRect(area, palette.selected);
+        else if (style.background.isValid())
+            painter.fillRect(area, style.background);
+        if (style.bar.isValid())
+            painter.fillRect(QRectF(contentEdge, y, 3, h), style.bar);
+        double x = contentEdge + TextIndent - shift;
+        if (row.isFold())
+            x = std::max(contentEdge + TextIndent, x); // fold rows stay put when the text scrolls
+        painter.setPen(style.text);
+        painter.drawText(QPointF(x, y + baseline), row.Content);
+    }
+
+    // The gutter covers text scrolled to the left.
+    painter.fillRect(QRectF(0, 0, contentEdge, e), palette.gutter);
+    for (qsizetype i = first; i <= last; ++i) {
+        const DiffRange &row = m_rows[i];
+        const double y = double(i) * h - offset;
+        const auto style = palette.rowStyle(row, row.isFold() && isFoldOpen(row.DestinationLineStart));
+        if (row.isFold()) {
+            painter.setPen(palette.grey);
+            painter.drawText(QPointF(numberColumn - 10 - metrics.horizontalAdvance(style.marker), y + baseline),
+                             style.marker);
+            continue;
+        }
+        const qint64 number = gutterNumber(row);
+        if (number > 0) {
+            const QString text = QString::number(number);
+            painter.setPen(palette.grey);
+            painter.drawText(QPointF(numberColumn - 10 - metrics.horizontalAdvance(text), y + baseline), text);
+        }
+        if (!style.marker.isEmpty()) {
+            painter.setPen(style.bar);
+            painter.drawText(QPointF(numberColumn + (MarkerColumnWidth - metrics.horizontalAdvance(style.marker)) / 2,
+                                     y + baseline),
+                             style.marker);
+        }
+    }
+    painter.setPen(palette.rule);
+    painter.drawLine(QPointF(contentEdge, 0), QPointF(contentEdge, e));
+
+    // A selected moved line shows a bracket from its old place to its new one.
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double middle = numberColumn + MarkerColumnWidth / 2;
+    const double left = middle - 14;
+    for (const auto &[upper, lower] : std::as_const(m_movePairs)) {
+        if (!m_selection.isSelected(upper) && !m_selection.isSelected(lower))
+            continue;
+        const double y1 = double(upper) * h - offset + h / 2;
+        const double y2 = double(lower) * h - offset + h / 2;
+        const auto inView = [&](double y) { return y >= -h && y <= e + h; };
+        if (!inView(y1) && !inView(y2))
+            continue;
+        const double top = std::max(4.0, std::min(e - 4, y1));
+        const double bottom = std::max(4.0, std::min(e - 4, y2));
+        const double radius = std::min(6.0, (bottom - top) / 2);
+        QPainterPath path(QPointF(middle, top));
+        path.lineTo(left + radius, top);
+        path.quadTo(QPointF(left, top), QPointF(left, top + radius));
+        path.lineTo(left, bottom - radius);
+        path.quadTo(QPointF(left, bottom), QPointF(left + radius, bottom));
+        path.lineTo(middle, bottom);
+        painter.setPen(QPen(palette.connector, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(path);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(palette.connector);
+        painter.drawEllipse(QRectF(middle - 3, top - 3, 6, 6));
+        painter.drawEllipse(QRectF(middle - 3, bottom - 3, 6, 6));
+    }
+
+    applyScrollRanges(contentEdge);
+}
+
+// ---- scrolling -----------------------------------------------------------------
+
+double DiffViewer::now() const
+{
+    return m_clock.nsecsElapsed() / 1e9;
+}
+
+double DiffViewer::viewHeight() const
+{
+    return height() - (m_scrollbarX->isVisible() ? ScrollBarThickness : 0);
+}
+
+qsizetype DiffViewer::LineIndexAtY(double y) const
+{
+    return lineIndexAtY(y, verticalOffset(), m_rowHeight, m_rows.size());
+}
+
+void DiffViewer::applyScrollRanges(double gutterWidth)
+{
+    const ScrollRanges ranges = scrollRanges(double(m_rows.size()) * m_rowHeight, m_contentWidth, gutterWidth,
+                                             width(), height());
+    // The pane sets these itself: that is not the user scrolling.
+    const QSignalBlocker blockY(m_scrollbarY);
+    const QSignalBlocker blockX(m_scrollbarX);
+    const auto apply = [this](QScrollBar *bar, bool needed, int maximum, int page, const QRectF &geometry) {
+        if (needed) {
+            bar->setRange(0, maximum);
+            bar->setPageStep(page);
+            bar->setGeometry(geometry.toRect());
+            // Hiding a bar repaints the pane under it: showing it again here
+            // would keep it on screen for good.
+            if (!bar->isVisible() && !m_barsResting)
+                bar->show();
+        } else {
+            if (bar->isVisible())
+                bar->hide();
+            bar->setValue(0);
+        }
+    };
+    apply(m_scrollbarX, ranges.horizontalNeeded, ranges.horizontalMaximum, ranges.horizontalPage, ranges.horizontalBar);
+    apply(m_scrollbarY, ranges.verticalNeeded, ranges.verticalMaximum, ranges.verticalPage, ranges.verticalBar);
+    layoutScrollBars();
+    if ((m_scrollbarX->isVisible() || m_scrollbarY->isVisible()) && !m_autoHideTimer->isActive())
+        m_autoHideTimer->start();
+}
+
+void DiffViewer::layoutScrollBars()
+{
+    const bool horizontal = m_scrollbarX->isVisible();
+    const bool vertical = m_scrollbarY->isVisible();
+    if (horizontal) {
+        const int barWidth = std::max(0, width() - m_scrollbarX->x() - (vertical ? int(ScrollBarThickness) : 0));
+        m_scrollbarX->resize(barWidth, m_scrollbarX->height());
+    }
+    if (vertical)
+        m_scrollbarY->resize(m_scrollbarY->width(), height() - (horizontal ? int(ScrollBarThickness) : 0));
+}
+
+void DiffViewer::registerScrollActivity()
+{
+    m_lastScrollActivity = now();
+    m_barsResting = false;
+    if (m_scrollbarY->maximum() > 0)
+        m_scrollbarY->show();
+    if (m_scrollbarX->maximum() > 0)
+        m_scrollbarX->show();
+    layoutScrollBars();
+    if ((m_scrollbarX->isVisible() || m_scrollbarY->isVisible()) && !m_autoHideTimer->isActive())
+        m_autoHideTimer->start();
+}
+
+void DiffViewer::autoHideTimer_Action()
+{
+    if (now() - m_lastScrollActivity <= ScrollBarsLinger)
+        return;
+    if (m_scrollbarY->isVisible())
+        m_scrollbarY->hide();
+    if (m_scrollbarX->isVisible())
+        m_scrollbarX->hide();
+    m_barsResting = true;
+    m_autoHideTimer->stop(); // until the bars show again
+}
+
+void DiffViewer::onScroll()
+{
+    registerScrollActivity();
+    update();
+}
+
+void DiffViewer::wheelEvent(QWheelEvent *event)
+{
+    registerScrollActivity();
+    // In steps of LineStep points, positive toward later rows (and text moving left).
+    double vertical;
+    double horizontal;
+    if (!event->pixelDelta().isNull()) {
+        vertical = -event->pixelDelta().y() / double(VerticalLineStep);
+        horizontal = -event->pixelDelta().x() / double(HorizontalLineStep);
+    } else {
+        vertical = -event->angleDelta().y() / 120.0;
+        horizontal = -event->angleDelta().x() / 120.0;
+    }
+    bool scrolled = false;
+    if (vertical != 0 && m_scrollbarY->maximum() > 0) {
+        m_scrollbarY->setValue(scrolledValue(m_scrollbarY->value(), vertical, VerticalLineStep, m_scrollbarY->maximum()));
+        scrolled = true;
+    }
+    if (horizontal != 0 && m_scrollbarX->maximum() > 0) {
+        m_scrollbarX->setValue(
+            scrolledValue(m_scrollbarX->value(), horizontal, HorizontalLineStep, m_scrollbarX->maximum()));
+        scrolled = true;
+    }
+    if (scrolled) {
+        update();
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void DiffViewer::ScrollTo(qsizetype index, bool animated)
+{
+    if (index < 0 || index >= m_rows.size())
+        return;
+    const double offset = verticalOffset();
+    const auto target = scrollTarget(index, offset, m_rowHeight, viewHeight());
+    if (!target)
+        return;
+    if (!animated || jumpsTo(offset, *target, m_rowHeight)) {
+        if (m_smoothScrollTimer)
+            m_smoothScrollTimer->stop();
+        m_scrollbarY->setValue(int(*target));
+        update();
+        return;
+    }
+    m_startScrollY = offset;
+    m_targetScrollY = *target;
+    m_scrollAnimationStart = now();
+    if (!m_smoothScrollTimer) {
+        m_smoothScrollTimer = new QTimer(this);
+        m_smoothScrollTimer->setInterval(16);
+        connect(m_smoothScrollTimer, &QTimer::timeout, this, &DiffViewer::AnimateScrollStep);
+    }
+    m_smoothScrollTimer->start();
+}
+
+void DiffViewer::AnimateScrollStep()
+{
+    const double t = (now() - m_scrollAnimationStart) / ScrollAnimationDuration;
+    m_scrollbarY->setValue(int(easedOffset(m_startScrollY, m_targetScrollY, t)));
+    if (t >= 1)
+        m_smoothScrollTimer->stop();
+    update();
+}
+
+void DiffViewer::autoScrollTimer_Action()
+{
+    if (!m_draggingSelection || m_selection.anchor() == -1) {
+        m_autoScrollTimer->stop();
+        return;
+    }
+    const double speed = autoScrollSpeed(m_lastMouseY, height());
+    if (speed != 0) {
+        const double value = std::max(0.0, std::min(double(m_scrollbarY->maximum()), m_scrollbarY->value() + speed));
+        if (value != m_scrollbarY->value()) {
+            m_scrollbarY->setValue(int(value));
+            registerScrollActivity();
+        }
+    }
+    const qsizetype row = LineIndexAtY(m_lastMouseY);
+    if (row >= 0 && !(QGuiApplication::keyboardModifiers() & Qt::ControlModifier))
+        m_selection.dragTo(row);
+    update();
+}
+
+void DiffViewer::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutScrollBars();
+}
+
+// ---- selection, keys and pointer -------------------------------------------
+
+void DiffViewer::SelectAll()
+{
+    m_selection.selectAll(m_rows.size());
+    update();
+}
+
+void DiffViewer::SelectLine(qsizetype index, bool extend)
+{
+    m_selection.selectLine(index, extend, m_rows.size());
+}
+
+void DiffViewer::ToggleHunkAt(qsizetype row)
+{
+    if (row < 0 || row >= m_rows.size() || !m_rows[row].isFold())
+        return;
+    const qint64 fold = m_rows[row].DestinationLineStart;
+    if (!m_openFolds.remove(fold))
+        m_openFolds.insert(fold);
+    updateTexts();
+}
+
+void DiffViewer::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Copy)) {
+        Copy();
+        return;
+    }
+    if (event->matches(QKeySequence::SelectAll)) {
+        SelectAll();
+        return;
+    }
+    const int key = event->key();
+    if (m_rows.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    if (key == Qt::Key_Left || key == Qt::Key_Right) {
+        // Right opens the fold of the highest selected row, Left closes it.
+        const qsizetype reference = m_selection.referenceRow(m_rows.size());
+        if (reference < 0 || !m_rows[reference].isFold()) {
+            event->ignore();
+            return;
+        }
+        const qint64 fold = m_rows[reference].DestinationLineStart;
+        const bool open = isFoldOpen(fold);
+        if ((key == Qt::Key_Right) == open) {
+            event->ignore();
+            return;
+        }
+        if (open)
+            m_openFolds.remove(fold);
+        else
+            m_openFolds.insert(fold);
+        updateTexts();
+        // The rebuilt rows keep this fold row where it stands now.
+        for (qsizetype row = 0; row < m_rows.size(); ++row) {
+            if (m_rows[row].isFold() && m_rows[row].DestinationLineStart == fold) {
+                SelectLine(row, false);
+                ScrollTo(row, true);
+                break;
+            }
+        }
+        update();
+        return;
+    }
+    if (key == Qt::Key_Up || key == Qt::Key_Down) {
+        const qsizetype target = m_selection.arrowTarget(key == Qt::Key_Down, m_rows.size());
+        if (target < 0) {
+            event->ignore();
+            return;
+        }
+        SelectLine(target, event->modifiers() & Qt::ShiftModifier);
+        ScrollTo(target, true);
+        update();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void DiffViewer::mousePressEvent(QMouseEvent *event)
+{
+    registerScrollActivity();
+    const qsizetype row = LineIndexAtY(event->position().y());
+    if (row < 0) {
+        event->ignore();
+        return;
+    }
+    if (event->button() == Qt::RightButton) {
+        if (!m_selection.isSelected(row)) {
+            m_selection.selectAlone(row);
+            update();
+        }
+        showContextMenu();
+        return;
+    }
+    if (event->button() != Qt::LeftButton || !(event->buttons() & Qt::LeftButton)) {
+        event->ignore();
+        return;
+    }
+    if (m_rows[row].isFold()) {
+        ToggleHunkAt(row);
+        return;
+    }
+    m_selection.press(row, event->modifiers() & Qt::ControlModifier, event->modifiers() & Qt::ShiftModifier);
+    m_draggingSelection = true;
+    m_lastMouseY = event->position().y();
+    update();
+}
+
+void DiffViewer::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_draggingSelection || m_selection.anchor() == -1)
+        return;
+    const double y = event->position().y();
+    m_lastMouseY = y;
+    if (y < AutoScrollBand || y > height() - AutoScrollBand) {
+        if (!m_autoScrollTimer->isActive())
+            m_autoScrollTimer->start();
+    } else {
+        m_autoScrollTimer->stop();
+    }
+    const qsizetype row = LineIndexAtY(y);
+    if (row >= 0 && !(event->modifiers() & Qt::ControlModifier))
+        m_selection.dragTo(row);
+    update();
+}
+
+void DiffViewer::mouseReleaseEvent(QMouseEvent *)
+{
+    m_draggingSelection = false;
+    m_autoScrollTimer->stop();
+}
+
+void DiffViewer::contextMenuEvent(QContextMenuEvent *event)
+{
+    // A secondary press has shown the menu already; the menu key shows it here.
+    if (event->reason() == QContextMenuEvent::Keyboard)
+        showContextMenu();
+    event->accept();
+}
+
+// ---- copy, menu, printing --------------------------------------------------------
+
+void DiffViewer::Copy()
+{
+    if (m_selection.isEmpty())
+        return;
+    QGuiApplication::clipboard()->setText(m_selection.text(m_rows));
+}
+
+void DiffViewer::showContextMenu()
+{
+    QMenu menu(this);
+    QAction *copy = menu.addAction(QStringLiteral("Copy"), this, &DiffViewer::Copy);
+    copy->setEnabled(!m_selection.isEmpty());
+    QAction *selectAll = menu.addAction(QStringLiteral("Select All"), this, &DiffViewer::SelectAll);
+    selectAll->setEnabled(!m_rows.isEmpty());
+    menu.exec(QCursor::pos());
+}
+
+bool DiffViewer::Print(QPrinter *setup)
+{
+    if (m_rows.isEmpty())
+        return false;
+    std::unique_ptr<QPrinter> ownPrinter;
+    QPrinter *printer = setup;
+    if (!printer) {
+        ownPrinter = std::make_unique<QPrinter>();
+        printer = ownPrinter.get();
+    }
+    QPrintDialog dialog(printer, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    printer->setFullPage(true);
+    QPainter painter;
+    if (!painter.begin(printer)) {
+        Dialogs::showMessage({Dialogs::Icon::Caution, QStringLiteral("Print"),
+                              QStringLiteral("The diff could not be printed."),
+                              QStringLiteral("The printer could not be started.")},
+                             this);
+        return false;
+    }
+    DiffPageLayout::paint(m_rows, painter, *printer);
+    painter.end();
+    return true;
+}
+
+bool DiffViewer::PrintToPDF(const QString &file)
+{
+    QString path = file;
+    if (path.isEmpty()) {
+        Dialogs::FileRequest request;
+        request.title = QStringLiteral("Print to PDF");
+        request.filters = {FileTypeGroup1::PDFdocument()};
+        path = Dialogs::chooseFileToSave(request, this);
+        // Not every save dialog adds the type's extension to a bare name.
+        if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
+            path += QStringLiteral(".pdf");
+    }
+    if (path.isEmpty() || m_rows.isEmpty())
+        return false;
+
+    QSaveFile output(path);
+    QString failure;
+    if (output.open(QIODevice::WriteOnly)) {
+        {
+            QPdfWriter writer(&output);
+            writer.setPageSize(QPageSize(QPageSize::Letter));
+            writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+            writer.setResolution(72);
+            writer.setCreator(QStringLiteral("Marvolin"));
+            QPainter painter;
+            if (painter.begin(&writer)) {
+                DiffPageLayout::paint(m_rows, painter, writer);
+                painter.end();
+            } else {
+                failure = QStringLiteral("The PDF could not be started.");
+            }
+        }
+        if (failure.isEmpty() && !output.commit())
+            failure = output.errorString();
+    } else {
+        failure = output.errorString();
+    }
+    if (failure.isEmpty())
+        return true;
+    output.cancelWriting();
+    Dialogs::showMessage({Dialogs::Icon::Caution, QStringLiteral("Print to PDF"),
+                          QStringLiteral("The PDF file \u201C%1\u201D could not be saved.").arg(QFileInfo(path).fileName()),
+                          failure},
+                         this);
+    return false;
+}

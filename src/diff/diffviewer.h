@@ -1,0 +1,199 @@
+#pragma once
+
+#include "diff/diffrange.h"
+#include "diff/diffselection.h"
+#include "diff/linediff.h"
+
+#include <QElapsedTimer>
+#include <QFont>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QWidget>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QPainter;
+class QPrinter;
+class QScrollBar;
+class QTimer;
+struct DiffPalette;
+
+// The diff pane of a document: the edits of a compare text against a base text
+// as a unified line diff, with unchanged runs folded to the context the host
+// asks for. The rows are computed on a worker thread from a copy of the inputs
+// (LineDiff), while the pane shows the build's progress; the pane paints,
+// scrolls, selects, copies, prints and writes PDF.
+class DiffViewer : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(QString BaseText READ BaseText WRITE setBaseText)
+    Q_PROPERTY(QString CompareText READ CompareText WRITE setCompareText)
+    Q_PROPERTY(qint64 ChangeContextLines READ ChangeContextLines WRITE setChangeContextLines)
+
+public:
+    // Computes a build's rows on the worker thread. Returns nothing when `stop`
+    // became true.
+    using Builder = std::function<std::optional<QList<DiffRange>>(
+        const LineDiff::Input &input, const LineDiff::Progress &progress, const std::atomic<bool> *stop)>;
+
+    explicit DiffViewer(QWidget *parent = nullptr);
+    ~DiffViewer() override;
+
+    // The text the diff starts from. Setting it starts a new build and repaints.
+    QString BaseText() const { return m_baseText; }
+    void setBaseText(const QString &text);
+
+    // The text compared with the base. Setting it starts a new build and repaints.
+    QString CompareText() const { return m_compareText; }
+    void setCompareText(const QString &text);
+
+    // Unchanged lines kept visible beside each change (1 unless set); a
+    // negative width folds nothing. Setting it starts a new build and repaints.
+    qint64 ChangeContextLines() const { return m_changeContextLines; }
+    void setChangeContextLines(qint64 lines);
+
+    // The rows shown, from the last completed build.
+    const QList<DiffRange> &diffs() const { return m_rows; }
+
+    // Whether a build is running, and how far it has come (0 to 1).
+    bool isLoading() const { return m_loading; }
+    double loadingProgress() const { return m_progress; }
+
+    // Why the last build failed; empty when it did not.
+    QString buildError() const { return m_buildError; }
+
+    // The selected rows and the anchor of a range selection.
+    const DiffSelection &selection() const { return m_selection; }
+
+    // Whether the user has opened the fold with this number (0 for the first
+    // fold from the top). Open folds stay open across builds.
+    bool isFoldOpen(qint64 foldNumber) const { return m_openFolds.contains(foldNumber); }
+
+    // Height of one row, in points.
+    double lineHeight() const { return m_rowHeight; }
+
+    // How far the rows are scrolled up, and their text to the left, in points.
+    int verticalOffset() const;
+    int horizontalOffset() const;
+
+    // The overlay scroll bars, shown while the user scrolls.
+    QScrollBar *verticalScrollBar() const { return m_scrollbarY; }
+    QScrollBar *horizontalScrollBar() const { return m_scrollbarX; }
+
+    // Puts the selected rows on the clipboard as text, in row order (see
+    // DiffSelection::text). Does nothing when nothing is selected.
+    void Copy();
+
+    // Prints every row after the print dialog for `setup` (a new default setup
+    // when none is given). Returns whether pages were printed: false with no
+    // rows (no dialog is shown) or when the dialog is cancelled.
+    bool Print(QPrinter *setup = nullptr);
+
+    // Writes every row as a US Letter PDF to `file`, asking for the file in a
+    // save dialog titled "Print to PDF" when none is given. Returns whether the
+    // file was written: false with no file or no rows; a failed write is shown
+    // to the user and leaves an existing file whole.
+    bool PrintToPDF(const QString &file = QString());
+
+    // Brings a row into view, smoothly when `animated` and the row is more than
+    // three rows away. Ignores rows that do not exist and rows already in view.
+    void ScrollTo(qsizetype index, bool animated);
+
+    // Selects every row and anchors the selection at the first.
+    void SelectAll();
+
+    // Selects one row, alone or in addition (`extend`); ignores rows that do not
+    // exist. Neither scrolls nor moves the anchor.
+    void SelectLine(qsizetype index, bool extend);
+
+    // Replaces how rows are computed (tests hold a build with it). Takes effect
+    // from the next build.
+    void setBuilder(Builder builder);
+
+signals:
+    // A build's rows (or its failure) have been adopted.
+    void buildFinished();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    struct BuildChannel;
+    struct BuildResult;
+
+    void updateTexts();
+    void abandonBuild();
+    void adopt(BuildResult result);
+    void adoptProgress(double progress);
+    void adoptFailure(const QString &message);
+    static void runBuild(const std::shared_ptr<BuildChannel> &channel, LineDiff::Input input, Builder builder,
+                         QFont font);
+
+    QRectF paintBox(QPainter &painter, const DiffPalette &palette);
+    void paintLoading(QPainter &painter, const DiffPalette &palette);
+    void paintMessage(QPainter &painter, const DiffPalette &palette, const QString &text);
+    void paintRows(QPainter &painter, const DiffPalette &palette);
+
+    void ToggleHunkAt(qsizetype row);
+    void showContextMenu();
+    qsizetype LineIndexAtY(double y) const;
+    double viewHeight() const;
+    double now() const;
+    void registerScrollActivity();
+    void layoutScrollBars();
+    void applyScrollRanges(double gutterWidth);
+    void onScroll();
+    void autoHideTimer_Action();
+    void autoScrollTimer_Action();
+    void AnimateScrollStep();
+
+    QString m_baseText;
+    QString m_compareText;
+    qint64 m_changeContextLines = 1;
+    QSet<qint64> m_openFolds;
+    Builder m_builder;
+
+    QList<DiffRange> m_rows;
+    QList<std::pair<qsizetype, qsizetype>> m_movePairs; // upper and lower row of each moved line
+    double m_contentWidth = 0;
+    qint64 m_largestNumber = 1;
+
+    std::shared_ptr<BuildChannel> m_channel;
+    bool m_loading = false;
+    bool m_built = false; // a build has completed since the inputs last changed
+    double m_progress = 0;
+    QString m_buildError;
+
+    QFont m_font;
+    double m_rowHeight = 0;
+    double m_ascent = 0;
+
+    DiffSelection m_selection;
+    bool m_draggingSelection = false;
+    double m_lastMouseY = 0;
+
+    QScrollBar *m_scrollbarY = nullptr;
+    QScrollBar *m_scrollbarX = nullptr;
+    QTimer *m_autoHideTimer = nullptr;
+    QTimer *m_autoScrollTimer = nullptr;
+    QTimer *m_smoothScrollTimer = nullptr;
+    QElapsedTimer m_clock;
+    double m_lastScrollActivity = 0;
+    double m_scrollAnimationStart = 0;
+    double m_startScrollY = 0;
+    double m_targetScrollY = 0;
+    // The auto-hide has hidden the bars since the last scroll activity or new
+    // rows; paints leave them hidden until then.
+    bool m_barsResting = false;
+};
