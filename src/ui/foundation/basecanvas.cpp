@@ -1,6 +1,7 @@
 #include "ui/foundation/basecanvas.h"
 
-#include <QEvent>
+#include "ui/foundation/openingevent.h"
+
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -24,11 +25,8 @@ void BaseCanvas::Paint(QPainter &, const QRegion &)
 
 bool BaseCanvas::event(QEvent *event)
 {
-    // Polish comes once before the first show, and also for canvases of a
-    // window that are hidden, so every canvas opens exactly once.
     const bool result = QWidget::event(event);
-    if (event->type() == QEvent::Polish && !m_opened) {
-        m_opened = true;
+    if (isOpeningEvent(event, m_opened)) {
         handleOpening();
     }
     return result;

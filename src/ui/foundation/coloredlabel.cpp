@@ -2,8 +2,8 @@
 
 #include "ui/foundation/colorgroup.h"
 #include "ui/foundation/korvanticolors.h"
+#include "ui/foundation/openingevent.h"
 
-#include <QEvent>
 #include <QMouseEvent>
 
 ColoredLabel::ColoredLabel(QWidget *parent)
@@ -27,8 +27,7 @@ void ColoredLabel::setTextColor(const QColor &colour)
 bool ColoredLabel::event(QEvent *event)
 {
     const bool result = QLabel::event(event);
-    if (event->type() == QEvent::Polish && !m_opened) {
-        m_opened = true;
+    if (isOpeningEvent(event, m_opened)) {
         setTextColor(ColorGroup(KorvantiColors::fromValue(KorvantiColors::NearWhite)).current());
         Q_EMIT opened();
     }

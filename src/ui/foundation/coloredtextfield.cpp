@@ -1,8 +1,7 @@
 #include "ui/foundation/coloredtextfield.h"
 
 #include "ui/foundation/korvanticolors.h"
-
-#include <QEvent>
+#include "ui/foundation/openingevent.h"
 
 ColoredTextField::ColoredTextField(QWidget *parent)
     : QLineEdit(parent)
@@ -12,8 +11,7 @@ ColoredTextField::ColoredTextField(QWidget *parent)
 bool ColoredTextField::event(QEvent *event)
 {
     const bool result = QLineEdit::event(event);
-    if (event->type() == QEvent::Polish && !m_opened) {
-        m_opened = true;
+    if (isOpeningEvent(event, m_opened)) {
         applyColours();
     }
     return result;

@@ -6,7 +6,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-Q_LOGGING_CATEGORY(lcKorvantiKeys, "marvolin.ui.keys")
+// Quiet unless switched on with QT_LOGGING_RULES, like any debug log.
+Q_LOGGING_CATEGORY(lcKorvantiKeys, "marvolin.ui.keys", QtInfoMsg)
 
 KorvantiUIControl::KorvantiUIControl(QWidget *parent)
     : KorvantiSuite::BaseCanvas(parent)

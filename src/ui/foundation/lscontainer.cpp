@@ -2,8 +2,7 @@
 
 #include "ui/foundation/colorgroup.h"
 #include "ui/foundation/korvanticolors.h"
-
-#include <QEvent>
+#include "ui/foundation/openingevent.h"
 
 lsContainer::lsContainer(QWidget *parent)
     : QWidget(parent)
@@ -18,8 +17,7 @@ void lsContainer::Opening()
 bool lsContainer::event(QEvent *event)
 {
     const bool result = QWidget::event(event);
-    if (event->type() == QEvent::Polish && !m_opened) {
-        m_opened = true;
+    if (isOpeningEvent(event, m_opened)) {
         QPalette palette = this->palette();
         palette.setColor(QPalette::Window, ColorGroup(KorvantiColors::fromValue(KorvantiColors::DarkBlue)).current());
         setPalette(palette);

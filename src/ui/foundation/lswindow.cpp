@@ -139,12 +139,24 @@ void lsWindow::setTitlebar()
 void lsWindow::ShowModal()
 {
     setWindowModality(Qt::ApplicationModal);
-    show();
-    QPointer<lsWindow> guard(this);
     QEventLoop loop;
-    const auto stillShown = [guard]() { return guard && guard->isVisible(); };
-    while (stillShown())
-        loop.processEvents(QEventLoop::WaitForMoreEvents);
+    // A window deleted on close ends the loop through destroyed(), one that is
+    // only hidden through hideEvent().
+    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+    QPointer<lsWindow> guard(this);
+    m_modalLoop = &loop;
+    show();
+    if (isVisible())
+        loop.exec();
+    if (guard)
+        guard->m_modalLoop = nullptr;
+}
+
+void lsWindow::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (m_modalLoop)
+        m_modalLoop->quit();
 }
 
 void lsWindow::paintEvent(QPaintEvent *event)

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QEventLoop;
 class QPainter;
 
 // Base of every window of the program. A window opens (at its first show) with
@@ -59,6 +60,7 @@ protected:
     void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void open();
@@ -70,4 +72,5 @@ private:
     bool m_isMaximizing = false;
     bool m_isSettingWindowBounds = false;
     bool m_opened = false;
+    QEventLoop *m_modalLoop = nullptr;
 };

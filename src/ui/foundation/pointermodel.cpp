@@ -16,7 +16,8 @@ qint64 PointerModel::systemMicroseconds()
         timer.start();
         return timer;
     }();
-    return started.nsecsElapsed() / 1000;
+    // Never 0, which callers may use for "not yet".
+    return started.nsecsElapsed() / 1000 + 1;
 }
 
 bool PointerModel::mouseDown(QPointF pos)

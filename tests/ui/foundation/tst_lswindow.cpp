@@ -10,7 +10,9 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -192,6 +194,12 @@ private Q_SLOTS:
         });
         dialog.ShowModal();
         QVERIFY(!dialog.isVisible());
+
+        QPointer<lsWindow> deleted = new lsWindow;
+        deleted->setAttribute(Qt::WA_DeleteOnClose);
+        QTimer::singleShot(50, deleted, [&deleted]() { deleted->close(); });
+        deleted->ShowModal();
+        QVERIFY(TestEnvironment::waitFor([&deleted]() { return deleted.isNull(); }));
     }
 };
 
