@@ -1,5 +1,7 @@
 #include "editor/korvantisyntaxeditor.h"
 
+#include "app/extensions.h"
+#include "app/filetypegroup1.h"
 #include "editor/sourceprintpage.h"
 #include "platform/dialogs.h"
 #include "platform/runtimeexception.h"
@@ -13,7 +15,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -85,16 +86,6 @@ QString withLineFeeds(const QString &text)
     result.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     result.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return result;
-}
-
-Dialogs::FileType pdfFileType()
-{
-    return Dialogs::FileType{QStringLiteral("PDFdocument"), {QStringLiteral(".pdf")}};
-}
-
-void showOnDisk(const QString &file)
-{
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(file).absolutePath()));
 }
 
 } // namespace
@@ -1256,7 +1247,7 @@ void KorvantiSyntaxEditor::onPrintViewerDocumentComplete()
     } else if (operation == PrintOperation::Pdf) {
         Dialogs::FileRequest request;
         request.title = QStringLiteral("Save PDF");
-        request.filters = {pdfFileType()};
+        request.filters = {FileTypeGroup1::PDFdocument()};
         request.suggestedName = QStringLiteral("file.pdf");
         const QString file = Dialogs::chooseFileToSave(request, window());
         if (file.isEmpty()) {
@@ -1274,7 +1265,7 @@ void KorvantiSyntaxEditor::onPrintViewerFinished(bool success)
     closePrintViewer();
     // Only a PDF that was written is shown; a failed print is not reported.
     if (success && !pdf.isEmpty())
-        showOnDisk(pdf);
+        Extensions::ShowOnDisk(pdf);
 }
 
 void KorvantiSyntaxEditor::closePrintViewer()

@@ -2,6 +2,7 @@
 
 #include "editor/webui/packetrepeatfilter.h"
 #include "platform/htmlviewer.h"
+#include "ui/foundation/korvantisuiteobject.h"
 
 #include <QHash>
 #include <QImage>
@@ -18,7 +19,7 @@
 //    failures back, and holds scripts back until the page has said it is ready.
 // Once ready, the page stays this page: navigation is vetoed, dropped files are
 // reported, web links go to the system's browser.
-class KorvantiWebUIControl : public HtmlViewer
+class KorvantiWebUIControl : public HtmlViewer, public KorvantiSuiteObject
 {
     Q_OBJECT
 
