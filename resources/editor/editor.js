@@ -193,13 +193,14 @@
             e.stop();
         });
 
+        // In the markup modes the host inserts the indentation when Tab goes
+        // down; the key's release must not indent a second time.
         $(editor.container).on("keyup", function (e) {
             var modeId = editor.getSession().getMode().$id || "";
             var modeName = modeId.split("/").pop();
             if ((modeName === "php" || modeName === "html") && e.keyCode === 9 && !e.shiftKey) {
                 e.preventDefault();
                 e.stopImmediatePropagation();
-                window.editor.indent();
             }
         });
 

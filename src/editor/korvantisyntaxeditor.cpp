@@ -2,6 +2,7 @@
 
 #include "app/extensions.h"
 #include "app/filetypegroup1.h"
+#include "app/menuhandlers.h"
 #include "editor/sourceprintpage.h"
 #include "platform/dialogs.h"
 #include "platform/runtimeexception.h"
@@ -93,6 +94,23 @@ QString withLineFeeds(const QString &text)
 KorvantiSyntaxEditor::KorvantiSyntaxEditor(QWidget *parent)
     : KorvantiWebUIControl(parent)
 {
+    const QList<QPair<QString, MenuHandlers::Handler>> handlers{
+        {QStringLiteral("EditCopy"), [this]() { return EditCopy_Action(); }},
+        {QStringLiteral("EditCut"), [this]() { return EditCut_Action(); }},
+        {QStringLiteral("EditPaste"), [this]() { return EditPaste_Action(); }},
+        {QStringLiteral("EditSelectAll"), [this]() { return EditSelectAll_Action(); }},
+        {QStringLiteral("EditDelete"), [this]() { return EditDelete_Action(); }},
+        // The menu's Delete item: a web view has no handling of its own here,
+        // so it removes the selection like Delete.
+        {QStringLiteral("EditClear"), [this]() { return EditDelete_Action(); }},
+        {QStringLiteral("EditFind"), [this]() { return EditFind_Action(); }},
+        {QStringLiteral("EditGotoLine"), [this]() { return EditGotoLine_Action(); }},
+        {QStringLiteral("EditRedo"), [this]() { return EditRedo_Action(); }},
+        {QStringLiteral("EditReplace"), [this]() { return EditReplace_Action(); }},
+        {QStringLiteral("EditUndo"), [this]() { return EditUndo_Action(); }},
+    };
+    for (const auto &handler : handlers)
+        MenuHandlers::AddMenuHandler(this, handler.first, handler.second);
 }
 
 KorvantiSyntaxEditor::~KorvantiSyntaxEditor()
@@ -110,22 +128,6 @@ QString KorvantiSyntaxEditor::ThemeToString(Themes theme)
 {
     const int value = int(theme);
     return value >= 0 && value < int(std::size(themeNames)) ? themeNames[value] : QString();
-}
-
-QList<QPair<QString, std::function<bool()>>> KorvantiSyntaxEditor::MenuHandlers()
-{
-    return {
-        {QStringLiteral("EditCopy"), [this]() { return EditCopy_Action(); }},
-        {QStringLiteral("EditCut"), [this]() { return EditCut_Action(); }},
-        {QStringLiteral("EditPaste"), [this]() { return EditPaste_Action(); }},
-        {QStringLiteral("EditSelectAll"), [this]() { return EditSelectAll_Action(); }},
-        {QStringLiteral("EditDelete"), [this]() { return EditDelete_Action(); }},
-        {QStringLiteral("EditFind"), [this]() { return EditFind_Action(); }},
-        {QStringLiteral("EditGotoLine"), [this]() { return EditGotoLine_Action(); }},
-        {QStringLiteral("EditRedo"), [this]() { return EditRedo_Action(); }},
-        {QStringLiteral("EditReplace"), [this]() { return EditReplace_Action(); }},
-        {QStringLiteral("EditUndo"), [this]() { return EditUndo_Action(); }},
-    };
 }
 
 QVariant KorvantiSyntaxEditor::readPage(const QString &script)
@@ -419,7 +421,9 @@ void KorvantiSyntaxEditor::setText(const QString &text)
                   + QStringLiteral(");} finally {window.settingValue = false;}"));
 }
 
-qint64 KorvantiSyntaxEditor::SelStart()
+// Reads [start, length] of the page's selection into one of the two caches;
+// an answer that is not exactly that leaves the cache as it was.
+void KorvantiSyntaxEditor::readSelection(bool start)
 {
     const QVariant answer = readPage(QStringLiteral(
         "var range = editor.getSelectionRange();var session = editor.getSession();"
@@ -427,22 +431,28 @@ qint64 KorvantiSyntaxEditor::SelStart()
         "var endIndex = session.getDocument().positionToIndex(range.end);"
         "var result = [startIndex, endIndex - startIndex];JSON.stringify(result);"));
     const QJsonArray result = QJsonDocument::fromJson(answer.toString().toUtf8()).array();
-    if (result.size() == 2)
+    if (result.size() != 2)
+        return;
+    if (start)
         mSelStart = result.at(0).toInteger();
-    return isReady() ? mSelStart : 0;
+    else
+        mSelLength = result.at(1).toInteger();
+}
+
+qint64 KorvantiSyntaxEditor::SelStart()
+{
+    if (!isReady())
+        return 0;
+    readSelection(true);
+    return mSelStart;
 }
 
 qint64 KorvantiSyntaxEditor::SelLength()
 {
-    const QVariant answer = readPage(QStringLiteral(
-        "var range = editor.getSelectionRange();var session = editor.getSession();"
-        "var startIndex = session.getDocument().positionToIndex(range.start);"
-        "var endIndex = session.getDocument().positionToIndex(range.end);"
-        "var result = [startIndex, endIndex - startIndex];JSON.stringify(result);"));
-    const QJsonArray result = QJsonDocument::fromJson(answer.toString().toUtf8()).array();
-    if (result.size() == 2)
-        mSelLength = result.at(1).toInteger();
-    return isReady() ? mSelLength : 0;
+    if (!isReady())
+        return 0;
+    readSelection(false);
+    return mSelLength;
 }
 
 void KorvantiSyntaxEditor::setSelStart(qint64 start)

@@ -8,8 +8,6 @@
 #include <QPair>
 #include <QPointer>
 #include <QStringList>
-#include <functional>
-#include <memory>
 
 class QPrinter;
 class QTimer;
@@ -20,6 +18,10 @@ class QTimer;
 // breakpoints and dropped files as signals, and offers find and replace,
 // annotations, breakpoints, folds, editing and cursor commands, options,
 // language modes, colour themes and source printing.
+//
+// While it has the keyboard focus the editor answers the Edit menu itself:
+// Undo, Cut, Copy, Paste, Delete and Select All (and Find, Replace, Redo, Go
+// to Line and the search field's clipboard where a menu offers them).
 //
 // Operations that need the page wait for its ready handshake in one of two
 // ways, as each says: queued ones run once the page is ready, ready-only ones
@@ -76,10 +78,6 @@ public:
     static QString ModeToString(Modes mode);
     static QString ThemeToString(Themes theme);
 
-    // The menu items the editor answers while it has the keyboard focus, with
-    // their handlers (each returns true: handled). A host registers them.
-    QList<QPair<QString, std::function<bool()>>> MenuHandlers();
-
     // --- Text and selection ---------------------------------------------------
     // The whole text, read from the page (an empty editor reads as ""); the kept
     // copy before the handshake or when the page gives no answer.
@@ -128,6 +126,7 @@ public:
     virtual void ReplaceAll(const QString &text);
 
     // --- Clipboard and edit menu ---------------------------------------------
+    // Each menu handler runs its operation and answers true (handled).
     virtual void Copy();
     virtual void Cut();
     virtual void Paste();
@@ -329,6 +328,7 @@ private:
     enum class PrintOperation { None, Print, Pdf };
 
     QVariant readPage(const QString &script);
+    void readSelection(bool start);
     void sendWhenReady(const QString &script);
     void UpdateSelPos();
     void UpdateAnnotations();

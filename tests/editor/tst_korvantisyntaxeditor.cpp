@@ -1,3 +1,4 @@
+#include "app/menuhandlers.h"
 #include "editor/korvantisyntaxeditor.h"
 
 #include "testenvironment.h"
@@ -383,6 +384,31 @@ private Q_SLOTS:
         editor.ShowFind();
         QVERIFY(TestEnvironment::waitFor(
             [&]() { return js(editor, QStringLiteral("document.querySelectorAll('.ace_search').length")).toInt() == 1; }));
+    }
+
+    void tabKeyAndEditMenu()
+    {
+        Editor editor;
+        editor.setMode(Editor::Modes::Html);
+        editor.setTabSize(3);
+        QVERIFY(waitReady(editor));
+        editor.setText(QStringLiteral("x"));
+        editor.NavigateTo(0, 0);
+        editor.activateWindow();
+        editor.SetFocus();
+        QVERIFY(TestEnvironment::waitFor([&]() { return editor.focusProxy() && editor.focusProxy()->hasFocus(); }));
+
+        // In the markup modes Tab indents by the tab size, once.
+        QTest::keyClick(editor.focusProxy(), Qt::Key_Tab);
+        QTRY_COMPARE(editor.Text(), QStringLiteral("   x"));
+        QTest::qWait(100);
+        QCOMPARE(editor.Text(), QStringLiteral("   x"));
+
+        // The Edit menu reaches the editor that has the focus.
+        QVERIFY(MenuHandlers::dispatch(QStringLiteral("EditSelectAll")));
+        QCOMPARE(editor.SelText(), QStringLiteral("   x"));
+        QVERIFY(MenuHandlers::dispatch(QStringLiteral("EditClear")));
+        QCOMPARE(editor.Text(), QString());
     }
 
     void clipboard()
