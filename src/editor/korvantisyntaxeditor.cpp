@@ -1198,6 +1198,32 @@ void KorvantiSyntaxEditor::startPrintViewer(const QString &title, PrintOperation
     const QString page = SourcePrintPage::build(resourceText(QStringLiteral("editor/source-print.html")), title, Text());
     closePrintViewer();
 
+    // The printer reads the page from a file of its own (it holds the document's
+    // text: a private folder, removed once the print is done).
+    QString pageFile;
+    if (operation == PrintOperation::Print) {
+        QTemporaryDir folder(QDir(SpecialFolders::temporary()).filePath(QStringLiteral("marvolin-print-XXXXXX")));
+        folder.setAutoRemove(false);
+        pageFile = QDir(folder.path()).filePath(QStringLiteral("_sourcePrint.html"));
+        QFile out(pageFile);
+        const QByteArray bytes = page.toUtf8();
+        if (!folder.isValid() || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly) || out.write(bytes) != bytes.size()
+            || !out.flush()) {
+            if (folder.isValid())
+                folder.remove();
+            // Printing is not worth ending the program (and every open document) for.
+            Dialogs::Message message;
+            message.icon = Dialogs::Icon::Stop;
+            message.title = QStringLiteral("Print");
+            message.message = QStringLiteral("\"%1\" could not be printed.").arg(title);
+            message.explanation = folder.isValid() ? out.errorString() : folder.errorString();
+            Dialogs::showMessage(message, window());
+            return;
+        }
+        out.close();
+        printPageFolder = folder.path();
+    }
+
     QWidget *host = window();
     auto *viewer = new HtmlViewer(host);
     viewer->setGeometry(-100, -100, 100, 100);
@@ -1222,23 +1248,10 @@ void KorvantiSyntaxEditor::startPrintViewer(const QString &title, PrintOperation
     host->setWindowTitle(title);
     printOp = operation;
 
-    if (operation == PrintOperation::Print) {
-        QTemporaryDir folder(QDir(SpecialFolders::temporary()).filePath(QStringLiteral("marvolin-print-XXXXXX")));
-        folder.setAutoRemove(false);
-        const QString file = QDir(folder.path()).filePath(QStringLiteral("_sourcePrint.html"));
-        QFile out(file);
-        const QByteArray bytes = page.toUtf8();
-        if (!folder.isValid() || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly) || out.write(bytes) != bytes.size()
-            || !out.flush()) {
-            throw RuntimeException(QStringLiteral("The print page could not be written to %1: %2")
-                                       .arg(file, folder.isValid() ? out.errorString() : folder.errorString()));
-        }
-        out.close();
-        printPageFolder = folder.path();
-        viewer->loadPage(file);
-    } else {
+    if (operation == PrintOperation::Print)
+        viewer->loadPage(pageFile);
+    else
         viewer->loadPageText(page, SpecialFolders::temporary());
-    }
 }
 
 void KorvantiSyntaxEditor::onPrintViewerDocumentComplete()

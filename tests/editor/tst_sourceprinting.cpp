@@ -180,6 +180,25 @@ private Q_SLOTS:
             [&]() { return holder.window.windowTitle() == QStringLiteral("Notes — Marvolin"); }, 30000));
     }
 
+    void unwritablePrintPageIsReported()
+    {
+        Dialogs::Message shown;
+        Dialogs::Responder responder;
+        responder.message = [&](const Dialogs::Message &message) {
+            shown = message;
+            return Dialogs::Button::Action;
+        };
+        Dialogs::setResponder(responder);
+        EditorWindow holder;
+        QVERIFY(holder.waitReady());
+        const QByteArray temporary = qgetenv("TMPDIR");
+        qputenv("TMPDIR", "/proc"); // a folder nobody can make files in
+        holder.editor->PrintDocument(QStringLiteral("notes.md"));
+        qputenv("TMPDIR", temporary);
+        QCOMPARE(shown.message, QStringLiteral("\"notes.md\" could not be printed."));
+        QCOMPARE(holder.window.windowTitle(), QStringLiteral("Notes — Marvolin"));
+    }
+
     void standAlonePageIsPrivateAndOpened()
     {
         SystemOpener opener;

@@ -124,14 +124,18 @@ void KorvantiWebUIControl::buildPage()
     page = replaceFirst(page, QStringLiteral("#CONTENT#"), content);
 
     DebugMessage(MessageLevels::Log, QStringLiteral("Setting up temporary file"));
+    // A page that cannot be written leaves the control without a page, and the
+    // program goes on: ending it here would cost every other open document.
+    // Whatever text the host set stays in the control's copy.
+    const auto fail = [this](const QString &reason) {
+        qWarning("The page of a web-view control could not be written: %s", qPrintable(reason));
+        DebugMessage(MessageLevels::Log, QStringLiteral("Temporary file is Nil."));
+    };
     // A folder only this user can read, made under a name nobody could predict.
     QTemporaryDir folder(QDir(SpecialFolders::temporary()).filePath(QStringLiteral("KorvantiWebUIControl-XXXXXX")));
     folder.setAutoRemove(false);
-    if (!folder.isValid()) {
-        DebugMessage(MessageLevels::Log, QStringLiteral("Temporary file is Nil."));
-        throw RuntimeException(QStringLiteral("The editor's page folder could not be made in %1: %2")
-                                   .arg(SpecialFolders::temporary(), folder.errorString()));
-    }
+    if (!folder.isValid())
+        return fail(folder.errorString());
     mPageFolder = folder.path();
     const QString file = QDir(mPageFolder).filePath(QStringLiteral("KorvantiWebUIControl") + GenerateUUID()
                                                     + QStringLiteral(".html"));
@@ -139,10 +143,8 @@ void KorvantiWebUIControl::buildPage()
     DebugMessage(MessageLevels::Log, QStringLiteral("Creating temporary file."));
     QFile out(file);
     const QByteArray bytes = page.toUtf8();
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly) || out.write(bytes) != bytes.size() || !out.flush()) {
-        throw RuntimeException(QStringLiteral("The editor's page could not be written to %1: %2")
-                                   .arg(file, out.errorString()));
-    }
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly) || out.write(bytes) != bytes.size() || !out.flush())
+        return fail(file + QStringLiteral(": ") + out.errorString());
     out.close();
     DebugMessage(MessageLevels::Log, QStringLiteral("Waiting for temporary file."));
     DebugMessage(MessageLevels::Log, QStringLiteral("Loading content."));

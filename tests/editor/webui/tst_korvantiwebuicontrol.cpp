@@ -249,6 +249,19 @@ private Q_SLOTS:
         QCOMPARE(focus.size(), 0);
     }
 
+    void unwritablePageIsNoCrash()
+    {
+        const QByteArray temporary = qgetenv("TMPDIR");
+        qputenv("TMPDIR", "/proc"); // a folder nobody can make files in
+        ProbeControl control;
+        QSignalSpy opened(&control, &KorvantiWebUIControl::Opening);
+        control.open();
+        qputenv("TMPDIR", temporary);
+        QCOMPARE(opened.size(), 0);
+        QVERIFY(control.pageFolder().isEmpty());
+        QVERIFY(control.messagesAt(KorvantiWebUIControl::MessageLevels::Log).contains(QStringLiteral("Temporary file is Nil.")));
+    }
+
     void controlsHaveOwnPageFolders()
     {
         QString firstFolder;
