@@ -95,10 +95,13 @@
         var editor = ace.edit(element);
         window.editor = editor;
         editor.$blockScrolling = Infinity;
-        editor.setTheme("ace/theme/" + options.theme);
+        // A custom mode or theme has no name here: its own scripts choose it.
+        if (options.theme)
+            editor.setTheme("ace/theme/" + options.theme);
         // Syntax-checking workers cannot start from a page file.
         editor.getSession().setUseWorker(false);
-        editor.getSession().setMode("ace/mode/" + options.mode);
+        if (options.mode)
+            editor.getSession().setMode("ace/mode/" + options.mode);
         editor.setReadOnly(options.readOnly);
         editor.getSession().setUseWrapMode(options.wordWrap);
         editor.getSession().setTabSize(options.tabSize);

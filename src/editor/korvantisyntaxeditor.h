@@ -45,7 +45,8 @@ public:
         Pgsql, Php, PlainText, Powershell, Praat, Prolog, Properties, Protobuf, Python, R, Razor, Rdoc, Rhtml, Rst,
         Ruby, Rust, Sass, Scad, Scala, Scheme, Scss, Sh, Sjs, Smarty, Snippets, SoyTemplate, Space, Sql, Sqlserver,
         Stylus, Svg, Swift, Swig, Tcl, Tex, Text, Textile, Toml, Tsx, Twig, Typescript, Vala, Vbscript, Velocity,
-        Verilog, Vhdl, Wollok, Xml, Tavlo, Xquery, Yaml,        Custom,
+        Verilog, Vhdl, Wollok, Xml, Tavlo, Xquery, Yaml,
+        Custom,
     };
     Q_ENUM(Modes)
 
@@ -55,7 +56,8 @@ public:
         Ambiance = 0, Chaos, Chrome, Clouds, CloudsMidnight, Cobalt, CrimsonEditor, Dawn, Dreamweaver, Eclipse,
         Github, IdleFingers, Iplastic, Katzenmilch, KrTheme, Kuroir, Merbivore, MerbivoreSoft, MonoIndustrial,
         Monokai, PastelOnDark, SolarizedDark, SolarizedLight, Sqlserver, Terminal, Textmate, Tomorrow,
-        TomorrowNight, TomorrowNightBlue, TomorrowNightBright, TomorrowNightEighties, Twilight, VibrantInk, Xcode,        Custom,
+        TomorrowNight, TomorrowNightBlue, TomorrowNightBright, TomorrowNightEighties, Twilight, VibrantInk, Xcode,
+        Custom,
     };
     Q_ENUM(Themes)
 
