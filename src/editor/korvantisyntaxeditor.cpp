@@ -4,6 +4,7 @@
 #include "app/filetypegroup1.h"
 #include "app/menuhandlers.h"
 #include "editor/sourceprintpage.h"
+#include "editor/webui/pagetext.h"
 #include "platform/dialogs.h"
 #include "platform/runtimeexception.h"
 #include "platform/specialfolders.h"
@@ -22,7 +23,6 @@
 #include <QKeyEvent>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTimer>
@@ -60,6 +60,12 @@ const QString bundleName = QStringLiteral("com.korvantivuduravuzozezo.marvolin")
 // text set just before would land in the emptied history.
 const QString clearHistoryScript = QStringLiteral("window.marvolinClearHistory();");
 
+// A page call: "function(arguments);".
+QString call(const QString &function, const QString &arguments)
+{
+    return function + QLatin1Char('(') + arguments + QStringLiteral(");");
+}
+
 QString boolean(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
@@ -73,20 +79,6 @@ QString number(qint64 value)
 QString decodeBase64Text(const QJsonValue &value)
 {
     return QString::fromUtf8(QByteArray::fromBase64(value.toString().toLatin1()));
-}
-
-QStringList splitLines(const QString &text)
-{
-    static const QRegularExpression lineEnding(QStringLiteral("\r\n|\r|\n"));
-    return text.split(lineEnding);
-}
-
-QString withLineFeeds(const QString &text)
-{
-    QString result = text;
-    result.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    result.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return result;
 }
 
 } // namespace
@@ -279,7 +271,7 @@ void KorvantiSyntaxEditor::ExecuteEvent(const QString &name, const QJsonValue &c
             focusOnSearch = array.at(0).toBool();
     } else if (event == QLatin1String("forcopy")) {
         if (isArray && !array.isEmpty())
-            QGuiApplication::clipboard()->setText(withLineFeeds(array.at(0).toString()));
+            QGuiApplication::clipboard()->setText(PageText::withLineEndings(array.at(0).toString(), QStringLiteral("\n")));
     } else if (event == QLatin1String("changefold")) {
         if (!isArray || array.size() < 2)
             return;
@@ -523,7 +515,7 @@ QString KorvantiSyntaxEditor::GetLine(qint64 index) const
 
 void KorvantiSyntaxEditor::InsertText(const QString &text)
 {
-    sendWhenReady(QStringLiteral("window.editor.insert(") + ScriptString(text) + QStringLiteral(");"));
+    sendWhenReady(call(QStringLiteral("window.editor.insert"), ScriptString(text)));
 }
 
 void KorvantiSyntaxEditor::InsertLines(const QStringList &lines)
@@ -534,7 +526,7 @@ void KorvantiSyntaxEditor::InsertLines(const QStringList &lines)
     // document keeps one line per entry.
     QStringList pieces;
     for (const QString &line : lines)
-        for (const QString &piece : splitLines(line))
+        for (const QString &piece : PageText::withLineEndings(line, QStringLiteral("\n")).split(QLatin1Char('\n')))
             pieces.append(ScriptString(piece));
     ExecuteJS(QStringList{
         QStringLiteral("var selRange = window.editor.getSelectionRange();"),
@@ -619,7 +611,7 @@ void KorvantiSyntaxEditor::Find(const QString &text, bool backwards, bool wrap, 
 
 void KorvantiSyntaxEditor::FindAll(const QString &text)
 {
-    sendWhenReady(QStringLiteral("window.editor.findAll(") + ScriptString(text) + QStringLiteral(");"));
+    sendWhenReady(call(QStringLiteral("window.editor.findAll"), ScriptString(text)));
 }
 
 void KorvantiSyntaxEditor::FindNext()
@@ -634,12 +626,12 @@ void KorvantiSyntaxEditor::FindPrev()
 
 void KorvantiSyntaxEditor::Replace(const QString &text)
 {
-    sendWhenReady(QStringLiteral("window.editor.replace(") + ScriptString(text) + QStringLiteral(");"));
+    sendWhenReady(call(QStringLiteral("window.editor.replace"), ScriptString(text)));
 }
 
 void KorvantiSyntaxEditor::ReplaceAll(const QString &text)
 {
-    sendWhenReady(QStringLiteral("window.editor.replaceAll(") + ScriptString(text) + QStringLiteral(");"));
+    sendWhenReady(call(QStringLiteral("window.editor.replaceAll"), ScriptString(text)));
 }
 
 // --- Clipboard and edit menu ----------------------------------------------------------
@@ -722,7 +714,7 @@ bool KorvantiSyntaxEditor::EditUndo_Action() { Undo(); return true; }
 void KorvantiSyntaxEditor::CenterSelection() { ExecuteJS(QStringLiteral("editor.centerSelection();")); }
 void KorvantiSyntaxEditor::GotoLine(qint64 line)
 {
-    sendWhenReady(QStringLiteral("window.editor.gotoLine(") + number(line) + QStringLiteral(");"));
+    sendWhenReady(call(QStringLiteral("window.editor.gotoLine"), number(line)));
 }
 void KorvantiSyntaxEditor::GotoPageDown() { sendWhenReady(QStringLiteral("window.editor.gotoPageDown();")); }
 void KorvantiSyntaxEditor::GotoPageUp() { sendWhenReady(QStringLiteral("window.editor.gotoPageUp();")); }
@@ -730,18 +722,18 @@ void KorvantiSyntaxEditor::MatchingExpandTo() { ExecuteJS(QStringLiteral("editor
 void KorvantiSyntaxEditor::MatchingJumpTo() { ExecuteJS(QStringLiteral("editor.jumpToMatching(true);")); }
 void KorvantiSyntaxEditor::NavigateDown(qint64 count)
 {
-    sendWhenReady(QStringLiteral("window.editor.navigateDown(") + number(count) + QStringLiteral(");"));
+    sendWhenReady(call(QStringLiteral("window.editor.navigateDown"), number(count)));
 }
 void KorvantiSyntaxEditor::NavigateEnd() { sendWhenReady(QStringLiteral("window.editor.navigateFileEnd();")); }
 void KorvantiSyntaxEditor::NavigateLeft(qint64 count)
 {
-    sendWhenReady(QStringLiteral("window.editor.navigateLeft(") + number(count) + QStringLiteral(");"));
+    sendWhenReady(call(QStringLiteral("window.editor.navigateLeft"), number(count)));
 }
 void KorvantiSyntaxEditor::NavigateLineEnd() { sendWhenReady(QStringLiteral("window.editor.navigateLineEnd();")); }
 void KorvantiSyntaxEditor::NavigateLineStart() { sendWhenReady(QStringLiteral("window.editor.navigateLineStart();")); }
 void KorvantiSyntaxEditor::NavigateRight(qint64 count)
 {
-    sendWhenReady(QStringLiteral("window.editor.navigateRight(") + number(count) + QStringLiteral(");"));
+    sendWhenReady(call(QStringLiteral("window.editor.navigateRight"), number(count)));
 }
 void KorvantiSyntaxEditor::NavigateStart() { sendWhenReady(QStringLiteral("window.editor.navigateFileStart();")); }
 void KorvantiSyntaxEditor::NavigateTo(qint64 row, qint64 column)
@@ -751,7 +743,7 @@ void KorvantiSyntaxEditor::NavigateTo(qint64 row, qint64 column)
 }
 void KorvantiSyntaxEditor::NavigateUp(qint64 count)
 {
-    sendWhenReady(QStringLiteral("window.editor.navigateUp(") + number(count) + QStringLiteral(");"));
+    sendWhenReady(call(QStringLiteral("window.editor.navigateUp"), number(count)));
 }
 void KorvantiSyntaxEditor::NavigateWordLeft() { sendWhenReady(QStringLiteral("window.editor.navigateWordLeft();")); }
 void KorvantiSyntaxEditor::NavigateWordRight() { sendWhenReady(QStringLiteral("window.editor.navigateWordRight();")); }
@@ -789,7 +781,7 @@ void KorvantiSyntaxEditor::SelectionLowercase() { ExecuteJS(QStringLiteral("edit
 void KorvantiSyntaxEditor::SelectionUppercase() { ExecuteJS(QStringLiteral("editor.toUpperCase();")); }
 void KorvantiSyntaxEditor::SelectionModifyNumber(qint64 amount)
 {
-    ExecuteJS(QStringLiteral("editor.modifyNumber(") + number(amount) + QStringLiteral(");"));
+    ExecuteJS(call(QStringLiteral("editor.modifyNumber"), number(amount)));
 }
 void KorvantiSyntaxEditor::SelectionMoveLines() { ExecuteJS(QStringLiteral("editor.moveLinesDown();")); }
 void KorvantiSyntaxEditor::SelectionMoveLinesUp() { ExecuteJS(QStringLiteral("editor.moveLinesUp();")); }
@@ -1080,19 +1072,19 @@ void KorvantiSyntaxEditor::setAutoMatching(bool value)
 void KorvantiSyntaxEditor::setDisplayIndentGuides(bool value)
 {
     mDisplayIndentGuides = value;
-    ExecuteJS(QStringLiteral("window.editor.setDisplayIndentGuides(") + boolean(value) + QStringLiteral(");"));
+    ExecuteJS(call(QStringLiteral("window.editor.setDisplayIndentGuides"), boolean(value)));
 }
 
 void KorvantiSyntaxEditor::setEnabled(bool value)
 {
     mEnabled = value;
-    sendWhenReady(QStringLiteral("window.editor.setReadOnly(") + boolean(!value) + QStringLiteral(");"));
+    sendWhenReady(call(QStringLiteral("window.editor.setReadOnly"), boolean(!value)));
 }
 
 void KorvantiSyntaxEditor::setFadeFoldWidgets(bool value)
 {
     mFadeFoldWidgets = value;
-    ExecuteJS(QStringLiteral("window.editor.setFadeFoldWidgets(") + boolean(value) + QStringLiteral(");"));
+    ExecuteJS(call(QStringLiteral("window.editor.setFadeFoldWidgets"), boolean(value)));
 }
 
 void KorvantiSyntaxEditor::setFileDropAllowed(bool value)
@@ -1124,37 +1116,37 @@ void KorvantiSyntaxEditor::setFontFamily(const QString &value)
 void KorvantiSyntaxEditor::setFontSize(qint64 value)
 {
     mFontSize = value;
-    ExecuteJS(QStringLiteral("editor.setFontSize(") + number(value) + QStringLiteral(");"));
+    ExecuteJS(call(QStringLiteral("editor.setFontSize"), number(value)));
 }
 
 void KorvantiSyntaxEditor::setPrintMarginColumn(qint64 value)
 {
     mPrintMarginColumn = value;
-    ExecuteJS(QStringLiteral("editor.setPrintMarginColumn(") + number(value) + QStringLiteral(");"));
+    ExecuteJS(call(QStringLiteral("editor.setPrintMarginColumn"), number(value)));
 }
 
 void KorvantiSyntaxEditor::setShowFoldWidgets(bool value)
 {
     mShowFoldWidgets = value;
-    ExecuteJS(QStringLiteral("editor.setShowFoldWidgets(") + boolean(value) + QStringLiteral(");"));
+    ExecuteJS(call(QStringLiteral("editor.setShowFoldWidgets"), boolean(value)));
 }
 
 void KorvantiSyntaxEditor::setShowGutter(bool value)
 {
     mShowGutter = value;
-    ExecuteJS(QStringLiteral("window.editor.renderer.setShowGutter(") + boolean(value) + QStringLiteral(");"));
+    ExecuteJS(call(QStringLiteral("window.editor.renderer.setShowGutter"), boolean(value)));
 }
 
 void KorvantiSyntaxEditor::setShowInvisibles(bool value)
 {
     mShowInvisibles = value;
-    ExecuteJS(QStringLiteral("editor.setShowInvisibles(") + boolean(value) + QStringLiteral(");"));
+    ExecuteJS(call(QStringLiteral("editor.setShowInvisibles"), boolean(value)));
 }
 
 void KorvantiSyntaxEditor::setShowPrintMargin(bool value)
 {
     mShowPrintMargin = value;
-    ExecuteJS(QStringLiteral("editor.setShowPrintMargin(") + boolean(value) + QStringLiteral(");"));
+    ExecuteJS(call(QStringLiteral("editor.setShowPrintMargin"), boolean(value)));
 }
 
 void KorvantiSyntaxEditor::setTabSize(qint64 value)

@@ -1,6 +1,7 @@
 #include "editor/sourceprintpage.h"
 
 #include "editor/webui/korvantiwebuicontrol.h"
+#include "editor/webui/pagetext.h"
 #include "html/korvantihtmlexporter.h"
 
 #include <QStringList>
@@ -10,14 +11,6 @@ namespace {
 QString boolean(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
-}
-
-QString replaceFirst(QString text, const QString &placeholder, const QString &replacement)
-{
-    const qsizetype at = text.indexOf(placeholder);
-    if (at >= 0)
-        text.replace(at, placeholder.size(), replacement);
-    return text;
 }
 
 // A string literal for a script inside an HTML page: JSON, with "<" written as
@@ -42,8 +35,8 @@ QString SourcePrintPage::build(const QString &printTemplate, const QString &titl
 {
     // The content goes in first: once escaped it cannot hold the title's
     // placeholder, and the title (a file name) stays text, never markup.
-    const QString page = replaceFirst(printTemplate, QStringLiteral("<!--MARKDOWN_CONTENT-->"), escapeText(text));
-    return replaceFirst(page, QStringLiteral("<!--TITLE-->"), escapeText(title));
+    const QString page = PageText::replaceFirst(printTemplate, QStringLiteral("<!--MARKDOWN_CONTENT-->"), escapeText(text));
+    return PageText::replaceFirst(page, QStringLiteral("<!--TITLE-->"), escapeText(title));
 }
 
 QString SourcePrintPage::standAlone(const StandAloneOptions &options)
@@ -51,9 +44,7 @@ QString SourcePrintPage::standAlone(const StandAloneOptions &options)
     QString width;
     if (options.wordWrap)
         width = options.landscape ? QStringLiteral("1123") : QStringLiteral("793");
-    QString text = options.text;
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QString text = PageText::withLineEndings(options.text, QStringLiteral("\n"));
 
     QStringList lines;
     lines << QStringLiteral("<html><head><meta charset='utf-8'><title>") + escapeText(options.title)

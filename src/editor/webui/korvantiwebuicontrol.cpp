@@ -1,6 +1,7 @@
 #include "editor/webui/korvantiwebuicontrol.h"
 
 #include "editor/webui/pageeventpacket.h"
+#include "editor/webui/pagetext.h"
 #include "platform/deferredcall.h"
 #include "platform/runtimeexception.h"
 #include "platform/specialfolders.h"
@@ -56,14 +57,6 @@ const QString loaderMarkup = QStringLiteral(
     "<div id='loader'><div id='loader_content'><div class='lds-ring'><div></div><div></div><div></div><div></div>"
     "</div></div></div>");
 
-QString replaceFirst(QString text, const QString &placeholder, const QString &replacement)
-{
-    const qsizetype at = text.indexOf(placeholder);
-    if (at >= 0)
-        text.replace(at, placeholder.size(), replacement);
-    return text;
-}
-
 QString htmlAttribute(const QString &text)
 {
     return text.toHtmlEscaped().replace(QLatin1Char('\''), QLatin1String("&#39;"));
@@ -118,10 +111,10 @@ void KorvantiWebUIControl::buildPage()
         + QStringLiteral("' style='z-index:1;position:absolute;top:0;left:0;width:100%;height:100%;overflow:hidden;'>")
         + SetupHTML() + QStringLiteral("</div>") + loaderMarkup;
 
-    QString page = replaceFirst(resourceText(QStringLiteral("editor/webui/page.html")), QStringLiteral("#JQUERY#"),
+    QString page = PageText::replaceFirst(resourceText(QStringLiteral("editor/webui/page.html")), QStringLiteral("#JQUERY#"),
                                 resourceText(QStringLiteral("web/jquery/jquery.min.js")));
-    page = replaceFirst(page, QStringLiteral("#HEAD#"), head);
-    page = replaceFirst(page, QStringLiteral("#CONTENT#"), content);
+    page = PageText::replaceFirst(page, QStringLiteral("#HEAD#"), head);
+    page = PageText::replaceFirst(page, QStringLiteral("#CONTENT#"), content);
 
     DebugMessage(MessageLevels::Log, QStringLiteral("Setting up temporary file"));
     // A page that cannot be written leaves the control without a page, and the
@@ -178,9 +171,7 @@ QString KorvantiWebUIControl::EscapeString(const QString &text)
     escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
     escaped.replace(QLatin1Char('"'), QLatin1String("\\\""));
     escaped.replace(QLatin1Char('\''), QLatin1String("\\'"));
-    static const QRegularExpression lineEnding(QStringLiteral("\r\n|\r|\n"));
-    escaped.replace(lineEnding, QStringLiteral("\\r\\n"));
-    return escaped;
+    return PageText::withLineEndings(escaped, QStringLiteral("\\r\\n"));
 }
 
 QString KorvantiWebUIControl::ScriptString(const QString &text)
@@ -225,7 +216,7 @@ void KorvantiWebUIControl::HandleFocusLost()
 
 QString KorvantiWebUIControl::WrapScript(const QString &js)
 {
-    return replaceFirst(scriptWrapper, QStringLiteral("##JS##"), js);
+    return PageText::replaceFirst(scriptWrapper, QStringLiteral("##JS##"), js);
 }
 
 void KorvantiWebUIControl::ExecuteJS(const QString &js, bool force)
@@ -450,27 +441,15 @@ QString KorvantiWebUIControl::ParseForIcon(const QString &text, const QImage &pi
     return result;
 }
 
-namespace {
-
-QString withCarriageReturns(const QString &message)
-{
-    QString text = message;
-    text.replace(QLatin1String("\r\n"), QLatin1String("\r"));
-    text.replace(QLatin1Char('\n'), QLatin1Char('\r'));
-    return text;
-}
-
-} // namespace
-
 QString KorvantiWebUIControl::ParseContent(const QString &message)
 {
-    return withCarriageReturns(message).split(QStringLiteral("\r\r")).value(1);
+    return PageText::withLineEndings(message, QStringLiteral("\r")).split(QStringLiteral("\r\r")).value(1);
 }
 
 QHash<QString, QString> KorvantiWebUIControl::ParseHeaders(const QString &message)
 {
     QHash<QString, QString> headers;
-    const QStringList lines = withCarriageReturns(message).split(QLatin1Char('\r'));
+    const QStringList lines = PageText::withLineEndings(message, QStringLiteral("\r")).split(QLatin1Char('\r'));
     static const QString separator = QStringLiteral(": ");
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QString &line = lines.at(i);
