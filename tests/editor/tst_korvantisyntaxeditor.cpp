@@ -156,6 +156,10 @@ private Q_SLOTS:
         QVERIFY(waitReady(editor));
         editor.setText(QStringLiteral("abc"));
         QSignalSpy changed(&editor, &Editor::Change);
+        // Hosts read the page from their Change handler (the cursor's column is
+        // kept nowhere else).
+        QStringList seen;
+        connect(&editor, &Editor::Change, &editor, [&]() { seen << editor.Text() + QString::number(editor.CurrentColumn()); });
         for (int i = 0; i < 4; ++i) {
             typeInPage(editor, QStringLiteral("editor.navigateFileEnd(); editor.insert('x');"));
             QTest::qWait(200);
@@ -164,7 +168,7 @@ private Q_SLOTS:
         QVERIFY(changed.wait(2000));
         QTest::qWait(300);
         QCOMPARE(changed.size(), 1);
-        QCOMPARE(editor.Text(), QStringLiteral("abcxxxx"));
+        QCOMPARE(seen, QStringList{QStringLiteral("abcxxxx7")});
 
         // An edit that only changes letter case is an edit.
         typeInPage(editor, QStringLiteral("editor.selection.setSelectionRange({start: {row: 0, column: 0}, end: {row: 0, "

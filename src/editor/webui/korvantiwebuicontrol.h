@@ -140,6 +140,7 @@ protected:
 
 private:
     void buildPage();
+    void handleRequest(const QString &method, const QVariantList &parameters);
     void runReadyScript();
     void readyHandshake(bool withSetupScript);
     void RunBuffer();
