@@ -20,8 +20,9 @@ class QTimer;
 // language modes, colour themes and source printing.
 //
 // While it has the keyboard focus the editor answers the Edit menu itself:
-// Undo, Cut, Copy, Paste, Delete and Select All (and Find, Replace, Redo, Go
-// to Line and the search field's clipboard where a menu offers them).
+// Undo, Cut, Copy, Paste, Delete and Select All, and Find, Replace, Redo and
+// Go to Line for menus that offer them. Copy and Cut act on the search field
+// when it has the focus.
 //
 // Operations that need the page wait for its ready handshake in one of two
 // ways, as each says: queued ones run once the page is ready, ready-only ones
@@ -146,7 +147,7 @@ public:
     bool EditReplace_Action();
     bool EditUndo_Action();
 
-    // --- Cursor and selection commands (see each for queued or ready-only) ----
+    // --- Cursor and selection commands (ready-only unless marked) -------------
     virtual void CenterSelection();  // queued
     virtual void GotoLine(qint64 line); // ready-only; lines count from 1
     virtual void GotoPageDown();
