@@ -1230,8 +1230,8 @@ void KorvantiSyntaxEditor::startPrintViewer(const QString &title, PrintOperation
     viewer->show();
     printViewer = viewer;
 
-    // The window shows the print's title while it prints (it becomes the PDF's
-    // title too) and gets its own back afterwards.
+    // The window shows the print's title while the print runs, and gets its
+    // own back afterwards.
     if (!printTitleShown) {
         titleBeforePrint = host->windowTitle();
         printTitleShown = true;
