@@ -1,0 +1,239 @@
+// The source editor's page: creates the Ace editor and reports what happens in
+// it to the host as page events (window.triggerServerEvent of the bridge).
+// The host calls marvolinSetupEditor once, at the ready handshake.
+(function () {
+    "use strict";
+
+    function send(name, content) {
+        window.triggerServerEvent(name, content);
+    }
+
+    // Whole texts travel as Base64 of their UTF-8 bytes.
+    function base64(text) {
+        return btoa(unescape(encodeURIComponent(text)));
+    }
+
+    function sendHistoryState() {
+        var undo = window.editor.getSession().getUndoManager();
+        send("historystate", [undo.hasUndo(), undo.hasRedo()]);
+    }
+
+    // Ace hands an edit to its undo manager only after the edit's own events
+    // (on a zero-delay timer), so the history is read once that has run.
+    function sendHistoryStateSoon() {
+        setTimeout(sendHistoryState, 0);
+    }
+
+    // Empties the undo history. Edits not yet handed to the undo manager go
+    // first, so that none of them lands in the emptied history afterwards.
+    window.marvolinClearHistory = function () {
+        var session = window.editor.getSession();
+        session.markUndoGroup();
+        session.getUndoManager().reset();
+        sendHistoryStateSoon();
+    };
+
+    function setUpDropZone() {
+        window.dropZone = document.getElementById("dropzone");
+        window.dropZoneOverlay = document.getElementById("dropzone-overlay");
+        window.dropZoneLabel = document.getElementById("dropzone-caption");
+        window.fdCaption = "Drop file here to load";
+        window.fdWorking = "Loading file...";
+        window.showDropZone = function () {
+            window.dropZoneLabel.innerHTML = window.fdCaption;
+            window.dropZone.style.display = "block";
+        };
+        window.hideDropZone = function () {
+            window.dropZone.style.display = "none";
+        };
+
+        window.addEventListener("dragenter", function () {
+            if (window.allowFileDrop === true) {
+                send("dragenter", []);
+                window.showDropZone();
+            }
+        });
+        function allowDrop(e) {
+            if (window.allowFileDrop === true) {
+                e.dataTransfer.dropEffect = "copy";
+                e.preventDefault();
+            }
+        }
+        window.dropZone.addEventListener("dragenter", allowDrop);
+        window.dropZone.addEventListener("dragover", allowDrop);
+        window.dropZoneOverlay.addEventListener("dragleave", function (e) {
+            if (e.relatedTarget && window.dropZone.contains(e.relatedTarget))
+                return;
+            console.log("dragleave");
+            window.hideDropZone();
+        });
+        function drop(e) {
+            e.preventDefault();
+            if (window.allowFileDrop !== true)
+                return;
+            send("loadingfile", []);
+            window.dropZoneLabel.innerHTML = window.fdWorking;
+            var files = e.dataTransfer && e.dataTransfer.files;
+            if (!files || files.length === 0)
+                throw new Error("Failed to load file");
+            var file = files[0];
+            var reader = new FileReader();
+            reader.onload = function () {
+                send("fileDrop", [file.name, reader.result]);
+            };
+            reader.readAsText(file);
+        }
+        window.dropZoneOverlay.addEventListener("drop", drop);
+        window.dropZoneLabel.addEventListener("drop", drop);
+    }
+
+    window.marvolinSetupEditor = function (options) {
+        // The editor's own element, inside the control's content element (whose
+        // id is the control's name and could be "editor" too).
+        var container = document.getElementById(options.contentId);
+        var element = (container && container.querySelector("[id='editor']")) || document.getElementById("editor");
+        var editor = ace.edit(element);
+        window.editor = editor;
+        editor.$blockScrolling = Infinity;
+        // A custom mode or theme has no name here: its own scripts choose it.
+        if (options.theme)
+            editor.setTheme("ace/theme/" + options.theme);
+        // Syntax-checking workers cannot start from a page file.
+        editor.getSession().setUseWorker(false);
+        if (options.mode)
+            editor.getSession().setMode("ace/mode/" + options.mode);
+        editor.setReadOnly(options.readOnly);
+        editor.getSession().setUseWrapMode(options.wordWrap);
+        editor.getSession().setTabSize(options.tabSize);
+        editor.getSession().setUseSoftTabs(options.useSoftTabs);
+        editor.setDisplayIndentGuides(options.displayIndentGuides);
+        editor.setOptions({
+            enableBasicAutocompletion: options.autocomplete,
+            enableLiveAutocompletion: options.autocomplete,
+            behavioursEnabled: options.autoMatching,
+            fontFamily: options.fontFamily,
+            fontSize: options.fontSize + "pt"
+        });
+        editor.commands.bindKeys({"ctrl-,": null});
+        editor.commands.bindKeys({"command-,": null});
+
+        editor.on("blur", function () {
+            send("blur", []);
+            sendHistoryState();
+        });
+        editor.on("focus", function () {
+            var range = editor.getSelectionRange();
+            send("cursorPos", [range.start.row, range.start.column]);
+            send("focus", []);
+            sendHistoryState();
+        });
+
+        // One "change" a second after the last edit; edits made by the host's
+        // text setter (window.settingValue) report nothing and cancel a pending one.
+        editor.on("change", function () {
+            var fromHost = window.settingValue === true;
+            if (!fromHost)
+                send("isDirty", [true]);
+            sendHistoryStateSoon();
+            if (window.changeTimer) {
+                clearTimeout(window.changeTimer);
+                window.changeTimer = null;
+            }
+            if (!fromHost) {
+                window.changeTimer = setTimeout(function () {
+                    try {
+                        send("change", [base64(editor.getValue())]);
+                    } catch (e) {
+                        console.log("Error sending data: " + e.message);
+                    }
+                    window.changeTimer = null;
+                }, 1000);
+            }
+        });
+
+        editor.getSession().on("changeFold", function (e) {
+            var fold = e.data;
+            send("changeFold", [e.action, JSON.stringify({start: fold.start, end: fold.end})]);
+        });
+
+        editor.on("paste", sendHistoryStateSoon);
+
+        var selectionTimer = null;
+        function selectionChanged() {
+            if (selectionTimer)
+                clearTimeout(selectionTimer);
+            selectionTimer = setTimeout(function () {
+                selectionTimer = null;
+                var range = editor.getSelectionRange();
+                send("cursorPos", [range.start.row, range.start.column]);
+                send("selectionstate", window.rangeToCharPos(range));
+                send("seltextchange", [base64(editor.getSelectedText())]);
+            }, 100);
+        }
+        editor.on("changeSelection", selectionChanged);
+        editor.getSelection().on("changeCursor", selectionChanged);
+
+        editor.on("guttermousedown", function (e) {
+            var target = e.domEvent.target;
+            var button = e.getButton();
+            if (button !== 0 && button !== 1)
+                return;
+            if (String(target.className).indexOf("ace_gutter-cell") === -1)
+                return;
+            if (!editor.isFocused())
+                return;
+            if (e.clientX > target.getBoundingClientRect().left + 25)
+                return;
+            var row = e.getDocumentPosition().row;
+            var session = e.editor.getSession();
+            if (typeof session.getBreakpoints()[row] === "undefined") {
+                session.setBreakpoint(row);
+                send("addBreakpoint", [row]);
+            } else {
+                session.clearBreakpoint(row);
+                send("clearBreakpoint", [row]);
+            }
+            e.stop();
+        });
+
+        // In the markup modes the host inserts the indentation when Tab goes
+        // down; the key's release must not indent a second time.
+        $(editor.container).on("keyup", function (e) {
+            var modeId = editor.getSession().getMode().$id || "";
+            var modeName = modeId.split("/").pop();
+            if ((modeName === "php" || modeName === "html") && e.keyCode === 9 && !e.shiftKey) {
+                e.preventDefault();
+                e.stopImmediatePropagation();
+            }
+        });
+
+        window.rangeToCharPos = function () {
+            var range = editor.getSelectionRange();
+            var document = editor.getSession().getDocument();
+            return [document.positionToIndex(range.start), document.positionToIndex(range.end)];
+        };
+
+        $("*").focus(function () {
+            send("focusShift", [this.className === "ace_search_field"]);
+        });
+        window.copyFocusedElement = function () {
+            var focused = document.activeElement;
+            if (focused && focused.className === "ace_search_field")
+                send("forCopy", [focused.value.substring(focused.selectionStart, focused.selectionEnd)]);
+        };
+        window.cutFocusedElement = function () {
+            var focused = document.activeElement;
+            if (focused && focused.className === "ace_search_field") {
+                window.copyFocusedElement();
+                var start = focused.selectionStart;
+                focused.value = focused.value.substring(0, start) + focused.value.substring(focused.selectionEnd);
+                focused.selectionStart = focused.selectionEnd = start;
+            }
+        };
+
+        setUpDropZone();
+        $(editor.container).on("mousemove dragenter dragover", function () {
+            window.hideDropZone();
+        });
+    };
+})();

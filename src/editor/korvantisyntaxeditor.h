@@ -1,0 +1,406 @@
+#pragma once
+
+#include "editor/webui/korvantiwebuicontrol.h"
+
+#include <QElapsedTimer>
+#include <QJsonValue>
+#include <QList>
+#include <QPair>
+#include <QPointer>
+#include <QStringList>
+
+class QPrinter;
+class QTimer;
+
+// The source editor: the Ace code editor in a web page. The control keeps a
+// copy of the page's text, selection and undo state, reports edits (Change,
+// about a second after the last keystroke), selection, focus, folds,
+// breakpoints and dropped files as signals, and offers find and replace,
+// annotations, breakpoints, folds, editing and cursor commands, options,
+// language modes, colour themes and source printing.
+//
+// While it has the keyboard focus the editor answers the Edit menu itself:
+// Undo, Cut, Copy, Paste, Delete and Select All, and Find, Replace, Redo and
+// Go to Line for menus that offer them. Copy and Cut act on the search field
+// when it has the focus.
+//
+// Operations that need the page wait for its ready handshake in one of two
+// ways, as each says: queued ones run once the page is ready, ready-only ones
+// do nothing before. Getters that read the page answer their empty value
+// before the handshake (the text answers the kept copy).
+class KorvantiSyntaxEditor : public KorvantiWebUIControl
+{
+    Q_OBJECT
+
+public:
+    // The language modes: the Ace mode names, plus Custom for a mode added with
+    // AddMode and named by ModeName.
+    enum class Modes {
+        Abap = 0, Abc, Actionscript, Ada, ApacheConf, Applescript, Asciidoc, AssemblyX86, Autohotkey, Batchfile,
+        Bro, CCpp, C9search, Cirru, Clojure, Cobol, Coffee, Coldfusion, Csharp, Css, Curly, D, Dart, Diff, Django,
+        Dockerfile, Dot, Drools, Eiffel, Ejs, Elixir, Elm, Erlang, Forth, Fortran, Ftl, Gcode, Gherkin, Gitignore,
+        Glsl, Gobstones, Golang, Groovy, Haml, Handlebars, Haskell, HaskellCabal, Haxe, Hjson, Html, HtmlElixir,
+        HtmlRuby, Ini, Io, Jack, Jade, Java, Javascript, Json, Jsoniq, Jsp, Jsx, Julia, Kotlin, Latex, Lean, Less,
+        Liquid, Lisp, LiveScript, Livescript, Logiql, Lsl, Lua, Luapage, Lucene, Makefile, Markdown, Mask, Matlab,
+        Maze, Mel, MipsAssembler, Mipsassembler, Mushcode, Mysql, Nix, Nsis, Objectivec, Ocaml, Pascal, Perl,
+        Pgsql, Php, PlainText, Powershell, Praat, Prolog, Properties, Protobuf, Python, R, Razor, Rdoc, Rhtml, Rst,
+        Ruby, Rust, Sass, Scad, Scala, Scheme, Scss, Sh, Sjs, Smarty, Snippets, SoyTemplate, Space, Sql, Sqlserver,
+        Stylus, Svg, Swift, Swig, Tcl, Tex, Text, Textile, Toml, Tsx, Twig, Typescript, Vala, Vbscript, Velocity,
+        Verilog, Vhdl, Wollok, Xml, Tavlo, Xquery, Yaml,
+        Custom,
+    };
+    Q_ENUM(Modes)
+
+    // The colour themes: the Ace theme names, plus Custom for a theme added with
+    // AddTheme and named by ThemeName.
+    enum class Themes {
+        Ambiance = 0, Chaos, Chrome, Clouds, CloudsMidnight, Cobalt, CrimsonEditor, Dawn, Dreamweaver, Eclipse,
+        Github, IdleFingers, Iplastic, Katzenmilch, KrTheme, Kuroir, Merbivore, MerbivoreSoft, MonoIndustrial,
+        Monokai, PastelOnDark, SolarizedDark, SolarizedLight, Sqlserver, Terminal, Textmate, Tomorrow,
+        TomorrowNight, TomorrowNightBlue, TomorrowNightBright, TomorrowNightEighties, Twilight, VibrantInk, Xcode,
+        Custom,
+    };
+    Q_ENUM(Themes)
+
+    enum class AnnotationTypes { Info = 0, Warning = 1, Error = 2 };
+    Q_ENUM(AnnotationTypes)
+
+    // A fold as GetFolds reports it: its first row and the row after its last.
+    struct FoldRange
+    {
+        qint64 start = 0;
+        qint64 end = 0;
+        bool operator==(const FoldRange &) const = default;
+    };
+
+    explicit KorvantiSyntaxEditor(QWidget *parent = nullptr);
+    ~KorvantiSyntaxEditor() override;
+
+    // The Ace name of a mode or theme; empty for Custom and for values outside
+    // the tables.
+    static QString ModeToString(Modes mode);
+    static QString ThemeToString(Themes theme);
+
+    // --- Text and selection ---------------------------------------------------
+    // The whole text, read from the page (an empty editor reads as ""); the kept
+    // copy before the handshake or when the page gives no answer.
+    QString Text();
+    // Replaces the whole text, keeping its line endings; raises no Change. Before
+    // the handshake it is kept and sent once the page is ready, as the page's
+    // starting text (which Undo cannot take back).
+    void setText(const QString &text);
+    // Selection start and length as offsets into Text() (UTF-16 units); the
+    // length is negative when the selection runs backwards. 0 before the handshake.
+    qint64 SelStart();
+    void setSelStart(qint64 start);
+    qint64 SelLength();
+    void setSelLength(qint64 length);
+    // The selected text (read from the page); setting it replaces the selection.
+    QString SelText();
+    void setSelText(const QString &text);
+    // Row and column (from 0) of the selection start.
+    qint64 CurrentLine();
+    qint64 CurrentColumn();
+    // Whether the page's undo history holds a step; setting it does nothing.
+    bool IsDirty();
+    void setIsDirty(bool) {}
+    // A line of the text as last read or reported (no page read); "" outside.
+    QString GetLine(qint64 index) const;
+    // Inserts at the cursor, replacing the selection (ready-only).
+    virtual void InsertText(const QString &text);
+    // Inserts whole lines before the selection's start row (ready-only).
+    virtual void InsertLines(const QStringList &lines);
+
+    // --- Undo history, find and replace -------------------------------------
+    bool CanUndo();
+    bool CanRedo();
+    // Undo and redo act on the search field when it has the focus (ready-only).
+    virtual void Undo();
+    virtual void Redo();
+    // Empties the undo history (queued).
+    virtual void ClearHistory();
+    // Selects the next match of the plain text from the selection on (ready-only);
+    // FindAll, FindNext, FindPrev, Replace and ReplaceAll reuse its options.
+    virtual void Find(const QString &text, bool backwards, bool wrap, bool caseSensitive, bool wholeWord);
+    virtual void FindAll(const QString &text);
+    virtual void FindNext();
+    virtual void FindPrev();
+    virtual void Replace(const QString &text);
+    virtual void ReplaceAll(const QString &text);
+
+    // --- Clipboard and edit menu ---------------------------------------------
+    // Each menu handler runs its operation and answers true (handled).
+    virtual void Copy();
+    virtual void Cut();
+    virtual void Paste();
+    virtual void Delete();
+    virtual void SelectAll();
+    virtual void DeselectAll();
+    bool EditCopy_Action();
+    bool EditCut_Action();
+    bool EditPaste_Action();
+    bool EditSelectAll_Action();
+    bool EditDelete_Action();
+    bool EditFind_Action();
+    bool EditGotoLine_Action();
+    bool EditRedo_Action();
+    bool EditReplace_Action();
+    bool EditUndo_Action();
+
+    // --- Cursor and selection commands (ready-only unless marked) -------------
+    virtual void CenterSelection();  // queued
+    virtual void GotoLine(qint64 line); // ready-only; lines count from 1
+    virtual void GotoPageDown();
+    virtual void GotoPageUp();
+    virtual void MatchingExpandTo(); // queued
+    virtual void MatchingJumpTo();   // queued
+    virtual void NavigateDown(qint64 count);
+    virtual void NavigateEnd();
+    virtual void NavigateLeft(qint64 count);
+    virtual void NavigateLineEnd();
+    virtual void NavigateLineStart();
+    virtual void NavigateRight(qint64 count);
+    virtual void NavigateStart();
+    virtual void NavigateTo(qint64 row, qint64 column);
+    virtual void NavigateUp(qint64 count);
+    virtual void NavigateWordLeft();
+    virtual void NavigateWordRight();
+    virtual void SelectDown();      // queued
+    virtual void SelectLine();
+    virtual void SelectPageDown();  // queued
+    virtual void SelectPageUp();    // queued
+    virtual void SelectToEnd();     // queued
+    virtual void SelectToStart();   // queued
+    virtual void SelectUp();        // queued
+    virtual void SelectWord();
+    virtual void SelectWordLeft();
+    virtual void SelectWordRight();
+
+    // --- Editing commands and panels (queued unless marked) ------------------
+    virtual void CommentToggle();
+    virtual void CommentBlockToggle();
+    virtual void Indent();  // ready-only
+    virtual void Outdent(); // ready-only
+    virtual void SelectionCopyLinesDown();
+    virtual void SelectionCopyLinesUp();
+    virtual void SelectionDuplicate();
+    virtual void SelectionLowercase();
+    virtual void SelectionUppercase();
+    virtual void SelectionModifyNumber(qint64 amount);
+    virtual void SelectionMoveLines(); // downwards
+    virtual void SelectionMoveLinesUp();
+    virtual void SelectionSplitLine();
+    virtual void SelectionTranspose();
+    virtual void SelectionTransposeLetters();
+    virtual void ShowFind();                          // ready-only
+    virtual void ShowReplace();                       // ready-only
+    virtual void ShowGotoLine(const QString &prompt); // ready-only
+    virtual void ShowSettingsMenu();
+    virtual void ShowShortcutsMenu();
+
+    // --- Annotations -----------------------------------------------------------
+    virtual void AddAnnotation(qint64 row, const QString &text, AnnotationTypes type);
+    // Removes the first annotation of the row.
+    virtual void RemoveAnnotation(qint64 row);
+    virtual void ClearAnnotations(); // queued
+
+    // --- Breakpoints and folds ------------------------------------------------
+    virtual void AddBreakpoint(qint64 row);    // ready-only
+    virtual void RemoveBreakpoint(qint64 row); // ready-only
+    virtual void ClearBreakpoints();           // ready-only
+    // Whether the row carries a breakpoint (no page read).
+    virtual bool IsBreakpoint(qint64 row) const;
+    virtual void Fold();      // queued
+    virtual void Unfold();    // queued
+    virtual void FoldAll();   // queued
+    virtual void UnfoldAll(); // queued
+    // The page's folds, in its order; empty when it cannot be read.
+    QList<FoldRange> GetFolds();
+    bool IsRowFolded(qint64 row);
+
+    // --- Modes and themes -----------------------------------------------------
+    Modes Mode() const { return mMode; }
+    void setMode(Modes mode);
+    QString ModeName() const { return mModeName; }
+    void setModeName(const QString &name);
+    Themes Theme() const { return mTheme; }
+    void setTheme(Themes theme);
+    QString ThemeName() const { return mThemeName; }
+    void setThemeName(const QString &name);
+    // Registers a custom mode: `script` defines the Ace module "ace/mode/<name>".
+    // The first script under a name stays.
+    virtual void AddMode(const QString &name, const QString &script);
+    // Registers a custom theme: `script` defines "ace/theme/<name>".
+    virtual void AddTheme(const QString &name, const QString &script);
+
+    // --- Options ----------------------------------------------------------------
+    bool Autocomplete() const { return mAutoComplete; }
+    void setAutocomplete(bool value);
+    bool AutoMatching() const { return mEnableBehaviours; }
+    void setAutoMatching(bool value);
+    bool DisplayIndentGuides() const { return mDisplayIndentGuides; }
+    void setDisplayIndentGuides(bool value);
+    // Whether the text can be edited; a disabled editor still scrolls and selects.
+    bool Enabled() const { return mEnabled; }
+    void setEnabled(bool value);
+    bool FadeFoldWidgets() const { return mFadeFoldWidgets; }
+    void setFadeFoldWidgets(bool value);
+    bool FileDropAllowed() const { return mAllowFileDrop; }
+    void setFileDropAllowed(bool value);
+    // Captions of the drop zone (markup allowed).
+    QString FileDropCaption() const { return mFileDropCaption; }
+    void setFileDropCaption(const QString &value);
+    QString FileDropCaptionWorking() const { return mFileDropCaptionWorking; }
+    void setFileDropCaptionWorking(const QString &value);
+    QString FontFamily() const { return mFontFamily; }
+    void setFontFamily(const QString &value);
+    qint64 FontSize() const { return mFontSize; }
+    void setFontSize(qint64 value);
+    qint64 PrintMarginColumn() const { return mPrintMarginColumn; }
+    void setPrintMarginColumn(qint64 value);
+    bool ShowFoldWidgets() const { return mShowFoldWidgets; }
+    void setShowFoldWidgets(bool value);
+    bool ShowGutter() const { return mShowGutter; }
+    void setShowGutter(bool value);
+    bool ShowInvisibles() const { return mShowInvisibles; }
+    void setShowInvisibles(bool value);
+    bool ShowPrintMargin() const { return mShowPrintMargin; }
+    void setShowPrintMargin(bool value);
+    qint64 TabSize() const { return mTabSize; }
+    void setTabSize(qint64 value);
+    bool UseSoftTabs() const { return mUseSoftTabs; }
+    void setUseSoftTabs(bool value);
+    bool WordWrap() const { return mWordWrap; }
+    void setWordWrap(bool value);
+
+    // --- Focus -------------------------------------------------------------------
+    // Gives the control the keyboard focus and, once the page is ready, the
+    // code editor inside it 10 ms later.
+    void SetFocus();
+
+    // --- Printing and export ------------------------------------------------------
+    // Prints the text as coloured source, titled `title`, through the print
+    // dialog once the print page has loaded. Returns at once.
+    void PrintDocument(const QString &title);
+    // The same page saved as PDF to a file the user chooses, which is then shown
+    // in the file manager. Returns at once.
+    void PrintToPDF(const QString &title);
+    // Writes a page that shows the text read-only in Ace and prints itself,
+    // opens it with the system, and returns its file.
+    QString PrintDocument1(const QString &title, Themes theme, bool wordWrap, bool landscape);
+    // Ace's static highlighting of the text as HTML, with its style sheet in
+    // front when asked; "" when the page gives no answer.
+    QString toHTML(bool withStyle);
+
+Q_SIGNALS:
+    void BreakpointAdded(qint64 row);
+    void BreakpointRemoved(qint64 row);
+    // The page reported a text (1000 ms after the last edit) that differs from
+    // the one last reported or set; read Text() for it.
+    void Change();
+    // A file was dropped on the editor's drop zone: its name and its text.
+    void FileDropped(const QString &name, const QString &text);
+    void FoldAdded(qint64 startRow, qint64 endRow);
+    void FoldRemoved(qint64 startRow, qint64 endRow);
+    // The selection moved, or the selected text changed.
+    void SelChange();
+
+protected:
+    // Asks for the printer to print on; false when the user cancels. Tests
+    // answer without a dialog.
+    virtual bool choosePrinter(QPrinter &printer);
+
+    QString SetupHeader() override;
+    QString SetupHTML() override;
+    QString SetupJavascriptFramework() override;
+    void ControlReady() override;
+    void DebugMessage(MessageLevels level, const QString &message) override;
+    void ExecuteEvent(const QString &name, const QJsonValue &content) override;
+    void FileURLDropped(const QString &url) override;
+    void HandleFocusReceived() override;
+    void HandleFocusLost() override;
+    bool keyDown(QKeyEvent *event) override;
+
+private:
+    struct Annotation
+    {
+        qint64 row = 0;
+        QString text;
+        QString type;
+    };
+    enum class PrintOperation { None, Print, Pdf };
+
+    QVariant readPage(const QString &script);
+    void readSelection(bool start);
+    void sendWhenReady(const QString &script);
+    void UpdateSelPos();
+    void UpdateAnnotations();
+    QString AnnotationsToString() const;
+    static QString AnnotationTypeToString(AnnotationTypes type);
+    void InternalAddBreakpoint(qint64 row);
+    void InternalRemoveBreakpoint(qint64 row);
+    void InternalClearBreakpoints();
+    void updateCustomMode();
+    void updateCustomTheme();
+    void dragTimer_Action();
+    void startPrintViewer(const QString &title, PrintOperation operation);
+    void onPrintViewerDocumentComplete();
+    void onPrintViewerFinished(bool success);
+    void closePrintViewer();
+
+    // Cached state: the page's text, selection and undo flags as last known.
+    QString mContent;
+    // The text last reported by the page or set by the host: Change compares
+    // with it, so a read of Text between an edit and its report loses nothing.
+    QString mReportedText;
+    QStringList Lines;
+    qint64 mSelStart = 0;
+    qint64 mSelLength = 0;
+    QString mSelText;
+    bool mCanUndo = false;
+    bool mCanRedo = false;
+    bool focusOnSearch = false;
+    bool mHasFocus = false;
+    QElapsedTimer lastFocusLost;
+    bool isCheckingFold = false;
+    bool loadingFile = false;
+    QTimer *dragTimer = nullptr;
+
+    bool mAutoComplete = true;
+    bool mEnableBehaviours = true;
+    bool mDisplayIndentGuides = true;
+    bool mEnabled = true;
+    bool mFadeFoldWidgets = false;
+    bool mAllowFileDrop = true;
+    QString mFileDropCaption;
+    QString mFileDropCaptionWorking;
+    QString mFontFamily = QStringLiteral("Monospace");
+    qint64 mFontSize = 12;
+    qint64 mPrintMarginColumn = 80;
+    bool mShowFoldWidgets = true;
+    bool mShowGutter = true;
+    bool mShowInvisibles = false;
+    bool mShowPrintMargin = false;
+    qint64 mTabSize = 4;
+    bool mUseSoftTabs = true;
+    bool mWordWrap = false;
+
+    Modes mMode = Modes::Abap;
+    QString mModeName;
+    Themes mTheme = Themes::Ambiance;
+    QString mThemeName;
+    QList<QPair<QString, QString>> modeCustomScripts;
+    QList<QPair<QString, QString>> themeCustomScripts;
+
+    QList<Annotation> Annotations;
+    QList<qint64> Breakpoints;
+
+    QPointer<HtmlViewer> printViewer;
+    PrintOperation printOp = PrintOperation::None;
+    QString printPdfFile;
+    QString printPageFolder;
+    // The window's own title while a print shows its title there.
+    QString titleBeforePrint;
+    QString printTitle;
+    bool printTitleShown = false;
+};

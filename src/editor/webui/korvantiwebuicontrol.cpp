@@ -1,0 +1,470 @@
+#include "editor/webui/korvantiwebuicontrol.h"
+
+#include "editor/webui/pageeventpacket.h"
+#include "editor/webui/pagetext.h"
+#include "platform/deferredcall.h"
+#include "platform/runtimeexception.h"
+#include "platform/specialfolders.h"
+
+#include <QBuffer>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <utility>
+
+namespace {
+
+const QString scriptWrapper = QStringLiteral(
+    "try {\n"
+    "    ##JS##\n"
+    "} catch (e) {\n"
+    "if (e instanceof TypeError) {\n"
+    "triggerServerEvent('exception',['type',e.linenumber,e.message,e.stack]);\n"
+    "} else if (e instanceof RangeError) {\n"
+    "triggerServerEvent('exception',['range',e.linenumber,e.message, e.stack]);\n"
+    "} else if (e instanceof EvalError) {\n"
+    "triggerServerEvent('exception',['eval',e.linenumber,e.message, e.stack]);\n"
+    "} else {\n"
+    "triggerServerEvent('exception',['unknown',e.linenumber,e.message, e.stack]);\n"
+    "}\n"
+    "}\n");
+
+const QString readyScript = QStringLiteral(
+    "$(document).ready(function() {\n"
+    "    if (executeInTavlo) {\n"
+    "        executeInTavlo('ready','true');\n"
+    "    } else {\n"
+    "        document.title = 'ready:true';\n"
+    "    }\n"
+    "});");
+
+const QString focusHooksScript = QStringLiteral(
+    "document.body.onblur = function() {executeInTavlo('bodyBlur');};"
+    "document.body.onfocus = function() {executeInTavlo('bodyFocus');};");
+
+const QString hideLoaderScript = QStringLiteral("$('#loader').css('display','none');");
+const QString showLoaderScript = QStringLiteral("$('#loader').css('display','block');");
+
+const QString loaderMarkup = QStringLiteral(
+    "<div id='loader'><div id='loader_content'><div class='lds-ring'><div></div><div></div><div></div><div></div>"
+    "</div></div></div>");
+
+QString htmlAttribute(const QString &text)
+{
+    return text.toHtmlEscaped().replace(QLatin1Char('\''), QLatin1String("&#39;"));
+}
+
+// A file address that can stand between single quotes in markup.
+QString fileUrlForMarkup(const QString &file)
+{
+    return QString::fromLatin1(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toEncoded())
+        .replace(QLatin1Char('\''), QLatin1String("%27"));
+}
+
+bool isWebAddress(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+} // namespace
+
+KorvantiWebUIControl::KorvantiWebUIControl(QWidget *parent)
+    : HtmlViewer(parent)
+{
+    deferCall(this, 0, [this]() { open(); });
+}
+
+KorvantiWebUIControl::~KorvantiWebUIControl()
+{
+    // The page file holds nothing the user needs once the control is gone.
+    if (!mPageFolder.isEmpty())
+        QDir(mPageFolder).removeRecursively();
+}
+
+void KorvantiWebUIControl::open()
+{
+    if (mOpened)
+        return;
+    mOpened = true;
+    buildPage();
+}
+
+void KorvantiWebUIControl::buildPage()
+{
+    // The web engine here has no developer extras to switch off, and the shared
+    // profile's user agent is left alone: this page fetches nothing.
+    const QString head = SetupHeader() + QStringLiteral("<script>") + resourceText(QStringLiteral("editor/webui/bridge.js"))
+        + QStringLiteral("</script><script>") + resourceText(QStringLiteral("editor/webui/console.js"))
+        + QStringLiteral("</script><script>") + resourceText(QStringLiteral("editor/webui/resize.js"))
+        + QStringLiteral("</script><style>") + resourceText(QStringLiteral("editor/webui/loader.css"))
+        + QStringLiteral("</style>");
+    const QString content = QStringLiteral("<div id='") + htmlAttribute(objectName())
+        + QStringLiteral("' style='z-index:1;position:absolute;top:0;left:0;width:100%;height:100%;overflow:hidden;'>")
+        + SetupHTML() + QStringLiteral("</div>") + loaderMarkup;
+
+    QString page = PageText::replaceFirst(resourceText(QStringLiteral("editor/webui/page.html")), QStringLiteral("#JQUERY#"),
+                                resourceText(QStringLiteral("web/jquery/jquery.min.js")));
+    page = PageText::replaceFirst(page, QStringLiteral("#HEAD#"), head);
+    page = PageText::replaceFirst(page, QStringLiteral("#CONTENT#"), content);
+
+    DebugMessage(MessageLevels::Log, QStringLiteral("Setting up temporary file"));
+    // A page that cannot be written leaves the control without a page, and the
+    // program goes on: ending it here would cost every other open document.
+    // Whatever text the host set stays in the control's copy.
+    const auto fail = [this](const QString &reason) {
+        qWarning("The page of a web-view control could not be written: %s", qPrintable(reason));
+        DebugMessage(MessageLevels::Log, QStringLiteral("Temporary file is Nil."));
+    };
+    // A folder only this user can read, made under a name nobody could predict.
+    QTemporaryDir folder(QDir(SpecialFolders::temporary()).filePath(QStringLiteral("KorvantiWebUIControl-XXXXXX")));
+    folder.setAutoRemove(false);
+    if (!folder.isValid())
+        return fail(folder.errorString());
+    mPageFolder = folder.path();
+    const QString file = QDir(mPageFolder).filePath(QStringLiteral("KorvantiWebUIControl") + GenerateUUID()
+                                                    + QStringLiteral(".html"));
+    DebugMessage(MessageLevels::Log, QStringLiteral("Loading from: ") + file);
+    DebugMessage(MessageLevels::Log, QStringLiteral("Creating temporary file."));
+    QFile out(file);
+    const QByteArray bytes = page.toUtf8();
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly) || out.write(bytes) != bytes.size() || !out.flush())
+        return fail(file + QStringLiteral(": ") + out.errorString());
+    out.close();
+    DebugMessage(MessageLevels::Log, QStringLiteral("Waiting for temporary file."));
+    DebugMessage(MessageLevels::Log, QStringLiteral("Loading content."));
+    fileLocation = file;
+    loadPage(file);
+    DebugMessage(MessageLevels::Log, QStringLiteral("Raising Open."));
+    Q_EMIT Opening();
+}
+
+void KorvantiWebUIControl::setIsReady(bool ready)
+{
+    const bool becameReady = !misReady && ready;
+    misReady = ready;
+    if (becameReady)
+        Q_EMIT UIReady();
+}
+
+void KorvantiWebUIControl::LoaderShow()
+{
+    ExecuteJS(showLoaderScript, false);
+}
+
+void KorvantiWebUIControl::LoaderHide()
+{
+    ExecuteJS(hideLoaderScript, false);
+}
+
+QString KorvantiWebUIControl::EscapeString(const QString &text)
+{
+    QString escaped = text;
+    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    escaped.replace(QLatin1Char('"'), QLatin1String("\\\""));
+    escaped.replace(QLatin1Char('\''), QLatin1String("\\'"));
+    return PageText::withLineEndings(escaped, QStringLiteral("\\r\\n"));
+}
+
+QString KorvantiWebUIControl::ScriptString(const QString &text)
+{
+    const QByteArray json = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    // The array's brackets go; what stays is one JSON string, which is also a
+    // script literal (the engine reads U+2028 and U+2029 in literals too).
+    return QString::fromUtf8(json.mid(1, json.size() - 2));
+}
+
+QString KorvantiWebUIControl::GenerateUUID()
+{
+    static const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    QString result;
+    result.reserve(25);
+    for (int i = 0; i < 25; ++i)
+        result += letters.at(QRandomGenerator::system()->bounded(letters.size()));
+    return result;
+}
+
+void KorvantiWebUIControl::DebugMessage(MessageLevels, const QString &)
+{
+}
+
+void KorvantiWebUIControl::ExecuteEvent(const QString &, const QJsonValue &)
+{
+}
+
+void KorvantiWebUIControl::FileURLDropped(const QString &)
+{
+}
+
+void KorvantiWebUIControl::HandleFocusReceived()
+{
+    Q_EMIT FocusReceived();
+}
+
+void KorvantiWebUIControl::HandleFocusLost()
+{
+    Q_EMIT FocusLost();
+}
+
+QString KorvantiWebUIControl::WrapScript(const QString &js)
+{
+    return PageText::replaceFirst(scriptWrapper, QStringLiteral("##JS##"), js);
+}
+
+void KorvantiWebUIControl::ExecuteJS(const QString &js, bool force)
+{
+    if (misReady || force)
+        executeJavaScript(WrapScript(js));
+    else
+        Buffer.append(js);
+}
+
+void KorvantiWebUIControl::ExecuteJS(const QStringList &lines)
+{
+    ExecuteJS(lines.join(QLatin1Char('\n')), false);
+}
+
+void KorvantiWebUIControl::RunBuffer()
+{
+    // Each waiting script runs on its own, in call order, so one that fails or
+    // does not parse costs only itself.
+    const QStringList waiting = std::exchange(Buffer, {});
+    for (const QString &js : waiting)
+        executeJavaScript(WrapScript(js));
+}
+
+void KorvantiWebUIControl::runReadyScript()
+{
+    executeJavaScript(readyScript);
+}
+
+void KorvantiWebUIControl::readyHandshake(bool withSetupScript)
+{
+    if (withSetupScript)
+        executeJavaScript(WrapScript(focusHooksScript) + QLatin1Char('\n') + WrapScript(SetupJavascriptFramework()));
+    RunBuffer();
+    if (!misReady) {
+        setIsReady(true);
+        ControlReady();
+        executeJavaScript(hideLoaderScript);
+    }
+}
+
+QString KorvantiWebUIControl::javaScriptRequest(const QString &method, const QVariantList &parameters)
+{
+    // Handled once the engine's call has returned, in the order they came: a
+    // host that reads the page from a handler (the text on Change) would
+    // otherwise wait for an answer the engine cannot give while its call is open.
+    deferCall(this, 0, [this, method, parameters]() { handleRequest(method, parameters); });
+    return {};
+}
+
+void KorvantiWebUIControl::handleRequest(const QString &method, const QVariantList &parameters)
+{
+    const QString name = method.toLower();
+    if (name == QLatin1String("event")) {
+        if (!parameters.isEmpty())
+            HandleEvent(parameters.first().toString());
+    } else if (name == QLatin1String("support")) {
+        if (!misReady && !parameters.isEmpty())
+            runReadyScript();
+    } else if (name == QLatin1String("ready")) {
+        if (!misReady)
+            readyHandshake(true);
+    } else if (name == QLatin1String("ui")) {
+        if (!misReady)
+            readyHandshake(false);
+    } else if (name == QLatin1String("bodyblur")) {
+        trackFocus(false);
+    } else if (name == QLatin1String("bodyfocus")) {
+        trackFocus(true);
+    }
+}
+
+void KorvantiWebUIControl::HandleEvent(const QString &packet)
+{
+    if (PageEventPacket::isIgnorable(packet))
+        return;
+    if (!mRepeatFilter.accept(packet, PacketRepeatFilter::currentTicks()))
+        return;
+    const PageEventPacket event = PageEventPacket::parse(packet);
+    if (event.kind == PageEventPacket::Kind::Invalid) {
+        DebugMessage(MessageLevels::InvalidPacket, event.error);
+        return;
+    }
+    const QString name = event.name.toLower();
+    const auto contentText = [&]() {
+        if (event.content.isArray())
+            return QString::fromUtf8(QJsonDocument(event.content.toArray()).toJson(QJsonDocument::Compact));
+        if (event.content.isObject())
+            return QString::fromUtf8(QJsonDocument(event.content.toObject()).toJson(QJsonDocument::Compact));
+        return QString();
+    };
+    const bool hasContent = event.content.isArray() || event.content.isObject();
+    if (name == QLatin1String("consolelog") || name == QLatin1String("consolewarn")
+        || name == QLatin1String("consoleerror")) {
+        if (!hasContent)
+            return;
+        const MessageLevels level = name == QLatin1String("consolelog")    ? MessageLevels::Log
+                                    : name == QLatin1String("consolewarn") ? MessageLevels::Warning
+                                                                           : MessageLevels::Error;
+        DebugMessage(level, contentText());
+    } else if (name == QLatin1String("resize")) {
+        Resized();
+    } else if (name == QLatin1String("exception")) {
+        if (hasContent)
+            DebugMessage(MessageLevels::Exception, contentText());
+    } else {
+        ExecuteEvent(event.name, hasContent ? event.content : QJsonValue());
+    }
+}
+
+void KorvantiWebUIControl::trackFocus(bool arrived)
+{
+    if (arrived == mHasFocus)
+        return;
+    mHasFocus = arrived;
+    if (arrived)
+        HandleFocusReceived();
+    else
+        HandleFocusLost();
+}
+
+void KorvantiWebUIControl::focusReceived()
+{
+    trackFocus(true);
+}
+
+void KorvantiWebUIControl::focusLost()
+{
+    trackFocus(false);
+}
+
+void KorvantiWebUIControl::documentComplete(const QUrl &url)
+{
+    Resized();
+    if (!fileLocation.isEmpty() && url.adjusted(QUrl::RemoveFragment) == QUrl::fromLocalFile(fileLocation))
+        runReadyScript();
+}
+
+bool KorvantiWebUIControl::cancelLoad(const QUrl &url, bool, bool)
+{
+    DebugMessage(MessageLevels::Log, QStringLiteral("CancelLoad on '") + url.toString() + QLatin1Char('\''));
+    const bool ownPage = !fileLocation.isEmpty()
+        && url.adjusted(QUrl::RemoveFragment) == QUrl::fromLocalFile(fileLocation);
+    // Until the handshake the view is loading its own page; after it, the page
+    // never turns into another one.
+    if (ownPage && !misReady)
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("about"))
+        return true;
+    if (scheme == QLatin1String("file")) {
+        FileURLDropped(url.toString());
+        return true;
+    }
+    if (isWebAddress(url))
+        QDesktopServices::openUrl(url);
+    return true;
+}
+
+HtmlViewer *KorvantiWebUIControl::newWindow(const QUrl &url)
+{
+    // A link meant for a new window opens in the user's browser, once.
+    if (isWebAddress(url))
+        QDesktopServices::openUrl(url);
+    return nullptr;
+}
+
+QString KorvantiWebUIControl::resourceText(const QString &relativePath)
+{
+    static QHash<QString, QString> cache;
+    const QString path = QDir(SpecialFolders::resources()).filePath(relativePath);
+    const auto cached = cache.constFind(path);
+    if (cached != cache.constEnd())
+        return cached.value();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw RuntimeException(QStringLiteral("A file of the program is missing or unreadable: %1").arg(path));
+    const QString text = QString::fromUtf8(file.readAll());
+    cache.insert(path, text);
+    return text;
+}
+
+QString KorvantiWebUIControl::resourceUrl(const QString &relativePath)
+{
+    return QUrl::fromLocalFile(QDir(SpecialFolders::resources()).filePath(relativePath)).toString(QUrl::FullyEncoded);
+}
+
+QString KorvantiWebUIControl::AddCSSFile(const QString &file)
+{
+    const QFileInfo info(file);
+    if (file.isEmpty() || !info.exists() || info.isDir())
+        return {};
+    return QStringLiteral("<link rel='stylesheet' href='") + fileUrlForMarkup(file) + QStringLiteral("'>");
+}
+
+QString KorvantiWebUIControl::AddJSFile(const QString &file)
+{
+    const QFileInfo info(file);
+    if (file.isEmpty() || !info.exists() || info.isDir())
+        return {};
+    return QStringLiteral("<script src='") + fileUrlForMarkup(file) + QStringLiteral("'></script>");
+}
+
+QString KorvantiWebUIControl::ParseForIcon(const QString &text, const QImage &picture, int width, int height)
+{
+    static const QRegularExpression tag(QStringLiteral("<[^<>]+>"));
+    QString result;
+    qsizetype copiedUpTo = 0;
+    auto matches = tag.globalMatch(text);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        result += QStringView(text).mid(copiedUpTo, match.capturedStart() - copiedUpTo);
+        const QString found = match.captured();
+        if (found.left(3).compare(QLatin1String("<fa"), Qt::CaseInsensitive) == 0) {
+            result += QStringLiteral("<i class='") + found.mid(1, found.size() - 2) + QStringLiteral("'></i>");
+        } else if (found.compare(QLatin1String("<icon>"), Qt::CaseInsensitive) == 0 && !picture.isNull()) {
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            picture.save(&buffer, "PNG");
+            result += QStringLiteral("<img src='data:image/png;base64,") + QString::fromLatin1(png.toBase64())
+                + QStringLiteral("' style='width:") + QString::number(width) + QStringLiteral("px;height:")
+                + QString::number(height) + QStringLiteral("px;'>");
+        } else {
+            result += found;
+        }
+        copiedUpTo = match.capturedEnd();
+    }
+    result += QStringView(text).mid(copiedUpTo);
+    return result;
+}
+
+QString KorvantiWebUIControl::ParseContent(const QString &message)
+{
+    return PageText::withLineEndings(message, QStringLiteral("\r")).split(QStringLiteral("\r\r")).value(1);
+}
+
+QHash<QString, QString> KorvantiWebUIControl::ParseHeaders(const QString &message)
+{
+    QHash<QString, QString> headers;
+    const QStringList lines = PageText::withLineEndings(message, QStringLiteral("\r")).split(QLatin1Char('\r'));
+    static const QString separator = QStringLiteral(": ");
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QString &line = lines.at(i);
+        if (line.isEmpty())
+            break;
+        const QStringList fields = line.split(separator);
+        headers.insert(fields.at(0), fields.value(1));
+    }
+    return headers;
+}

@@ -1,0 +1,486 @@
+#include "app/menuhandlers.h"
+#include "editor/korvantisyntaxeditor.h"
+
+#include "testenvironment.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+using Editor = KorvantiSyntaxEditor;
+
+QVariant js(Editor &editor, const QString &script)
+{
+    return editor.executeJavaScriptSync(script);
+}
+
+QString pageText(Editor &editor)
+{
+    return js(editor, QStringLiteral("editor.getValue()")).toString();
+}
+
+// Shows the editor and waits for its handshake and for the state it sends then.
+bool waitReady(Editor &editor)
+{
+    editor.resize(600, 400);
+    editor.show();
+    if (!TestEnvironment::waitFor([&]() { return editor.isReady(); }, 20000))
+        return false;
+    return js(editor, QStringLiteral("typeof window.editor")).toString() == QLatin1String("object");
+}
+
+// An edit as the user makes it: in the page, not through the host's setter.
+void typeInPage(Editor &editor, const QString &script)
+{
+    editor.executeJavaScript(script);
+}
+
+void selectInPage(Editor &editor, int startRow, int startColumn, int endRow, int endColumn)
+{
+    js(editor, QStringLiteral("editor.selection.setSelectionRange({start: {row: %1, column: %2}, end: {row: %3, column: %4}})")
+                   .arg(startRow)
+                   .arg(startColumn)
+                   .arg(endRow)
+                   .arg(endColumn));
+}
+
+} // namespace
+
+// The source editor against its real page (Ace in the web view): the state it
+// keeps for the host, the page events it turns into signals, and its commands.
+class TestKorvantiSyntaxEditor : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void stateWaitsForTheHandshake()
+    {
+        Editor editor;
+        const QString text = QStringLiteral("# Title\n\nSome text.\n");
+        editor.setText(text);
+        editor.setMode(Editor::Modes::Markdown);
+        editor.setTheme(Editor::Themes::Chrome);
+        editor.setTabSize(2);
+        editor.setWordWrap(true);
+        editor.setEnabled(false);
+        editor.setFontSize(14);
+        editor.setFileDropCaption(QStringLiteral("it's \"quoted\" \\ <b>here</b>"));
+        editor.ClearHistory();    // queued
+        editor.Indent();          // ready-only: lost
+        editor.AddBreakpoint(1);  // ready-only: lost
+        editor.CommentToggle();   // queued, then overwritten by the text sent at the handshake
+        // A save while the page loads must not write an empty file.
+        QCOMPARE(editor.Text(), text);
+        QCOMPARE(editor.SelStart(), 0);
+        QVERIFY(!editor.CanUndo());
+
+        QSignalSpy ready(&editor, &Editor::UIReady);
+        QSignalSpy changed(&editor, &Editor::Change);
+        QVERIFY(waitReady(editor));
+        QCOMPARE(ready.size(), 1);
+        QCOMPARE(pageText(editor), text);
+        QCOMPARE(js(editor, QStringLiteral("editor.getSession().$modeId")).toString(), QStringLiteral("ace/mode/markdown"));
+        QCOMPARE(js(editor, QStringLiteral("editor.getTheme()")).toString(), QStringLiteral("ace/theme/chrome"));
+        QCOMPARE(js(editor, QStringLiteral("editor.getSession().getTabSize()")).toInt(), 2);
+        QVERIFY(js(editor, QStringLiteral("editor.getSession().getUseWrapMode()")).toBool());
+        QVERIFY(js(editor, QStringLiteral("editor.getReadOnly()")).toBool());
+        QCOMPARE(js(editor, QStringLiteral("editor.getFontSize()")).toInt(), 14);
+        QCOMPARE(js(editor, QStringLiteral("window.fdCaption")).toString(), QStringLiteral("it's \"quoted\" \\ <b>here</b>"));
+        QVERIFY(!editor.IsBreakpoint(1));
+
+        // The text a page starts with is not an edit: nothing to undo, no Change.
+        QVERIFY(!editor.CanUndo());
+        editor.Undo();
+        QTest::qWait(1200);
+        QCOMPARE(editor.Text(), text);
+        QCOMPARE(changed.size(), 0);
+    }
+
+    void textRoundTrip_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("line feeds") << QStringLiteral("ab\ncd\nlast line") << QStringLiteral("last");
+        QTest::newRow("CR LF") << QStringLiteral("ab\r\ncd\r\nlast line") << QStringLiteral("last");
+        QTest::newRow("outside the BMP") << QString::fromUtf8("😀 smile\n🎉 party time") << QStringLiteral("party");
+        QTest::newRow("empty") << QString() << QString();
+    }
+
+    void textRoundTrip()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, selected);
+        Editor editor;
+        QVERIFY(waitReady(editor));
+        QSignalSpy changed(&editor, &Editor::Change);
+        editor.setText(text);
+        QCOMPARE(editor.Text(), text);
+        QCOMPARE(editor.GetLine(1), text.split(QLatin1Char('\n')).value(1));
+        if (!selected.isEmpty()) {
+            // Offsets from the host select exactly that part of Text() in the page...
+            const qint64 start = text.indexOf(selected);
+            editor.setSelStart(start);
+            editor.setSelLength(selected.size());
+            QCOMPARE(editor.SelText(), selected);
+            // ...and a selection made in the page reads back as the same offsets.
+            editor.DeselectAll();
+            const QStringList lines = text.split(QLatin1Char('\n'));
+            const int row = lines.size() - 1;
+            const int column = lines.last().indexOf(selected);
+            selectInPage(editor, row, column, row, column + selected.size());
+            QCOMPARE(editor.SelStart(), start);
+            QCOMPARE(editor.SelLength(), selected.size());
+        }
+        QTest::qWait(1200);
+        QCOMPARE(changed.size(), 0);
+    }
+
+    void emptiedEditorReadsEmpty()
+    {
+        Editor editor;
+        QVERIFY(waitReady(editor));
+        editor.setText(QStringLiteral("something"));
+        typeInPage(editor, QStringLiteral("editor.selectAll(); editor.insert('');"));
+        QCOMPARE(editor.Text(), QString());
+    }
+
+    void changeArrivesOnceAfterTheEditsSettle()
+    {
+        Editor editor;
+        QVERIFY(waitReady(editor));
+        editor.setText(QStringLiteral("abc"));
+        QSignalSpy changed(&editor, &Editor::Change);
+        // Hosts read the page from their Change handler (the cursor's column is
+        // kept nowhere else).
+        QStringList seen;
+        connect(&editor, &Editor::Change, &editor, [&]() { seen << editor.Text() + QString::number(editor.CurrentColumn()); });
+        for (int i = 0; i < 4; ++i) {
+            typeInPage(editor, QStringLiteral("editor.navigateFileEnd(); editor.insert('x');"));
+            QTest::qWait(200);
+        }
+        QCOMPARE(changed.size(), 0);
+        QVERIFY(changed.wait(2000));
+        QTest::qWait(300);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(seen, QStringList{QStringLiteral("abcxxxx7")});
+
+        // An edit that only changes letter case is an edit.
+        typeInPage(editor, QStringLiteral("editor.selection.setSelectionRange({start: {row: 0, column: 0}, end: {row: 0, "
+                                          "column: 1}}); editor.insert('A');"));
+        QVERIFY(changed.wait(2000));
+        QCOMPARE(editor.Text(), QStringLiteral("Abcxxxx"));
+
+        // Reading the text before the page reports the edit does not swallow it.
+        typeInPage(editor, QStringLiteral("editor.navigateFileEnd(); editor.insert('!');"));
+        QCOMPARE(editor.Text(), QStringLiteral("Abcxxxx!"));
+        QVERIFY(changed.wait(2000));
+        QCOMPARE(changed.size(), 3);
+
+        // A text set by the host raises nothing, and cancels a report still pending.
+        typeInPage(editor, QStringLiteral("editor.insert('?');"));
+        editor.setText(QStringLiteral("from the host"));
+        QTest::qWait(1300);
+        QCOMPARE(changed.size(), 3);
+        QCOMPARE(editor.Text(), QStringLiteral("from the host"));
+    }
+
+    void selectionReports()
+    {
+        Editor editor;
+        QVERIFY(waitReady(editor));
+        editor.setText(QStringLiteral("first line\nsecond line"));
+        editor.setSelLength(0);
+        editor.setSelStart(0);
+        QSignalSpy selection(&editor, &Editor::SelChange);
+        selection.wait(500);
+        selection.clear();
+
+        selectInPage(editor, 1, 0, 1, 6);
+        QVERIFY(selection.wait(2000));
+        QTest::qWait(200);
+        // One for the range, one for the text.
+        QCOMPARE(selection.size(), 2);
+        QCOMPARE(editor.SelStart(), 11);
+        QCOMPARE(editor.SelLength(), 6);
+        QCOMPARE(editor.SelText(), QStringLiteral("second"));
+        QCOMPARE(editor.CurrentLine(), 1);
+        QCOMPARE(editor.CurrentColumn(), 0);
+
+        // A backwards selection, one past the end, one before the start.
+        editor.setSelStart(5);
+        editor.setSelLength(-3);
+        QCOMPARE(editor.SelText(), QStringLiteral("rst"));
+        editor.setSelLength(0);
+        editor.setSelStart(1000);
+        QCOMPARE(editor.SelStart(), 22);
+        editor.setSelStart(-4);
+        QCOMPARE(editor.SelStart(), 0);
+    }
+
+    void undoAndRedo()
+    {
+        Editor editor;
+        QVERIFY(waitReady(editor));
+        editor.setText(QStringLiteral("one"));
+        editor.ClearHistory();
+        // A text set and its history cleared cannot be undone.
+        QVERIFY(!editor.CanUndo());
+        editor.Undo();
+        QCOMPARE(editor.Text(), QStringLiteral("one"));
+
+        typeInPage(editor, QStringLiteral("editor.navigateFileEnd(); editor.insert(' two');"));
+        QVERIFY(TestEnvironment::waitFor([&]() { return editor.CanUndo(); }));
+        QVERIFY(TestEnvironment::waitFor([&]() {
+            editor.Undo();
+            return editor.Text() == QLatin1String("one");
+        }));
+        QVERIFY(editor.CanRedo());
+        QVERIFY(!editor.IsDirty());
+        editor.Redo();
+        QCOMPARE(editor.Text(), QStringLiteral("one two"));
+        QVERIFY(editor.IsDirty());
+    }
+
+    void findAndReplace()
+    {
+        Editor editor;
+        QVERIFY(waitReady(editor));
+        editor.setText(QStringLiteral("alpha beta Alpha it's a \\path\nalpha"));
+        editor.setSelStart(0);
+        editor.setSelLength(0);
+
+        editor.Find(QStringLiteral("alpha"), false, true, true, false);
+        QCOMPARE(editor.SelStart(), 0);
+        QCOMPARE(editor.SelLength(), 5);
+        editor.FindNext();
+        QCOMPARE(editor.SelStart(), 30);
+        editor.FindPrev();
+        QCOMPARE(editor.SelStart(), 0);
+
+        // Quotes and backslashes are searched for literally.
+        editor.Find(QStringLiteral("it's a \\path"), false, true, false, false);
+        QCOMPARE(editor.SelText(), QStringLiteral("it's a \\path"));
+
+        editor.Find(QStringLiteral("beta"), false, true, false, false);
+        editor.Replace(QStringLiteral("gamma"));
+        QCOMPARE(editor.Text(), QStringLiteral("alpha gamma Alpha it's a \\path\nalpha"));
+        editor.Find(QStringLiteral("alpha"), false, true, false, true);
+        editor.ReplaceAll(QStringLiteral("x"));
+        QCOMPARE(editor.Text(), QStringLiteral("x gamma x it's a \\path\nx"));
+    }
+
+    void foldsAndBreakpoints()
+    {
+        Editor editor;
+        editor.setMode(Editor::Modes::Tavlo);
+        QVERIFY(waitReady(editor));
+        QSignalSpy added(&editor, &Editor::FoldAdded);
+        QSignalSpy removed(&editor, &Editor::FoldRemoved);
+        editor.setText(QStringLiteral("for i = 0 to 1\n  x = i\nnext\nwhile x\n  y\nend\n"));
+        editor.FoldAll();
+        QVERIFY(TestEnvironment::waitFor([&]() { return added.size() == 2; }));
+        QCOMPARE(editor.GetFolds(), (QList<Editor::FoldRange>{{0, 3}, {3, 6}}));
+        QCOMPARE(added.first(), (QVariantList{0, 2}));
+        QVERIFY(editor.IsRowFolded(1));
+        QVERIFY(!editor.IsRowFolded(6));
+        editor.UnfoldAll();
+        QVERIFY(TestEnvironment::waitFor([&]() { return removed.size() == 2; }));
+        QVERIFY(editor.GetFolds().isEmpty());
+
+        editor.AddBreakpoint(3);
+        editor.AddBreakpoint(3);
+        editor.AddBreakpoint(1);
+        QVERIFY(editor.IsBreakpoint(3));
+        QCOMPARE(js(editor, QStringLiteral("Object.keys(editor.getSession().getBreakpoints()).join(',')")).toString(),
+                 QStringLiteral("1,3"));
+        editor.RemoveBreakpoint(3);
+        QVERIFY(!editor.IsBreakpoint(3));
+        QCOMPARE(js(editor, QStringLiteral("Object.keys(editor.getSession().getBreakpoints()).join(',')")).toString(),
+                 QStringLiteral("1"));
+
+        // A click in the gutter reaches the host as its page event.
+        QSignalSpy breakpointAdded(&editor, &Editor::BreakpointAdded);
+        editor.executeJavaScript(QStringLiteral("triggerServerEvent('addBreakpoint',[4]);"));
+        QVERIFY(breakpointAdded.wait(2000));
+        QCOMPARE(breakpointAdded.first(), QVariantList{4});
+        QVERIFY(editor.IsBreakpoint(4));
+        editor.ClearBreakpoints();
+        QVERIFY(!editor.IsBreakpoint(1) && !editor.IsBreakpoint(4));
+    }
+
+    void modesAndThemes()
+    {
+        Editor editor;
+        QVERIFY(waitReady(editor));
+        editor.setMode(Editor::Modes::Markdown);
+        editor.setTheme(Editor::Themes::TomorrowNightEighties);
+        // Both come from files of the library, loaded when first chosen.
+        QVERIFY(TestEnvironment::waitFor([&]() {
+            return js(editor, QStringLiteral("editor.getSession().getMode().$id")).toString()
+                    == QLatin1String("ace/mode/markdown")
+                && js(editor, QStringLiteral("editor.renderer.theme && editor.renderer.theme.cssClass")).toString()
+                    == QLatin1String("ace-tomorrow-night-eighties");
+        }));
+
+        // Custom leaves the mode in effect; a registered custom mode takes over.
+        editor.setMode(Editor::Modes::Custom);
+        QCOMPARE(js(editor, QStringLiteral("editor.getSession().getMode().$id")).toString(), QStringLiteral("ace/mode/markdown"));
+        editor.setModeName(QStringLiteral("shout"));
+        editor.AddMode(QStringLiteral("shout"), QStringLiteral(
+            "ace.define('ace/mode/shout', ['require','exports','module','ace/lib/oop','ace/mode/text'], "
+            "function(require, exports) { var Text = require('ace/mode/text').Mode;"
+            "var Mode = function() { Text.call(this); }; require('ace/lib/oop').inherits(Mode, Text);"
+            "Mode.prototype.$id = 'ace/mode/shout'; exports.Mode = Mode; });"));
+        QVERIFY(TestEnvironment::waitFor([&]() {
+            return js(editor, QStringLiteral("editor.getSession().getMode().$id")).toString() == QLatin1String("ace/mode/shout");
+        }));
+
+        // The program's own language mode: keywords in any case, comments,
+        // strings with doubled quotes.
+        editor.setMode(Editor::Modes::Tavlo);
+        editor.setText(QStringLiteral("IF x Then ' a comment // still\ns = \"say \"\"hi\"\"\""));
+        const QJsonArray first = QJsonDocument::fromJson(
+            js(editor, QStringLiteral("JSON.stringify(editor.getSession().getTokens(0))")).toString().toUtf8()).array();
+        QCOMPARE(first.at(0).toObject().value(QLatin1String("type")).toString(), QStringLiteral("keyword.control.tavlo"));
+        QCOMPARE(first.last().toObject().value(QLatin1String("type")).toString(), QStringLiteral("comment.line.apostrophe.tavlo"));
+        const QString second = js(editor, QStringLiteral("JSON.stringify(editor.getSession().getTokens(1))")).toString();
+        QVERIFY(second.contains(QLatin1String("constant.character.escape.apostrophe.tavlo")));
+
+        const QString html = editor.toHTML(true);
+        QVERIFY(html.startsWith(QStringLiteral("<style>")));
+        QVERIFY(html.contains(QStringLiteral("ace_line")));
+        QVERIFY(!editor.toHTML(false).contains(QStringLiteral("<style>")));
+    }
+
+    void editingCommands()
+    {
+        Editor editor;
+        QVERIFY(waitReady(editor));
+        QStringList lines;
+        for (int i = 1; i <= 200; ++i)
+            lines << QStringLiteral("line %1").arg(i);
+        editor.setText(lines.join(QLatin1Char('\n')));
+        editor.GotoLine(5);
+        QCOMPARE(editor.CurrentLine(), 4);
+
+        editor.SelectPageDown();
+        QVERIFY(editor.SelLength() > 0);
+
+        // The go-to-line prompt reads a number from the start of the answer.
+        js(editor, QStringLiteral("window.prompt = function () { return '12abc'; }"));
+        editor.ShowGotoLine(QStringLiteral("It's a \"line\":"));
+        QCOMPARE(editor.CurrentLine(), 11);
+
+        editor.NavigateTo(2, 6);
+        editor.SelectionModifyNumber(-1);
+        QCOMPARE(editor.Text().section(QLatin1Char('\n'), 2, 2), QStringLiteral("line 2"));
+
+        editor.NavigateTo(0, 0);
+        editor.InsertLines({QStringLiteral("new 1"), QStringLiteral("new 2\nnew 3")});
+        QCOMPARE(editor.Text().section(QLatin1Char('\n'), 0, 3), QStringLiteral("new 1\nnew 2\nnew 3\nline 1"));
+
+        editor.ShowFind();
+        QVERIFY(TestEnvironment::waitFor(
+            [&]() { return js(editor, QStringLiteral("document.querySelectorAll('.ace_search').length")).toInt() == 1; }));
+    }
+
+    void tabKeyAndEditMenu()
+    {
+        Editor editor;
+        editor.setMode(Editor::Modes::Html);
+        editor.setTabSize(3);
+        QVERIFY(waitReady(editor));
+        editor.setText(QStringLiteral("x"));
+        editor.NavigateTo(0, 0);
+        editor.activateWindow();
+        editor.SetFocus();
+        QVERIFY(TestEnvironment::waitFor([&]() { return editor.focusProxy() && editor.focusProxy()->hasFocus(); }));
+
+        // In the markup modes Tab indents by the tab size, once.
+        QTest::keyClick(editor.focusProxy(), Qt::Key_Tab);
+        QTRY_COMPARE(editor.Text(), QStringLiteral("   x"));
+        QTest::qWait(100);
+        QCOMPARE(editor.Text(), QStringLiteral("   x"));
+
+        // The Edit menu reaches the editor that has the focus.
+        QVERIFY(MenuHandlers::dispatch(QStringLiteral("EditSelectAll")));
+        QCOMPARE(editor.SelText(), QStringLiteral("   x"));
+        QVERIFY(MenuHandlers::dispatch(QStringLiteral("EditClear")));
+        QCOMPARE(editor.Text(), QString());
+    }
+
+    void clipboard()
+    {
+        Editor editor;
+        QVERIFY(waitReady(editor));
+        QSignalSpy selection(&editor, &Editor::SelChange);
+        editor.setText(QStringLiteral("a\nb'c\\d"));
+        selectInPage(editor, 1, 0, 1, 3);
+        QVERIFY(TestEnvironment::waitFor([&]() {
+            editor.Copy(); // answers from the selection the page last reported
+            return QGuiApplication::clipboard()->text() == QLatin1String("b'c");
+        }));
+        editor.Cut();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("b'c"));
+        QCOMPARE(editor.Text(), QStringLiteral("a\n\\d"));
+
+        QGuiApplication::clipboard()->setText(QStringLiteral("x'y\\z\nw"));
+        editor.Paste();
+        QCOMPARE(editor.Text(), QStringLiteral("a\nx'y\\z\nw\\d"));
+        editor.SelectAll();
+        QCOMPARE(editor.SelLength(), editor.Text().size());
+        editor.Delete();
+        QCOMPARE(editor.Text(), QString());
+    }
+
+    void pageEventsBecomeSignals()
+    {
+        Editor editor;
+        QVERIFY(waitReady(editor));
+        QSignalSpy dropped(&editor, &Editor::FileDropped);
+        QSignalSpy folded(&editor, &Editor::FoldAdded);
+        QSignalSpy lost(&editor, &Editor::FocusLost);
+        editor.executeJavaScript(QStringLiteral(
+            "triggerServerEvent('dragenter', []);"
+            "triggerServerEvent('fileDrop', ['notes.md', 'it\\'s the text\\r\\n']);"
+            "triggerServerEvent('fileDrop', ['one element']);"
+            "triggerServerEvent('changeFold', ['add', 'not json']);"
+            "triggerServerEvent('changeFold', ['ADD', JSON.stringify({start: {row: 3, column: 0}, end: {row: 7, column: 1}})]);"
+            "triggerServerEvent('focus', []); triggerServerEvent('blur', []); triggerServerEvent('blur', [1]);"));
+        QVERIFY(folded.wait(2000));
+        QCOMPARE(dropped.size(), 1);
+        QCOMPARE(dropped.first(), (QVariantList{QStringLiteral("notes.md"), QStringLiteral("it's the text\r\n")}));
+        QCOMPARE(folded.size(), 1);
+        QCOMPARE(folded.first(), (QVariantList{3, 7}));
+        QTRY_COMPARE(lost.size(), 1);
+        QCOMPARE(js(editor, QStringLiteral("$('#dropzone').css('display')")).toString(), QStringLiteral("none"));
+    }
+
+    void annotations()
+    {
+        Editor editor;
+        QVERIFY(waitReady(editor));
+        editor.setText(QStringLiteral("a\nb\nc\nd\ne\nf\n"));
+        editor.AddAnnotation(5, QStringLiteral("first 'five'\nsecond line"), Editor::AnnotationTypes::Warning);
+        editor.AddAnnotation(1, QStringLiteral("one"), Editor::AnnotationTypes::Error);
+        editor.AddAnnotation(5, QStringLiteral("second five"), Editor::AnnotationTypes::Info);
+        editor.RemoveAnnotation(5);
+        const QJsonArray shown = QJsonDocument::fromJson(
+            js(editor, QStringLiteral("JSON.stringify(editor.getSession().getAnnotations())")).toString().toUtf8()).array();
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown.at(0).toObject().value(QLatin1String("text")).toString(), QStringLiteral("one"));
+        QCOMPARE(shown.at(1).toObject().value(QLatin1String("text")).toString(), QStringLiteral("second five"));
+        QCOMPARE(shown.at(1).toObject().value(QLatin1String("type")).toString(), QStringLiteral("info"));
+        editor.ClearAnnotations();
+        QCOMPARE(js(editor, QStringLiteral("editor.getSession().getAnnotations().length")).toInt(), 0);
+    }
+};
+
+MARVOLIN_TEST_MAIN(TestKorvantiSyntaxEditor)
+#include "tst_korvantisyntaxeditor.moc"

@@ -1,0 +1,282 @@
+#include "editor/webui/korvantiwebuicontrol.h"
+#include "platform/specialfolders.h"
+
+#include "testenvironment.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+// A control with its own small page that records what the base raises.
+class ProbeControl : public KorvantiWebUIControl
+{
+public:
+    QStringList order;
+    QList<QPair<int, QString>> messages;
+    QList<QPair<QString, QJsonValue>> events;
+    QStringList dropped;
+    int resized = 0;
+    QUrl allowedForeignPage;
+
+    ProbeControl()
+    {
+        setObjectName(QStringLiteral("probe"));
+        resize(400, 300);
+        connect(this, &KorvantiWebUIControl::UIReady, this, [this]() { order << QStringLiteral("UIReady"); });
+    }
+
+    using KorvantiWebUIControl::ExecuteJS;
+
+    QVariant js(const QString &script) { return executeJavaScriptSync(script); }
+
+    QStringList messagesAt(MessageLevels level) const
+    {
+        QStringList found;
+        for (const auto &message : messages)
+            if (message.first == int(level))
+                found << message.second;
+        return found;
+    }
+
+protected:
+    QString SetupHeader() override { return QStringLiteral("<script>window.headRan = true;</script>"); }
+    QString SetupHTML() override { return QStringLiteral("<p id='body'>body</p>"); }
+    QString SetupJavascriptFramework() override
+    {
+        return QStringLiteral("(window.ran = window.ran || []).push('setup');");
+    }
+    void ControlReady() override { order << QStringLiteral("ControlReady"); }
+    void DebugMessage(MessageLevels level, const QString &message) override { messages.append({int(level), message}); }
+    void ExecuteEvent(const QString &name, const QJsonValue &content) override { events.append({name, content}); }
+    void FileURLDropped(const QString &url) override { dropped << url; }
+    void Resized() override { ++resized; }
+    bool cancelLoad(const QUrl &url, bool isMainFrame, bool userInitiated) override
+    {
+        if (!allowedForeignPage.isEmpty() && url == allowedForeignPage)
+            return false;
+        return KorvantiWebUIControl::cancelLoad(url, isMainFrame, userInitiated);
+    }
+};
+
+// Takes the addresses the program hands to the system's opener.
+class SystemOpener : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+    SystemOpener()
+    {
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open");
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open");
+    }
+    ~SystemOpener() override
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    }
+
+public Q_SLOTS:
+    void open(const QUrl &url) { opened << url; }
+};
+
+QString writeFile(const QString &name, const QByteArray &content)
+{
+    const QString path = QDir(SpecialFolders::temporary()).filePath(name);
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(content);
+    return path;
+}
+
+bool waitReady(ProbeControl &control)
+{
+    control.show();
+    return TestEnvironment::waitFor([&]() { return control.isReady(); }, 20000);
+}
+
+} // namespace
+
+// The web-view control base against a real page: the page build, the ready
+// handshake with the scripts that waited for it, page packets, and a page that
+// stays itself.
+class TestKorvantiWebUIControl : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void handshakeRunsWaitingScriptsInOrder()
+    {
+        ProbeControl control;
+        control.setObjectName(QStringLiteral("editor"));
+        control.ExecuteJS(QStringLiteral("(window.ran = window.ran || []).push('a')"));
+        control.ExecuteJS(QStringLiteral("this does not parse"));
+        control.ExecuteJS(QStringList{QStringLiteral("(window.ran = window.ran || [])"), QStringLiteral(".push('b');")});
+        control.LoaderShow();
+        QVERIFY(!control.isReady());
+        QVERIFY(waitReady(control));
+
+        QCOMPARE(control.order, (QStringList{QStringLiteral("UIReady"), QStringLiteral("ControlReady")}));
+        // The set-up script first, then the waiting scripts in call order; one
+        // that does not parse costs only itself.
+        QCOMPARE(control.js(QStringLiteral("window.ran.join(',')")).toString(), QStringLiteral("setup,a,b"));
+        QCOMPARE(control.js(QStringLiteral("$('#loader').css('display')")).toString(), QStringLiteral("none"));
+        QCOMPARE(control.js(QStringLiteral("document.getElementById('editor').querySelector('#body').textContent"))
+                     .toString(),
+                 QStringLiteral("body"));
+        QVERIFY(control.js(QStringLiteral("window.headRan === true")).toBool());
+        QVERIFY(control.resized >= 1);
+
+        // After the handshake scripts run at once; the loader can come back.
+        control.LoaderShow();
+        QCOMPARE(control.js(QStringLiteral("$('#loader').css('display')")).toString(), QStringLiteral("block"));
+
+        // The page file: a private folder, a 50-character name.
+        const QFileInfo folder(control.pageFolder());
+        QCOMPARE(int(folder.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther)), 0);
+        const QStringList files = QDir(control.pageFolder()).entryList(QDir::Files);
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(files.first().size(), 50);
+        QVERIFY(files.first().startsWith(QStringLiteral("KorvantiWebUIControl")));
+        const QStringList progress = control.messagesAt(KorvantiWebUIControl::MessageLevels::Log);
+        QVERIFY(progress.contains(QStringLiteral("Setting up temporary file")));
+        QVERIFY(progress.contains(QStringLiteral("Raising Open.")));
+    }
+
+    void pagePackets()
+    {
+        ProbeControl control;
+        QVERIFY(waitReady(control));
+        using Levels = KorvantiWebUIControl::MessageLevels;
+        control.executeJavaScript(QStringLiteral(
+            "triggerServerEvent('cursorPos',[3,7]);"
+            "triggerServerEvent('cursorPos',[3,7]);" // a repeat within a third of a second
+            "console.log('x', 1);"
+            "console.info('not reported, still works'); window.infoWorked = true;"
+            "executeInTavlo('event', 'not json');"
+            "executeInTavlo('event', '{\"name\" : \"x\"}');"
+            "triggerServerEvent('RESIZE',[1]);"));
+        QVERIFY(TestEnvironment::waitFor([&]() { return control.messagesAt(Levels::InvalidPacket).size() == 2; }));
+        QVERIFY(TestEnvironment::waitFor([&]() { return control.resized >= 2; }));
+        QCOMPARE(control.events.size(), 1);
+        QCOMPARE(control.events.first().first, QStringLiteral("cursorPos"));
+        QCOMPARE(control.events.first().second.toArray(), (QJsonArray{3, 7}));
+        QVERIFY(control.messagesAt(Levels::Log).contains(QStringLiteral(R"({"0":"x","1":1})")));
+        QVERIFY(control.js(QStringLiteral("window.infoWorked === true")).toBool());
+        QCOMPARE(control.messagesAt(Levels::InvalidPacket),
+                 (QStringList{QStringLiteral("eventContent is not a valid JSON string: not json"),
+                              QStringLiteral(R"(Invalid JSON packet received: {"name" : "x"})")}));
+
+        // Scripts that fail are reported by kind.
+        control.ExecuteJS(QStringLiteral("noSuchFunction();"));
+        control.ExecuteJS(QStringLiteral("var nothing; nothing.method();"));
+        QVERIFY(TestEnvironment::waitFor([&]() { return control.messagesAt(Levels::Exception).size() == 2; }));
+        QCOMPARE(QJsonDocument::fromJson(control.messagesAt(Levels::Exception).at(0).toUtf8()).array().at(0),
+                 QJsonValue(QStringLiteral("unknown")));
+        QCOMPARE(QJsonDocument::fromJson(control.messagesAt(Levels::Exception).at(1).toUtf8()).array().at(0),
+                 QJsonValue(QStringLiteral("type")));
+    }
+
+    void focusIsReportedOncePerChange()
+    {
+        ProbeControl control;
+        QVERIFY(waitReady(control));
+        QSignalSpy received(&control, &KorvantiWebUIControl::FocusReceived);
+        QSignalSpy lost(&control, &KorvantiWebUIControl::FocusLost);
+        control.executeJavaScript(QStringLiteral("executeInTavlo('bodyBlur');executeInTavlo('bodyFocus');"
+                                                 "executeInTavlo('bodyFocus');executeInTavlo('bodyBlur');"
+                                                 "executeInTavlo('bodyBlur');executeInTavlo('done');"));
+        QVERIFY(TestEnvironment::waitFor([&]() { return lost.size() == 1; }));
+        QTest::qWait(100);
+        QCOMPARE(received.size(), 1);
+        QCOMPARE(lost.size(), 1);
+    }
+
+    void pageNeverBecomesAnotherPage()
+    {
+        SystemOpener opener;
+        ProbeControl control;
+        QVERIFY(waitReady(control));
+        const QUrl page = control.url();
+        const QUrl dropped = QUrl::fromLocalFile(writeFile(QStringLiteral("dropped.md"), "# dropped"));
+
+        control.setUrl(QUrl(QStringLiteral("about:blank")));
+        control.setUrl(dropped);
+        QVERIFY(TestEnvironment::waitFor([&]() { return !control.dropped.isEmpty(); }));
+        QCOMPARE(control.dropped, QStringList{dropped.toString()});
+
+        // A web link goes to the browser, and so does a link for a new window;
+        // after that, a dropped file is still a dropped file.
+        control.executeJavaScript(QStringLiteral(
+            "var a = document.createElement('a'); a.href = 'https://example.invalid/link'; document.body.appendChild(a);"
+            "a.click(); window.open('https://example.invalid/window');"));
+        QVERIFY(TestEnvironment::waitFor([&]() { return opener.opened.size() == 2; }));
+        QVERIFY(opener.opened.contains(QUrl(QStringLiteral("https://example.invalid/link"))));
+        QVERIFY(opener.opened.contains(QUrl(QStringLiteral("https://example.invalid/window"))));
+        control.setUrl(dropped);
+        QVERIFY(TestEnvironment::waitFor([&]() { return control.dropped.size() == 2; }));
+        QCOMPARE(opener.opened.size(), 2);
+
+        QCOMPARE(control.url(), page);
+        QVERIFY(control.js(QStringLiteral("window.headRan === true")).toBool());
+    }
+
+    void foreignPageIsNotHeard()
+    {
+        ProbeControl control;
+        QVERIFY(waitReady(control));
+        const QUrl foreign = QUrl::fromLocalFile(writeFile(
+            QStringLiteral("foreign.html"),
+            "<html><body><script>setInterval(function () {"
+            "executeInTavlo('event', '{\"name\" : \"foreign\",\"content\" : []}'); executeInTavlo('bodyFocus');"
+            "}, 20);</script></body></html>"));
+        control.allowedForeignPage = foreign;
+        QSignalSpy focus(&control, &KorvantiWebUIControl::FocusReceived);
+        QSignalSpy loaded(&control, &HtmlViewer::documentCompleted);
+        control.setUrl(foreign);
+        QVERIFY(loaded.wait(10000));
+        QTest::qWait(300);
+        QVERIFY(control.events.isEmpty());
+        QCOMPARE(focus.size(), 0);
+    }
+
+    void unwritablePageIsNoCrash()
+    {
+        const QByteArray temporary = qgetenv("TMPDIR");
+        qputenv("TMPDIR", "/proc"); // a folder nobody can make files in
+        ProbeControl control;
+        QSignalSpy opened(&control, &KorvantiWebUIControl::Opening);
+        control.open();
+        qputenv("TMPDIR", temporary);
+        QCOMPARE(opened.size(), 0);
+        QVERIFY(control.pageFolder().isEmpty());
+        QVERIFY(control.messagesAt(KorvantiWebUIControl::MessageLevels::Log).contains(QStringLiteral("Temporary file is Nil.")));
+    }
+
+    void controlsHaveOwnPageFolders()
+    {
+        QString firstFolder;
+        {
+            ProbeControl first;
+            ProbeControl second;
+            first.open();
+            second.open();
+            firstFolder = first.pageFolder();
+            QVERIFY(QFileInfo::exists(firstFolder));
+            QVERIFY(firstFolder != second.pageFolder());
+        }
+        QVERIFY(!QFileInfo::exists(firstFolder));
+    }
+};
+
+MARVOLIN_TEST_MAIN(TestKorvantiWebUIControl)
+#include "tst_korvantiwebuicontrol.moc"
