@@ -87,12 +87,20 @@ double untilHeadings(MarkdownViewer &viewer, const QElapsedTimer &timer)
     return at;
 }
 
-// Milliseconds until the page has finished its current work (rendering and
-// highlighting), measured by a script that answers only then.
+// Milliseconds until the page has finished its current work (rendering,
+// highlighting and laying out), measured by a script that answers only then.
 double untilSettled(MarkdownViewer &viewer, const QElapsedTimer &timer)
 {
-    viewer.executeJavaScriptSync(QStringLiteral("1"), 60000);
+    viewer.executeJavaScriptSync(QStringLiteral("document.body.offsetHeight"), 60000);
     return timer.nsecsElapsed() / 1e6;
+}
+
+// Lets the page paint what it laid out before the next measurement.
+void pause(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 } // namespace
@@ -107,7 +115,7 @@ int main(int argc, char **argv)
     QTemporaryDir temporary;
     qputenv("TMPDIR", temporary.path().toLocal8Bit());
     QApplication app(argc, argv);
-    SpecialFolders::setResources(QStringLiteral(MARVOLIN_BENCH_RESOURCES_DIR));
+    SpecialFolders::setResources(qEnvironmentVariable("BENCH_RES", QStringLiteral(MARVOLIN_BENCH_RESOURCES_DIR)));
 
     const QStringList arguments = app.arguments();
     if (arguments.contains(QStringLiteral("--help"))) {
@@ -133,6 +141,7 @@ int main(int argc, char **argv)
             return 1;
         }
         std::printf("run %d: first %.1f ms (page settled %.1f ms)", run, first, settled);
+        pause(300);
         // An edit: one more paragraph in the middle of the text.
         QString changed = document;
         changed.insert(changed.size() / 2, QStringLiteral("\n\nAn edit number %1.\n\n").arg(run));
@@ -141,7 +150,6 @@ int main(int argc, char **argv)
         const double update = untilHeadings(viewer, timer);
         const double updateDone = untilSettled(viewer, timer);
         std::printf(", update %.1f ms (page settled %.1f ms)%s\n", update, updateDone, run == 0 ? ", warm-up" : "");
-        std::printf("%s\n", qPrintable(viewer.executeJavaScriptSync(QStringLiteral("JSON.stringify([window.PT0, window.PT, window.T, performance.getEntriesByType('resource').map(e => [e.name.split('/').pop(), Math.round(e.startTime), Math.round(e.responseEnd)]), performance.getEntriesByType('navigation').map(e => [Math.round(e.responseEnd), Math.round(e.domInteractive), Math.round(e.domContentLoadedEventStart)])])")).toString()));
         if (run > 0) {
             firsts << first;
             firstSettled << settled;

@@ -1,5 +1,6 @@
-# The preview page loads highlight.js with every language grammar as one file:
-# one script to fetch and compile instead of nearly two hundred.
+# The preview page loads highlight.js with every language grammar, and the
+# program's own tavlo grammar, as one file: one script to fetch and compile
+# instead of nearly two hundred.
 set(MARVOLIN_HIGHLIGHT_DIR "${MARVOLIN_WEB_MODULES}/@highlightjs/cdn-assets")
 file(GLOB MARVOLIN_HIGHLIGHT_LANGUAGES CONFIGURE_DEPENDS "${MARVOLIN_HIGHLIGHT_DIR}/languages/*.min.js")
 list(SORT MARVOLIN_HIGHLIGHT_LANGUAGES)
@@ -10,9 +11,11 @@ add_custom_command(
   COMMAND "${CMAKE_COMMAND}"
     "-DCORE=${MARVOLIN_HIGHLIGHT_DIR}/highlight.min.js"
     "-DLANGUAGES_DIR=${MARVOLIN_HIGHLIGHT_DIR}/languages"
+    "-DEXTRA=${CMAKE_SOURCE_DIR}/resources/preview/highlight-tavlo.js"
     "-DOUTPUT=${MARVOLIN_HIGHLIGHT_BUNDLE}"
     -P "${CMAKE_SOURCE_DIR}/cmake/scripts/bundle-highlight.cmake"
   DEPENDS "${MARVOLIN_HIGHLIGHT_DIR}/highlight.min.js" ${MARVOLIN_HIGHLIGHT_LANGUAGES}
+    "${CMAKE_SOURCE_DIR}/resources/preview/highlight-tavlo.js"
     "${CMAKE_SOURCE_DIR}/cmake/scripts/bundle-highlight.cmake"
   COMMENT "Bundling highlight.js with its grammars"
   VERBATIM)

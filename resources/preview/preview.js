@@ -21,6 +21,7 @@
   const customAllowed = /^(?:(?:https?|mailto|tel|recent):|[^a-z]|[a-z+.\-]+(?:[^a-z+.\-:]|$))/i;
   // What a heading id may hold once it is made; anything else is never set.
   const safeId = /^[\p{L}\p{N}\p{M}_-]*$/u;
+  const blockEnd = 'data-marvolin-block-end';
 
   let scrollSection;
   let markInstance = null;
@@ -63,27 +64,32 @@
     });
   }
 
-  function applyHeadingIds() {
-    for (const element of content.querySelectorAll('[data-heading-id]')) {
+  function sanitize(html) {
+    // A fragment, not a text: the sanitised tree goes in as it is instead of
+    // being written out and parsed once more.
+    return DOMPurify.sanitize(html, { ALLOWED_URI_REGEXP: customAllowed, RETURN_DOM_FRAGMENT: true });
+  }
+
+  // Ids for headings, Bootstrap's look for tables, within `root`.
+  function finish(root) {
+    for (const element of root.querySelectorAll('[data-heading-id]')) {
       const id = element.getAttribute('data-heading-id');
       element.removeAttribute('data-heading-id');
       if (safeId.test(id))
         element.id = id;
     }
-  }
-
-  function styleTables() {
-    for (const table of content.querySelectorAll('table')) {
+    for (const table of root.querySelectorAll('table')) {
       table.classList.add('table', 'table-striped', 'table-hover', 'table-bordered');
       const wrapper = document.createElement('div');
       wrapper.className = 'table-responsive';
       table.parentNode.insertBefore(wrapper, table);
       wrapper.appendChild(table);
     }
-    for (const cell of content.querySelectorAll('th[align], td[align]')) {
+    for (const cell of root.querySelectorAll('th[align], td[align]')) {
       const align = cell.getAttribute('align');
       cell.classList.add(align === 'center' ? 'text-center' : align === 'right' ? 'text-end' : 'text-start');
     }
+    return root;
   }
 
   function showFailure() {
@@ -93,17 +99,124 @@
     content.replaceChildren(alert);
   }
 
+  // The rendered blocks of the last rendering, one per top-level Markdown
+  // token: its source, and the nodes it became. An update re-renders only the
+  // blocks between the unchanged start and end of the text; the rest of the
+  // page stays as it is. That holds only while every block's HTML stands on
+  // its own, so a document with raw HTML that could leave an element open is
+  // rendered whole each time (and `blocks` is null).
+  let blocks = null;
+  let blockLinks = '';
+
+  function htmlOf(token) {
+    if (token.html === undefined)
+      token.html = marked.parser([token]);
+    return token.html;
+  }
+
+  // Whether the HTML of a block leaves the parser where it found it: nothing
+  // left open, no formatting to carry into the next block. A paragraph after
+  // it must come out last, whole and plain.
+  const probeDocument = document.implementation.createHTMLDocument('');
+  function standsAlone(html) {
+    const body = probeDocument.body;
+    body.innerHTML = html + '<p>probe</p>';
+    const last = body.lastChild;
+    const alone = last !== null && last.nodeName === 'P' && last.attributes.length === 0
+      && last.childNodes.length === 1 && last.firstChild.nodeType === Node.TEXT_NODE
+      && last.firstChild.data === 'probe';
+    body.replaceChildren();
+    return alone;
+  }
+
+  function needsWholeDocument(tokens) {
+    return tokens.some(function (token) {
+      let raw = false;
+      marked.walkTokens([token], function (inner) {
+        if (inner.type === 'html')
+          raw = true;
+      });
+      return raw && !standsAlone(htmlOf(token));
+    });
+  }
+
+  function sameBlock(block, token) {
+    return block.type === token.type && block.raw === token.raw;
+  }
+
+  // Renders `tokens` with an end marker after each one, and returns the
+  // blocks with the nodes each became, ready to insert.
+  function renderBlocks(tokens) {
+    const marker = '<div ' + blockEnd + '=""></div>';
+    const html = tokens.map(function (token) { return htmlOf(token) + marker; }).join('');
+    const fragment = finish(sanitize(html));
+    const made = [];
+    let nodes = [];
+    for (const node of Array.from(fragment.childNodes)) {
+      if (node.nodeType === Node.ELEMENT_NODE && node.hasAttribute(blockEnd)) {
+        node.remove();
+        made.push(nodes);
+        nodes = [];
+      } else {
+        nodes.push(node);
+      }
+    }
+    return {
+      fragment: fragment,
+      blocks: tokens.map(function (token, index) {
+        return { type: token.type, raw: token.raw, nodes: made[index] || [] };
+      })
+    };
+  }
+
+  function renderWhole(tokens) {
+    blocks = null;
+    content.replaceChildren(finish(sanitize(marked.parser(tokens))));
+  }
+
+  function renderAllBlocks(tokens) {
+    const rendered = renderBlocks(tokens);
+    content.replaceChildren(rendered.fragment);
+    blocks = rendered.blocks;
+  }
+
+  function renderChangedBlocks(tokens) {
+    let start = 0;
+    while (start < blocks.length && start < tokens.length && sameBlock(blocks[start], tokens[start]))
+      ++start;
+    let end = 0;
+    while (end < blocks.length - start && end < tokens.length - start
+      && sameBlock(blocks[blocks.length - 1 - end], tokens[tokens.length - 1 - end]))
+      ++end;
+    const rendered = renderBlocks(tokens.slice(start, tokens.length - end));
+    for (const block of blocks.slice(start, blocks.length - end))
+      block.nodes.forEach(function (node) { node.remove(); });
+    const after = blocks.slice(blocks.length - end).flatMap(function (block) { return block.nodes; })
+      .find(function (node) { return node.parentNode === content; }) || null;
+    content.insertBefore(rendered.fragment, after);
+    blocks = blocks.slice(0, start).concat(rendered.blocks, blocks.slice(blocks.length - end));
+  }
+
   // Renders the payload into the content element.
   function loadData() {
     if (!payload || typeof marked === 'undefined' || typeof DOMPurify === 'undefined') {
+      blocks = null;
       showFailure();
       return;
     }
     installRenderer();
-    const html = marked.parse(payload.textContent);
-    content.innerHTML = DOMPurify.sanitize(html, { ALLOWED_URI_REGEXP: customAllowed });
-    applyHeadingIds();
-    styleTables();
+    // Hits of an earlier search go with the content they were in.
+    markInstance?.unmark();
+    const tokens = marked.lexer(payload.textContent);
+    // Reference definitions change the links of other blocks.
+    const links = JSON.stringify(tokens.links || {});
+    if (needsWholeDocument(tokens))
+      renderWhole(tokens);
+    else if (!blocks || links !== blockLinks)
+      renderAllBlocks(tokens);
+    else
+      renderChangedBlocks(tokens);
+    blockLinks = links;
   }
 
   function headingTree() {
@@ -129,11 +242,37 @@
     return roots;
   }
 
+  // Highlighted code by its language class and text. A rendering of the whole
+  // document brings back code blocks that were highlighted the time before;
+  // guessing a block's language tries every grammar, so the result is worth
+  // keeping.
+  let highlighted = new Map();
+
   function highlight() {
     if (typeof hljs === 'undefined')
       return;
-    for (const block of content.querySelectorAll('pre code'))
-      hljs.highlightElement(block);
+    const kept = new Map();
+    for (const block of content.querySelectorAll('pre code')) {
+      const key = block.dataset.highlighted ? null : block.className + '\n' + block.textContent;
+      if (key === null)
+        continue;
+      const known = highlighted.get(key);
+      if (known) {
+        block.innerHTML = known.html;
+        block.className = known.className;
+        block.dataset.highlighted = 'yes';
+      } else {
+        hljs.highlightElement(block);
+      }
+      kept.set(key, known || { html: block.innerHTML, className: block.className });
+    }
+    for (const [key, value] of highlighted) {
+      if (kept.size >= 4096)
+        break;
+      if (!kept.has(key))
+        kept.set(key, value);
+    }
+    highlighted = kept;
   }
 
   // Renders, reports the new heading tree, then highlights. The report goes
@@ -203,10 +342,10 @@
 
   backToTop.addEventListener('click', function () { window.scrollTo(0, 0); });
 
-  function markerFor(callback) {
+  function marker() {
     if (!markInstance)
       markInstance = new Mark(content);
-    callback(markInstance);
+    return markInstance;
   }
 
   window.loadData = loadData;
@@ -217,16 +356,13 @@
         base.href = options.base;
       else if (base)
         base.removeAttribute('href');
-      content.replaceChildren();
       payload.textContent = options.content;
       render();
     },
     search(options) {
       setTimeout(function () {
-        markerFor(function (marker) {
-          marker.unmark();
-          marker.mark(options.keyword, options);
-        });
+        marker().unmark();
+        marker().mark(options.keyword, options);
         const hits = Array.from(document.getElementsByClassName('search-match'));
         hits.forEach(function (element, index) {
           if (index === 0)
@@ -237,9 +373,7 @@
       }, 100);
     },
     clearSearch() {
-      setTimeout(function () {
-        markerFor(function (marker) { marker.unmark(); });
-      }, 100);
+      setTimeout(function () { marker().unmark(); }, 100);
     },
     scrollToHit(options) {
       document.getElementsByClassName('search-match-' + options.index)[0]?.scrollIntoView({ behavior: 'smooth' });
@@ -252,5 +386,11 @@
     }
   });
 
-  document.addEventListener('DOMContentLoaded', render, { once: true });
+  document.addEventListener('DOMContentLoaded', function () {
+    // highlight.js with all its grammars loads while the page renders; the
+    // code blocks are highlighted as soon as it is there.
+    if (typeof hljs === 'undefined')
+      document.getElementById('highlighter')?.addEventListener('load', highlight);
+    render();
+  }, { once: true });
 })();

@@ -12,7 +12,6 @@
 #include <QRandomGenerator>
 #include <QUrl>
 #include <QUuid>
-#include <QRegularExpression>
 
 namespace PreviewPage {
 namespace {
@@ -101,19 +100,6 @@ QString buildDocument(const QString &markdown, const Setup &setup)
     page.replace(QLatin1String("{{NONCE}}"), HTMLEncode(setup.nonce));
     // The payload goes in last, so nothing in the document is ever taken for
     // a placeholder.
-    if (qEnvironmentVariableIsSet("INLINE")) {
-        static const QRegularExpression scripts(QStringLiteral("<script nonce=\"([^\"]*)\" src=\"([^\"]*)\"></script>"));
-        static const QRegularExpression links(QStringLiteral("<link rel=\"stylesheet\" href=\"([^\"]*)\"( media=\"([^\"]*)\")?>"));
-        auto read = [](const QString &url) { QFile f(QUrl(url).toLocalFile()); f.open(QIODevice::ReadOnly); return QString::fromUtf8(f.readAll()); };
-        QRegularExpressionMatch m;
-        while ((m = scripts.match(page)).hasMatch())
-            page.replace(m.capturedStart(), m.capturedLength(), QStringLiteral("<script nonce=\"%1\">").arg(m.captured(1)) + read(m.captured(2)) + QStringLiteral("</script>"));
-        while ((m = links.match(page)).hasMatch()) {
-            QString css = read(m.captured(1));
-            if (!m.captured(3).isEmpty()) css = QStringLiteral("@media ") + m.captured(3) + QStringLiteral("{") + css + QStringLiteral("}");
-            page.replace(m.capturedStart(), m.capturedLength(), QStringLiteral("<style>") + css + QStringLiteral("</style>"));
-        }
-    }
     const qsizetype at = page.indexOf(payloadMarker);
     return page.left(at) + HTMLEncode(markdown) + page.mid(at + payloadMarker.size());
 }
