@@ -1,17 +1,36 @@
+#include "app/app.h"
+#include "app/filetypegroup1.h"
+#include "app/mainmenubar.h"
+#include "platform/deferredcall.h"
 #include "platform/guardedapplication.h"
+#include "platform/unhandledexceptions.h"
 
-#include <QMainWindow>
+#include <QIcon>
+#include <QPixmap>
 
 int main(int argc, char **argv)
 {
+    // Qt 6 scales for high-resolution screens by itself; the web views share
+    // one OpenGL context.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    GuardedApplication app(argc, argv);
+    GuardedApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Marvolin"));
-    QApplication::setApplicationVersion(QStringLiteral(MARVOLIN_VERSION));
+    QApplication::setApplicationVersion(App::version());
+    QApplication::setDesktopFileName(QStringLiteral("marvolin"));
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Marvolin"));
-    window.resize(900, 600);
-    window.show();
-    return app.exec();
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(App::icon512())));
+
+    FileTypeGroup1::initialize();
+    App app;
+    MainMenuBar::instance();
+    app._ApplicationAddMenuHandlers();
+    UnhandledExceptions::setHandler([&app](const UnhandledError &error) { app.UnhandledException(error); });
+
+    // Start-up runs once the event loop does, so that everything it starts
+    // (dialogs, the hand-over, timers) has a loop to run in.
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    deferCall(&app, 0, [&app, arguments]() { app.Opening(arguments); });
+    const int status = application.exec();
+    UnhandledExceptions::setHandler({});
+    return status;
 }

@@ -73,6 +73,17 @@ QString chooseFileToOpen(const FileRequest &request, QWidget *parent)
     return QFileDialog::getOpenFileName(parent, request.title, request.initialFolder, filterText(request.filters));
 }
 
+QStringList chooseFilesToOpen(const FileRequest &request, QWidget *parent)
+{
+    if (responder().openFiles)
+        return responder().openFiles(request);
+    if (responder().openFile) {
+        const QString file = responder().openFile(request);
+        return file.isEmpty() ? QStringList() : QStringList{file};
+    }
+    return QFileDialog::getOpenFileNames(parent, request.title, request.initialFolder, filterText(request.filters));
+}
+
 QString chooseFileToSave(const FileRequest &request, QWidget *parent)
 {
     if (responder().saveFile)

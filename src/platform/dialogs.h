@@ -48,6 +48,9 @@ Button showMessage(const Message &message, QWidget *parent = nullptr);
 
 // Returns the chosen file's native path, or an empty string when cancelled.
 QString chooseFileToOpen(const FileRequest &request, QWidget *parent = nullptr);
+// Lets the user choose several files; returns their native paths in the
+// order the dialog gives them, none when cancelled.
+QStringList chooseFilesToOpen(const FileRequest &request, QWidget *parent = nullptr);
 QString chooseFileToSave(const FileRequest &request, QWidget *parent = nullptr);
 QString chooseFolder(const FileRequest &request, QWidget *parent = nullptr);
 
@@ -59,6 +62,9 @@ struct Responder
     std::function<QString(const FileRequest &)> openFile;
     std::function<QString(const FileRequest &)> saveFile;
     std::function<QString(const FileRequest &)> folder;
+    // Answers chooseFilesToOpen; when unset, openFile's answer (if any) is
+    // the one file chosen.
+    std::function<QStringList(const FileRequest &)> openFiles;
 };
 void setResponder(const Responder &responder);
 void clearResponder();

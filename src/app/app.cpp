@@ -1,0 +1,750 @@
+#include "app/app.h"
+
+#include "app/commandline.h"
+#include "app/documentinterface.h"
+#include "app/filetypegroup1.h"
+#include "app/homedocument.h"
+#include "app/mainmenubar.h"
+#include "app/mainwindowinterface.h"
+#include "app/menuenabling.h"
+#include "app/menuhandlers.h"
+#include "app/openrecentmenuitem.h"
+#include "app/recentfiles.h"
+#include "app/settingsprovider.h"
+#include "app/singleinstance.h"
+#include "app/standinmainwindow.h"
+#include "git/filegit.h"
+#include "git/windowcommitmessage.h"
+#include "platform/deferredcall.h"
+#include "platform/dialogs.h"
+#include "platform/runtimeexception.h"
+#include "platform/sentryclient.h"
+#include "platform/specialfolders.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileOpenEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <QWindow>
+
+namespace {
+
+const QString sqlDateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+QImage loadImage(const QString &name)
+{
+    return QImage(QDir(SpecialFolders::resources()).filePath(QStringLiteral("images/") + name + QStringLiteral(".png")));
+}
+
+// The folder the Home document goes into, private to the user. Made again
+// whenever it went missing. When another user squats on the usual name, a
+// folder with a random name takes its place for the rest of the run.
+QString homeFolder()
+{
+    const QString folder = SpecialFolders::privateTemporaryFolder(App::bundleIdentifier());
+    if (!folder.isEmpty())
+        return folder;
+    static QString fallback;
+    if (fallback.isEmpty() || !QFileInfo(fallback).isDir()) {
+        QTemporaryDir made(QDir(SpecialFolders::temporary()).filePath(App::bundleIdentifier() + QStringLiteral("-XXXXXX")));
+        made.setAutoRemove(false);
+        if (!made.isValid())
+            throw RuntimeException(QStringLiteral("The folder for the Home document could not be made."));
+        fallback = made.path();
+    }
+    return fallback;
+}
+
+} // namespace
+
+App *App::s_instance = nullptr;
+
+App::App(QObject *parent)
+    : QObject(parent)
+{
+    // The first application object is the one; later ones (in tests) are
+    // plain objects that take nothing over.
+    if (!s_instance)
+        s_instance = this;
+}
+
+App::~App()
+{
+    if (s_instance == this)
+        s_instance = nullptr;
+}
+
+App *App::instance()
+{
+    if (!s_instance)
+        new App(qApp);
+    return s_instance;
+}
+
+QDateTime App::BuildDateTime()
+{
+    return QDateTime::fromSecsSinceEpoch(1787329652, Qt::UTC).toLocalTime();
+}
+
+QImage App::icon512()
+{
+    static const QImage image = loadImage(QStringLiteral("icon512"));
+    return image;
+}
+
+QImage App::icon1024()
+{
+    static const QImage image = loadImage(QStringLiteral("icon1024"));
+    return image;
+}
+
+QString App::builtInCrashReportDsn()
+{
+    return QStringLiteral(MARVOLIN_CRASH_REPORT_DSN);
+}
+
+QString App::updateFeedAddress()
+{
+    return QStringLiteral(MARVOLIN_UPDATE_FEED);
+}
+
+// ---- Shared state
+
+SettingsProvider *App::settings()
+{
+    if (!m_settings)
+        m_settings = std::make_unique<SettingsProvider>(bundleIdentifier());
+    return m_settings.get();
+}
+
+RecentFiles *App::recents()
+{
+    if (!m_recents) {
+        m_recents = new RecentFiles(settings(), [this]() { return QList<BookmarkedFolderItem>{HomeFile(), HomeTemplate()}; },
+                                    this);
+    }
+    return m_recents;
+}
+
+MainWindowInterface *App::frontmostWindow() const
+{
+    return dynamic_cast<MainWindowInterface *>(m_frontmostWindow.data());
+}
+
+void App::setFrontmostWindow(MainWindowInterface *window)
+{
+    m_frontmostWindow = window ? window->windowWidget() : nullptr;
+}
+
+void App::clearFrontmostWindow(MainWindowInterface *window)
+{
+    if (window && m_frontmostWindow == window->windowWidget())
+        m_frontmostWindow = nullptr;
+}
+
+void App::setMainWindowFactory(MainWindowFactory factory)
+{
+    m_mainWindowFactory = std::move(factory);
+}
+
+void App::setAuxiliaryWindows(const AuxiliaryWindows &windows)
+{
+    m_windows = windows;
+}
+
+MainWindowInterface *App::newMainWindow()
+{
+    MainWindowInterface *window = m_mainWindowFactory ? m_mainWindowFactory() : new StandInMainWindow();
+    QWidget *widget = window->windowWidget();
+    widget->show();
+    widget->raise();
+    widget->activateWindow();
+    return window;
+}
+
+void App::getFrontmostWindow()
+{
+    if (frontmostWindow())
+        return;
+    // The last open main window in the window list wins, as the list is
+    // walked to its end. The list is in the order the windows were made; a
+    // closed window that was kept is no longer open.
+    const QWindowList windows = QGuiApplication::topLevelWindows();
+    qsizetype last = -1;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *window = dynamic_cast<MainWindowInterface *>(widget);
+        if (!window || widget->isHidden())
+            continue;
+        const qsizetype position = windows.indexOf(widget->windowHandle());
+        if (position > last) {
+            last = position;
+            setFrontmostWindow(window);
+        }
+    }
+    if (!frontmostWindow())
+        setFrontmostWindow(newMainWindow());
+}
+
+void App::OpenFile(const BookmarkedFolderItem &file, bool newWindow)
+{
+    if (newWindow)
+        setFrontmostWindow(newMainWindow());
+    else
+        getFrontmostWindow();
+    frontmostWindow()->OpenDocument(file, true);
+}
+
+BookmarkedFolderItem App::HomeFile() const
+{
+    if (!m_homeFile.isEmpty())
+        return BookmarkedFolderItem::fromNativePath(m_homeFile);
+    return BookmarkedFolderItem::fromNativePath(
+        QDir(SpecialFolders::temporary()).filePath(bundleIdentifier() + QStringLiteral("/home.md")));
+}
+
+BookmarkedFolderItem App::HomeTemplate() const
+{
+    return BookmarkedFolderItem::fromNativePath(QDir(SpecialFolders::resources()).filePath(QStringLiteral("home.md")));
+}
+
+// ---- Start-up
+
+void App::_ApplicationAddMenuHandlers()
+{
+    const QList<QPair<const char *, bool (App::*)()>> table{
+        {"EditSettings", &App::_EditSettings_Action},
+        {"ExportDiffPDF", &App::_ExportDiffPDF_Action},
+        {"ExportSourcePDF", &App::_ExportSourcePDF_Action},
+        {"ExportVisualHTML", &App::_ExportVisualHTML_Action},
+        {"ExportVisualPDF", &App::_ExportVisualPDF_Action},
+        {"FileNew", &App::_FileNew_Action},
+        {"FileOpen", &App::_FileOpen_Action},
+        {"FileSave", &App::_FileSave_Action},
+        {"FileSaveAs", &App::_FileSaveAs_Action},
+        {"GitAdd", &App::_GitAdd_Action},
+        {"GitCommit", &App::_GitCommit_Action},
+        {"GitFetch", &App::_GitFetch_Action},
+        {"GitPush", &App::_GitPush_Action},
+        {"GitRefresh", &App::_GitRefresh_Action},
+        {"HelpAbout", &App::_HelpAbout_Action},
+        {"HelpCheckforUpdates", &App::_HelpCheckforUpdates_Action},
+        {"PrintDiff", &App::_PrintDiff_Action},
+        {"PrintSource", &App::_PrintSource_Action},
+        {"PrintVisual", &App::_PrintVisual_Action},
+        {"RecentClear", &App::_RecentClear_Action},
+    };
+    for (const auto &[name, action] : table)
+        MenuHandlers::AddMenuHandler(nullptr, QLatin1String(name), [this, action = action]() { return (this->*action)(); });
+
+    // Quit has no handler of its own: its entry quits.
+    QAction *quitEntry = MainMenuBar::instance()->entry(QStringLiteral("FileQuit"));
+    connect(quitEntry, &QAction::triggered, this, &App::quit, Qt::UniqueConnection);
+    connect(MainMenuBar::instance(), &MainMenuBar::menuBarSelected, this, &App::Event_MenuBarSelected, Qt::UniqueConnection);
+    // Shortcuts must see the same enabled states as an opened menu, and
+    // files from the system arrive as events.
+    qApp->installEventFilter(this);
+}
+
+void App::Opening(const QStringList &arguments)
+{
+    settings();
+    if (!InitializeSentry(settings()->Lookup(crashReportDsnKey(), builtInCrashReportDsn())))
+        return;
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    const QString folder = QDir(SpecialFolders::applicationData()).filePath(bundleIdentifier());
+    if (!QFileInfo(folder).isDir()) {
+        if (!QDir().mkpath(folder))
+            throw RuntimeException(QStringLiteral("The folder \"%1\" could not be made.").arg(folder));
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    m_ipc = new SingleInstance(folder, bundleIdentifier() + QStringLiteral(".mutex"), this);
+
+    BookmarkedFolderItem file;
+    const QStringList tokens = CommandLine::parseArguments(CommandLine::tail(QCoreApplication::applicationFilePath(), arguments));
+    try {
+        file = CommandLine::forwardedFile(tokens);
+    } catch (const RuntimeException &) {
+        file = {};
+    }
+
+    if (!m_ipc->tryEnter()) {
+        m_laterInstance = true;
+        m_ipc->send(CommandLine::handOverMessage(file));
+        deferCall(this, 1000, [this]() { doQuit(); });
+        return;
+    }
+
+    connect(m_ipc, &SingleInstance::messageReceived, this, &App::onIPCDataAvailable);
+    if (!m_ipc->listen())
+        qWarning("Marvolin: the single-instance socket %s could not be opened", qPrintable(m_ipc->socketPath()));
+    checkForUpdates(false);
+    connect(recents(), &RecentFiles::Updated, this, &App::onRecentsUpdated, Qt::UniqueConnection);
+    rebuildHome();
+    m_showDiffs = settings()->Lookup(QStringLiteral("showDiffs"), QStringLiteral("False")).compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+    setFrontmostWindow(newMainWindow());
+    m_started = true;
+
+    // Linux has no open-document event: a file manager starts the program
+    // with the files on its command line.
+    for (const QString &argument : arguments)
+        DocumentOpened(BookmarkedFolderItem::fromNativePath(argument).nativePath());
+    const QStringList waiting = std::exchange(m_pendingMessages, {});
+    for (const QString &message : waiting)
+        handleInstanceMessage(message);
+}
+
+void App::DocumentOpened(const QString &nativePath)
+{
+    const BookmarkedFolderItem file = BookmarkedFolderItem::FromFolderItem(nativePath);
+    if (file.isNull() || file.isFolder() || !FileTypeGroup1::MarkdownDocument().accepts(file.nativePath()))
+        return;
+    getFrontmostWindow();
+    frontmostWindow()->OpenDocument(file, true);
+}
+
+void App::reopen()
+{
+    if (MainWindowInterface *window = frontmostWindow()) {
+        QWidget *widget = window->windowWidget();
+        widget->showNormal();
+        widget->raise();
+        widget->activateWindow();
+        return;
+    }
+    // The new window stores itself as front-most once it is activated.
+    newMainWindow();
+}
+
+bool App::UnhandledException(const UnhandledError &error)
+{
+    if (m_windows.reportError) {
+        m_windows.reportError(error);
+        return true;
+    }
+    // Until the error-report window exists: ask, report, end.
+    Dialogs::Message question;
+    question.icon = Dialogs::Icon::Stop;
+    question.title = QStringLiteral("Marvolin");
+    question.message = QStringLiteral("An unexpected error occurred: %1").arg(error.message.isEmpty() ? error.typeName : error.message);
+    question.explanation = QStringLiteral("Sending a report helps to fix it.");
+    question.actionCaption = QStringLiteral("Send Report");
+    question.cancelCaption = QStringLiteral("Don't Send");
+    question.cancelVisible = true;
+    if (Dialogs::showMessage(question) == Dialogs::Button::Action && m_sentry) {
+        m_sentry->SubmitException(error.typeName, error.message, QString(), QStringLiteral("error"));
+        m_sentry->EndSession(QStringLiteral("abnormal"));
+        m_sentry->waitForPending(5000);
+    }
+    Dialogs::Message farewell;
+    farewell.icon = Dialogs::Icon::Stop;
+    farewell.title = QStringLiteral("Marvolin");
+    farewell.message = QStringLiteral("The application will now exit.\nPlease restart the application to continue.");
+    Dialogs::showMessage(farewell);
+    // A crash is never a success, also when the error number wraps to 0.
+    const int status = (error.errorNumber & 0xff) != 0 ? error.errorNumber : 1;
+    QCoreApplication::exit(status);
+    return true;
+}
+
+bool App::InitializeSentry(const QString &dsn)
+{
+    if (dsn.trimmed().isEmpty() || dsn.trimmed().compare(QLatin1String("<<YOUR DSN>>"), Qt::CaseInsensitive) == 0) {
+        QCoreApplication::exit(1);
+        return false;
+    }
+    delete m_sentry;
+    m_sentry = new SentryClient(dsn, QDir(SpecialFolders::applicationData()).filePath(bundleIdentifier() + QStringLiteral("/crash-reports")), this);
+    m_sentry->setRelease(QStringLiteral("marvolin@%1+%2").arg(version()).arg(buildNumber()));
+    m_sentry->setAppContext(version(), QString::number(buildNumber()), BuildDateTime());
+    m_sentry->SendOfflineExceptions();
+    SentryClient::Options &options = m_sentry->options();
+    options.include_StackFrame_address = false;
+    options.max_breadcrumbs = 100;
+    options.sample_rate = 1.0;
+    options.save_before_sending = false;
+    options.app_name = QStringLiteral("Sentry_Desktop");
+    options.traces_sample_rate = 0.1;
+    return true;
+}
+
+void App::doQuit()
+{
+    if (m_ipc)
+        m_ipc->close();
+    QCoreApplication::exit(0);
+}
+
+void App::onIPCDataAvailable(const QString &message)
+{
+    // The update check may wait in a local event loop during start-up: what
+    // arrives meanwhile waits for the first window.
+    if (!m_started) {
+        m_pendingMessages << message;
+        return;
+    }
+    handleInstanceMessage(message);
+}
+
+void App::handleInstanceMessage(const QString &message)
+{
+    const qsizetype equals = message.indexOf(QLatin1Char('='));
+    const QString key = equals < 0 ? message : message.left(equals);
+    const QString value = equals < 0 ? QString() : message.mid(equals + 1);
+    if (key.compare(QLatin1String("focus"), Qt::CaseInsensitive) == 0) {
+        if (value.isEmpty() || value.compare(QLatin1String("nil"), Qt::CaseInsensitive) == 0) {
+            getFrontmostWindow();
+            reopen();
+        } else {
+            OpenFile(BookmarkedFolderItem::fromShellPath(value), false);
+        }
+    } else if (key.compare(QLatin1String("load"), Qt::CaseInsensitive) == 0) {
+        if (!value.isEmpty())
+            OpenFile(BookmarkedFolderItem::fromShellPath(value), false);
+    }
+}
+
+// ---- Update check
+
+bool App::isUpdateCheckDue(const QDateTime &last, const QDateTime &now)
+{
+    if (!last.isValid() || !now.isValid() || last > now)
+        return false;
+    // The calendar difference now - last: due with a whole year or month in
+    // it, or with more than seven whole days.
+    if (last.addYears(1) <= now || last.addMonths(1) <= now)
+        return true;
+    qint64 days = last.date().daysTo(now.date());
+    if (now.time() < last.time())
+        --days;
+    return days > 7;
+}
+
+void App::checkForUpdates(bool forced)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString absent = now.addYears(-1).toString(sqlDateTimeFormat);
+    const QString stored = settings()->Lookup(QStringLiteral("lastUpdateCheck"), absent);
+    try {
+        QDateTime last = QDateTime::fromString(stored.trimmed(), sqlDateTimeFormat);
+        // An unreadable time would stop every check for good, the forced
+        // one included: it counts as absent.
+        if (!last.isValid())
+            last = now.addYears(-1);
+        if (!forced && !isUpdateCheckDue(last, now))
+            return;
+        if (m_windows.checkForUpdates) {
+            m_windows.checkForUpdates(bundleIdentifier(), updateFeedAddress(), !forced, icon1024());
+        } else if (forced) {
+            showStandInMessage(QStringLiteral("Checking for updates is not available in this version yet."));
+        }
+        settings()->setValue(QStringLiteral("lastUpdateCheck"), now.toString(sqlDateTimeFormat));
+    } catch (...) {
+        // A failed check is silent and leaves the time as it was.
+    }
+}
+
+// ---- Home document
+
+void App::rebuildHome()
+{
+    QFile templateFile(HomeTemplate().nativePath());
+    if (!templateFile.open(QIODevice::ReadOnly))
+        throw RuntimeException(QStringLiteral("The Home document's template \"%1\" could not be read.").arg(templateFile.fileName()));
+    const QString templateText = QString::fromUtf8(templateFile.readAll());
+    templateFile.close();
+
+    const QString path = QDir(homeFolder()).filePath(QStringLiteral("home.md"));
+    QSaveFile file(path);
+    const QByteArray text = HomeDocument::text(templateText, recents()->Files()).toUtf8();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(text) != text.size() || !file.commit())
+        throw RuntimeException(QStringLiteral("The Home document \"%1\" could not be written.").arg(path));
+    m_homeFile = path;
+}
+
+void App::onRecentsUpdated()
+{
+    rebuildHome();
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *window = dynamic_cast<MainWindowInterface *>(widget))
+            window->ReloadHome();
+    }
+}
+
+// ---- Menus
+
+void App::Event_MenuBarSelected()
+{
+    getFrontmostWindow();
+    std::optional<MenuEnabling::Document> state;
+    if (MainWindowInterface *window = frontmostWindow()) {
+        if (DocumentInterface *document = window->currentViewer()) {
+            FileGit *git = document->git();
+            state = MenuEnabling::Document{document->IsChanged(), !document->path().isNull(), document->IsEditable(),
+                                           git ? git->status() : FileGit::Statuses::Error, git ? git->commitDelta() : 0};
+        }
+    }
+
+    const QList<BookmarkedFolderItem> files = m_recents ? m_recents->Files() : QList<BookmarkedFolderItem>();
+    const QHash<QString, bool> states = MenuEnabling::states(state, !files.isEmpty());
+    MainMenuBar *bar = MainMenuBar::instance();
+    for (auto it = states.cbegin(); it != states.cend(); ++it)
+        bar->entry(it.key())->setEnabled(it.value());
+
+    // The Recent submenu: "Clear" and the separator stay, the files follow.
+    if (m_recents) {
+        QMenu *recentMenu = bar->menu(QStringLiteral("FileRecent"));
+        const QList<QAction *> entries = recentMenu->actions();
+        for (qsizetype i = entries.size() - 1; i >= 2; --i) {
+            recentMenu->removeAction(entries.at(i));
+            entries.at(i)->deleteLater();
+        }
+        for (const BookmarkedFolderItem &file : files)
+            recentMenu->addAction(new OpenRecentMenuItem(file, recentMenu));
+    }
+
+    // The other entries are usable whenever a handler can serve them; the
+    // quit entry and the submenu titles always are.
+    for (const QString &name : bar->entryNames()) {
+        if (states.contains(name) || name == QLatin1String("FileRecent") || name == QLatin1String("RecentClear"))
+            continue;
+        QAction *action = bar->entry(name);
+        if (action->isSeparator() || action->menu() || name == QLatin1String("FileQuit")
+            || name == QLatin1String("FileSave") || name == QLatin1String("FileSaveAs") || name == QLatin1String("GitRefresh"))
+            continue;
+        action->setEnabled(MenuHandlers::canHandle(name));
+    }
+}
+
+DocumentInterface *App::frontDocument()
+{
+    getFrontmostWindow();
+    MainWindowInterface *window = frontmostWindow();
+    return window ? window->currentViewer() : nullptr;
+}
+
+bool App::withFrontDocument(const std::function<void(DocumentInterface *)> &command)
+{
+    if (DocumentInterface *document = frontDocument())
+        command(document);
+    return true;
+}
+
+bool App::_FileNew_Action()
+{
+    getFrontmostWindow();
+    frontmostWindow()->NewDocument();
+    return true;
+}
+
+bool App::_FileOpen_Action()
+{
+    Dialogs::FileRequest request;
+    request.title = QStringLiteral("Open Markdown File");
+    request.filters = {FileTypeGroup1::MarkdownDocument()};
+    for (const QString &path : Dialogs::chooseFilesToOpen(request)) {
+        getFrontmostWindow();
+        frontmostWindow()->OpenDocument(BookmarkedFolderItem::FromFolderItem(path), true);
+    }
+    return true;
+}
+
+bool App::_FileSave_Action()
+{
+    DocumentInterface *document = frontDocument();
+    if (!document)
+        return false;
+    document->SaveChanges(false);
+    return true;
+}
+
+bool App::_FileSaveAs_Action()
+{
+    DocumentInterface *document = frontDocument();
+    if (!document)
+        return false;
+    document->SaveChanges(true);
+    return true;
+}
+
+bool App::_PrintVisual_Action()
+{
+    return withFrontDocument([](DocumentInterface *document) { document->PrintVisual(); });
+}
+
+bool App::_PrintSource_Action()
+{
+    return withFrontDocument([](DocumentInterface *document) {
+        // An untitled document has no file to take the title from.
+        const BookmarkedFolderItem file = document->path();
+        document->PrintSource(file.isNull() ? QStringLiteral("Untitled Document") : file.name());
+    });
+}
+
+bool App::_PrintDiff_Action()
+{
+    return withFrontDocument([](DocumentInterface *document) { document->PrintDiff(); });
+}
+
+bool App::_ExportVisualPDF_Action()
+{
+    return withFrontDocument([](DocumentInterface *document) { document->PrintVisualToPDF(); });
+}
+
+bool App::_ExportSourcePDF_Action()
+{
+    return withFrontDocument([](DocumentInterface *document) { document->PrintSourceToPDF(); });
+}
+
+bool App::_ExportDiffPDF_Action()
+{
+    return withFrontDocument([](DocumentInterface *document) { document->PrintDiffToPDF(); });
+}
+
+bool App::_ExportVisualHTML_Action()
+{
+    return withFrontDocument([](DocumentInterface *document) { document->ExportToHTML(); });
+}
+
+bool App::runGit(const std::function<void(FileGit *)> &operation)
+{
+    DocumentInterface *document = frontDocument();
+    if (!document || !document->git())
+        return true;
+    try {
+        operation(document->git());
+    } catch (const RuntimeException &refusal) {
+        // A git operation still running refuses the next one: the user is
+        // told, the program goes on.
+        Dialogs::Message message;
+        message.icon = Dialogs::Icon::Caution;
+        message.title = QStringLiteral("Git");
+        message.message = refusal.message();
+        Dialogs::showMessage(message, frontmostWindow() ? frontmostWindow()->windowWidget() : nullptr);
+    }
+    return true;
+}
+
+bool App::_GitAdd_Action()
+{
+    return runGit([](FileGit *git) { git->Add(); });
+}
+
+bool App::_GitCommit_Action()
+{
+    return runGit([](FileGit *git) {
+        // A new dialog each time, with no parent window.
+        windowCommitMessage dialog(git);
+        dialog.ShowModal();
+    });
+}
+
+bool App::_GitFetch_Action()
+{
+    return runGit([](FileGit *git) { git->Fetch(); });
+}
+
+bool App::_GitPush_Action()
+{
+    return runGit([](FileGit *git) { git->Push(); });
+}
+
+bool App::_GitRefresh_Action()
+{
+    return runGit([](FileGit *git) { git->Status(); });
+}
+
+bool App::_RecentClear_Action()
+{
+    recents()->Clear();
+    return true;
+}
+
+bool App::_EditSettings_Action()
+{
+    QWidget *parent = frontmostWindow() ? frontmostWindow()->windowWidget() : nullptr;
+    if (m_windows.showSettings)
+        m_windows.showSettings(parent);
+    else
+        showStandInMessage(QStringLiteral("The settings window is not available in this version yet."));
+    return true;
+}
+
+bool App::_HelpAbout_Action()
+{
+    if (m_windows.showAbout) {
+        m_windows.showAbout();
+        return true;
+    }
+    Dialogs::Message about;
+    about.title = QStringLiteral("About Marvolin");
+    about.message = QStringLiteral("%1\nVersion %2 (%3)").arg(descriptiveText(), version()).arg(buildNumber());
+    about.explanation = QStringLiteral("Built %1").arg(QLocale().toString(BuildDateTime(), QLocale::LongFormat));
+    Dialogs::showMessage(about);
+    return true;
+}
+
+bool App::_HelpCheckforUpdates_Action()
+{
+    checkForUpdates(true);
+    return true;
+}
+
+void App::showStandInMessage(const QString &text)
+{
+    Dialogs::Message message;
+    message.title = QStringLiteral("Marvolin");
+    message.message = text;
+    Dialogs::showMessage(message, frontmostWindow() ? frontmostWindow()->windowWidget() : nullptr);
+}
+
+void App::quit()
+{
+    if (m_quitting)
+        return;
+    m_quitting = true;
+    // Each window asks to save its changed documents; a Cancel keeps it open
+    // and the program running.
+    QApplication::closeAllWindows();
+    m_quitting = false;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (dynamic_cast<MainWindowInterface *>(widget) && widget->isVisible())
+            return;
+    }
+    QCoreApplication::quit();
+}
+
+bool App::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::FileOpen:
+        if (watched == qApp) {
+            DocumentOpened(static_cast<QFileOpenEvent *>(event)->file());
+            return true;
+        }
+        break;
+    case QEvent::ShortcutOverride: {
+        // Once per key press (the event then climbs the focus widget's
+        // parents), and only in a main window, where the menu's shortcuts
+        // live.
+        const auto *key = static_cast<QKeyEvent *>(event);
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        if (watched != target || !dynamic_cast<MainWindowInterface *>(QApplication::activeWindow()))
+            break;
+        const QKeySequence pressed(key->keyCombination());
+        if (MainMenuBar::instance()->shortcuts().contains(pressed))
+            UnhandledExceptions::guard([this]() { Event_MenuBarSelected(); });
+        break;
+    }
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,234 @@
+#pragma once
+
+#include "app/auxiliarywindows.h"
+#include "app/bookmarkedfolderitem.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class DocumentInterface;
+class FileGit;
+class MainWindowInterface;
+class RecentFiles;
+class SentryClient;
+class SettingsProvider;
+class SingleInstance;
+class QWidget;
+
+// The one application object: start-up, the single instance, the menu
+// commands, and the shared state the rest of the program reads (settings,
+// recent files, the front-most main window, the Home document).
+//
+// App::instance() is reachable from anywhere at any time, also in tests and
+// before start-up has run: the shared accessors make what they return on
+// first use.
+class App : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Names the settings and application-data folder, the single-instance
+    // lock, the Home document's temporary folder and the update feed's key.
+    static QString bundleIdentifier() { return QStringLiteral("com.korvantivuduravuzozezo.marvolin"); }
+
+    // Version data.
+    static QString version() { return QStringLiteral("1.1.1"); }
+    static int buildNumber() { return 39; }
+    static QString descriptiveText() { return QStringLiteral("Marvolin Markdown Reader and Editor"); }
+    // When this build was made, in the local time zone.
+    static QDateTime BuildDateTime();
+    // The application images, loaded once from the resources.
+    static QImage icon512();
+    static QImage icon1024();
+
+    // The settings key of the crash-report DSN; its default is the build's.
+    static QString crashReportDsnKey() { return QStringLiteral("crashReportDSN"); }
+    static QString builtInCrashReportDsn();
+    // The update feed's address.
+    static QString updateFeedAddress();
+
+    explicit App(QObject *parent = nullptr);
+    ~App() override;
+
+    // The application object; made (as a child of the QApplication) when
+    // none exists yet.
+    static App *instance();
+
+    // ---- Shared state
+
+    // The settings store for the bundle identifier.
+    SettingsProvider *settings();
+
+    // The recent-files list. Its Updated signal regenerates the Home document
+    // once start-up has attached it.
+    RecentFiles *recents();
+
+    // The current main window, or nullptr.
+    MainWindowInterface *frontmostWindow() const;
+    // A main window calls this when it is activated.
+    void setFrontmostWindow(MainWindowInterface *window);
+    // A main window calls this when it closes: clears the front-most window
+    // when it is `window`.
+    void clearFrontmostWindow(MainWindowInterface *window);
+
+    // Makes sure frontmostWindow() is set: the last main window among the
+    // top-level windows, or a new one, shown, when there is none.
+    void getFrontmostWindow();
+
+    // Opens `file` in the front main window (made when none is open), or in a
+    // new main window with `newWindow`; the window puts it first in the recent
+    // files.
+    void OpenFile(const BookmarkedFolderItem &file, bool newWindow);
+
+    // Whether diffs show while editing, as the setting "showDiffs" read at
+    // start-up.
+    bool ShowDiffs() const { return m_showDiffs; }
+
+    // The generated Home document ("home.md" in the program's private
+    // temporary folder) and its template in the resources.
+    BookmarkedFolderItem HomeFile() const;
+    BookmarkedFolderItem HomeTemplate() const;
+
+    // The crash-report client; nullptr until start-up has set it up.
+    SentryClient *sentry() const { return m_sentry; }
+
+    // ---- Seams for the windows of later parts
+
+    // Makes the main windows: the real main window class registers itself
+    // here. Until one is registered a plain stand-in window is used.
+    using MainWindowFactory = std::function<MainWindowInterface *()>;
+    void setMainWindowFactory(MainWindowFactory factory);
+    // The settings, about, error-report, updater and commit windows.
+    void setAuxiliaryWindows(const AuxiliaryWindows &windows);
+
+    // Makes a new main window and shows it (not stored as front-most).
+    MainWindowInterface *newMainWindow();
+
+    // ---- Start-up
+
+    // Binds the menu entries to their commands (once, before Opening).
+    void _ApplicationAddMenuHandlers();
+
+    // Start-up once the event loop runs. `arguments` are the program's
+    // arguments without the program itself. A later instance hands its file
+    // to the first and quits; the first instance sets up everything, shows
+    // its main window and opens the Markdown files among `arguments`.
+    void Opening(const QStringList &arguments);
+
+    // Whether this process found another instance running.
+    bool isLaterInstance() const { return m_laterInstance; }
+
+    // Opens a Markdown file the system handed over; folders and other files
+    // are ignored.
+    void DocumentOpened(const QString &nativePath);
+
+    // The user asked for the program again with no file (a dock click, a
+    // later launch): shows the front main window, or a new one.
+    void reopen();
+
+    // An error nothing handled: the error-report window takes over.
+    bool UnhandledException(const UnhandledError &error);
+
+    // Sets up the crash-report client for `dsn`. An empty or placeholder DSN
+    // quits the program with status 1 and returns false.
+    bool InitializeSentry(const QString &dsn);
+
+    // Closes the hand-over connection and quits with status 0.
+    void doQuit();
+
+    // One message from a later instance: "load=<shell path>" opens the file;
+    // "focus=Nil" (or an empty value) shows the front main window; a focus
+    // message with another value opens it as a path; other keys are ignored.
+    // Messages that arrive during start-up wait until it is done.
+    void onIPCDataAvailable(const QString &message);
+
+    // ---- Update check
+
+    // Runs the update check when the last one (setting "lastUpdateCheck")
+    // lies more than seven days, or a month or a year, back, or always when
+    // `forced`. Stores the time once the updater's check returned. An
+    // unreadable stored time counts as absent.
+    void checkForUpdates(bool forced);
+    // The schedule: whether a check is due at `now` after one at `last`.
+    static bool isUpdateCheckDue(const QDateTime &last, const QDateTime &now);
+
+    // ---- Home document
+
+    // Writes the Home document anew from the template and the recent files
+    // (into the program's private temporary folder, made again whenever it
+    // is missing). Throws RuntimeException when the template cannot be read
+    // or the document cannot be written.
+    void rebuildHome();
+
+    // The recent files changed: rebuilds the Home document and has every main
+    // window reload its Home row.
+    void onRecentsUpdated();
+
+    // ---- Menus
+
+    // Sets which entries can be chosen from the front document and refills
+    // the Recent submenu. Runs whenever a menu opens and before a menu
+    // shortcut acts.
+    void Event_MenuBarSelected();
+
+    // The menu commands; each returns true when it handled the command.
+    bool _EditSettings_Action();
+    bool _ExportDiffPDF_Action();
+    bool _ExportSourcePDF_Action();
+    bool _ExportVisualHTML_Action();
+    bool _ExportVisualPDF_Action();
+    bool _FileNew_Action();
+    bool _FileOpen_Action();
+    bool _FileSave_Action();
+    bool _FileSaveAs_Action();
+    bool _GitAdd_Action();
+    bool _GitCommit_Action();
+    bool _GitFetch_Action();
+    bool _GitPush_Action();
+    bool _GitRefresh_Action();
+    bool _HelpAbout_Action();
+    bool _HelpCheckforUpdates_Action();
+    bool _PrintDiff_Action();
+    bool _PrintSource_Action();
+    bool _PrintVisual_Action();
+    bool _RecentClear_Action();
+
+    // Quit: closes every window (each asks to save its documents) and quits
+    // once all of them closed.
+    void quit();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // The front document, after making sure a main window exists.
+    DocumentInterface *frontDocument();
+    // Runs `command` on the front document, if there is one; true.
+    bool withFrontDocument(const std::function<void(DocumentInterface *)> &command);
+    // Runs a git operation on the front document; a refusal is shown.
+    bool runGit(const std::function<void(FileGit *)> &operation);
+    void handleInstanceMessage(const QString &message);
+    void showStandInMessage(const QString &message);
+
+    static App *s_instance;
+
+    std::unique_ptr<SettingsProvider> m_settings;
+    RecentFiles *m_recents = nullptr;
+    SentryClient *m_sentry = nullptr;
+    SingleInstance *m_ipc = nullptr;
+    QPointer<QWidget> m_frontmostWindow;
+    MainWindowFactory m_mainWindowFactory;
+    AuxiliaryWindows m_windows;
+    bool m_showDiffs = false;
+    bool m_laterInstance = false;
+    bool m_started = false;
+    bool m_quitting = false;
+    QStringList m_pendingMessages;
+    QString m_homeFile;
+};

@@ -1,0 +1,67 @@
+#include "app/commandline.h"
+
+QString CommandLine::tail(const QString &executablePath, const QStringList &arguments)
+{
+    QString line = executablePath;
+    for (const QString &argument : arguments) {
+        // Quoted tokens are read as native paths: quoting keeps blanks and
+        // backslashes in a file name as they are.
+        const bool quote = argument.contains(QLatin1Char(' ')) || argument.contains(QLatin1Char('\\'));
+        line += QLatin1Char(' ');
+        line += quote ? QLatin1Char('"') + argument + QLatin1Char('"') : argument;
+    }
+    return line.mid(executablePath.size());
+}
+
+QStringList CommandLine::parseArguments(const QString &tail)
+{
+    QStringList tokens;
+    QString current;
+    bool quoted = false;
+    QChar previous;
+    const QChar quote(QLatin1Char('"'));
+    const QChar blank(QLatin1Char(' '));
+    const QChar backslash(QLatin1Char('\\'));
+    for (const QChar c : tail) {
+        if (c == quote && previous != backslash) {
+            if (quoted) {
+                tokens << quote + current + quote;
+                current.clear();
+                quoted = false;
+            } else {
+                if (!current.isEmpty())
+                    tokens << current;
+                current.clear();
+                quoted = true;
+            }
+        } else if (c == blank && !quoted && previous != backslash) {
+            if (!current.isEmpty())
+                tokens << current;
+            current.clear();
+        } else {
+            current += c;
+        }
+        previous = c;
+    }
+    if (!current.isEmpty())
+        tokens << current;
+    return tokens;
+}
+
+BookmarkedFolderItem CommandLine::forwardedFile(const QStringList &tokens)
+{
+    if (tokens.isEmpty())
+        return {};
+    const QString token = tokens.first();
+    if (token.startsWith(QLatin1Char('"')))
+        return BookmarkedFolderItem::fromNativePath(token.mid(1, token.size() - 2));
+    if (token.size() >= 2)
+        return BookmarkedFolderItem::fromShellPath(token);
+    return {};
+}
+
+QByteArray CommandLine::handOverMessage(const BookmarkedFolderItem &file)
+{
+    const QString text = file.isNull() ? QStringLiteral("focus=Nil") : QStringLiteral("load=") + file.shellPath();
+    return text.toUtf8() + '\0';
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "app/bookmarkedfolderitem.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// The command line of a launch and the message a later launch hands to the
+// running instance.
+class CommandLine
+{
+public:
+    // The command-line tail: the program's path and its arguments joined by
+    // blanks (an argument holding a blank or a backslash in double quotes),
+    // without as many leading characters as the program's path has.
+    static QString tail(const QString &executablePath, const QStringList &arguments);
+
+    // Splits a tail into tokens at blanks outside double quotes. A quoted
+    // stretch becomes one token that keeps its two quotes; a backslash keeps
+    // a following quote or blank inside its token (and stays there itself).
+    static QStringList parseArguments(const QString &tail);
+
+    // The file a later launch forwards: its first token, read as a native
+    // path when quoted and as a shell path otherwise; none for a bare token
+    // of one character or no tokens at all. A relative path is taken from the
+    // current folder.
+    static BookmarkedFolderItem forwardedFile(const QStringList &tokens);
+
+    // The one message a later launch sends: "load=" and the file's shell path,
+    // or "focus=Nil" without a file, each ended by a NUL byte.
+    static QByteArray handOverMessage(const BookmarkedFolderItem &file);
+};

@@ -1,0 +1,67 @@
+#include "app/homedocument.h"
+
+namespace {
+
+const QString recentScheme = QStringLiteral("recent");
+
+} // namespace
+
+QString HomeDocument::text(const QString &templateText, const QList<BookmarkedFolderItem> &files)
+{
+    QString result = templateText;
+    return result.replace(placeholder(), recentsText(files));
+}
+
+QString HomeDocument::recentsText(const QList<BookmarkedFolderItem> &files)
+{
+    if (files.isEmpty())
+        return QStringLiteral("No recent files to display.");
+    QStringList lines;
+    for (const BookmarkedFolderItem &file : files) {
+        lines << QStringLiteral("- [") + escapeText(file.name()) + QStringLiteral("](") + recentLink(file)
+                     + QStringLiteral(")<br /><sup>") + escapeText(file.nativePath()) + QStringLiteral("</sup>");
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString HomeDocument::recentLink(const BookmarkedFolderItem &file)
+{
+    return recentScheme + QStringLiteral("://") + QString::fromLatin1(QUrl::toPercentEncoding(file.SaveInfo(), "/"));
+}
+
+BookmarkedFolderItem HomeDocument::fileFromRecentLink(const QUrl &link)
+{
+    if (link.scheme().compare(recentScheme, Qt::CaseInsensitive) != 0)
+        return {};
+    // "recent:///home/ann/a.md": empty host, the saved info as the path.
+    return BookmarkedFolderItem::FromSaveInfo(link.host(QUrl::FullyDecoded) + link.path(QUrl::FullyDecoded));
+}
+
+BookmarkedFolderItem HomeDocument::fileFromRecentLink(const QString &link)
+{
+    return fileFromRecentLink(QUrl(link));
+}
+
+QString HomeDocument::escapeText(const QString &text)
+{
+    QString result;
+    result.reserve(text.size() + 16);
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        // Markdown and HTML punctuation: a backslash makes each one literal,
+        // also "<" and "&", which would otherwise open a tag or an entity.
+        case '\\': case '`': case '*': case '_': case '[': case ']': case '(': case ')': case '!': case '~':
+        case '|': case '#': case '$': case '{': case '}': case '<': case '>': case '&': case '"':
+            result += QLatin1Char('\\');
+            result += c;
+            break;
+        default:
+            // A line end in a file name would end the list item early.
+            if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+                result += QStringLiteral("&#%1;").arg(c.unicode());
+            else
+                result += c;
+        }
+    }
+    return result;
+}

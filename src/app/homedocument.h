@@ -1,0 +1,40 @@
+#pragma once
+
+#include "app/bookmarkedfolderitem.h"
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+// The text of the generated Home document: the template with every
+// "[[RECENTS]]" replaced by one list line per recent file, and the "recent:"
+// links those lines carry.
+class HomeDocument
+{
+public:
+    // The placeholder the template holds (anywhere, any number of times).
+    static QString placeholder() { return QStringLiteral("[[RECENTS]]"); }
+
+    // The template with every placeholder replaced by recentsText(files).
+    static QString text(const QString &templateText, const QList<BookmarkedFolderItem> &files);
+
+    // One line per file, joined by line feeds, no line feed after the last:
+    // "- [name](recent link)<br /><sup>native path</sup>", or
+    // "No recent files to display." when there are none. Names and paths are
+    // escaped, so a file name cannot add markup to the page.
+    static QString recentsText(const QList<BookmarkedFolderItem> &files);
+
+    // The link to a recent file: "recent://" and its saved info,
+    // percent-encoded so that blanks, brackets and letters beyond ASCII
+    // survive the Markdown link ("recent:///home/ann/My%20Notes.md").
+    static QString recentLink(const BookmarkedFolderItem &file);
+
+    // The file a clicked "recent:" link names; null for any other link.
+    // Takes the link as the page reports it (encoded or not).
+    static BookmarkedFolderItem fileFromRecentLink(const QUrl &link);
+    static BookmarkedFolderItem fileFromRecentLink(const QString &link);
+
+    // `text` made safe as Markdown inline text and as HTML: characters that
+    // Markdown or HTML would read as markup come out literally.
+    static QString escapeText(const QString &text);
+};

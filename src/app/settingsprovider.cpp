@@ -1,0 +1,122 @@
+#include "app/settingsprovider.h"
+
+#include "platform/runtimeexception.h"
+#include "platform/specialfolders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
+
+namespace {
+
+QString textOf(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QJsonValue::Double: {
+        const double number = value.toDouble();
+        // Whole numbers as digits ("1", not "1.0"), like the writers store them.
+        if (qAbs(number) < 1e15 && number == static_cast<double>(static_cast<qint64>(number)))
+            return QString::number(static_cast<qint64>(number));
+        return QString::number(number, 'g', 17);
+    }
+    case QJsonValue::Array:
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object:
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
+SettingsProvider::SettingsProvider(const QString &folderName)
+{
+    const QString base = SpecialFolders::applicationData();
+    if (!base.isEmpty() && !folderName.isEmpty()) {
+        const QString folder = QDir(base).filePath(folderName);
+        if (!QFileInfo::exists(folder) && QDir().mkpath(folder))
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        m_path = QDir(folder).filePath(QStringLiteral("settings.json"));
+    }
+    read();
+}
+
+QString SettingsProvider::Lookup(const QString &key, const QString &defaultValue) const
+{
+    read();
+    const QJsonValue value = m_content.value(key);
+    if (value.isUndefined() || value.isNull())
+        return defaultValue;
+    return textOf(value);
+}
+
+QString SettingsProvider::Value(const QString &key) const
+{
+    return textOf(m_content.value(key));
+}
+
+void SettingsProvider::setValue(const QString &key, const QString &value)
+{
+    read();
+    m_content.insert(key, value);
+    write();
+}
+
+void SettingsProvider::read() const
+{
+    if (m_path.isEmpty())
+        throw RuntimeException(QStringLiteral("Settings file inaccessible"), 0);
+    QByteArray text("{}");
+    QFile file(m_path);
+    if (file.exists() && file.open(QIODevice::ReadOnly))
+        text = file.readAll();
+    const QJsonDocument document = QJsonDocument::fromJson(text);
+    m_content = document.isObject() ? document.object() : QJsonObject();
+}
+
+QByteArray SettingsProvider::toText(const QJsonObject &content)
+{
+    // QJsonDocument indents by four. Strings keep line ends escaped, so every
+    // run of leading blanks on a line is indentation and can be halved.
+    const QByteArray indented = QJsonDocument(content).toJson(QJsonDocument::Indented);
+    QByteArray result;
+    result.reserve(indented.size());
+    for (const QByteArray &line : indented.split('\n')) {
+        qsizetype blanks = 0;
+        while (blanks < line.size() && line.at(blanks) == ' ')
+            ++blanks;
+        result += QByteArray(blanks / 2, ' ');
+        result += line.mid(blanks);
+        result += '\n';
+    }
+    result.chop(1); // split() made one line more than the text had line ends
+    return result;
+}
+
+void SettingsProvider::write() const
+{
+    QSaveFile file(m_path);
+    // Unbuffered, so that a short write (a full disk, a size limit) shows in
+    // write()'s count rather than passing unnoticed through a buffer flush.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return;
+    // The file holds protected values: only the user may read it, from the
+    // moment it exists.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QByteArray text = toText(m_content);
+    if (file.write(text) != text.size()) {
+        file.cancelWriting(); // the old file stays whole
+        return;
+    }
+    file.commit();
+}

@@ -1,0 +1,173 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QProcess;
+class QTimer;
+
+// The git connection of one document's file. It runs git for that one file,
+// one step at a time and never waiting for it: every operation starts git and
+// returns at once, and the outcome arrives later with exactly one `Updated`.
+//
+// Git runs without a shell: each step is a process with an argument list, the
+// file's folder as its working directory and "--" before the file's name, so
+// names, messages and branch names reach git unchanged as one argument each.
+// Git never asks for a password: it gets no terminal, no askpass program and no
+// terminal prompts, so a remote that wants credentials fails instead of waiting.
+//
+// The properties keep what the last chain of steps learnt; accessors are named
+// after them (`branch()` for Branch, `status()` for Status, and so on), since
+// `Status()` is also the operation that refreshes it.
+class FileGit : public QObject
+{
+    Q_OBJECT
+
+public:
+    // What the step that ran last was started for.
+    enum class Operations { Add = 0, Commit, Fetch, Push, Status, GetBranch, GetCommitDelta };
+    Q_ENUM(Operations)
+
+    // The file's status as last reported.
+    enum class Statuses {
+        Error = 0,
+        Unknown,
+        Untracked,
+        Unmodified,
+        Modified,
+        Changed, // never set here; kept because the git button and menu test for it
+        StagedModified,
+        NewlyStaged,
+        Deleted,
+        Renamed
+    };
+    Q_ENUM(Statuses)
+
+    // Status codes that are not git's own exit codes.
+    static constexpr qint64 NoFileCode = -1;
+    static constexpr qint64 NoUpstreamCode = 2;   // push found no upstream branch to push to
+    static constexpr qint64 TimedOutCode = 124;  // git was stopped after the time limit
+    static constexpr qint64 NotStartedCode = 127; // git was not found or could not be started
+
+    // How long one git step may run before it is stopped.
+    static constexpr int DefaultTimeLimitMs = 10000;
+
+    // Keeps `path` (the file's native path; empty for a document without a file)
+    // and starts the first chain at once: upstream branch, status, ahead count.
+    // Without a file it reports "No file specified" before returning.
+    explicit FileGit(const QString &path, QObject *parent = nullptr);
+    ~FileGit() override;
+
+    // Stages the file, then reports its status and ahead count.
+    virtual void Add();
+    // Commits the file alone with the subject and the description as messages
+    // (each only when not empty), then reports status and ahead count.
+    virtual void Commit(const QString &subject, const QString &description);
+    // Fetches, then restores the file from its upstream branch (only when the
+    // fetch succeeded; when the file has uncommitted changes the user is asked
+    // first, and "No" ends the operation there), then reports status and count.
+    virtual void Fetch();
+    // Pushes the current branch to its upstream's own remote and branch, then
+    // reports status and ahead count.
+    virtual void Push();
+    // Reports the file's status and ahead count.
+    virtual void Status();
+
+    // Each operation above first runs the guard: without a file it sets Error,
+    // "No file specified" and -1 and raises `Updated` before returning; while
+    // another operation runs it throws RuntimeException("Git operation already
+    // in progress.") and changes nothing.
+
+    // The upstream of the current branch as git abbreviates it ("origin/main").
+    QString branch() const { return m_branch; }
+    // Commits on the current branch, not on its upstream, that touch the file.
+    qint64 commitDelta() const { return m_commitDelta; }
+    // True from the start of an operation until its `Updated`.
+    bool isRunning() const { return m_isRunning; }
+    Operations lastOperation() const { return m_lastOperation; }
+    QString path() const { return m_path; }
+    Statuses status() const { return m_status; }
+    // 0 after success, the failing step's exit code after a failure, -1 with no file.
+    qint64 statusCode() const { return m_statusCode; }
+    // The text of `status()`, or the failure text of the last failed step.
+    QString statusText() const { return m_statusText; }
+
+    // Changes how long one git step may run (DefaultTimeLimitMs unless set).
+    void setTimeLimit(int milliseconds) { m_timeLimitMs = milliseconds; }
+
+    // The status and its text for git's trimmed porcelain status output: only
+    // the code before the first blank counts, compared ignoring letter case.
+    struct StatusReport
+    {
+        Statuses status;
+        QString text;
+    };
+    static StatusReport parseStatus(const QString &trimmedOutput);
+
+    // The status and its text for a step that failed with `exitCode`, whose
+    // trimmed output was `output`.
+    static StatusReport parseFailure(qint64 exitCode, const QString &output);
+
+Q_SIGNALS:
+    // A chain of steps has ended, successfully or not; every property is set.
+    void Updated();
+
+private:
+    // How one git step ended.
+    struct StepResult
+    {
+        qint64 exitCode = 0;
+        QString output; // standard output
+        QString errors; // standard error, or our own text when git did not run
+        // What to show when this step's failure ends the chain.
+        QString failureOutput() const;
+    };
+    using Continuation = std::function<void(const StepResult &)>;
+
+    // The upstream of the current branch, read without failing when there is none.
+    struct Upstream
+    {
+        QString shortName; // "origin/feature/login"
+        QString remote;    // "origin"
+        QString remoteRef; // "refs/heads/feature/login"
+    };
+    static Upstream parseUpstream(const QString &forEachRefOutput);
+
+    enum class Next { Nothing, Status, CommitDelta };
+
+    bool validateOperation();
+    bool start(Operations operation);
+    void runGit(const QStringList &arguments, Continuation then);
+    void stepFinishedLater(const StepResult &result);
+    void stepFinished(const StepResult &result);
+    void complete(Next next);
+    void succeed(Next next);
+    void fail(const StepResult &result);
+    Continuation onSuccess(Next next);
+
+    void getBranch();
+    void getCommitDelta();
+    void queryUpstream(const std::function<void(const Upstream &)> &then);
+    void queryStatus(const std::function<void(const StepResult &)> &then);
+    void handleResultStatus(const QString &output);
+    void statusFinished(const StepResult &result);
+    bool askToDiscardChanges();
+
+    QString m_branch;
+    qint64 m_commitDelta = 0;
+    bool m_isRunning = false;
+    Operations m_lastOperation = Operations::Add;
+    QString m_path;
+    Statuses m_status = Statuses::Error;
+    qint64 m_statusCode = 0;
+    QString m_statusText;
+
+    QProcess *m_process = nullptr; // made by the first operation, reused after
+    QTimer *m_timeLimit = nullptr;
+    int m_timeLimitMs = DefaultTimeLimitMs;
+    bool m_timedOut = false;
+    Continuation m_pending;
+};

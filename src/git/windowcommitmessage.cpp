@@ -1,0 +1,137 @@
+#include "git/windowcommitmessage.h"
+
+#include "git/filegit.h"
+#include "platform/dialogs.h"
+#include "platform/runtimeexception.h"
+#include "ui/foundation/coloredbutton.h"
+#include "ui/foundation/coloredtextfield.h"
+#include "ui/foundation/korvanticolors.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+
+windowCommitMessage::windowCommitMessage(FileGit *git, QWidget *parent)
+    : lsWindow(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , m_git(git)
+{
+    using namespace KorvantiColors;
+
+    setWindowTitle(QStringLiteral("Commit Message"));
+    setFixedSize(328, 244);
+
+    // The title strip: the window blue, a little more saturated, with the title
+    // in near-white.
+    m_rectTitlebar = new QWidget(this);
+    m_rectTitlebar->setObjectName(QStringLiteral("rectTitlebar"));
+    m_rectTitlebar->setGeometry(0, 0, 328, 34);
+    QPalette strip = m_rectTitlebar->palette();
+    strip.setColor(QPalette::Window, Saturate(fromValue(DarkBlue), 10));
+    m_rectTitlebar->setPalette(strip);
+    m_rectTitlebar->setAutoFillBackground(true);
+
+    m_labelTitle = new QLabel(QStringLiteral("Commit Message"), m_rectTitlebar);
+    m_labelTitle->setObjectName(QStringLiteral("labelTitle"));
+    m_labelTitle->setGeometry(20, 7, 288, 20);
+    m_labelTitle->setAlignment(Qt::AlignCenter);
+    QFont bold = m_labelTitle->font();
+    bold.setBold(true);
+    m_labelTitle->setFont(bold);
+    QPalette title = m_labelTitle->palette();
+    title.setColor(QPalette::WindowText, fromValue(NearWhite));
+    m_labelTitle->setPalette(title);
+
+    m_subjectValue = new ColoredTextField(this);
+    m_subjectValue->setObjectName(QStringLiteral("subjectValue"));
+    m_subjectValue->setGeometry(20, 46, 288, 22);
+    m_subjectValue->setPlaceholderText(QStringLiteral("Subject (Required)"));
+    m_subjectValue->setMaxLength(50);
+
+    m_descriptionValue = new ColoredTextField(this);
+    m_descriptionValue->setObjectName(QStringLiteral("descriptionValue"));
+    m_descriptionValue->setGeometry(20, 80, 288, 114);
+    m_descriptionValue->setPlaceholderText(QStringLiteral("Description"));
+
+    m_buttonSubmit = new ColoredButton(QStringLiteral("Commit"), this);
+    m_buttonSubmit->setObjectName(QStringLiteral("buttonSubmit"));
+    m_buttonSubmit->setGeometry(228, 206, 80, 24);
+    m_buttonSubmit->setDefault(true);
+    m_buttonSubmit->setFocusPolicy(Qt::NoFocus);
+
+    m_buttonCancel = new ColoredButton(QStringLiteral("Cancel"), this);
+    m_buttonCancel->setObjectName(QStringLiteral("buttonCancel"));
+    m_buttonCancel->setGeometry(136, 206, 80, 24);
+    m_buttonCancel->setCancel(true);
+    m_buttonCancel->setFocusPolicy(Qt::NoFocus);
+
+    // Never seen and never reached by Tab: only the keys and the styled
+    // buttons press them.
+    m_backingDefaultButton = new QPushButton(QStringLiteral("Button"), this);
+    m_backingDefaultButton->setObjectName(QStringLiteral("backingDefaultButton"));
+    m_backingDefaultButton->setGeometry(-168, -208, 80, 20);
+    m_backingDefaultButton->setFocusPolicy(Qt::NoFocus);
+
+    m_backingCancelButton = new QPushButton(QStringLiteral("Button"), this);
+    m_backingCancelButton->setObjectName(QStringLiteral("backingCancelButton"));
+    m_backingCancelButton->setGeometry(-168, -176, 80, 20);
+    m_backingCancelButton->setFocusPolicy(Qt::NoFocus);
+
+    setTabOrder(m_subjectValue, m_descriptionValue);
+    m_subjectValue->setFocus();
+
+    connect(m_buttonSubmit, &ColoredButton::Pressed, m_backingDefaultButton, &QPushButton::click);
+    connect(m_buttonCancel, &ColoredButton::Pressed, m_backingCancelButton, &QPushButton::click);
+    connect(m_backingDefaultButton, &QPushButton::clicked, this, &windowCommitMessage::backingDefaultButton_Pressed);
+    connect(m_backingCancelButton, &QPushButton::clicked, this, &windowCommitMessage::backingCancelButton_Pressed);
+}
+
+void windowCommitMessage::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        m_backingDefaultButton->click();
+        break;
+    case Qt::Key_Escape:
+        m_backingCancelButton->click();
+        break;
+    default:
+        lsWindow::keyPressEvent(event);
+    }
+}
+
+void windowCommitMessage::backingDefaultButton_Pressed()
+{
+    if (!m_git) {
+        close();
+        return;
+    }
+    // A subject of blanks is a subject; only an empty one is missing.
+    if (m_subjectValue->text().isEmpty()) {
+        m_subjectValue->setFocus();
+        return;
+    }
+    try {
+        m_git->Commit(m_subjectValue->text(), m_descriptionValue->text());
+    } catch (const RuntimeException &refusal) {
+        // Another git operation of this file still runs: keep the dialog and
+        // what was typed, so the user can commit once it has finished.
+        Dialogs::Message busy;
+        busy.icon = Dialogs::Icon::Caution;
+        busy.title = windowTitle();
+        busy.message = refusal.message();
+        busy.explanation = QStringLiteral("Wait until it has finished, then commit again.");
+        Dialogs::showMessage(busy, this);
+        m_subjectValue->setFocus();
+        return;
+    }
+    close();
+}
+
+void windowCommitMessage::backingCancelButton_Pressed()
+{
+    // While an operation runs, its own Updated brings the fresh status.
+    if (m_git && !m_git->isRunning())
+        m_git->Status();
+    close();
+}

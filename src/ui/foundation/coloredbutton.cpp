@@ -1,0 +1,188 @@
+#include "ui/foundation/coloredbutton.h"
+
+#include "ui/foundation/korvanticolors.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QPainter>
+
+namespace {
+
+constexpr qreal CornerDiameter = 15;
+constexpr qreal IconBox = 16;
+constexpr qreal IconGap = 2;
+
+QSizeF pictureSize(const QImage &picture)
+{
+    return QSizeF(picture.size()) / picture.devicePixelRatio();
+}
+
+} // namespace
+
+QColor ColoredButtonLook::tileColor() const
+{
+    using namespace KorvantiColors;
+    QColor colour = SetAlphaChannel(fromValue(NearWhite), 230);
+    if (isDefault)
+        colour = SetAlphaChannel(fromValue(Green), 180);
+    else if (isCancel)
+        colour = SetAlphaChannel(fromValue(Red), 180);
+    if (backgroundColor)
+        colour = backgroundColor->current();
+    if (state)
+        colour = SetAlphaChannel(colour, 175);
+    if (mouseDown)
+        colour = SetAlphaChannel(colour, 210);
+    if (!enabled)
+        colour = SetAlphaChannel(Darken(colour, 90), 100);
+    return colour;
+}
+
+ColoredButtonLook::Layout ColoredButtonLook::layout(QSizeF size, bool hasIcon, qreal textWidth, qreal lineHeight)
+{
+    const qreal iconWidth = hasIcon ? IconBox : 0;
+    const bool hasText = textWidth > 0 || lineHeight > 0;
+    const qreal gap = hasIcon && hasText ? IconGap : 0;
+    const qreal contentHeight = qMax(iconWidth, lineHeight);
+    const qreal contentWidth = qMin(size.width(), iconWidth + gap + textWidth);
+    return {QPointF((size.width() - contentWidth) / 2, (size.height() - contentHeight) / 2), gap};
+}
+
+ColoredButton::ColoredButton(QWidget *parent)
+    : KorvantiUIControl(parent)
+{
+}
+
+ColoredButton::ColoredButton(const QString &text, QWidget *parent)
+    : KorvantiUIControl(parent)
+    , m_text(text)
+{
+}
+
+void ColoredButton::setBackgroundColor(std::optional<ColorGroup> colour)
+{
+    m_look.backgroundColor = std::move(colour);
+}
+
+void ColoredButton::setCancel(bool cancel)
+{
+    m_look.isCancel = cancel;
+}
+
+void ColoredButton::setDefault(bool isDefault)
+{
+    m_look.isDefault = isDefault;
+}
+
+void ColoredButton::setIcon(const QImage &icon)
+{
+    m_icon = icon;
+    update();
+}
+
+void ColoredButton::setState(bool state)
+{
+    m_look.state = state;
+    update();
+}
+
+void ColoredButton::setText(const QString &text)
+{
+    m_text = text;
+    update();
+}
+
+void ColoredButton::setTextColor(std::optional<ColorGroup> colour)
+{
+    m_textColor = std::move(colour);
+    update();
+}
+
+void ColoredButton::Press()
+{
+    Q_EMIT Pressed();
+}
+
+QSize ColoredButton::sizeHint() const
+{
+    return QSize(80, 24);
+}
+
+void ColoredButton::Paint(QPainter &g)
+{
+    const QSizeF size(width(), height());
+    ColoredButtonLook look = m_look;
+    look.enabled = isEnabled();
+
+    g.setPen(Qt::NoPen);
+    g.setBrush(look.tileColor());
+    g.drawRoundedRect(QRectF(QPointF(0, 0), size), CornerDiameter / 2, CornerDiameter / 2);
+
+    const QFontMetricsF metrics(font());
+    const bool hasText = !m_text.isEmpty();
+    const qreal textWidth = hasText ? metrics.horizontalAdvance(m_text) : 0;
+    const qreal lineHeight = hasText ? metrics.height() : 0;
+    const auto place = ColoredButtonLook::layout(size, !m_icon.isNull(), textWidth, lineHeight);
+    qreal x = place.origin.x();
+    const qreal y = place.origin.y();
+
+    if (!m_icon.isNull()) {
+        g.drawImage(QPointF(x, y), m_icon);
+        x += pictureSize(m_icon).width() + place.gap;
+    }
+    if (!hasText)
+        return;
+    g.setPen(m_textColor ? m_textColor->current() : KorvantiColors::fromValue(KorvantiColors::NearWhite));
+    g.setFont(font());
+    g.drawText(QPointF(x, y + metrics.ascent()), m_text);
+}
+
+bool ColoredButton::PointerDown(QPointF)
+{
+    if (!IsContextualClick()) {
+        m_look.mouseDown = true;
+        update();
+    }
+    return false;
+}
+
+bool ColoredButton::PointerUp(QPointF)
+{
+    m_look.mouseDown = false;
+    update();
+    return false;
+}
+
+void ColoredButton::PointerPress(QPointF)
+{
+    Q_EMIT Pressed();
+}
+
+void ColoredButton::keyPressEvent(QKeyEvent *event)
+{
+    const int code = KeyCode(event);
+    if (code == 32 || code == 13) {
+        event->accept();
+        Q_EMIT Pressed();
+        return;
+    }
+    LogUnhandledKey(code);
+    event->ignore();
+}
+
+void ColoredButton::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ActivationChange)
+        update();
+    KorvantiUIControl::changeEvent(event);
+}
+
+void ColoredButton::enterEvent(QEnterEvent *)
+{
+    update();
+}
+
+void ColoredButton::leaveEvent(QEvent *)
+{
+    update();
+}

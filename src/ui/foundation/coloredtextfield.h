@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QLineEdit>
+
+// A borderless single-line field a shade lighter than the window blue, with
+// text in white or black, whichever reads on it. The colours are set once,
+// when the field opens, and replace any the layout gave it.
+class ColoredTextField : public QLineEdit
+{
+    Q_OBJECT
+
+public:
+    explicit ColoredTextField(QWidget *parent = nullptr);
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    void applyColours();
+
+    bool m_opened = false;
+};

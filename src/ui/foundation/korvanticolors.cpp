@@ -1,0 +1,93 @@
+#include "ui/foundation/korvanticolors.h"
+
+#include <algorithm>
+
+namespace KorvantiColors {
+namespace {
+
+enum class Component { Saturation, Value };
+
+// Qt refuses HSV components outside 0..1 and returns an invalid colour, which
+// paints black; a large percentage therefore stops at the end of the range.
+QColor shifted(const QColor &colour, Component component, double delta)
+{
+    float hue = 0, saturation = 0, value = 0, alpha = 1;
+    colour.toHsv().getHsvF(&hue, &saturation, &value, &alpha);
+    if (hue < 0)
+        hue = 0; // greys have no hue in Qt; the HSV model calls it 0
+    if (component == Component::Saturation)
+        saturation = float(std::clamp(double(saturation) + delta, 0.0, 1.0));
+    else
+        value = float(std::clamp(double(value) + delta, 0.0, 1.0));
+    return QColor::fromHsvF(hue, saturation, value, alpha).toRgb();
+}
+
+} // namespace
+
+int alphaFromTransparency(int transparency)
+{
+    return 255 - std::clamp(transparency, 0, 255);
+}
+
+int transparencyFromAlpha(int alpha)
+{
+    return 255 - std::clamp(alpha, 0, 255);
+}
+
+QColor fromValue(quint32 value)
+{
+    return QColor(int((value >> 16) & 0xFF), int((value >> 8) & 0xFF), int(value & 0xFF),
+                  alphaFromTransparency(int(value >> 24)));
+}
+
+quint32 toValue(const QColor &colour)
+{
+    const QColor rgb = colour.toRgb();
+    return (quint32(transparencyFromAlpha(rgb.alpha())) << 24) | (quint32(rgb.red()) << 16)
+           | (quint32(rgb.green()) << 8) | quint32(rgb.blue());
+}
+
+QColor Darken(const QColor &colour, double percent)
+{
+    return shifted(colour, Component::Value, -percent / 100.0);
+}
+
+QColor Lighten(const QColor &colour, double percent)
+{
+    return shifted(colour, Component::Value, percent / 100.0);
+}
+
+QColor Desaturate(const QColor &colour, double percent)
+{
+    return shifted(colour, Component::Saturation, -percent / 100.0);
+}
+
+QColor Saturate(const QColor &colour, double percent)
+{
+    return shifted(colour, Component::Saturation, percent / 100.0);
+}
+
+double GetBrightness(const QColor &colour)
+{
+    const QColor rgb = colour.toRgb();
+    return (299 * rgb.red() + 587 * rgb.green() + 114 * rgb.blue()) / 1000.0;
+}
+
+bool IsDark(const QColor &colour)
+{
+    return GetBrightness(colour) < 128;
+}
+
+QColor ComplementReadable(const QColor &colour)
+{
+    return IsDark(colour) ? QColor(255, 255, 255) : QColor(0, 0, 0);
+}
+
+QColor SetAlphaChannel(const QColor &colour, int transparency)
+{
+    QColor result = colour.toRgb();
+    result.setAlpha(alphaFromTransparency(transparency));
+    return result;
+}
+
+} // namespace KorvantiColors

@@ -1,0 +1,363 @@
+#include "app/app.h"
+#include "app/homedocument.h"
+#include "app/mainwindowinterface.h"
+#include "app/recentfiles.h"
+#include "app/settingsprovider.h"
+#include "platform/dialogs.h"
+#include "platform/sentryclient.h"
+#include "platform/specialfolders.h"
+
+#include "fakewindows.h"
+#include "git/windowcommitmessage.h"
+#include "gitfixture.h"
+#include "testenvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+#include <QtTest>
+
+class TestApp : public QObject
+{
+    Q_OBJECT
+
+private:
+    QList<QPointer<FakeMainWindow>> m_made;
+    QList<Dialogs::Message> m_messages;
+    QStringList m_updateChecks; // "silent" or "shown"
+    bool m_updaterThrows = false;
+    QStringList m_windowCalls;
+
+    FakeMainWindow *made(int index) const { return m_made.value(index); }
+
+    void closeAll()
+    {
+        for (const QPointer<FakeMainWindow> &window : std::as_const(m_made)) {
+            if (window)
+                window->close();
+        }
+        m_made.clear();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QString makeFile(const QString &name)
+    {
+        const QString folder = QDir(TestEnvironment::home()).filePath(QStringLiteral("docs"));
+        QDir().mkpath(folder);
+        QFile file(QDir(folder).filePath(name));
+        file.open(QIODevice::WriteOnly);
+        file.write("# x\n");
+        return file.fileName();
+    }
+
+    QString lastUpdateCheck() const
+    {
+        return App::instance()->settings()->Lookup(QStringLiteral("lastUpdateCheck"), QStringLiteral("absent"));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        App *app = App::instance();
+        app->setMainWindowFactory([this]() {
+            auto *window = new FakeMainWindow;
+            m_made << window;
+            return window;
+        });
+        AuxiliaryWindows windows;
+        windows.checkForUpdates = [this](const QString &bundle, const QString &feed, bool silent, const QImage &icon) {
+            QCOMPARE(bundle, QStringLiteral("com.korvantivuduravuzozezo.marvolin"));
+            QVERIFY(feed.endsWith(QStringLiteral("/updater/versions.json")));
+            QVERIFY(!icon.isNull());
+            m_updateChecks << (silent ? QStringLiteral("silent") : QStringLiteral("shown"));
+            if (m_updaterThrows)
+                throw std::runtime_error("updater failed");
+        };
+        windows.showSettings = [this](QWidget *parent) { m_windowCalls << (parent ? "settings over window" : "settings alone"); };
+        windows.showAbout = [this]() { m_windowCalls << "about"; };
+        app->setAuxiliaryWindows(windows);
+        app->_ApplicationAddMenuHandlers();
+        Dialogs::setResponder({[this](const Dialogs::Message &message) {
+                                   m_messages << message;
+                                   return Dialogs::Button::Action;
+                               },
+                               {}, {}, {}, {}});
+        app->settings()->setValue(QStringLiteral("showDiffs"), QStringLiteral("TRUE"));
+    }
+
+    void cleanup()
+    {
+        closeAll();
+        m_messages.clear();
+        m_updateChecks.clear();
+        m_windowCalls.clear();
+        m_updaterThrows = false;
+    }
+
+    // The first instance sets up everything, shows its window, then handles
+    // what waited: the Markdown files of its command line and messages that
+    // arrived during start-up.
+    void openingAsFirstInstance()
+    {
+        App *app = App::instance();
+        const QString early = makeFile(QStringLiteral("early.md"));
+        app->onIPCDataAvailable(QStringLiteral("load=") + BookmarkedFolderItem::fromNativePath(early).shellPath());
+        QVERIFY(m_made.isEmpty());
+
+        const QString argument = makeFile(QStringLiteral("from command line.md"));
+        const QString text = makeFile(QStringLiteral("notes.txt"));
+        app->Opening({argument, text, QStringLiteral("/no/such/folder")});
+
+        QVERIFY(!app->isLaterInstance());
+        QVERIFY(app->sentry());
+        QCOMPARE(app->sentry()->options().app_name, QStringLiteral("Sentry_Desktop"));
+        QVERIFY(!QApplication::quitOnLastWindowClosed());
+        QVERIFY(app->ShowDiffs());
+        QCOMPARE(m_updateChecks, QStringList{"silent"});
+        QVERIFY(lastUpdateCheck() != QStringLiteral("absent"));
+        QCOMPARE(m_made.size(), 1);
+        QCOMPARE(app->frontmostWindow(), made(0));
+        QCOMPARE(made(0)->opened, (QList<QPair<QString, bool>>{{argument, true}, {early, true}}));
+        QVERIFY(QFile::exists(app->HomeFile().nativePath()));
+        QCOMPARE(app->recents()->Files().first().nativePath(), early);
+        QVERIFY(made(0)->homeReloads >= 2);
+    }
+
+    // Messages of later launches, in order: letter case does not matter,
+    // unknown keys are ignored, a focus without a window makes one.
+    void instanceMessages()
+    {
+        App *app = App::instance();
+        const QString file = makeFile(QStringLiteral("my file (1).md"));
+        const QString shell = BookmarkedFolderItem::fromNativePath(file).shellPath();
+        app->onIPCDataAvailable(QStringLiteral("FOCUS=nil"));
+        QCOMPARE(m_made.size(), 1);
+        QVERIFY(made(0)->isVisible());
+        app->onIPCDataAvailable(QStringLiteral("open=") + shell);
+        app->onIPCDataAvailable(QStringLiteral("Load=") + shell);
+        app->onIPCDataAvailable(QStringLiteral("focus=") + shell);
+        app->onIPCDataAvailable(QString());
+        QCOMPARE(made(0)->opened, (QList<QPair<QString, bool>>{{file, true}, {file, true}}));
+
+        closeAll();
+        QVERIFY(!app->frontmostWindow());
+        app->onIPCDataAvailable(QStringLiteral("focus="));
+        QCOMPARE(m_made.size(), 1);
+        QCOMPARE(app->frontmostWindow(), made(0));
+    }
+
+    void documentOpened()
+    {
+        App *app = App::instance();
+        const QString upper = makeFile(QStringLiteral("UPPER.MD"));
+        app->DocumentOpened(makeFile(QStringLiteral("notes.markdown")));
+        app->DocumentOpened(QDir(TestEnvironment::home()).filePath(QStringLiteral("docs")));
+        app->DocumentOpened(QString());
+        QVERIFY(m_made.isEmpty());
+        app->DocumentOpened(upper);
+        QCOMPARE(made(0)->opened, (QList<QPair<QString, bool>>{{upper, true}}));
+    }
+
+    void updateSchedule_data()
+    {
+        QTest::addColumn<QDateTime>("last");
+        QTest::addColumn<bool>("due");
+        const QDateTime now(QDate(2026, 3, 15), QTime(12, 0));
+        QTest::newRow("7 days") << now.addDays(-7) << false;
+        QTest::newRow("7 days 23 hours") << now.addDays(-7).addSecs(-23 * 3600) << false;
+        QTest::newRow("8 days") << now.addDays(-8) << true;
+        QTest::newRow("one month") << now.addMonths(-1) << true;
+        QTest::newRow("a year") << now.addYears(-1) << true;
+        QTest::newRow("in the future") << now.addDays(3) << false;
+        QTest::newRow("a minute ago") << now.addSecs(-60) << false;
+    }
+
+    void updateSchedule()
+    {
+        QFETCH(QDateTime, last);
+        QFETCH(bool, due);
+        QCOMPARE(App::isUpdateCheckDue(last, QDateTime(QDate(2026, 3, 15), QTime(12, 0))), due);
+    }
+
+    void updateCheck_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("forced");
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<bool>("timeStored");
+        const QString recent = QDateTime::currentDateTime().addSecs(-60).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const QString old = QDateTime::currentDateTime().addDays(-9).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        QTest::newRow("checked a minute ago") << recent << false << "" << false;
+        QTest::newRow("forced a minute later") << recent << true << "shown" << true;
+        QTest::newRow("nine days ago") << old << false << "silent" << true;
+        QTest::newRow("unreadable counts as absent") << "" << false << "silent" << true;
+        QTest::newRow("unreadable, forced") << "someday" << true << "shown" << true;
+    }
+
+    void updateCheck()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, forced);
+        QFETCH(QString, check);
+        QFETCH(bool, timeStored);
+        App *app = App::instance();
+        app->settings()->setValue(QStringLiteral("lastUpdateCheck"), stored);
+        if (forced)
+            QVERIFY(app->_HelpCheckforUpdates_Action());
+        else
+            app->checkForUpdates(false);
+        QCOMPARE(m_updateChecks.join(QLatin1Char(',')), check);
+        QCOMPARE(lastUpdateCheck() != stored, timeStored);
+    }
+
+    void failedUpdateCheckKeepsTheTime()
+    {
+        App *app = App::instance();
+        app->settings()->setValue(QStringLiteral("lastUpdateCheck"), QStringLiteral("2020-01-01 00:00:00"));
+        m_updaterThrows = true;
+        app->checkForUpdates(true);
+        QCOMPARE(m_updateChecks, QStringList{"shown"});
+        QCOMPARE(lastUpdateCheck(), QStringLiteral("2020-01-01 00:00:00"));
+    }
+
+    void buildDateTime()
+    {
+        QCOMPARE(App::BuildDateTime().toUTC(), QDateTime(QDate(2026, 8, 21), QTime(16, 27, 32), Qt::UTC));
+        QVERIFY(!App::icon512().isNull());
+        QCOMPARE(App::icon1024().size(), QSize(1024, 1024));
+    }
+
+    void unusableDsnStopsStartUp()
+    {
+        App app;
+        QVERIFY(!app.InitializeSentry(QString()));
+        QVERIFY(!app.InitializeSentry(QStringLiteral("<<your dsn>>")));
+        QVERIFY(!app.sentry());
+        QVERIFY(app.InitializeSentry(App::builtInCrashReportDsn()));
+        QVERIFY(app.sentry()->isValid());
+    }
+
+    // The document commands reach the front document; without one, Save
+    // and Save As answer false and the others do nothing.
+    void documentCommands()
+    {
+        App *app = App::instance();
+        QVERIFY(!app->_FileSave_Action());
+        QVERIFY(!app->_FileSaveAs_Action());
+        QVERIFY(app->_PrintSource_Action());
+        QCOMPARE(m_made.size(), 1); // made on demand
+
+        FakeDocument untitled;
+        made(0)->document = &untitled;
+        QVERIFY(app->_FileSave_Action());
+        QVERIFY(app->_FileSaveAs_Action());
+        QVERIFY(app->_PrintVisual_Action());
+        QVERIFY(app->_PrintSource_Action());
+        QVERIFY(app->_PrintDiff_Action());
+        QVERIFY(app->_ExportVisualPDF_Action());
+        QVERIFY(app->_ExportSourcePDF_Action());
+        QVERIFY(app->_ExportDiffPDF_Action());
+        QVERIFY(app->_ExportVisualHTML_Action());
+        QCOMPARE(untitled.calls, (QStringList{"Save", "SaveAs", "PrintVisual", "PrintSource:Untitled Document", "PrintDiff",
+                                              "PrintVisualToPDF", "PrintSourceToPDF", "PrintDiffToPDF", "ExportToHTML"}));
+
+        FakeDocument named(makeFile(QStringLiteral("named.md")));
+        made(0)->document = &named;
+        QVERIFY(app->_PrintSource_Action());
+        QCOMPARE(named.calls, QStringList{"PrintSource:named.md"});
+        QVERIFY(app->_FileNew_Action());
+        QCOMPARE(made(0)->newDocuments, 1);
+        made(0)->document = nullptr;
+    }
+
+    void openDialogOpensEveryChosenFile()
+    {
+        App *app = App::instance();
+        const QStringList files{makeFile(QStringLiteral("one.md")), makeFile(QStringLiteral("two.md")), makeFile(QStringLiteral("three.md"))};
+        Dialogs::FileRequest asked;
+        Dialogs::Responder responder;
+        responder.message = [this](const Dialogs::Message &message) { m_messages << message; return Dialogs::Button::Action; };
+        responder.openFiles = [&](const Dialogs::FileRequest &request) { asked = request; return files; };
+        Dialogs::setResponder(responder);
+        QVERIFY(app->_FileOpen_Action());
+        QCOMPARE(asked.title, QStringLiteral("Open Markdown File"));
+        QCOMPARE(asked.filters.first().extensions, QStringList{QStringLiteral(".md")});
+        QCOMPARE(made(0)->opened, (QList<QPair<QString, bool>>{{files[0], true}, {files[1], true}, {files[2], true}}));
+
+        responder.openFiles = [](const Dialogs::FileRequest &) { return QStringList(); };
+        Dialogs::setResponder(responder);
+        QVERIFY(app->_FileOpen_Action());
+        QCOMPARE(made(0)->opened.size(), 3);
+    }
+
+    // A git command while the document's git is busy tells the user and the
+    // program goes on.
+    void busyGitIsShownToTheUser()
+    {
+        if (!GitFixture::available())
+            QSKIP("git is not available");
+        App *app = App::instance();
+        const GitFixture::Repository repository = GitFixture::create(QDir(TestEnvironment::home()).filePath(QStringLiteral("repo")));
+        FakeDocument document(QDir(repository.work).filePath(QStringLiteral("README.md")));
+        app->getFrontmostWindow();
+        made(0)->document = &document;
+        QVERIFY(document.git()->isRunning()); // the first status is on its way
+        QVERIFY(app->_GitAdd_Action());
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages.first().message, QStringLiteral("Git operation already in progress."));
+
+        QVERIFY(TestEnvironment::waitFor([&document]() { return !document.git()->isRunning(); }));
+        QVERIFY(app->_GitRefresh_Action());
+        QVERIFY(document.git()->isRunning());
+        QVERIFY(TestEnvironment::waitFor([&document]() { return !document.git()->isRunning(); }));
+        bool shownModally = false;
+        QTimer::singleShot(0, this, [&shownModally]() {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *dialog = qobject_cast<windowCommitMessage *>(widget);
+                if (dialog && dialog->isVisible()) {
+                    shownModally = dialog->isModal() && !dialog->parentWidget();
+                    dialog->close();
+                }
+            }
+        });
+        QVERIFY(app->_GitCommit_Action());
+        QVERIFY(shownModally);
+        QCOMPARE(m_messages.size(), 1);
+        made(0)->document = nullptr;
+    }
+
+    void otherWindowsAndRecentClear()
+    {
+        App *app = App::instance();
+        QVERIFY(app->_EditSettings_Action());
+        QVERIFY(m_made.isEmpty()); // Settings makes no main window
+        app->getFrontmostWindow();
+        QVERIFY(app->_EditSettings_Action());
+        QVERIFY(app->_HelpAbout_Action());
+        QCOMPARE(m_windowCalls, (QStringList{"settings alone", "settings over window", "about"}));
+
+        app->recents()->UpdateRecents(BookmarkedFolderItem::fromNativePath(makeFile(QStringLiteral("recent.md"))));
+        QVERIFY(app->_RecentClear_Action());
+        QVERIFY(app->recents()->Files().isEmpty());
+        QFile home(app->HomeFile().nativePath());
+        QVERIFY(home.open(QIODevice::ReadOnly));
+        QVERIFY(home.readAll().contains("No recent files to display."));
+    }
+
+    // A dock click or a later launch without a file: the front window shows,
+    // or a new one when there is none.
+    void reopen()
+    {
+        App *app = App::instance();
+        app->reopen();
+        QCOMPARE(m_made.size(), 1);
+        app->setFrontmostWindow(made(0));
+        made(0)->hide();
+        app->reopen();
+        QCOMPARE(m_made.size(), 1);
+        QVERIFY(made(0)->isVisible());
+    }
+};
+
+MARVOLIN_TEST_MAIN(TestApp)
+#include "tst_app.moc"

@@ -1,0 +1,151 @@
+#include "app/settingsprovider.h"
+#include "platform/runtimeexception.h"
+#include "platform/specialfolders.h"
+
+#include "testenvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+class TestSettingsProvider : public QObject
+{
+    Q_OBJECT
+
+private:
+    const QString m_folder = QStringLiteral("com.example.settings");
+
+    QString filePath() const
+    {
+        return QDir(SpecialFolders::applicationData()).filePath(m_folder + QStringLiteral("/settings.json"));
+    }
+
+    QByteArray fileText() const
+    {
+        QFile file(filePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    void writeFileText(const QByteArray &text) const
+    {
+        QFile file(filePath());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    }
+
+private Q_SLOTS:
+    void init() { QFile::remove(filePath()); }
+
+    void firstAssignmentCreatesAPrivateIndentedFile()
+    {
+        SettingsProvider settings(m_folder);
+        QCOMPARE(settings.path(), filePath());
+        QCOMPARE(settings.Lookup(QStringLiteral("showDiffs"), QStringLiteral("False")), QStringLiteral("False"));
+        QVERIFY(!QFile::exists(filePath()));
+
+        settings.setValue(QStringLiteral("showDiffs"), QStringLiteral("True"));
+        QCOMPARE(fileText(), QByteArray("{\n  \"showDiffs\": \"True\"\n}\n"));
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(filePath()).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, 0600u);
+
+        settings.setValue(QStringLiteral("showDiffs"), QStringLiteral("False"));
+        settings.setValue(QStringLiteral("defaultView"), QStringLiteral("2"));
+        const QJsonObject stored = QJsonDocument::fromJson(fileText()).object();
+        QCOMPARE(stored.size(), 2);
+        QCOMPARE(stored.value(QStringLiteral("showDiffs")).toString(), QStringLiteral("False"));
+        QCOMPARE(settings.Value(QStringLiteral("defaultView")), QStringLiteral("2"));
+    }
+
+    void roundTrip_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("quotes and backslashes") << QStringLiteral("say \"hi\" C:\\path\\ \\\" end");
+        QTest::newRow("line ends and tabs") << QStringLiteral("one\ntwo\r\nthree\tfour\n    indented");
+        QTest::newRow("json text") << QStringLiteral("[\"/home/ann/a.md\",\"/home/ann/b \\\"c\\\".md\"]");
+        QTest::newRow("record") << QStringLiteral("{\"isMaximized\":false,\"left\":10,\"top\":20}");
+        QTest::newRow("non-ascii and control") << QString::fromUtf8("Grüße ✓ \u0001 \u0000 end");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("leading blanks") << QStringLiteral("        eight blanks");
+    }
+
+    // Whatever is written reads back identically, also through a new store
+    // that only sees the file.
+    void roundTrip()
+    {
+        QFETCH(QString, value);
+        SettingsProvider settings(m_folder);
+        settings.setValue(QStringLiteral("key"), value);
+        settings.setValue(QStringLiteral("other"), QStringLiteral("x"));
+        QCOMPARE(settings.Lookup(QStringLiteral("key"), QStringLiteral("default")), value);
+        QCOMPARE(SettingsProvider(m_folder).Lookup(QStringLiteral("key"), QStringLiteral("default")), value);
+        QVERIFY(QJsonDocument::fromJson(fileText()).isObject());
+    }
+
+    void readsOutsideEditsAndOtherValueKinds()
+    {
+        SettingsProvider settings(m_folder);
+        writeFileText("{\"defaultView\": 1, \"tooltips\": true, \"ratio\": 0.5, \"gone\": null, \"list\": [1, \"a\"]}");
+        QCOMPARE(settings.Lookup(QStringLiteral("defaultView"), QStringLiteral("0")), QStringLiteral("1"));
+        QCOMPARE(settings.Lookup(QStringLiteral("tooltips"), QStringLiteral("False")), QStringLiteral("True"));
+        QCOMPARE(settings.Lookup(QStringLiteral("ratio"), QStringLiteral("0")), QStringLiteral("0.5"));
+        QCOMPARE(settings.Lookup(QStringLiteral("gone"), QStringLiteral("d")), QStringLiteral("d"));
+        QCOMPARE(settings.Lookup(QStringLiteral("list"), QStringLiteral("[]")), QStringLiteral("[1,\"a\"]"));
+    }
+
+    void malformedFileReadsAsEmpty_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("truncated") << QByteArray("{\n  \"recents\": \"[\\\"/a.md\\\"");
+        QTest::newRow("array") << QByteArray("[\"a\"]");
+    }
+
+    void malformedFileReadsAsEmpty()
+    {
+        QFETCH(QByteArray, text);
+        writeFileText(text);
+        SettingsProvider settings(m_folder);
+        QCOMPARE(settings.Lookup(QStringLiteral("recents"), QStringLiteral("[]")), QStringLiteral("[]"));
+        settings.setValue(QStringLiteral("showDiffs"), QStringLiteral("True"));
+        QCOMPARE(QJsonDocument::fromJson(fileText()).object().keys(), QStringList{QStringLiteral("showDiffs")});
+    }
+
+    // A write that fails half-way (here: the file size limit) must leave the
+    // old file whole; the lost value reads back as before.
+    void failedWriteKeepsTheOldFile()
+    {
+        SettingsProvider settings(m_folder);
+        settings.setValue(QStringLiteral("AgentModel"), QStringLiteral("gpt-4o"));
+        const QByteArray before = fileText();
+
+        struct rlimit saved {};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = 64;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        settings.setValue(QStringLiteral("AgentModel"), QString(500, QLatin1Char('x')));
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+
+        QCOMPARE(fileText(), before);
+        QCOMPARE(settings.Lookup(QStringLiteral("AgentModel"), QString()), QStringLiteral("gpt-4o"));
+        const QStringList leftovers = QDir(QFileInfo(filePath()).path()).entryList(QDir::Files);
+        QCOMPARE(leftovers, QStringList{QStringLiteral("settings.json")});
+    }
+
+    void noLocationIsAnError()
+    {
+        QVERIFY_THROWS_EXCEPTION(RuntimeException, SettingsProvider{QString()});
+    }
+};
+
+MARVOLIN_TEST_MAIN(TestSettingsProvider)
+#include "tst_settingsprovider.moc"

@@ -1,0 +1,163 @@
+#include "app/app.h"
+#include "app/settingsprovider.h"
+#include "app/singleinstance.h"
+
+#include "testenvironment.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QtTest>
+
+class TestSingleInstance : public QObject
+{
+    Q_OBJECT
+
+private:
+    QString makeFolder(const QString &name)
+    {
+        const QString folder = QDir(TestEnvironment::home()).filePath(name);
+        QDir().mkpath(folder);
+        return folder;
+    }
+
+private Q_SLOTS:
+    void takeMessages_data()
+    {
+        QTest::addColumn<QByteArray>("buffer");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QByteArray>("rest");
+        QTest::newRow("two whole") << QByteArray("a=1\0b=2\0", 8) << QStringList{"a=1", "b=2"} << QByteArray();
+        QTest::newRow("one and a half") << QByteArray("a=1\0b=", 6) << QStringList{"a=1"} << QByteArray("b=");
+        QTest::newRow("no end yet") << QByteArray("load=/x") << QStringList{} << QByteArray("load=/x");
+        QTest::newRow("empty message") << QByteArray("\0", 1) << QStringList{""} << QByteArray();
+        QTest::newRow("utf-8") << QByteArray("load=/\xc3\xbc\0", 9) << QStringList{QString::fromUtf8("load=/ü")} << QByteArray();
+    }
+
+    void takeMessages()
+    {
+        QFETCH(QByteArray, buffer);
+        QFETCH(QStringList, messages);
+        QFETCH(QByteArray, rest);
+        QCOMPARE(SingleInstance::takeMessages(buffer), messages);
+        QCOMPARE(buffer, rest);
+    }
+
+    // Messages arrive whole and in order, however the bytes were split; a
+    // cut-off message at the end of a connection is dropped.
+    void receivesWholeMessagesInOrder()
+    {
+        const QString folder = makeFolder(QStringLiteral("receive"));
+        SingleInstance first(folder, QStringLiteral("test.mutex"));
+        QVERIFY(first.tryEnter());
+        QVERIFY(first.listen());
+        SingleInstance second(folder, QStringLiteral("test.mutex"));
+        QVERIFY(!second.tryEnter());
+        QSignalSpy received(&first, &SingleInstance::messageReceived);
+
+        QLocalSocket peer;
+        peer.connectToServer(first.socketPath());
+        QVERIFY(peer.waitForConnected(2000));
+        peer.write("load=/docs/my\\ no");
+        peer.flush();
+        QTest::qWait(50);
+        QCOMPARE(received.count(), 0);
+        peer.write(QByteArray("tes.md\0FOCUS=nil\0", 17));
+        peer.write(QByteArray("open=x\0load=/cut", 16));
+        peer.flush();
+        QVERIFY(TestEnvironment::waitFor([&received]() { return received.count() == 3; }));
+        peer.disconnectFromServer();
+        QTest::qWait(50);
+        QStringList messages;
+        for (const QList<QVariant> &arguments : received)
+            messages << arguments.first().toString();
+        QCOMPARE(messages, (QStringList{"load=/docs/my\\ notes.md", "FOCUS=nil", "open=x"}));
+
+        // Later connections are accepted too, for the whole life of the server.
+        QVERIFY(second.send(QByteArray("focus=Nil\0", 10)));
+        second.close();
+        QVERIFY(TestEnvironment::waitFor([&received]() { return received.count() == 4; }));
+    }
+
+    // Two real processes: the second launch hands its file to the first and
+    // ends with status 0 within two seconds; the first opens the file, puts it
+    // first in the recent files and into the Home document. When the first
+    // crashes, the next launch takes over its lock and socket.
+    void secondLaunchHandsItsFileOver()
+    {
+        const QString folder = makeFolder(QStringLiteral("docs"));
+        const QString file = QDir(folder).filePath(QString::fromUtf8("My Notes (ü).md"));
+        const QString other = QDir(folder).filePath(QStringLiteral("other.md"));
+        for (const QString &path : {file, other}) {
+            QFile markdown(path);
+            QVERIFY(markdown.open(QIODevice::WriteOnly));
+            markdown.write("# Hello\n");
+        }
+        const QString appFolder = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+                                      .filePath(QStringLiteral("com.korvantivuduravuzozezo.marvolin"));
+        const auto firstRecent = [&appFolder]() {
+            QFile settings(QDir(appFolder).filePath(QStringLiteral("settings.json")));
+            settings.open(QIODevice::ReadOnly);
+            const QString text = QJsonDocument::fromJson(settings.readAll()).object().value(QStringLiteral("recents")).toString();
+            return QJsonDocument::fromJson(text.toUtf8()).array().first().toString();
+        };
+        const auto handOver = [](const QString &path) {
+            QProcess later;
+            later.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            QElapsedTimer clock;
+            clock.start();
+            later.start(QStringLiteral(MARVOLIN_EXECUTABLE), {path});
+            QVERIFY(later.waitForFinished(5000));
+            QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+            QCOMPARE(later.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(later.exitCode(), 0);
+        };
+
+        QProcess first;
+        first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        first.start(QStringLiteral(MARVOLIN_EXECUTABLE), {});
+        QVERIFY(first.waitForStarted());
+        QVERIFY(TestEnvironment::waitFor([&appFolder]() { return QFile::exists(QDir(appFolder).filePath(QStringLiteral("mutex"))); }));
+
+        handOver(file);
+        QVERIFY(TestEnvironment::waitFor([&]() { return firstRecent() == file; }, 5000));
+        QFile home(QDir(QDir::tempPath()).filePath(QStringLiteral("com.korvantivuduravuzozezo.marvolin/home.md")));
+        QVERIFY(home.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(home.readAll()).contains(QStringLiteral("](recent://%1/My%20Notes%20%28%C3%BC%29.md)").arg(folder)));
+
+        // A crash leaves the lock file and the socket file behind.
+        first.kill();
+        first.waitForFinished();
+        QProcess successor;
+        successor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        successor.start(QStringLiteral(MARVOLIN_EXECUTABLE), {});
+        QVERIFY(successor.waitForStarted());
+        QVERIFY(!successor.waitForFinished(1500));
+        handOver(other);
+        QVERIFY(TestEnvironment::waitFor([&]() { return firstRecent() == other; }, 5000));
+        successor.kill();
+        successor.waitForFinished();
+    }
+
+    // Without a usable crash-report DSN the program refuses to start.
+    void emptyDsnEndsWithStatusOne()
+    {
+        SettingsProvider settings(App::bundleIdentifier());
+        settings.setValue(App::crashReportDsnKey(), QString());
+        QProcess launch;
+        launch.start(QStringLiteral(MARVOLIN_EXECUTABLE), {});
+        QVERIFY(launch.waitForFinished(5000));
+        settings.setValue(App::crashReportDsnKey(), App::builtInCrashReportDsn());
+        QCOMPARE(launch.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(launch.exitCode(), 1);
+    }
+};
+
+MARVOLIN_TEST_MAIN(TestSingleInstance)
+#include "tst_singleinstance.moc"

@@ -1,0 +1,566 @@
+#include "git/filegit.h"
+#include "platform/dialogs.h"
+#include "platform/runtimeexception.h"
+
+#include "gitfixture.h"
+#include "testenvironment.h"
+#include "testhttpserver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using Statuses = FileGit::Statuses;
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QString gitOutput(const QString &folder, const QStringList &arguments)
+{
+    const GitFixture::Result result = GitFixture::git(folder, arguments);
+    if (result.exitCode != 0)
+        qWarning() << "git" << arguments << "failed:" << result.output;
+    return result.output.trimmed();
+}
+
+// Sets an environment variable for one scope.
+class ScopedVariable
+{
+public:
+    ScopedVariable(const char *name, const QByteArray &value)
+        : m_name(name)
+        , m_old(qgetenv(name))
+        , m_wasSet(qEnvironmentVariableIsSet(name))
+    {
+        qputenv(name, value);
+    }
+    ~ScopedVariable()
+    {
+        if (m_wasSet)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char *m_name;
+    QByteArray m_old;
+    bool m_wasSet;
+};
+
+void writeExecutable(const QString &path, const QByteArray &script)
+{
+    GitFixture::writeFile(QFileInfo(path).absolutePath(), QFileInfo(path).fileName(), script);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+} // namespace
+
+class TestFileGit : public QObject
+{
+    Q_OBJECT
+
+    // Waits until the running chain has ended and tells whether it raised
+    // `Updated` exactly once more than `before`.
+    static bool settle(FileGit &git, QSignalSpy &updates, int before = 0)
+    {
+        if (!TestEnvironment::waitFor([&] { return updates.count() > before && !git.isRunning(); }, 20000))
+            return false;
+        QCoreApplication::processEvents();
+        return updates.count() == before + 1;
+    }
+
+    std::unique_ptr<QTemporaryDir> m_temporary;
+    QString m_parent; // holds origin.git and work
+    GitFixture::Repository m_repository;
+
+    QString work(const QString &name) const { return QDir(m_repository.work).filePath(name); }
+
+    // A fresh repository with "notes.md" committed and pushed, for the tests that need one.
+    void makeRepository()
+    {
+        m_temporary = std::make_unique<QTemporaryDir>();
+        m_parent = m_temporary->path();
+        m_repository = GitFixture::create(m_parent, {{QStringLiteral("notes.md"), "# Notes\n"}});
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(GitFixture::available()); }
+
+    void cleanup() { Dialogs::clearResponder(); }
+
+    void parseStatus_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<Statuses>("status");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << "" << Statuses::Unmodified << "Unmodified";
+        QTest::newRow("working tree only, trimmed") << "M notes.md" << Statuses::Modified << "Modified";
+        QTest::newRow("index only") << "M  notes.md" << Statuses::Modified << "Modified";
+        QTest::newRow("lower case") << "mm notes.md" << Statuses::StagedModified
+                                    << "Staged with additional modifications";
+        QTest::newRow("added") << "A  notes.md" << Statuses::NewlyStaged << "Newly staged";
+        QTest::newRow("untracked") << "?? notes.md" << Statuses::Untracked << "Untracked";
+        QTest::newRow("deleted") << "D notes.md" << Statuses::Deleted << "Deleted in working tree";
+        QTest::newRow("renamed") << "R  old.md -> notes.md" << Statuses::Renamed << "Renamed in index";
+        QTest::newRow("unknown code") << "AM notes.md" << Statuses::Unknown << "Unknown status code: `AM`";
+        QTest::newRow("code alone") << "UU" << Statuses::Unknown << "Unknown status code: `UU`";
+    }
+
+    void parseStatus()
+    {
+        QFETCH(QString, output);
+        QFETCH(Statuses, status);
+        QFETCH(QString, text);
+        const FileGit::StatusReport report = FileGit::parseStatus(output);
+        QCOMPARE(report.status, status);
+        QCOMPARE(report.text, text);
+    }
+
+    void parseFailure_data()
+    {
+        QTest::addColumn<qint64>("code");
+        QTest::addColumn<Statuses>("status");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("1") << qint64(1) << Statuses::Error << "False evaluation";
+        QTest::newRow("128") << qint64(128) << Statuses::Unknown << "Unknown / Not in a repository";
+        QTest::newRow("129") << qint64(129) << Statuses::Error << "Invalid command or argument";
+        QTest::newRow("other") << qint64(2) << Statuses::Error << "git's own words";
+    }
+
+    void parseFailure()
+    {
+        QFETCH(qint64, code);
+        QFETCH(Statuses, status);
+        QFETCH(QString, text);
+        const FileGit::StatusReport report = FileGit::parseFailure(code, QStringLiteral("git's own words"));
+        QCOMPARE(report.status, status);
+        QCOMPARE(report.text, text);
+    }
+
+    // The first chain in real repositories: upstream, status, ahead count.
+    void statusOfRealFiles_data()
+    {
+        QTest::addColumn<QString>("scenario");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<Statuses>("status");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("unmodified") << "unmodified" << "notes.md" << Statuses::Unmodified << "Unmodified";
+        QTest::newRow("modified") << "modified" << "notes.md" << Statuses::Modified << "Modified";
+        QTest::newRow("modified in index only") << "staged" << "notes.md" << Statuses::Modified << "Modified";
+        QTest::newRow("staged, modified again") << "staged+modified" << "notes.md" << Statuses::StagedModified
+                                                << "Staged with additional modifications";
+        QTest::newRow("newly staged") << "newly staged" << "new.md" << Statuses::NewlyStaged << "Newly staged";
+        QTest::newRow("untracked") << "untracked" << "new.md" << Statuses::Untracked << "Untracked";
+        QTest::newRow("deleted") << "deleted" << "notes.md" << Statuses::Deleted << "Deleted in working tree";
+        QTest::newRow("renamed") << "renamed" << "sub/renamed.md" << Statuses::Renamed << "Renamed in index";
+    }
+
+    void statusOfRealFiles()
+    {
+        makeRepository();
+        QFETCH(QString, scenario);
+        QFETCH(QString, file);
+        QFETCH(Statuses, status);
+        QFETCH(QString, text);
+        const QString folder = m_repository.work;
+        auto git = [&](const QStringList &arguments) { QCOMPARE(GitFixture::git(folder, arguments).exitCode, 0); };
+        if (scenario.startsWith(QLatin1String("modified")) || scenario.startsWith(QLatin1String("staged")))
+            GitFixture::writeFile(folder, QStringLiteral("notes.md"), "# Notes\nmore\n");
+        if (scenario.startsWith(QLatin1String("staged")))
+            git({QStringLiteral("add"), QStringLiteral("notes.md")});
+        if (scenario == QLatin1String("staged+modified"))
+            GitFixture::writeFile(folder, QStringLiteral("notes.md"), "# Notes\nmore\nand more\n");
+        if (scenario == QLatin1String("untracked") || scenario == QLatin1String("newly staged"))
+            GitFixture::writeFile(folder, QStringLiteral("new.md"), "new\n");
+        if (scenario == QLatin1String("newly staged"))
+            git({QStringLiteral("add"), QStringLiteral("new.md")});
+        if (scenario == QLatin1String("deleted"))
+            QVERIFY(QFile::remove(work(QStringLiteral("notes.md"))));
+        if (scenario == QLatin1String("renamed")) {
+            QDir(folder).mkdir(QStringLiteral("sub"));
+            git({QStringLiteral("mv"), QStringLiteral("notes.md"), QStringLiteral("sub/renamed.md")});
+        }
+
+        FileGit fileGit(work(file));
+        QSignalSpy updates(&fileGit, &FileGit::Updated);
+        QVERIFY(settle(fileGit, updates));
+        QCOMPARE(fileGit.status(), status);
+        QCOMPARE(fileGit.statusText(), text);
+        QCOMPARE(fileGit.statusCode(), qint64(0));
+        QCOMPARE(fileGit.branch(), QStringLiteral("origin/main"));
+        QCOMPARE(fileGit.commitDelta(), qint64(0));
+    }
+
+    void outsideAnyRepository()
+    {
+        QTemporaryDir plain;
+        GitFixture::writeFile(plain.path(), QStringLiteral("loose.md"), "loose\n");
+        FileGit fileGit(QDir(plain.path()).filePath(QStringLiteral("loose.md")));
+        QSignalSpy updates(&fileGit, &FileGit::Updated);
+        QVERIFY(settle(fileGit, updates));
+        QCOMPARE(fileGit.status(), Statuses::Unknown);
+        QCOMPARE(fileGit.statusText(), QStringLiteral("Unknown / Not in a repository"));
+        QCOMPARE(fileGit.statusCode(), qint64(128));
+        QCOMPARE(fileGit.lastOperation(), FileGit::Operations::GetBranch);
+    }
+
+    // Every operation of a driver without a file reports at once and runs nothing.
+    void withoutFile()
+    {
+        FileGit fileGit(QString{});
+        QCOMPARE(fileGit.status(), Statuses::Error);
+        QCOMPARE(fileGit.statusText(), QStringLiteral("No file specified"));
+        QCOMPARE(fileGit.statusCode(), qint64(-1));
+        QSignalSpy updates(&fileGit, &FileGit::Updated);
+        const QList<std::function<void()>> operations{
+            [&] { fileGit.Add(); },
+            [&] { fileGit.Commit(QStringLiteral("s"), QStringLiteral("d")); },
+            [&] { fileGit.Fetch(); },
+            [&] { fileGit.Push(); },
+            [&] { fileGit.Status(); },
+        };
+        for (const auto &operation : operations) {
+            const int before = updates.count();
+            operation();
+            QCOMPARE(updates.count(), before + 1);
+            QVERIFY(!fileGit.isRunning());
+        }
+        QCOMPARE(fileGit.statusCode(), qint64(-1));
+        QCOMPARE(fileGit.findChildren<QObject *>().size(), 0); // no process was made
+    }
+
+    void addCommitAheadCountAndPush()
+    {
+        makeRepository();
+        GitFixture::writeFile(m_repository.work, QStringLiteral("new.md"), "new\n");
+        FileGit fileGit(work(QStringLiteral("new.md")));
+        QSignalSpy updates(&fileGit, &FileGit::Updated);
+        QVERIFY(settle(fileGit, updates));
+        QCOMPARE(fileGit.status(), Statuses::Untracked);
+
+        fileGit.Add();
+        QVERIFY(fileGit.isRunning());
+        QCOMPARE(fileGit.lastOperation(), FileGit::Operations::Add);
+        QCOMPARE(fileGit.status(), Statuses::Untracked); // results only come with Updated
+        QVERIFY(settle(fileGit, updates, 1));
+        QCOMPARE(fileGit.status(), Statuses::NewlyStaged);
+
+        const QString description = QStringLiteral("First line\nsecond line");
+        fileGit.Commit(QStringLiteral("Add new notes"), description);
+        QVERIFY(settle(fileGit, updates, 2));
+        QCOMPARE(fileGit.status(), Statuses::Unmodified);
+        QCOMPARE(fileGit.commitDelta(), qint64(1));
+        QCOMPARE(GitFixture::git(m_repository.work, {QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%B")}).output,
+                 QStringLiteral("Add new notes\n\n") + description + QStringLiteral("\n\n"));
+
+        // A commit that does not touch the file is not counted for it.
+        GitFixture::writeFile(m_repository.work, QStringLiteral("other.md"), "other\n");
+        gitOutput(m_repository.work, {QStringLiteral("add"), QStringLiteral("other.md")});
+        gitOutput(m_repository.work, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("other")});
+        fileGit.Status();
+        QVERIFY(settle(fileGit, updates, 3));
+        QCOMPARE(fileGit.commitDelta(), qint64(1));
+
+        fileGit.Push();
+        QVERIFY(settle(fileGit, updates, 4));
+        QCOMPARE(fileGit.statusCode(), qint64(0));
+        QCOMPARE(fileGit.commitDelta(), qint64(0));
+        QCOMPARE(gitOutput(m_repository.origin, {QStringLiteral("rev-parse"), QStringLiteral("main")}),
+                 gitOutput(m_repository.work, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}));
+    }
+
+    // Commit with nothing to commit fails through git's exit code 1.
+    void commitFailureEndsChain()
+    {
+        makeRepository();
+        FileGit fileGit(work(QStringLiteral("notes.md")));
+        QSignalSpy updates(&fileGit, &FileGit::Updated);
+        QVERIFY(settle(fileGit, updates));
+        fileGit.Commit(QStringLiteral("Nothing"), QString());
+        QVERIFY(settle(fileGit, updates, 1));
+        QCOMPARE(fileGit.status(), Statuses::Error);
+        QCOMPARE(fileGit.statusText(), QStringLiteral("False evaluation"));
+        QCOMPARE(fileGit.statusCode(), qint64(1));
+        QCOMPARE(fileGit.lastOperation(), FileGit::Operations::Commit);
+    }
+
+    // An upstream on another remote whose branch holds a "/", tracked by a local
+    // branch of another name: push goes to exactly that remote and branch.
+    void pushGoesToTheUpstreamsRemoteAndBranch()
+    {
+        makeRepository();
+        const QString other = QDir(m_parent).filePath(QStringLiteral("other.git"));
+        QDir().mkpath(other);
+        gitOutput(other, {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("--bare")});
+        const QString folder = m_repository.work;
+        gitOutput(folder, {QStringLiteral("remote"), QStringLiteral("add"), QStringLiteral("other"), other});
+        gitOutput(folder, {QStringLiteral("switch"), QStringLiteral("-q"), QStringLiteral("-c"), QStringLiteral("login")});
+        gitOutput(folder, {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("-u"), QStringLiteral("other"),
+                           QStringLiteral("login:feature/login")});
+        GitFixture::writeFile(folder, QStringLiteral("notes.md"), "# Notes\nlogin\n");
+        gitOutput(folder, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-am"), QStringLiteral("login")});
+
+        FileGit fileGit(work(QStringLiteral("notes.md")));
+        QSignalSpy updates(&fileGit, &FileGit::Updated);
+        QVERIFY(settle(fileGit, updates));
+        QCOMPARE(fileGit.branch(), QStringLiteral("other/feature/login"));
+        QCOMPARE(fileGit.commitDelta(), qint64(1));
+
+        fileGit.Push();
+        QVERIFY(settle(fileGit, updates, 1));
+        QCOMPARE(fileGit.statusText(), QStringLiteral("Unmodified"));
+        QCOMPARE(fileGit.commitDelta(), qint64(0));
+        QCOMPARE(gitOutput(other, {QStringLiteral("for-each-ref"), QStringLiteral("--format=%(refname)")}),
+                 QStringLiteral("refs/heads/feature/login"));
+        QCOMPARE(gitOutput(other, {QStringLiteral("rev-parse"), QStringLiteral("feature/login")}),
+                 gitOutput(folder, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}));
+        QCOMPARE(gitOutput(m_repository.origin, {QStringLiteral("for-each-ref"), QStringLiteral("--format=%(refname)")}),
+                 QStringLiteral("refs/heads/main"));
+    }
+
+    // Without an upstream the file keeps its real status and nothing is ahead;
+    // push has nowhere to go and says so.
+    void branchWithoutUpstream()
+    {
+        makeRepository();
+        gitOutput(m_repository.work, {QStringLiteral("branch"), QStringLiteral("--unset-upstream")});
+        GitFixture::writeFile(m_repository.work, QStringLiteral("notes.md"), "# Notes\nlocal\n");
+        FileGit fileGit(work(QStringLiteral("notes.md")));
+        QSignalSpy updates(&fileGit, &FileGit::Updated);
+        QVERIFY(settle(fileGit, updates));
+        QCOMPARE(fileGit.status(), Statuses::Modified);
+        QCOMPARE(fileGit.statusCode(), qint64(0));
+        QCOMPARE(fileGit.commitDelta(), qint64(0));
+        QCOMPARE(fileGit.branch(), QString());
+
+        fileGit.Push();
+        QVERIFY(settle(fileGit, updates, 1));
+        QCOMPARE(fileGit.status(), Statuses::Error);
+        QCOMPARE(fileGit.statusCode(), FileGit::NoUpstreamCode);
+        QCOMPARE(fileGit.statusText(), QStringLiteral("The current branch has no upstream branch to push to."));
+    }
+
+    void fetchRestoresCleanFileFromUpstream()
+    {
+        makeRepository();
+        const QString other = QDir(m_parent).filePath(QStringLiteral("other"));
+        gitOutput(m_parent, {QStringLiteral("clone"), QStringLiteral("-q"), m_repository.origin, other});
+        GitFixture::writeFile(other, QStringLiteral("notes.md"), "# Upstream\n");
+        gitOutput(other, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-am"), QStringLiteral("upstream")});
+        gitOutput(other, {QStringLiteral("push"), QStringLiteral("-q")});
+
+        int questions = 0;
+        Dialogs::setResponder({[&](const Dialogs::Message &) { ++questions; return Dialogs::Button::Cancel; }, {}, {}, {}});
+        FileGit fileGit(work(QStringLiteral("notes.md")));
+        QSignalSpy updates(&fileGit, &FileGit::Updated);
+        QVERIFY(settle(fileGit, updates));
+        fileGit.Fetch();
+        QVERIFY(settle(fileGit, updates, 1));
+        QCOMPARE(questions, 0);
+        QCOMPARE(fileGit.statusCode(), qint64(0));
+        QCOMPARE(readFile(work(QStringLiteral("notes.md"))), QByteArray("# Upstream\n"));
+        QCOMPARE(fileGit.status(), Statuses::Modified); // the upstream's text over the local HEAD
+    }
+
+    // Uncommitted edits are only replaced when the user agrees, and never by a
+    // fetch that failed.
+    void fetchAsksBeforeReplacingEdits()
+    {
+        makeRepository();
+        const QString other = QDir(m_parent).filePath(QStringLiteral("other"));
+        gitOutput(m_parent, {QStringLiteral("clone"), QStringLiteral("-q"), m_repository.origin, other});
+        GitFixture::writeFile(other, QStringLiteral("notes.md"), "# Upstream\n");
+        gitOutput(other, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-am"), QStringLiteral("upstream")});
+        gitOutput(other, {QStringLiteral("push"), QStringLiteral("-q")});
+        const QString notes = work(QStringLiteral("notes.md"));
+        GitFixture::writeFile(m_repository.work, QStringLiteral("notes.md"), "# Local edit\n");
+        const QString before = gitOutput(m_repository.work, {QStringLiteral("rev-parse"), QStringLiteral("origin/main")});
+
+        QList<Dialogs::Message> questions;
+        Dialogs::Button answer = Dialogs::Button::Cancel;
+        Dialogs::setResponder({[&](const Dialogs::Message &m) { questions << m; return answer; }, {}, {}, {}});
+        FileGit fileGit(notes);
+        QSignalSpy updates(&fileGit, &FileGit::Updated);
+        QVERIFY(settle(fileGit, updates));
+
+        fileGit.Fetch(); // "No": nothing runs
+        QVERIFY(settle(fileGit, updates, 1));
+        QCOMPARE(questions.size(), 1);
+        QCOMPARE(questions.first().actionCaption, QStringLiteral("Yes"));
+        QCOMPARE(questions.first().cancelCaption, QStringLiteral("No"));
+        QCOMPARE(readFile(notes), QByteArray("# Local edit\n"));
+        QCOMPARE(gitOutput(m_repository.work, {QStringLiteral("rev-parse"), QStringLiteral("origin/main")}), before);
+        QCOMPARE(fileGit.status(), Statuses::Modified);
+
+        answer = Dialogs::Button::Action; // "Yes", but the fetch fails
+        const QString moved = m_repository.origin + QStringLiteral(".away");
+        QVERIFY(QDir().rename(m_repository.origin, moved));
+        fileGit.Fetch();
+        QVERIFY(settle(fileGit, updates, 2));
+        QVERIFY(fileGit.statusCode() != 0);
+        QCOMPARE(readFile(notes), QByteArray("# Local edit\n"));
+
+        QVERIFY(QDir().rename(moved, m_repository.origin));
+        fileGit.Fetch(); // "Yes", and it succeeds
+        QVERIFY(settle(fileGit, updates, 3));
+        QCOMPARE(questions.size(), 3);
+        QCOMPARE(fileGit.statusCode(), qint64(0));
+        QCOMPARE(readFile(notes), QByteArray("# Upstream\n"));
+    }
+
+    void busyRefusal()
+    {
+        makeRepository();
+        FileGit fileGit(work(QStringLiteral("notes.md")));
+        QSignalSpy updates(&fileGit, &FileGit::Updated);
+        QVERIFY(fileGit.isRunning());
+        const QList<std::function<void()>> operations{
+            [&] { fileGit.Add(); },
+            [&] { fileGit.Commit(QStringLiteral("s"), QString()); },
+            [&] { fileGit.Fetch(); },
+            [&] { fileGit.Push(); },
+            [&] { fileGit.Status(); },
+        };
+        for (const auto &operation : operations) {
+            try {
+                operation();
+                QFAIL("the operation was not refused");
+            } catch (const RuntimeException &refusal) {
+                QCOMPARE(refusal.message(), QStringLiteral("Git operation already in progress."));
+                QCOMPARE(refusal.errorNumber(), 0);
+            }
+        }
+        QCOMPARE(fileGit.lastOperation(), FileGit::Operations::GetBranch);
+        QVERIFY(settle(fileGit, updates)); // the running chain ends with its own one Updated
+        QCOMPARE(fileGit.status(), Statuses::Unmodified);
+    }
+
+    // Names and messages reach git as they are, one argument each, and run
+    // nothing: no shell sees them, and pathspecs are literal.
+    void charactersReachGitUnchanged_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("shell characters")
+            << QStringLiteral("dir $(touch X); \"q\" ü") << QStringLiteral("`touch Y` 'a' $HOME; ö\".md");
+        QTest::newRow("pathspec characters") << QStringLiteral("sub") << QStringLiteral(":(glob)*.md");
+    }
+
+    void charactersReachGitUnchanged()
+    {
+        makeRepository();
+        QFETCH(QString, folder);
+        QFETCH(QString, file);
+        const QString relative = folder + QLatin1Char('/') + file;
+        GitFixture::writeFile(m_repository.work, relative, "special\n");
+        GitFixture::writeFile(m_repository.work, folder + QStringLiteral("/sibling.md"), "sibling\n");
+
+        FileGit fileGit(work(relative));
+        QSignalSpy updates(&fileGit, &FileGit::Updated);
+        QVERIFY(settle(fileGit, updates));
+        QCOMPARE(fileGit.status(), Statuses::Untracked);
+        fileGit.Add();
+        QVERIFY(settle(fileGit, updates, 1));
+        QCOMPARE(fileGit.status(), Statuses::NewlyStaged);
+        const QString subject = QStringLiteral("Fix $(touch X) `touch Y` \"quoted\"; grüße");
+        const QString description = QStringLiteral("$HOME ; 'single' \\ done");
+        fileGit.Commit(subject, description);
+        QVERIFY(settle(fileGit, updates, 2));
+        QCOMPARE(fileGit.status(), Statuses::Unmodified);
+
+        QCOMPARE(GitFixture::git(m_repository.work, {QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%B")}).output,
+                 subject + QStringLiteral("\n\n") + description + QStringLiteral("\n\n"));
+        QCOMPARE(gitOutput(m_repository.work, {QStringLiteral("show"), QStringLiteral("--format="), QStringLiteral("--name-only"),
+                                               QStringLiteral("-z"), QStringLiteral("HEAD")}),
+                 relative + QChar(u'\0'));
+        for (const QString &where : {m_repository.work, QDir(m_repository.work).filePath(folder), QDir::currentPath()}) {
+            QVERIFY(!QFile::exists(QDir(where).filePath(QStringLiteral("X"))));
+            QVERIFY(!QFile::exists(QDir(where).filePath(QStringLiteral("Y"))));
+        }
+    }
+
+    void gitNotOnSearchPath()
+    {
+        makeRepository();
+        QTemporaryDir empty;
+        ScopedVariable path("PATH", QFile::encodeName(empty.path()));
+        FileGit fileGit(work(QStringLiteral("notes.md")));
+        QSignalSpy updates(&fileGit, &FileGit::Updated);
+        QVERIFY(fileGit.isRunning());
+        QVERIFY(settle(fileGit, updates));
+        QCOMPARE(fileGit.status(), Statuses::Error);
+        QCOMPARE(fileGit.statusCode(), FileGit::NotStartedCode);
+        QCOMPARE(fileGit.statusText(), QStringLiteral("Git was not found on the search path."));
+    }
+
+    // A git that hangs is stopped, and the driver stays usable.
+    void hangingGitTimesOut()
+    {
+        makeRepository();
+        FileGit fileGit(work(QStringLiteral("notes.md")));
+        QSignalSpy updates(&fileGit, &FileGit::Updated);
+        QVERIFY(settle(fileGit, updates));
+
+        QTemporaryDir fake;
+        writeExecutable(QDir(fake.path()).filePath(QStringLiteral("git")), "#!/bin/sh\nexec sleep 30\n");
+        {
+            ScopedVariable path("PATH", QFile::encodeName(fake.path()) + ':' + qgetenv("PATH"));
+            fileGit.setTimeLimit(300);
+            fileGit.Status();
+            QVERIFY(settle(fileGit, updates, 1));
+        }
+        QCOMPARE(fileGit.status(), Statuses::Error);
+        QCOMPARE(fileGit.statusCode(), FileGit::TimedOutCode);
+        QVERIFY(fileGit.statusText().contains(QLatin1String("did not finish")));
+
+        fileGit.setTimeLimit(FileGit::DefaultTimeLimitMs);
+        fileGit.Status();
+        QVERIFY(settle(fileGit, updates, 2));
+        QCOMPARE(fileGit.status(), Statuses::Unmodified);
+    }
+
+    // A remote that wants credentials fails at once: no askpass program runs
+    // and no prompt waits, whatever the user's environment names.
+    void credentialsAreNeverAskedFor()
+    {
+        makeRepository();
+        TestHttpServer server;
+        server.setFallback([](const TestHttpServer::Request &) {
+            TestHttpServer::Response response = TestHttpServer::text("authentication required", "text/plain", 401);
+            response.headers << qMakePair(QByteArray("WWW-Authenticate"), QByteArray("Basic realm=\"test\""));
+            return response;
+        });
+        const QString marker = QDir(m_parent).filePath(QStringLiteral("asked"));
+        const QString askpass = QDir(m_parent).filePath(QStringLiteral("askpass"));
+        writeExecutable(askpass, "#!/bin/sh\ntouch '" + QFile::encodeName(marker) + "'\necho secret\n");
+        ScopedVariable gitAskpass("GIT_ASKPASS", QFile::encodeName(askpass));
+        ScopedVariable sshAskpass("SSH_ASKPASS", QFile::encodeName(askpass));
+        ScopedVariable prompt("GIT_TERMINAL_PROMPT", "1");
+        gitOutput(m_repository.work, {QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("origin"),
+                                      server.url(QStringLiteral("/repo.git")).toString()});
+        GitFixture::writeFile(m_repository.work, QStringLiteral("notes.md"), "# Notes\nahead\n");
+        gitOutput(m_repository.work, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-am"), QStringLiteral("ahead")});
+
+        FileGit fileGit(work(QStringLiteral("notes.md")));
+        QSignalSpy updates(&fileGit, &FileGit::Updated);
+        QVERIFY(settle(fileGit, updates));
+        fileGit.Push();
+        QVERIFY(settle(fileGit, updates, 1));
+        QVERIFY(fileGit.statusCode() != 0);
+        QVERIFY(!server.requests().isEmpty());
+        QVERIFY(!QFile::exists(marker));
+    }
+};
+
+MARVOLIN_TEST_MAIN(TestFileGit)
+#include "tst_filegit.moc"

@@ -1,0 +1,189 @@
+#include "ui/foundation/coloredbutton.h"
+#include "ui/foundation/korvanticolors.h"
+#include "ui/foundation/lswindow.h"
+
+#include "testenvironment.h"
+
+#include <QKeyEvent>
+#include <QtTest>
+
+using namespace KorvantiColors;
+
+namespace {
+
+// What a translucent tile looks like over the window blue.
+QColor over(const QColor &top, const QColor &bottom)
+{
+    const double a = top.alphaF();
+    return QColor::fromRgbF(top.redF() * a + bottom.redF() * (1 - a), top.greenF() * a + bottom.greenF() * (1 - a),
+                            top.blueF() * a + bottom.blueF() * (1 - a));
+}
+
+bool near(const QColor &a, const QColor &b)
+{
+    return qAbs(a.red() - b.red()) <= 2 && qAbs(a.green() - b.green()) <= 2 && qAbs(a.blue() - b.blue()) <= 2;
+}
+
+class Host : public lsWindow
+{
+public:
+    QList<int> keys;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override { keys << event->key(); }
+};
+
+} // namespace
+
+class TestColoredButton : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void tileColour_data()
+    {
+        QTest::addColumn<bool>("isDefault");
+        QTest::addColumn<bool>("isCancel");
+        QTest::addColumn<bool>("background");
+        QTest::addColumn<bool>("state");
+        QTest::addColumn<bool>("down");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QColor>("expected");
+
+        const QColor purple(0x80, 0x20, 0x90, 200);
+        QTest::newRow("plain") << false << false << false << false << false << true << fromValue(0xE6F8F9FA);
+        QTest::newRow("default") << true << false << false << false << false << true << fromValue(0xB473A839);
+        QTest::newRow("cancel") << false << true << false << false << false << true << fromValue(0xB4C71C22);
+        QTest::newRow("default wins over cancel") << true << true << false << false << false << true << fromValue(0xB473A839);
+        QTest::newRow("background wins over default") << true << false << true << false << false << true << purple;
+        QTest::newRow("state") << false << false << false << true << false << true << fromValue(0xAFF8F9FA);
+        QTest::newRow("pressed wins over state") << false << false << false << true << true << true << fromValue(0xD2F8F9FA);
+        QTest::newRow("disabled wins over all")
+            << false << false << false << true << true << false << SetAlphaChannel(Darken(fromValue(NearWhite), 90), 100);
+    }
+
+    void tileColour()
+    {
+        QFETCH(bool, isDefault);
+        QFETCH(bool, isCancel);
+        QFETCH(bool, background);
+        QFETCH(bool, state);
+        QFETCH(bool, down);
+        QFETCH(bool, enabled);
+        QFETCH(QColor, expected);
+        ColoredButtonLook look;
+        look.isDefault = isDefault;
+        look.isCancel = isCancel;
+        if (background)
+            look.backgroundColor = ColorGroup(QColor(0x80, 0x20, 0x90, 200));
+        look.state = state;
+        look.mouseDown = down;
+        look.enabled = enabled;
+        QCOMPARE(look.tileColor(), expected);
+    }
+
+    void layout_data()
+    {
+        QTest::addColumn<QSizeF>("size");
+        QTest::addColumn<bool>("icon");
+        QTest::addColumn<qreal>("textWidth");
+        QTest::addColumn<qreal>("lineHeight");
+        QTest::addColumn<QPointF>("origin");
+        QTest::addColumn<qreal>("gap");
+        QTest::newRow("icon only") << QSizeF(25, 25) << true << 0.0 << 0.0 << QPointF(4.5, 4.5) << 0.0;
+        QTest::newRow("caption only") << QSizeF(80, 24) << false << 30.0 << 15.0 << QPointF(25, 4.5) << 0.0;
+        QTest::newRow("icon and caption") << QSizeF(80, 24) << true << 30.0 << 15.0 << QPointF(16, 4) << 2.0;
+        QTest::newRow("caption wider than the button") << QSizeF(80, 24) << false << 120.0 << 15.0 << QPointF(0, 4.5) << 0.0;
+    }
+
+    void layout()
+    {
+        QFETCH(QSizeF, size);
+        QFETCH(bool, icon);
+        QFETCH(qreal, textWidth);
+        QFETCH(qreal, lineHeight);
+        QFETCH(QPointF, origin);
+        QFETCH(qreal, gap);
+        const auto place = ColoredButtonLook::layout(size, icon, textWidth, lineHeight);
+        QCOMPARE(place.origin, origin);
+        QCOMPARE(place.gap, gap);
+    }
+
+    void pressedByPointerAndKeys()
+    {
+        Host host;
+        host.resize(200, 100);
+        auto *button = new ColoredButton(QStringLiteral("Send"), &host);
+        button->setGeometry(10, 10, 80, 24);
+        button->setFocusPolicy(Qt::StrongFocus);
+        int pressed = 0;
+        connect(button, &ColoredButton::Pressed, this, [&pressed]() { ++pressed; });
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(40, 12));
+        QCOMPARE(pressed, 1);
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(40, 12)); // a double press: no Pressed
+        QCOMPARE(pressed, 1);
+        QTest::qWait(550);
+        QTest::mouseClick(button, Qt::RightButton, {}, QPoint(40, 12)); // contextual, still a press
+        QCOMPARE(pressed, 2);
+
+        button->setFocus();
+        QVERIFY(TestEnvironment::waitFor([button]() { return button->hasFocus(); }));
+        QTest::keyClick(button, Qt::Key_Space);
+        QTest::keyClick(button, Qt::Key_Return);
+        QTest::keyClick(button, Qt::Key_Enter);
+        QCOMPARE(pressed, 5);
+        QTest::keyClick(button, Qt::Key_A);
+        QCOMPARE(pressed, 5);
+        QCOMPARE(host.keys, QList<int>({Qt::Key_A})); // left to the window
+
+        button->Press();
+        QCOMPARE(pressed, 6);
+    }
+
+    void paintsThePaletteColours()
+    {
+        lsWindow window;
+        window.resize(200, 100);
+        auto *plain = new ColoredButton(&window);
+        plain->setGeometry(10, 10, 80, 24);
+        auto *send = new ColoredButton(QStringLiteral("Commit"), &window);
+        send->setGeometry(100, 10, 80, 24);
+        send->setDefault(true);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        const QColor blue = fromValue(DarkBlue);
+        const auto pixel = [&window](QPoint at) {
+            const QImage picture = window.grab().toImage();
+            return picture.pixelColor(at * picture.devicePixelRatio());
+        };
+        QVERIFY(near(pixel(QPoint(50, 14)), over(SetAlphaChannel(fromValue(NearWhite), 230), blue)));
+        QVERIFY(near(pixel(QPoint(104, 30)), over(SetAlphaChannel(fromValue(Green), 180), blue)));
+        QCOMPARE(pixel(QPoint(10, 10)), blue); // the rounded corner leaves the window showing
+
+        // The caption is near-white, centred.
+        const QImage picture = send->grab().toImage();
+        bool sawCaption = false;
+        for (int x = 20; x < 60 && !sawCaption; ++x)
+            sawCaption = picture.pixelColor(QPoint(x, 12) * picture.devicePixelRatio()).lightness() > 200;
+        QVERIFY(sawCaption);
+
+        // The pressed look shows while the pointer is down.
+        const QColor before = pixel(QPoint(50, 14));
+        QTest::mousePress(plain, Qt::LeftButton, {}, QPoint(40, 12));
+        const QColor during = pixel(QPoint(50, 14));
+        QVERIFY(during.lightness() > before.lightness());
+        QTest::mouseRelease(plain, Qt::LeftButton, {}, QPoint(40, 12));
+        QVERIFY(near(pixel(QPoint(50, 14)), before));
+
+        plain->setCancel(true);
+        plain->setText(QStringLiteral("Cancel"));
+        QVERIFY(near(pixel(QPoint(15, 30)), over(SetAlphaChannel(fromValue(Red), 180), blue)));
+    }
+};
+
+MARVOLIN_TEST_MAIN(TestColoredButton)
+#include "tst_coloredbutton.moc"
