@@ -1,8 +1,13 @@
 #include "preview/markdownviewer.h"
 
+#include "app/app.h"
+#include "app/bookmarkedfolderitem.h"
+#include "app/extensions.h"
+#include "app/filetypegroup1.h"
+#include "app/homedocument.h"
+#include "app/recentfiles.h"
 #include "platform/deferredcall.h"
 #include "platform/dialogs.h"
-#include "platform/paths.h"
 #include "platform/specialfolders.h"
 #include "preview/previewlinks.h"
 #include "preview/previewpage.h"
@@ -135,7 +140,7 @@ void MarkdownViewer::PrintToPDF()
 {
     Dialogs::FileRequest request;
     request.title = QStringLiteral("Save PDF");
-    request.filters = {{QStringLiteral("PDFdocument"), {QStringLiteral(".pdf")}}};
+    request.filters = {FileTypeGroup1::PDFdocument()};
     request.suggestedName = QStringLiteral("file.pdf");
     const QString file = Dialogs::chooseFileToSave(request, this);
     if (file.isEmpty())
@@ -149,7 +154,7 @@ void MarkdownViewer::printToPdf(const QString &file)
     *connection = connect(this, &HtmlViewer::printFinished, this, [this, file, connection](bool success, const QString &error) {
         QObject::disconnect(*connection);
         if (success) {
-            QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(file).absolutePath()));
+            Extensions::ShowOnDisk(file);
             return;
         }
         Dialogs::Message message;
@@ -238,17 +243,18 @@ void MarkdownViewer::handleFileLink(const QString &url, bool newWindow, const QS
                                               : PreviewLinks::linkPathFromWritten(written);
     const QString target = PreviewLinks::walk(folder, linkPath);
     if (!target.isEmpty())
-        openFile(target, newWindow);
+        App::instance()->OpenFile(BookmarkedFolderItem::FromFolderItem(target), newWindow);
 }
 
 void MarkdownViewer::handleRecentLink(const QString &url, bool newWindow)
 {
-    const QString file = PreviewLinks::recentSaveInfo(url);
-    if (file.isEmpty() || !QFileInfo::exists(file))
+    const BookmarkedFolderItem file = HomeDocument::fileFromRecentLink(url);
+    if (file.isNull() || !file.exists())
         return;
-    for (const QString &entry : recentFiles()) {
-        if (Paths::sameFile(entry, file)) {
-            openFile(entry, newWindow);
+    // The list's own entry opens: a link only reaches files still listed.
+    for (const BookmarkedFolderItem &entry : App::instance()->recents()->Files()) {
+        if (entry.sameFile(file)) {
+            App::instance()->OpenFile(entry, newWindow);
             return;
         }
     }
@@ -266,13 +272,4 @@ void MarkdownViewer::handleExternalLink(const QString &url)
     message.cancelVisible = true;
     if (Dialogs::showMessage(message) == Dialogs::Button::Action)
         QDesktopServices::openUrl(QUrl(url));
-}
-
-void MarkdownViewer::openFile(const QString &, bool)
-{
-}
-
-QStringList MarkdownViewer::recentFiles() const
-{
-    return {};
 }

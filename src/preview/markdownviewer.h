@@ -4,7 +4,6 @@
 
 #include <QJsonArray>
 #include <QString>
-#include <QStringList>
 
 // The Markdown preview: shows a Markdown text rendered (marked, sanitised by
 // DOMPurify, code highlighted by highlight.js, styled by Bootstrap) in a page
@@ -81,11 +80,6 @@ protected:
     bool cancelLoad(const QUrl &url, bool isMainFrame, bool userInitiated) override;
     HtmlViewer *newWindow(const QUrl &url) override;
     QString javaScriptRequest(const QString &method, const QVariantList &parameters) override;
-
-    // Opens a linked document or folder (a new main window when `newWindow`).
-    virtual void openFile(const QString &path, bool newWindow);
-    // The recent files' native paths, newest first.
-    virtual QStringList recentFiles() const;
 
 private:
     void updateContent(const QString &markdown);

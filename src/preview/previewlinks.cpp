@@ -59,13 +59,4 @@ QString walk(const QString &documentFolder, const QString &linkPath)
     return current;
 }
 
-QString recentSaveInfo(const QString &url)
-{
-    QString info = url;
-    const qsizetype at = info.indexOf(QLatin1String("recent://"), 0, Qt::CaseInsensitive);
-    if (at >= 0)
-        info.remove(at, 9);
-    return QUrl::fromPercentEncoding(info.toUtf8());
-}
-
 } // namespace PreviewLinks

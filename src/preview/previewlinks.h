@@ -33,7 +33,4 @@ QString linkPathFromUrl(const QString &url, const QString &documentFolder);
 // empty string when a part is missing or the walk climbs above the root.
 QString walk(const QString &documentFolder, const QString &linkPath);
 
-// The saved-info string of a "recent://" link, percent-decoded.
-QString recentSaveInfo(const QString &url);
-
 } // namespace PreviewLinks
