@@ -348,16 +348,31 @@
     return markInstance;
   }
 
+  // Points relative addresses at another folder. Pictures already shown keep
+  // the address they had, so the whole document renders anew.
+  function setBase(address) {
+    if (!base || (base.getAttribute('href') || '') === (address || ''))
+      return false;
+    if (address)
+      base.href = address;
+    else
+      base.removeAttribute('href');
+    blocks = null;
+    return true;
+  }
+
   window.loadData = loadData;
   window.marvolinPreview = Object.freeze({
     // Replaces the shown Markdown (and the folder its links resolve against).
     update(options) {
-      if (base && options.base)
-        base.href = options.base;
-      else if (base)
-        base.removeAttribute('href');
+      setBase(options.base);
       payload.textContent = options.content;
       render();
+    },
+    // The folder relative links and pictures resolve against from now on.
+    setBase(options) {
+      if (setBase(options.base))
+        render();
     },
     search(options) {
       setTimeout(function () {

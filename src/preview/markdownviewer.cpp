@@ -39,11 +39,9 @@ private:
 MarkdownViewer::MarkdownViewer(QWidget *parent)
     : HtmlViewer(parent)
 {
-    // A crashed page is gone with its content: the next text builds a new one.
-    connect(page(), &QWebEnginePage::renderProcessTerminated, this, [this](QWebEnginePage::RenderProcessTerminationStatus status) {
-        if (status != QWebEnginePage::NormalTerminationStatus)
-            deferCall(this, 0, [this]() { rebuildAfterCrash(); });
-    });
+    // Pictures of a document may live on the web. The page's content policy
+    // lets it fetch pictures and media, and nothing else, from there.
+    page()->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
     // The host connects to Opening right after making the control.
     deferCall(this, 0, [this]() { Q_EMIT Opening(); });
 }
@@ -53,6 +51,9 @@ MarkdownViewer::~MarkdownViewer() = default;
 void MarkdownViewer::setPath(const QString &path)
 {
     m_path = path;
+    // A document saved elsewhere takes its links and pictures along.
+    if (m_isLoaded)
+        executeJavaScript(PreviewPage::setBaseScript(documentFolder()));
 }
 
 QString MarkdownViewer::documentFolder() const
@@ -62,7 +63,6 @@ QString MarkdownViewer::documentFolder() const
 
 void MarkdownViewer::LoadContent(const QString &markdown)
 {
-    m_lastMarkdown = markdown;
     if (m_isLoaded) {
         updateContent(markdown);
         return;
@@ -78,14 +78,6 @@ void MarkdownViewer::updateContent(const QString &markdown)
 {
     // The page renders, reports its headings and highlights in one go.
     executeJavaScript(PreviewPage::updateScript(markdown, documentFolder()));
-}
-
-void MarkdownViewer::rebuildAfterCrash()
-{
-    if (!m_isLoaded)
-        return;
-    m_isLoaded = false;
-    LoadContent(m_lastMarkdown);
 }
 
 void MarkdownViewer::Search(const QString &keywords)

@@ -91,11 +91,9 @@ private:
     void handleFileLink(const QString &url, bool newWindow, const QString &written);
     void handleRecentLink(const QString &url, bool newWindow);
     void handleExternalLink(const QString &url);
-    void rebuildAfterCrash();
 
     QString m_path;
     QString m_siteName;
-    QString m_lastMarkdown;
     bool m_isLoaded = false;
     bool m_isUpdatingScroll = false;
 };

@@ -58,7 +58,8 @@ QString policy(const QString &nonce)
 QString script(const QString &call, const QJsonObject &options)
 {
     const QString json = QString::fromUtf8(QJsonDocument(options).toJson(QJsonDocument::Compact));
-    return QStringLiteral("(function() {  let options = %1;  window.marvolinPreview.%2(options);})();").arg(json, call);
+    // Before the page has loaded there is nothing to act on.
+    return QStringLiteral("(function() {  let options = %1;  window.marvolinPreview?.%2(options);})();").arg(json, call);
 }
 
 } // namespace
@@ -129,6 +130,12 @@ QString updateScript(const QString &markdown, const QString &documentFolder)
     return script(QStringLiteral("update"),
                   {{QStringLiteral("content"), markdown},
                    {QStringLiteral("base"), documentFolder.isEmpty() ? QString() : folderUrl(documentFolder)}});
+}
+
+QString setBaseScript(const QString &documentFolder)
+{
+    return script(QStringLiteral("setBase"),
+                  {{QStringLiteral("base"), documentFolder.isEmpty() ? QString() : folderUrl(documentFolder)}});
 }
 
 QString searchScript(const QString &keywords)

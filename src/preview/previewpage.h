@@ -42,6 +42,7 @@ QString writeCurrent(const QString &page);
 
 // Scripts for the live page. Each passes its values in one JSON options object.
 QString updateScript(const QString &markdown, const QString &documentFolder);
+QString setBaseScript(const QString &documentFolder);
 QString searchScript(const QString &keywords);
 QString searchClearScript();
 QString scrollToHitScript(int index);

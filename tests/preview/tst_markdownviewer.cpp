@@ -7,7 +7,9 @@
 #include "preview/previewpage.h"
 
 #include "testenvironment.h"
+#include "testhttpserver.h"
 
+#include <QBuffer>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -190,15 +192,18 @@ private Q_SLOTS:
                  QStringLiteral("text-center@table-responsive text-end@table-responsive text-start@table-responsive"));
         QVERIFY(viewer.js(QStringLiteral("document.querySelector('table').classList.contains('table-striped')")).toBool());
 
-        QCOMPARE(viewer.showText(QStringLiteral("# Two\n\n## Three\n")),
+        const QString second = QStringLiteral("# Two\n\n## Three\n\n```tavlo\ndim x as integer = &hFF ' note\n```\n");
+        QCOMPARE(viewer.showText(second),
                  tree(R"([{"level":1,"id":"two","text":"Two","children":[{"level":2,"id":"three","text":"Three","children":[]}]}])"));
         QCOMPARE(viewer.url(), page);
         QCOMPARE(pageFiles(), filesBefore + 1);
-        QCOMPARE(viewer.js(payloadText).toString(), QStringLiteral("# Two\n\n## Three\n"));
+        QCOMPARE(viewer.js(payloadText).toString(), second);
+        // The program's own grammar highlights, ignoring letter case.
+        QVERIFY(viewer.highlighted());
+        QCOMPARE(viewer.js(QStringLiteral("Array.from(document.querySelectorAll('code span'), s => s.className + '=' + s.textContent).join()")).toString(),
+                 QStringLiteral("hljs-keyword=dim,hljs-keyword=as,hljs-type=integer,hljs-number=&hFF,hljs-comment=' note"));
     }
 
-    // Updates re-render only what changed; the page must come out as a fresh
-    // page for the same text would.
     void updatesMatchAFreshPage()
     {
         const QString start = QStringLiteral(
@@ -384,12 +389,45 @@ private Q_SLOTS:
         picture.fill(Qt::red);
         QDir().mkpath(folder + QStringLiteral("/img"));
         QVERIFY(picture.save(folder + QStringLiteral("/img/red dot.png")));
+        const QString elsewhere = writeFile(QDir(TestEnvironment::home()).filePath(QStringLiteral("elsewhere/doc.md")), "");
+        const QString text = QStringLiteral("![dot](img/red%20dot.png)\n");
         Viewer viewer;
-        viewer.setPath(writeFile(folder + QStringLiteral("/doc.md"), ""));
-        viewer.showText(QStringLiteral("![dot](img/red%20dot.png)\n"));
+        viewer.setPath(elsewhere);
+        viewer.showText(text);
+        // Saved beside its picture, the document shows it.
+        const QString document = writeFile(folder + QStringLiteral("/doc.md"), "");
+        viewer.setPath(document);
+        QVERIFY(TestEnvironment::waitFor([&]() {
+            return viewer.js(QStringLiteral("document.baseURI")).toString() == QUrl::fromLocalFile(folder + QLatin1Char('/')).toString();
+        }));
+        viewer.showText(text);
         QVERIFY(TestEnvironment::waitFor([&]() {
             return viewer.js(QStringLiteral("document.querySelector('#content img').naturalWidth")).toInt() == 4;
         }));
+    }
+
+    void remotePicturesOnly()
+    {
+        TestHttpServer server;
+        QImage picture(5, 3, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        server.route("GET", QStringLiteral("/picture.png"), [png](const TestHttpServer::Request &) {
+            return TestHttpServer::text(png, "image/png");
+        });
+        Viewer viewer;
+        viewer.showText(QStringLiteral("![remote](%1)\n\n<style>@import url(%2);</style>\n")
+                            .arg(server.url(QStringLiteral("/picture.png")).toString(), server.url(QStringLiteral("/style.css")).toString()));
+        QVERIFY(TestEnvironment::waitFor([&]() {
+            return viewer.js(QStringLiteral("document.querySelector('#content img').naturalWidth")).toInt() == 5;
+        }));
+        viewer.js(QStringLiteral("fetch('%1').catch(() => {})").arg(server.url(QStringLiteral("/fetched")).toString()));
+        QTest::qWait(300);
+        QCOMPARE(server.requests().size(), 1);
+        QCOMPARE(server.requests().first().path, QStringLiteral("/picture.png"));
     }
 
     void hostileDocument()
