@@ -115,7 +115,7 @@ int main(int argc, char **argv)
     QTemporaryDir temporary;
     qputenv("TMPDIR", temporary.path().toLocal8Bit());
     QApplication app(argc, argv);
-    SpecialFolders::setResources(qEnvironmentVariable("BENCH_RES", QStringLiteral(MARVOLIN_BENCH_RESOURCES_DIR)));
+    SpecialFolders::setResources(QStringLiteral(MARVOLIN_BENCH_RESOURCES_DIR));
 
     const QStringList arguments = app.arguments();
     if (arguments.contains(QStringLiteral("--help"))) {

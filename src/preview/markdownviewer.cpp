@@ -16,7 +16,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QMetaMethod>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
