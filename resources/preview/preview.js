@@ -21,7 +21,9 @@
   const customAllowed = /^(?:(?:https?|mailto|tel|recent):|[^a-z]|[a-z+.\-]+(?:[^a-z+.\-:]|$))/i;
   // What a heading id may hold once it is made; anything else is never set.
   const safeId = /^[\p{L}\p{N}\p{M}_-]*$/u;
-  const blockEnd = 'data-marvolin-block-end';
+  // Marks the end of each block while a text renders; named at random so that
+  // no document can bring one of its own.
+  const blockEnd = 'data-block-end-' + crypto.getRandomValues(new Uint32Array(2)).join('-');
 
   let scrollSection;
   let markInstance = null;
@@ -145,7 +147,8 @@
   }
 
   // Renders `tokens` with an end marker after each one, and returns the
-  // blocks with the nodes each became, ready to insert.
+  // blocks with the nodes each became, ready to insert (null when the markers
+  // did not come through one for one).
   function renderBlocks(tokens) {
     const marker = '<div ' + blockEnd + '=""></div>';
     const html = tokens.map(function (token) { return htmlOf(token) + marker; }).join('');
@@ -161,10 +164,12 @@
         nodes.push(node);
       }
     }
+    if (made.length !== tokens.length || nodes.length)
+      return null;
     return {
       fragment: fragment,
       blocks: tokens.map(function (token, index) {
-        return { type: token.type, raw: token.raw, nodes: made[index] || [] };
+        return { type: token.type, raw: token.raw, nodes: made[index] };
       })
     };
   }
@@ -176,6 +181,10 @@
 
   function renderAllBlocks(tokens) {
     const rendered = renderBlocks(tokens);
+    if (!rendered) {
+      renderWhole(tokens);
+      return;
+    }
     content.replaceChildren(rendered.fragment);
     blocks = rendered.blocks;
   }
@@ -189,6 +198,10 @@
       && sameBlock(blocks[blocks.length - 1 - end], tokens[tokens.length - 1 - end]))
       ++end;
     const rendered = renderBlocks(tokens.slice(start, tokens.length - end));
+    if (!rendered) {
+      renderWhole(tokens);
+      return;
+    }
     for (const block of blocks.slice(start, blocks.length - end))
       block.nodes.forEach(function (node) { node.remove(); });
     const after = blocks.slice(blocks.length - end).flatMap(function (block) { return block.nodes; })
