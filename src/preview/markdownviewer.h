@@ -26,7 +26,8 @@ public:
     QString path() const { return m_path; }
     void setPath(const QString &path);
 
-    // The name in the welcome text.
+    // The name for a welcome text. The preview shows no welcome page: it
+    // stays empty until the first LoadContent.
     QString SiteName() const { return m_siteName; }
     void setSiteName(const QString &name) { m_siteName = name; }
 

@@ -44,9 +44,9 @@ QString folderUrl(const QString &folder)
     return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
 }
 
-// Page scripts run only with the page's nonce; nothing the document brings
-// may run, submit a form, embed a frame or plug-in, or fetch anything but
-// styles, pictures, fonts and media.
+// Page scripts run only with the page's nonce. Nothing the document brings
+// may run, submit a form, embed a frame or plug-in, or fetch anything from the
+// web but pictures and media.
 QString policy(const QString &nonce)
 {
     return QStringLiteral("default-src 'none'; script-src 'nonce-%1'; style-src file: 'unsafe-inline'; "
