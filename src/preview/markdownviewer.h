@@ -1,0 +1,100 @@
+#pragma once
+
+#include "platform/htmlviewer.h"
+
+#include <QJsonArray>
+#include <QString>
+
+// The Markdown preview: shows a Markdown text rendered (marked, sanitised by
+// DOMPurify, code highlighted by highlight.js, styled by Bootstrap) in a page
+// of its own, keeps it current in place as the text changes, and reports the
+// page's heading tree, the section in view, search hits and the rendered HTML
+// to its host. The page never navigates: every link the reader follows comes
+// here and opens a document, a recent file, or (after the reader agrees) an
+// external address.
+class MarkdownViewer : public HtmlViewer
+{
+    Q_OBJECT
+
+public:
+    explicit MarkdownViewer(QWidget *parent = nullptr);
+    ~MarkdownViewer() override;
+
+    // The native path of the shown document's file, or "" for none. Relative
+    // links and pictures resolve against its folder; ToHTML answers only when
+    // it is set.
+    QString path() const { return m_path; }
+    void setPath(const QString &path);
+
+    // The name for a welcome text. The preview shows no welcome page: it
+    // stays empty until the first LoadContent.
+    QString SiteName() const { return m_siteName; }
+    void setSiteName(const QString &name) { m_siteName = name; }
+
+    // Shows `markdown` (the body, without front matter). The first time, and
+    // until a page has reported its headings, a new page is built, written to
+    // a private page file and loaded; after that the live page is updated in
+    // place. Either way a new HeadingsAvailable follows. Throws
+    // RuntimeException when the page file cannot be written.
+    void LoadContent(const QString &markdown);
+
+    // Asks for a PDF file ("Save PDF"), prints the page to it, and reveals the
+    // file once it has been written; a failed write is shown to the reader.
+    void PrintToPDF();
+
+    // Scrolls the search hit numbered `index` (from 0) into view, if any.
+    // Does nothing while ScrollChanged is being raised.
+    void ScrollTo(int index);
+    // Scrolls the heading with the id toSlug(`anchor`) into view, if any.
+    // Does nothing while ScrollChanged is being raised.
+    void ScrollTo(const QString &anchor);
+
+    // Highlights every occurrence of the words (separated by ",", each one a
+    // phrase, blanks kept), numbers the hits, scrolls to the first, and about
+    // 100 ms later raises SearchResultsCount.
+    void Search(const QString &keywords);
+    // Removes every highlight about 100 ms later; raises nothing.
+    void SearchClear();
+
+    // Raises HTMLReady(id, html) with the rendered content's HTML; at once and
+    // with "" when there is no document file or no loaded page.
+    void ToHTML(const QString &id);
+
+    // The anchor id of a heading text, as the page makes them: tags removed,
+    // lower case, letters, digits, "_", blanks and "-" kept, trimmed, each run
+    // of blanks one "-". A heading id comes back unchanged.
+    static QString toSlug(const QString &text);
+
+Q_SIGNALS:
+    // The page's heading tree: an array of {level, id, text, children}.
+    void HeadingsAvailable(const QJsonArray &tree);
+    // The answer to ToHTML(id).
+    void HTMLReady(const QString &id, const QString &html);
+    // The preview is ready for its first LoadContent.
+    void Opening();
+    // The reader scrolled the section with this id into view.
+    void ScrollChanged(const QString &id);
+    // The number of hits of the last Search.
+    void SearchResultsCount(int count);
+
+protected:
+    bool cancelLoad(const QUrl &url, bool isMainFrame, bool userInitiated) override;
+    HtmlViewer *newWindow(const QUrl &url) override;
+    QString javaScriptRequest(const QString &method, const QVariantList &parameters) override;
+
+private:
+    void updateContent(const QString &markdown);
+    void printToPdf(const QString &file);
+    QString documentFolder() const;
+    // Acts on a followed link: `written` is the link as the document wrote it
+    // (null when only the resolved address is known).
+    void handleURL(const QString &url, bool newWindow, const QString &written);
+    void handleFileLink(const QString &url, bool newWindow, const QString &written);
+    void handleRecentLink(const QString &url, bool newWindow);
+    void handleExternalLink(const QString &url);
+
+    QString m_path;
+    QString m_siteName;
+    bool m_isLoaded = false;
+    bool m_isUpdatingScroll = false;
+};

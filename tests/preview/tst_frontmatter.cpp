@@ -1,0 +1,62 @@
+#include "preview/frontmatter.h"
+
+#include "testenvironment.h"
+
+#include <QtTest>
+
+using Metadata = QMap<QString, QString>;
+Q_DECLARE_METATYPE(Metadata)
+
+// The front matter split: which lines become pairs, and where the body starts.
+class TestFrontMatter : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void split_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<Metadata>("metadata");
+        QTest::addColumn<QString>("content");
+
+        const Metadata notes{{"title", "Notes"}, {"tags", "a, b"}};
+        QTest::newRow("block with comment, blank line and quotes")
+            << "---\ntitle: Notes\n# a comment\n\ntags: \"a, b\"\n---\n\n  Body text\n" << notes << "Body text\n";
+        QTest::newRow("CRLF line endings come back as line feeds")
+            << "---\r\ntitle: Notes\r\ntags: \"a, b\"\r\n---\r\n\r\nBody\r\nmore\r\n" << notes << "Body\nmore\n";
+        QTest::newRow("no block: the text unchanged, line endings included")
+            << "# Title\r\n---\r\nx: y\r\n" << Metadata() << "# Title\r\n---\r\nx: y\r\n";
+        QTest::newRow("unclosed block: the text unchanged")
+            << "---\r\ntitle: x\r\nbody" << Metadata() << "---\r\ntitle: x\r\nbody";
+        QTest::newRow("closing line of four hyphens leaves one")
+            << "---\na: 1\n----\nrest" << Metadata{{"a", "1"}} << "-\nrest";
+        QTest::newRow("closing line with more after the hyphens")
+            << "---\na: 1\n--- more\nbody" << Metadata{{"a", "1"}} << "more\nbody";
+        QTest::newRow("opening line of four hyphens")
+            << "----\na: 1\n---\nbody" << Metadata{{"a", "1"}} << "body";
+        QTest::newRow("colons in a value: split at the first")
+            << "---\nurl: http://host:80/a:b\n---\nb" << Metadata{{"url", "http://host:80/a:b"}} << "b";
+        QTest::newRow("one pair of matching quotes dropped")
+            << "---\nsingle: 'it''s'\nmixed: \"a'\nlone: '\nempty: \"\"\n---\nb"
+            << Metadata{{"single", "it''s"}, {"mixed", "\"a'"}, {"lone", "'"}, {"empty", ""}} << "b";
+        QTest::newRow("duplicate key: the later value")
+            << "---\nk: first\nk: second\n---\nb" << Metadata{{"k", "second"}} << "b";
+        QTest::newRow("nested lines read flat, lines without colon ignored")
+            << "---\nauthor:\n  name: Ann\n  - item\n---\nb" << Metadata{{"author", ""}, {"name", "Ann"}} << "b";
+        QTest::newRow("closing line right after the opening line")
+            << "---\n---\nbody" << Metadata() << "body";
+    }
+
+    void split()
+    {
+        QFETCH(QString, text);
+        QFETCH(Metadata, metadata);
+        QFETCH(QString, content);
+        const FrontMatter result = FrontMatter::extractFrontmatter(text);
+        QCOMPARE(result.metadata, metadata);
+        QCOMPARE(result.content, content);
+    }
+};
+
+MARVOLIN_TEST_MAIN(TestFrontMatter)
+#include "tst_frontmatter.moc"
