@@ -17,6 +17,7 @@
 #include "git/windowcommitmessage.h"
 #include "platform/deferredcall.h"
 #include "platform/dialogs.h"
+#include "platform/filewriting.h"
 #include "platform/runtimeexception.h"
 #include "platform/sentryclient.h"
 #include "platform/specialfolders.h"
@@ -29,7 +30,6 @@
 #include <QFileOpenEvent>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QWindow>
@@ -462,9 +462,7 @@ void App::rebuildHome()
     templateFile.close();
 
     const QString path = QDir(homeFolder()).filePath(QStringLiteral("home.md"));
-    QSaveFile file(path);
-    const QByteArray text = HomeDocument::text(templateText, recents()->Files()).toUtf8();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(text) != text.size() || !file.commit())
+    if (!FileWriting::replaceWhole(path, HomeDocument::text(templateText, recents()->Files()).toUtf8()).isEmpty())
         throw RuntimeException(QStringLiteral("The Home document \"%1\" could not be written.").arg(path));
     m_homeFile = path;
 }

@@ -1,5 +1,6 @@
 #include "app/settingsprovider.h"
 
+#include "platform/filewriting.h"
 #include "platform/runtimeexception.h"
 #include "platform/specialfolders.h"
 
@@ -8,7 +9,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 namespace {
 
@@ -105,18 +105,7 @@ QByteArray SettingsProvider::toText(const QJsonObject &content)
 
 void SettingsProvider::write() const
 {
-    QSaveFile file(m_path);
-    // Unbuffered, so that a short write (a full disk, a size limit) shows in
-    // write()'s count rather than passing unnoticed through a buffer flush.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return;
-    // The file holds protected values: only the user may read it, from the
-    // moment it exists.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const QByteArray text = toText(m_content);
-    if (file.write(text) != text.size()) {
-        file.cancelWriting(); // the old file stays whole
-        return;
-    }
-    file.commit();
+    // The file holds protected values: only the user may read it. A failed
+    // write leaves the old file whole and is dropped silently.
+    FileWriting::replaceWhole(m_path, toText(m_content), true);
 }

@@ -6,6 +6,7 @@
 #include "editor/sourceprintpage.h"
 #include "editor/webui/pagetext.h"
 #include "platform/dialogs.h"
+#include "platform/filewriting.h"
 #include "platform/runtimeexception.h"
 #include "platform/specialfolders.h"
 
@@ -145,7 +146,7 @@ QString KorvantiSyntaxEditor::SetupHeader()
         throw RuntimeException(QStringLiteral("The editor's scripts are missing from %1.").arg(SpecialFolders::resources()));
     // Modes, themes, snippets and key bindings load from the library's folder
     // when first chosen.
-    const QString acePath = ScriptString(resourceUrl(QStringLiteral("web/ace/src-noconflict")));
+    const QString acePath = scriptString(resourceUrl(QStringLiteral("web/ace/src-noconflict")));
     QString paths;
     for (const char *option : {"basePath", "modePath", "themePath", "workerPath"})
         paths += QStringLiteral("ace.config.set('%1', %2);").arg(QLatin1String(option), acePath);
@@ -409,7 +410,7 @@ void KorvantiSyntaxEditor::setText(const QString &text)
     mReportedText = text;
     // The text travels as a JSON string, so it reaches the page with its own
     // line endings, which the page's document then keeps.
-    sendWhenReady(QStringLiteral("window.settingValue = true;try {window.editor.setValue(") + ScriptString(text)
+    sendWhenReady(QStringLiteral("window.settingValue = true;try {window.editor.setValue(") + scriptString(text)
                   + QStringLiteral(");} finally {window.settingValue = false;}"));
 }
 
@@ -485,7 +486,7 @@ void KorvantiSyntaxEditor::setSelText(const QString &text)
 {
     mSelText = text;
     sendWhenReady(QStringLiteral("window.editor.getSession().replace(window.editor.getSelection().getRange(), ")
-                  + ScriptString(text) + QStringLiteral(");"));
+                  + scriptString(text) + QStringLiteral(");"));
 }
 
 qint64 KorvantiSyntaxEditor::CurrentLine()
@@ -515,7 +516,7 @@ QString KorvantiSyntaxEditor::GetLine(qint64 index) const
 
 void KorvantiSyntaxEditor::InsertText(const QString &text)
 {
-    sendWhenReady(call(QStringLiteral("window.editor.insert"), ScriptString(text)));
+    sendWhenReady(call(QStringLiteral("window.editor.insert"), scriptString(text)));
 }
 
 void KorvantiSyntaxEditor::InsertLines(const QStringList &lines)
@@ -527,7 +528,7 @@ void KorvantiSyntaxEditor::InsertLines(const QStringList &lines)
     QStringList pieces;
     for (const QString &line : lines)
         for (const QString &piece : PageText::withLineEndings(line, QStringLiteral("\n")).split(QLatin1Char('\n')))
-            pieces.append(ScriptString(piece));
+            pieces.append(scriptString(piece));
     ExecuteJS(QStringList{
         QStringLiteral("var selRange = window.editor.getSelectionRange();"),
         QStringLiteral("var currRow = selRange.start.row;"),
@@ -599,7 +600,7 @@ void KorvantiSyntaxEditor::Find(const QString &text, bool backwards, bool wrap, 
     if (!isReady())
         return;
     ExecuteJS(QStringList{
-        QStringLiteral("window.editor.find(") + ScriptString(text) + QStringLiteral(",{"),
+        QStringLiteral("window.editor.find(") + scriptString(text) + QStringLiteral(",{"),
         QStringLiteral("backwards: ") + boolean(backwards) + QStringLiteral(","),
         QStringLiteral("wrap: ") + boolean(wrap) + QStringLiteral(","),
         QStringLiteral("caseSensitive: ") + boolean(caseSensitive) + QStringLiteral(","),
@@ -611,7 +612,7 @@ void KorvantiSyntaxEditor::Find(const QString &text, bool backwards, bool wrap, 
 
 void KorvantiSyntaxEditor::FindAll(const QString &text)
 {
-    sendWhenReady(call(QStringLiteral("window.editor.findAll"), ScriptString(text)));
+    sendWhenReady(call(QStringLiteral("window.editor.findAll"), scriptString(text)));
 }
 
 void KorvantiSyntaxEditor::FindNext()
@@ -626,12 +627,12 @@ void KorvantiSyntaxEditor::FindPrev()
 
 void KorvantiSyntaxEditor::Replace(const QString &text)
 {
-    sendWhenReady(call(QStringLiteral("window.editor.replace"), ScriptString(text)));
+    sendWhenReady(call(QStringLiteral("window.editor.replace"), scriptString(text)));
 }
 
 void KorvantiSyntaxEditor::ReplaceAll(const QString &text)
 {
-    sendWhenReady(call(QStringLiteral("window.editor.replaceAll"), ScriptString(text)));
+    sendWhenReady(call(QStringLiteral("window.editor.replaceAll"), scriptString(text)));
 }
 
 // --- Clipboard and edit menu ----------------------------------------------------------
@@ -659,7 +660,7 @@ void KorvantiSyntaxEditor::Paste()
 {
     if (!isReady())
         return;
-    const QString text = ScriptString(QGuiApplication::clipboard()->text());
+    const QString text = scriptString(QGuiApplication::clipboard()->text());
     ExecuteJS(QStringList{
         QStringLiteral("var focusedEl = document.activeElement;"),
         QStringLiteral("if(focusedEl.className == 'ace_search_field') {"),
@@ -978,7 +979,7 @@ void KorvantiSyntaxEditor::setMode(Modes mode)
     // effect stays, as asking the page for a nameless mode would.
     const QString name = ModeToString(mode);
     if (!name.isEmpty())
-        ExecuteJS(QStringLiteral("window.editor.getSession().setMode(") + ScriptString(QStringLiteral("ace/mode/") + name)
+        ExecuteJS(QStringLiteral("window.editor.getSession().setMode(") + scriptString(QStringLiteral("ace/mode/") + name)
                   + QStringLiteral(");"));
 }
 
@@ -993,7 +994,7 @@ void KorvantiSyntaxEditor::setTheme(Themes theme)
     mTheme = theme;
     const QString name = ThemeToString(theme);
     if (!name.isEmpty())
-        ExecuteJS(QStringLiteral("window.editor.setTheme(") + ScriptString(QStringLiteral("ace/theme/") + name)
+        ExecuteJS(QStringLiteral("window.editor.setTheme(") + scriptString(QStringLiteral("ace/theme/") + name)
                   + QStringLiteral(");"));
 }
 
@@ -1043,14 +1044,14 @@ void KorvantiSyntaxEditor::updateCustomMode()
     if (!script)
         return;
     ExecuteJS(*script + QLatin1Char('\n') + QStringLiteral("window.editor.getSession().setMode(")
-              + ScriptString(QStringLiteral("ace/mode/") + mModeName) + QStringLiteral(");"));
+              + scriptString(QStringLiteral("ace/mode/") + mModeName) + QStringLiteral(");"));
 }
 
 void KorvantiSyntaxEditor::updateCustomTheme()
 {
     if (mThemeName.isEmpty() || mTheme != Themes::Custom || !findScript(themeCustomScripts, mThemeName))
         return;
-    ExecuteJS(QStringLiteral("window.editor.setTheme(") + ScriptString(QStringLiteral("ace/theme/") + mThemeName)
+    ExecuteJS(QStringLiteral("window.editor.setTheme(") + scriptString(QStringLiteral("ace/theme/") + mThemeName)
               + QStringLiteral(");"));
 }
 
@@ -1197,10 +1198,8 @@ void KorvantiSyntaxEditor::startPrintViewer(const QString &title, PrintOperation
         QTemporaryDir folder(QDir(SpecialFolders::temporary()).filePath(QStringLiteral("marvolin-print-XXXXXX")));
         folder.setAutoRemove(false);
         pageFile = QDir(folder.path()).filePath(QStringLiteral("_sourcePrint.html"));
-        QFile out(pageFile);
-        const QByteArray bytes = page.toUtf8();
-        if (!folder.isValid() || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly) || out.write(bytes) != bytes.size()
-            || !out.flush()) {
+        const QString reason = folder.isValid() ? FileWriting::createNew(pageFile, page.toUtf8()) : folder.errorString();
+        if (!reason.isEmpty()) {
             if (folder.isValid())
                 folder.remove();
             // Printing is not worth ending the program (and every open document) for.
@@ -1208,11 +1207,10 @@ void KorvantiSyntaxEditor::startPrintViewer(const QString &title, PrintOperation
             message.icon = Dialogs::Icon::Stop;
             message.title = QStringLiteral("Print");
             message.message = QStringLiteral("\"%1\" could not be printed.").arg(title);
-            message.explanation = folder.isValid() ? out.errorString() : folder.errorString();
+            message.explanation = reason;
             Dialogs::showMessage(message, window());
             return;
         }
-        out.close();
         printPageFolder = folder.path();
     }
 
@@ -1318,7 +1316,7 @@ QString KorvantiSyntaxEditor::PrintDocument1(const QString &title, Themes theme,
     options.libraryMarkup = AddJSFile(QDir(SpecialFolders::resources()).filePath(QStringLiteral("web/jquery/jquery.min.js")))
         + AddJSFile(QDir(SpecialFolders::resources()).filePath(QStringLiteral("editor/ace-bundle.js")))
         + QStringLiteral("<script>ace.config.set('basePath', ")
-        + ScriptString(resourceUrl(QStringLiteral("web/ace/src-noconflict"))) + QStringLiteral(");</script>");
+        + scriptString(resourceUrl(QStringLiteral("web/ace/src-noconflict"))) + QStringLiteral(");</script>");
     const QString page = SourcePrintPage::standAlone(options);
 
     const QString folder = SpecialFolders::privateTemporaryFolder(bundleName);

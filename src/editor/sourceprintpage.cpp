@@ -17,7 +17,7 @@ QString boolean(bool value)
 // an escape so that no text can close the script element.
 QString pageScriptString(const QString &text)
 {
-    return KorvantiWebUIControl::ScriptString(text).replace(QLatin1Char('<'), QLatin1String("\\u003c"));
+    return HtmlViewer::scriptString(text).replace(QLatin1Char('<'), QLatin1String("\\u003c"));
 }
 
 } // namespace

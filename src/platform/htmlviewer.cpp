@@ -1,5 +1,6 @@
 #include "platform/htmlviewer.h"
 
+#include "platform/filewriting.h"
 #include "platform/specialfolders.h"
 #include "platform/unhandledexceptions.h"
 
@@ -12,7 +13,6 @@
 #include <QJsonDocument>
 #include <QKeyEvent>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QTemporaryFile>
 #include <QTimer>
 #include <QWebChannel>
@@ -55,7 +55,7 @@ QString bridgeScript()
     });
   }
 })();
-)JS").arg(QString::fromUtf8(QJsonDocument(QJsonArray{syncRequestMarker}).toJson(QJsonDocument::Compact)).mid(1).chopped(1));
+)JS").arg(HtmlViewer::scriptString(syncRequestMarker));
     return script;
 }
 
@@ -161,6 +161,14 @@ QWebEnginePage *HtmlViewerPage::createWindow(WebWindowType)
     return new NewWindowCatcher(profile(), m_viewer, [viewer = m_viewer](const QUrl &url) {
         return viewer->newWindow(url);
     });
+}
+
+QString HtmlViewer::scriptString(const QString &text)
+{
+    const QByteArray json = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    // The array's brackets go; what stays is one JSON string, which is also a
+    // script literal (the engine reads U+2028 and U+2029 in literals too).
+    return QString::fromUtf8(json.mid(1, json.size() - 2));
 }
 
 QWebEngineProfile *HtmlViewer::sharedProfile()
@@ -281,9 +289,8 @@ void HtmlViewer::printPageToPdf(const QString &file)
                 Q_EMIT self->printFinished(false, QStringLiteral("The page could not be printed."));
                 return;
             }
-            QSaveFile out(file);
-            if (!out.open(QIODevice::WriteOnly) || out.write(pdf) != pdf.size() || !out.commit()) {
-                const QString error = out.errorString();
+            const QString error = FileWriting::replaceWhole(file, pdf);
+            if (!error.isEmpty()) {
                 self->printError(error);
                 Q_EMIT self->printFinished(false, error);
                 return;

@@ -57,6 +57,10 @@ public:
     // The page the view was last asked to load (file URL), if any.
     QUrl loadedPage() const { return m_loadedPage; }
 
+    // A script literal holding exactly `text` (JSON string syntax). Whatever the
+    // text holds, it reaches the page as data with its own line endings.
+    static QString scriptString(const QString &text);
+
     // The profile every viewer shares.
     static QWebEngineProfile *sharedProfile();
 

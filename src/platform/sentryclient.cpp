@@ -1,5 +1,7 @@
 #include "platform/sentryclient.h"
 
+#include "platform/filewriting.h"
+
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -10,7 +12,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QSysInfo>
 #include <QTimer>
 #include <QUuid>
@@ -149,11 +150,7 @@ QString SentryClient::store(const QString &id, const QByteArray &envelope)
         QFile::setPermissions(m_storageFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
     const QString path = QDir(m_storageFolder).filePath(id + envelopeSuffix);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return {};
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(envelope) != envelope.size() || !file.commit())
+    if (!FileWriting::replaceWhole(path, envelope, true).isEmpty())
         return {};
     trimStore();
     return QFileInfo::exists(path) ? path : QString();

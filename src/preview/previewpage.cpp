@@ -1,5 +1,6 @@
 #include "preview/previewpage.h"
 
+#include "platform/filewriting.h"
 #include "platform/runtimeexception.h"
 #include "platform/specialfolders.h"
 
@@ -111,18 +112,13 @@ QString writeCurrent(const QString &page)
     if (folder.isEmpty())
         throw RuntimeException(QStringLiteral("The folder for preview pages in %1 cannot be made private.").arg(SpecialFolders::temporary()));
     const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".html");
-    QFile file(QDir(folder).filePath(name));
-    const QByteArray bytes = page.toUtf8();
-    // NewOnly: a page file is always a file of our own making, never one that
-    // was already there.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
-        const QString reason = file.errorString();
-        file.close();
-        file.remove();
-        throw RuntimeException(QStringLiteral("The preview page %1 cannot be written: %2").arg(file.fileName(), reason));
-    }
-    file.close();
-    return file.fileName();
+    const QString file = QDir(folder).filePath(name);
+    // A page file is always a file of our own making, never one that was
+    // already there.
+    const QString reason = FileWriting::createNew(file, page.toUtf8());
+    if (!reason.isEmpty())
+        throw RuntimeException(QStringLiteral("The preview page %1 cannot be written: %2").arg(file, reason));
+    return file;
 }
 
 QString updateScript(const QString &markdown, const QString &documentFolder)

@@ -3,6 +3,7 @@
 #include "editor/webui/pageeventpacket.h"
 #include "editor/webui/pagetext.h"
 #include "platform/deferredcall.h"
+#include "platform/filewriting.h"
 #include "platform/runtimeexception.h"
 #include "platform/specialfolders.h"
 
@@ -134,11 +135,9 @@ void KorvantiWebUIControl::buildPage()
                                                     + QStringLiteral(".html"));
     DebugMessage(MessageLevels::Log, QStringLiteral("Loading from: ") + file);
     DebugMessage(MessageLevels::Log, QStringLiteral("Creating temporary file."));
-    QFile out(file);
-    const QByteArray bytes = page.toUtf8();
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly) || out.write(bytes) != bytes.size() || !out.flush())
-        return fail(file + QStringLiteral(": ") + out.errorString());
-    out.close();
+    const QString reason = FileWriting::createNew(file, page.toUtf8());
+    if (!reason.isEmpty())
+        return fail(file + QStringLiteral(": ") + reason);
     DebugMessage(MessageLevels::Log, QStringLiteral("Waiting for temporary file."));
     DebugMessage(MessageLevels::Log, QStringLiteral("Loading content."));
     fileLocation = file;
@@ -172,14 +171,6 @@ QString KorvantiWebUIControl::EscapeString(const QString &text)
     escaped.replace(QLatin1Char('"'), QLatin1String("\\\""));
     escaped.replace(QLatin1Char('\''), QLatin1String("\\'"));
     return PageText::withLineEndings(escaped, QStringLiteral("\\r\\n"));
-}
-
-QString KorvantiWebUIControl::ScriptString(const QString &text)
-{
-    const QByteArray json = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    // The array's brackets go; what stays is one JSON string, which is also a
-    // script literal (the engine reads U+2028 and U+2029 in literals too).
-    return QString::fromUtf8(json.mid(1, json.size() - 2));
 }
 
 QString KorvantiWebUIControl::GenerateUUID()

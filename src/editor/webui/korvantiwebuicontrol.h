@@ -61,10 +61,6 @@ public:
     // of quotes, and every line ending as the escapes of CR LF.
     static QString EscapeString(const QString &text);
 
-    // A script literal holding exactly `text` (JSON string syntax). Whatever the
-    // text holds, it reaches the page as data with its own line endings.
-    static QString ScriptString(const QString &text);
-
     // 25 random letters from a-z and A-Z; it makes the page file's name unique.
     static QString GenerateUUID();
 

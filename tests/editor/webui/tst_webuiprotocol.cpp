@@ -106,7 +106,7 @@ private Q_SLOTS:
     void scriptStringKeepsText()
     {
         const QString text = QString::fromUtf8("a'b\"c\\d\r\ne\rf\ng\u2028h</script>\t😀");
-        const QString literal = KorvantiWebUIControl::ScriptString(text);
+        const QString literal = HtmlViewer::scriptString(text);
         QVERIFY(!literal.contains(QLatin1Char('\n')) && !literal.contains(QLatin1Char('\r')));
         QCOMPARE(QJsonDocument::fromJson("[" + literal.toUtf8() + "]").array().at(0).toString(), text);
     }
