@@ -36,11 +36,8 @@ protected:
 
 QString writePage(const QString &name, const QByteArray &body)
 {
-    const QString path = QDir(SpecialFolders::temporary()).filePath(name);
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write("<html><head><meta charset=\"utf-8\"></head><body>" + body + "</body></html>");
-    return path;
+    return TestEnvironment::writeFile(QDir(SpecialFolders::temporary()).filePath(name),
+                                      "<html><head><meta charset=\"utf-8\"></head><body>" + body + "</body></html>");
 }
 
 } // namespace

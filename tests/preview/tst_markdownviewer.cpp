@@ -83,14 +83,7 @@ QJsonArray tree(const char *json)
     return QJsonDocument::fromJson(json).array();
 }
 
-QString writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(content);
-    return path;
-}
+using TestEnvironment::writeFile;
 
 int pageFiles()
 {

@@ -1,5 +1,7 @@
 #include "gitfixture.h"
 
+#include "testenvironment.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,12 +27,7 @@ Result git(const QString &folder, const QStringList &arguments)
 
 void writeFile(const QString &repositoryFolder, const QString &relativePath, const QByteArray &content)
 {
-    const QString path = QDir(repositoryFolder).filePath(relativePath);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        qFatal("GitFixture: cannot write %s", qPrintable(path));
-    file.write(content);
+    TestEnvironment::writeFile(QDir(repositoryFolder).filePath(relativePath), content);
 }
 
 namespace {

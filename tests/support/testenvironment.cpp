@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 
 #include <cstdlib>
 #include <sys/stat.h>
@@ -81,6 +82,15 @@ void cleanUp()
     if (homeFolder().isEmpty() || qEnvironmentVariableIsSet("MARVOLIN_KEEP_TEST_HOME"))
         return;
     QDir(homeFolder()).removeRecursively();
+}
+
+QString writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
+        qFatal("Test fixture: cannot write %s", qPrintable(path));
+    return path;
 }
 
 bool waitFor(const std::function<bool()> &condition, int timeoutMs)

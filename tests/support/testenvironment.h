@@ -19,6 +19,10 @@ QString home();
 // Removes the temporary home (unless MARVOLIN_KEEP_TEST_HOME is set).
 void cleanUp();
 
+// Writes `content` to the file at `path`, making its folders; returns `path`.
+// A file that cannot be written ends the test process.
+QString writeFile(const QString &path, const QByteArray &content);
+
 // Spins the event loop until `condition` holds or `timeoutMs` passes.
 bool waitFor(const std::function<bool()> &condition, int timeoutMs = 10000);
 

@@ -91,11 +91,7 @@ public Q_SLOTS:
 
 QString writeFile(const QString &name, const QByteArray &content)
 {
-    const QString path = QDir(SpecialFolders::temporary()).filePath(name);
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(content);
-    return path;
+    return TestEnvironment::writeFile(QDir(SpecialFolders::temporary()).filePath(name), content);
 }
 
 bool waitReady(ProbeControl &control)
