@@ -1,5 +1,6 @@
 #include "platform/htmlviewer.h"
 
+#include "platform/deferredcall.h"
 #include "platform/filewriting.h"
 #include "platform/specialfolders.h"
 #include "platform/unhandledexceptions.h"
@@ -79,8 +80,13 @@ public:
 
     Q_INVOKABLE void request(const QString &name, const QString &parametersJson)
     {
+        if (!m_viewer->acceptsRequestsFrom(m_viewer->page()->url()))
+            return;
+        // Handled once the engine's call has returned, in the order they came:
+        // a handler that reads the page synchronously would otherwise wait for
+        // an answer the engine cannot give while this call is open.
         const QVariantList parameters = QJsonDocument::fromJson(parametersJson.toUtf8()).array().toVariantList();
-        UnhandledExceptions::guard([&]() { m_viewer->dispatchRequest(name, parameters); });
+        deferCall(m_viewer, 0, [viewer = m_viewer, name, parameters]() { viewer->javaScriptRequest(name, parameters); });
     }
 
 private:

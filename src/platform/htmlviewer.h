@@ -15,8 +15,9 @@ class HtmlViewerHost;
 //  - in every page, executeInTavlo(name, parameters...) sends a request to the
 //    host without waiting, and executeInTavloSync(name, parameters...) waits
 //    for the host's text answer; both reach javaScriptRequest() on the
-//    interface thread, and only while the view shows a page the control trusts
-//    (acceptsRequestsFrom);
+//    interface thread (the first on the next turn of the event loop, so that
+//    its handler may read the page), and only while the view shows a page the
+//    control trusts (acceptsRequestsFrom);
 //  - scripts run asynchronously in the order given, or synchronously in a
 //    bounded local event loop;
 //  - navigation, new-window requests, load progress, focus, keys and printing

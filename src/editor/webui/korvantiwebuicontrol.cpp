@@ -251,15 +251,6 @@ void KorvantiWebUIControl::readyHandshake(bool withSetupScript)
 
 QString KorvantiWebUIControl::javaScriptRequest(const QString &method, const QVariantList &parameters)
 {
-    // Handled once the engine's call has returned, in the order they came: a
-    // host that reads the page from a handler (the text on Change) would
-    // otherwise wait for an answer the engine cannot give while its call is open.
-    deferCall(this, 0, [this, method, parameters]() { handleRequest(method, parameters); });
-    return {};
-}
-
-void KorvantiWebUIControl::handleRequest(const QString &method, const QVariantList &parameters)
-{
     const QString name = method.toLower();
     if (name == QLatin1String("event")) {
         if (!parameters.isEmpty())
@@ -278,6 +269,7 @@ void KorvantiWebUIControl::handleRequest(const QString &method, const QVariantLi
     } else if (name == QLatin1String("bodyfocus")) {
         trackFocus(true);
     }
+    return {};
 }
 
 void KorvantiWebUIControl::HandleEvent(const QString &packet)

@@ -136,7 +136,6 @@ protected:
 
 private:
     void buildPage();
-    void handleRequest(const QString &method, const QVariantList &parameters);
     void runReadyScript();
     void readyHandshake(bool withSetupScript);
     void RunBuffer();
