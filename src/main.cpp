@@ -1,8 +1,9 @@
 #include "app/app.h"
-#include "app/filetypegroup1.h"
 #include "app/mainmenubar.h"
 #include "platform/deferredcall.h"
+#include "platform/filetypegroup1.h"
 #include "platform/guardedapplication.h"
+#include "platform/identity.h"
 #include "platform/unhandledexceptions.h"
 
 #include <QIcon>
@@ -15,7 +16,7 @@ int main(int argc, char **argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     GuardedApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Marvolin"));
-    QApplication::setApplicationVersion(App::version());
+    QApplication::setApplicationVersion(Identity::version());
     QApplication::setDesktopFileName(QStringLiteral("marvolin"));
 
     QApplication::setWindowIcon(QIcon(QPixmap::fromImage(App::icon512())));

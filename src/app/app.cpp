@@ -2,24 +2,25 @@
 
 #include "app/commandline.h"
 #include "app/documentinterface.h"
-#include "app/filetypegroup1.h"
 #include "app/homedocument.h"
 #include "app/mainmenubar.h"
 #include "app/mainwindowinterface.h"
 #include "app/menuenabling.h"
-#include "app/menuhandlers.h"
 #include "app/openrecentmenuitem.h"
 #include "app/recentfiles.h"
-#include "app/settingsprovider.h"
 #include "app/singleinstance.h"
 #include "app/standinmainwindow.h"
 #include "git/filegit.h"
 #include "git/windowcommitmessage.h"
 #include "platform/deferredcall.h"
 #include "platform/dialogs.h"
+#include "platform/filetypegroup1.h"
 #include "platform/filewriting.h"
+#include "platform/identity.h"
+#include "platform/menuhandlers.h"
 #include "platform/runtimeexception.h"
 #include "platform/sentryclient.h"
+#include "platform/settingsprovider.h"
 #include "platform/specialfolders.h"
 
 #include <QAction>
@@ -48,12 +49,12 @@ QImage loadImage(const QString &name)
 // folder with a random name takes its place for the rest of the run.
 QString homeFolder()
 {
-    const QString folder = SpecialFolders::privateTemporaryFolder(App::bundleIdentifier());
+    const QString folder = SpecialFolders::privateTemporaryFolder(Identity::bundleIdentifier());
     if (!folder.isEmpty())
         return folder;
     static QString fallback;
     if (fallback.isEmpty() || !QFileInfo(fallback).isDir()) {
-        QTemporaryDir made(QDir(SpecialFolders::temporary()).filePath(App::bundleIdentifier() + QStringLiteral("-XXXXXX")));
+        QTemporaryDir made(QDir(SpecialFolders::temporary()).filePath(Identity::bundleIdentifier() + QStringLiteral("-XXXXXX")));
         made.setAutoRemove(false);
         if (!made.isValid())
             throw RuntimeException(QStringLiteral("The folder for the Home document could not be made."));
@@ -119,9 +120,7 @@ QString App::updateFeedAddress()
 
 SettingsProvider *App::settings()
 {
-    if (!m_settings)
-        m_settings = std::make_unique<SettingsProvider>(bundleIdentifier());
-    return m_settings.get();
+    return SettingsProvider::instance();
 }
 
 RecentFiles *App::recents()
@@ -201,12 +200,30 @@ void App::OpenFile(const BookmarkedFolderItem &file, bool newWindow)
     frontmostWindow()->OpenDocument(file, true);
 }
 
+void App::openLinkedDocument(const QString &nativePath, bool newWindow)
+{
+    OpenFile(BookmarkedFolderItem::FromFolderItem(nativePath), newWindow);
+}
+
+void App::openRecentLink(const QString &url, bool newWindow)
+{
+    const BookmarkedFolderItem file = HomeDocument::fileFromRecentLink(url);
+    if (file.isNull() || !file.exists())
+        return;
+    for (const BookmarkedFolderItem &entry : recents()->Files()) {
+        if (entry.sameFile(file)) {
+            OpenFile(entry, newWindow);
+            return;
+        }
+    }
+}
+
 BookmarkedFolderItem App::HomeFile() const
 {
     if (!m_homeFile.isEmpty())
         return BookmarkedFolderItem::fromNativePath(m_homeFile);
     return BookmarkedFolderItem::fromNativePath(
-        QDir(SpecialFolders::temporary()).filePath(bundleIdentifier() + QStringLiteral("/home.md")));
+        QDir(SpecialFolders::temporary()).filePath(Identity::bundleIdentifier() + QStringLiteral("/home.md")));
 }
 
 BookmarkedFolderItem App::HomeTemplate() const
@@ -259,13 +276,13 @@ void App::Opening(const QStringList &arguments)
         return;
     QApplication::setQuitOnLastWindowClosed(false);
 
-    const QString folder = QDir(SpecialFolders::applicationData()).filePath(bundleIdentifier());
+    const QString folder = QDir(SpecialFolders::applicationData()).filePath(Identity::bundleIdentifier());
     if (!QFileInfo(folder).isDir()) {
         if (!QDir().mkpath(folder))
             throw RuntimeException(QStringLiteral("The folder \"%1\" could not be made.").arg(folder));
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
-    m_ipc = new SingleInstance(folder, bundleIdentifier() + QStringLiteral(".mutex"), this);
+    m_ipc = new SingleInstance(folder, Identity::bundleIdentifier() + QStringLiteral(".mutex"), this);
 
     BookmarkedFolderItem file;
     const QStringList tokens = CommandLine::parseArguments(CommandLine::tail(QCoreApplication::applicationFilePath(), arguments));
@@ -288,7 +305,7 @@ void App::Opening(const QStringList &arguments)
     checkForUpdates(false);
     connect(recents(), &RecentFiles::Updated, this, &App::onRecentsUpdated, Qt::UniqueConnection);
     rebuildHome();
-    m_showDiffs = settings()->Lookup(QStringLiteral("showDiffs"), QStringLiteral("False")).compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+    m_showDiffs = settings()->LookupBoolean(QStringLiteral("showDiffs"), false);
     setFrontmostWindow(newMainWindow());
     m_started = true;
 
@@ -361,9 +378,9 @@ bool App::InitializeSentry(const QString &dsn)
         return false;
     }
     delete m_sentry;
-    m_sentry = new SentryClient(dsn, QDir(SpecialFolders::applicationData()).filePath(bundleIdentifier() + QStringLiteral("/crash-reports")), this);
-    m_sentry->setRelease(QStringLiteral("marvolin@%1+%2").arg(version()).arg(buildNumber()));
-    m_sentry->setAppContext(version(), QString::number(buildNumber()), BuildDateTime());
+    m_sentry = new SentryClient(dsn, QDir(SpecialFolders::applicationData()).filePath(Identity::bundleIdentifier() + QStringLiteral("/crash-reports")), this);
+    m_sentry->setRelease(QStringLiteral("marvolin@%1+%2").arg(Identity::version()).arg(Identity::buildNumber()));
+    m_sentry->setAppContext(Identity::version(), QString::number(Identity::buildNumber()), BuildDateTime());
     m_sentry->SendOfflineExceptions();
     SentryClient::Options &options = m_sentry->options();
     options.include_StackFrame_address = false;
@@ -441,7 +458,7 @@ void App::checkForUpdates(bool forced)
         if (!forced && !isUpdateCheckDue(last, now))
             return;
         if (m_windows.checkForUpdates) {
-            m_windows.checkForUpdates(bundleIdentifier(), updateFeedAddress(), !forced, icon1024());
+            m_windows.checkForUpdates(Identity::bundleIdentifier(), updateFeedAddress(), !forced, icon1024());
         } else if (forced) {
             showStandInMessage(QStringLiteral("Checking for updates is not available in this version yet."));
         }
@@ -683,7 +700,7 @@ bool App::_HelpAbout_Action()
     }
     Dialogs::Message about;
     about.title = QStringLiteral("About Marvolin");
-    about.message = QStringLiteral("%1\nVersion %2 (%3)").arg(descriptiveText(), version()).arg(buildNumber());
+    about.message = QStringLiteral("%1\nVersion %2 (%3)").arg(descriptiveText(), Identity::version()).arg(Identity::buildNumber());
     about.explanation = QStringLiteral("Built %1").arg(QLocale().toString(BuildDateTime(), QLocale::LongFormat));
     Dialogs::showMessage(about);
     return true;

@@ -33,13 +33,8 @@ class App : public QObject
     Q_OBJECT
 
 public:
-    // Names the settings and application-data folder, the single-instance
-    // lock, the Home document's temporary folder and the update feed's key.
-    static QString bundleIdentifier() { return QStringLiteral("com.korvantivuduravuzozezo.marvolin"); }
-
-    // Version data.
-    static QString version() { return QStringLiteral("1.1.1"); }
-    static int buildNumber() { return 39; }
+    // The program's name and version data beside its identity
+    // (platform/identity.h).
     static QString descriptiveText() { return QStringLiteral("Marvolin Markdown Reader and Editor"); }
     // When this build was made, in the local time zone.
     static QDateTime BuildDateTime();
@@ -62,7 +57,7 @@ public:
 
     // ---- Shared state
 
-    // The settings store for the bundle identifier.
+    // The program's settings store (SettingsProvider::instance()).
     SettingsProvider *settings();
 
     // The recent-files list. Its Updated signal regenerates the Home document
@@ -85,6 +80,13 @@ public:
     // new main window with `newWindow`; the window puts it first in the recent
     // files.
     void OpenFile(const BookmarkedFolderItem &file, bool newWindow);
+
+    // The preview's links, connected to its DocumentLinkPressed and
+    // RecentLinkPressed: a file or folder beside the document opens; a
+    // recent-file link opens the recent-files list's own entry, and only
+    // while the list holds that file.
+    void openLinkedDocument(const QString &nativePath, bool newWindow);
+    void openRecentLink(const QString &url, bool newWindow);
 
     // Whether diffs show while editing, as the setting "showDiffs" read at
     // start-up.
@@ -218,7 +220,6 @@ private:
 
     static App *s_instance;
 
-    std::unique_ptr<SettingsProvider> m_settings;
     RecentFiles *m_recents = nullptr;
     SentryClient *m_sentry = nullptr;
     SingleInstance *m_ipc = nullptr;

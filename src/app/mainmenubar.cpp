@@ -1,6 +1,6 @@
 #include "app/mainmenubar.h"
 
-#include "app/menuhandlers.h"
+#include "platform/menuhandlers.h"
 
 #include <QAction>
 #include <QKeySequence>

@@ -1,6 +1,6 @@
 #include "app/recentfiles.h"
 
-#include "app/settingsprovider.h"
+#include "platform/settingsprovider.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,10 +1,10 @@
 #include "app/standinmainwindow.h"
 
 #include "app/app.h"
-#include "app/filetypegroup1.h"
 #include "app/homedocument.h"
 #include "app/mainmenubar.h"
 #include "app/recentfiles.h"
+#include "platform/filetypegroup1.h"
 
 #include <QCloseEvent>
 #include <QFile>

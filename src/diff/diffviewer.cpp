@@ -1,10 +1,10 @@
 #include "diff/diffviewer.h"
 
-#include "app/filetypegroup1.h"
 #include "diff/diffgeometry.h"
 #include "diff/diffpagelayout.h"
 #include "diff/diffpalette.h"
 #include "platform/dialogs.h"
+#include "platform/filetypegroup1.h"
 #include "platform/runtimeexception.h"
 #include "ui/foundation/korvantisystemcolors.h"
 

@@ -1,12 +1,13 @@
 #include "editor/korvantisyntaxeditor.h"
 
-#include "app/extensions.h"
-#include "app/filetypegroup1.h"
-#include "app/menuhandlers.h"
 #include "editor/sourceprintpage.h"
 #include "editor/webui/pagetext.h"
 #include "platform/dialogs.h"
+#include "platform/extensions.h"
+#include "platform/filetypegroup1.h"
 #include "platform/filewriting.h"
+#include "platform/identity.h"
+#include "platform/menuhandlers.h"
 #include "platform/runtimeexception.h"
 #include "platform/specialfolders.h"
 
@@ -53,8 +54,6 @@ const QString themeNames[] = {
     "sqlserver", "terminal", "textmate", "tomorrow", "tomorrow_night", "tomorrow_night_blue",
     "tomorrow_night_bright", "tomorrow_night_eighties", "twilight", "vibrant_ink", "xcode",};
 static_assert(sizeof(themeNames) / sizeof(themeNames[0]) == 34);
-
-const QString bundleName = QStringLiteral("com.korvantivuduravuzozezo.marvolin");
 
 // Empties the page's undo history. Ace hands edits to its undo manager a
 // moment after they happen, so pending ones are handed over first; otherwise a
@@ -1319,7 +1318,7 @@ QString KorvantiSyntaxEditor::PrintDocument1(const QString &title, Themes theme,
         + scriptString(resourceUrl(QStringLiteral("web/ace/src-noconflict"))) + QStringLiteral(");</script>");
     const QString page = SourcePrintPage::standAlone(options);
 
-    const QString folder = SpecialFolders::privateTemporaryFolder(bundleName);
+    const QString folder = SpecialFolders::privateTemporaryFolder(Identity::bundleIdentifier());
     if (folder.isEmpty())
         throw RuntimeException(QStringLiteral("No private folder for the print page could be made in %1.")
                                    .arg(SpecialFolders::temporary()));

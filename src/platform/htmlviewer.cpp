@@ -2,6 +2,7 @@
 
 #include "platform/deferredcall.h"
 #include "platform/filewriting.h"
+#include "platform/identity.h"
 #include "platform/specialfolders.h"
 #include "platform/unhandledexceptions.h"
 
@@ -246,7 +247,7 @@ void HtmlViewer::loadPageText(const QString &html, const QString &baseFolder)
         setHtml(html, base);
         return;
     }
-    const QString folder = SpecialFolders::privateTemporaryFolder(QStringLiteral("com.korvantivuduravuzozezo.marvolin"));
+    const QString folder = SpecialFolders::privateTemporaryFolder(Identity::bundleIdentifier());
     QTemporaryFile file(folder + QStringLiteral("/page-XXXXXXXXXXXX.html"));
     file.setAutoRemove(false);
     if (folder.isEmpty() || !file.open() || file.write(bytes) != bytes.size())

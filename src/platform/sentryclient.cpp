@@ -1,6 +1,7 @@
 #include "platform/sentryclient.h"
 
 #include "platform/filewriting.h"
+#include "platform/identity.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -193,8 +194,8 @@ void SentryClient::deliver(const QString &id, const QByteArray &envelope, const 
 {
     QNetworkRequest request(m_endpoint);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-sentry-envelope"));
-    request.setRawHeader("X-Sentry-Auth", "Sentry sentry_version=7, sentry_client=marvolin/" MARVOLIN_VERSION
-                                          ", sentry_key=" + m_publicKey);
+    request.setRawHeader("X-Sentry-Auth", "Sentry sentry_version=7, sentry_client=marvolin/" + Identity::version().toUtf8()
+                                          + ", sentry_key=" + m_publicKey);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     if (!storedFile.isEmpty())
         m_sending.insert(storedFile);

@@ -1,13 +1,9 @@
 #include "preview/markdownviewer.h"
 
-#include "app/app.h"
-#include "app/bookmarkedfolderitem.h"
-#include "app/extensions.h"
-#include "app/filetypegroup1.h"
-#include "app/homedocument.h"
-#include "app/recentfiles.h"
 #include "platform/deferredcall.h"
 #include "platform/dialogs.h"
+#include "platform/extensions.h"
+#include "platform/filetypegroup1.h"
 #include "platform/specialfolders.h"
 #include "preview/previewlinks.h"
 #include "preview/previewpage.h"
@@ -217,7 +213,7 @@ void MarkdownViewer::handleURL(const QString &url, bool newWindow, const QString
         handleFileLink(url, newWindow, written);
         break;
     case PreviewLinks::Kind::Recent:
-        handleRecentLink(url, newWindow);
+        Q_EMIT RecentLinkPressed(url, newWindow);
         break;
     case PreviewLinks::Kind::External:
         handleExternalLink(url);
@@ -234,21 +230,7 @@ void MarkdownViewer::handleFileLink(const QString &url, bool newWindow, const QS
                                               : PreviewLinks::linkPathFromWritten(written);
     const QString target = PreviewLinks::walk(folder, linkPath);
     if (!target.isEmpty())
-        App::instance()->OpenFile(BookmarkedFolderItem::FromFolderItem(target), newWindow);
-}
-
-void MarkdownViewer::handleRecentLink(const QString &url, bool newWindow)
-{
-    const BookmarkedFolderItem file = HomeDocument::fileFromRecentLink(url);
-    if (file.isNull() || !file.exists())
-        return;
-    // The list's own entry opens: a link only reaches files still listed.
-    for (const BookmarkedFolderItem &entry : App::instance()->recents()->Files()) {
-        if (entry.sameFile(file)) {
-            App::instance()->OpenFile(entry, newWindow);
-            return;
-        }
-    }
+        Q_EMIT DocumentLinkPressed(target, newWindow);
 }
 
 void MarkdownViewer::handleExternalLink(const QString &url)

@@ -10,8 +10,9 @@
 // of its own, keeps it current in place as the text changes, and reports the
 // page's heading tree, the section in view, search hits and the rendered HTML
 // to its host. The page never navigates: every link the reader follows comes
-// here and opens a document, a recent file, or (after the reader agrees) an
-// external address.
+// here; a link to a document or a recent file is handed to the host, which
+// opens it, and an external address opens with the system once the reader
+// agrees.
 class MarkdownViewer : public HtmlViewer
 {
     Q_OBJECT
@@ -76,6 +77,14 @@ Q_SIGNALS:
     void ScrollChanged(const QString &id);
     // The number of hits of the last Search.
     void SearchResultsCount(int count);
+    // The reader followed a link to a file or folder beside the document:
+    // `nativePath` is what the link reaches; `newWindow` asks for a new main
+    // window.
+    void DocumentLinkPressed(const QString &nativePath, bool newWindow);
+    // The reader followed a recent-file link of the Home document
+    // ("recent://" plus a saved-info string). Only the shell knows its list:
+    // it opens the link's file when the list still holds it.
+    void RecentLinkPressed(const QString &url, bool newWindow);
 
 protected:
     bool cancelLoad(const QUrl &url, bool isMainFrame, bool userInitiated) override;
@@ -90,7 +99,6 @@ private:
     // (null when only the resolved address is known).
     void handleURL(const QString &url, bool newWindow, const QString &written);
     void handleFileLink(const QString &url, bool newWindow, const QString &written);
-    void handleRecentLink(const QString &url, bool newWindow);
     void handleExternalLink(const QString &url);
 
     QString m_path;

@@ -1,6 +1,7 @@
 #include "preview/previewpage.h"
 
 #include "platform/filewriting.h"
+#include "platform/identity.h"
 #include "platform/runtimeexception.h"
 #include "platform/specialfolders.h"
 
@@ -108,7 +109,7 @@ QString buildDocument(const QString &markdown, const Setup &setup)
 
 QString writeCurrent(const QString &page)
 {
-    const QString folder = SpecialFolders::privateTemporaryFolder(QString::fromLatin1(pageFolderName));
+    const QString folder = SpecialFolders::privateTemporaryFolder(Identity::bundleIdentifier());
     if (folder.isEmpty())
         throw RuntimeException(QStringLiteral("The folder for preview pages in %1 cannot be made private.").arg(SpecialFolders::temporary()));
     const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".html");

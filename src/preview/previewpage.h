@@ -21,10 +21,6 @@ struct Setup
     QString nonce;
 };
 
-// The folder the preview writes its pages to, inside the temporary folder and
-// readable by the user only.
-inline constexpr const char *pageFolderName = "com.korvantivuduravuzozezo.marvolin";
-
 // "&", "<", ">", '"' and "'" as entities, the ampersand first, so that the HTML
 // parser gives back exactly `text`.
 QString HTMLEncode(const QString &text);

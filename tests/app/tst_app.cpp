@@ -2,9 +2,9 @@
 #include "app/homedocument.h"
 #include "app/mainwindowinterface.h"
 #include "app/recentfiles.h"
-#include "app/settingsprovider.h"
 #include "platform/dialogs.h"
 #include "platform/sentryclient.h"
+#include "platform/settingsprovider.h"
 #include "platform/specialfolders.h"
 
 #include "fakewindows.h"

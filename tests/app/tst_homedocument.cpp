@@ -2,6 +2,7 @@
 #include "app/homedocument.h"
 #include "app/mainwindowinterface.h"
 #include "app/recentfiles.h"
+#include "platform/identity.h"
 
 #include "testenvironment.h"
 
@@ -135,7 +136,7 @@ private Q_SLOTS:
         app->rebuildHome();
         const QString path = app->HomeFile().nativePath();
         const QString folder = QFileInfo(path).path();
-        QCOMPARE(folder, QDir(QDir::tempPath()).filePath(App::bundleIdentifier()));
+        QCOMPARE(folder, QDir(QDir::tempPath()).filePath(Identity::bundleIdentifier()));
         struct stat info {};
         QCOMPARE(::stat(QFile::encodeName(folder).constData(), &info), 0);
         QCOMPARE(info.st_mode & 0777, 0700u);

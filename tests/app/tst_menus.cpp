@@ -1,10 +1,10 @@
 #include "app/app.h"
 #include "app/mainmenubar.h"
 #include "app/menuenabling.h"
-#include "app/menuhandlers.h"
 #include "app/openrecentmenuitem.h"
 #include "app/recentfiles.h"
 #include "app/standinmainwindow.h"
+#include "platform/menuhandlers.h"
 
 #include "fakewindows.h"
 #include "testenvironment.h"

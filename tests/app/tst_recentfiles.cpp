@@ -1,5 +1,5 @@
 #include "app/recentfiles.h"
-#include "app/settingsprovider.h"
+#include "platform/settingsprovider.h"
 
 #include "testenvironment.h"
 

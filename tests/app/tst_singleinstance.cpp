@@ -1,6 +1,7 @@
 #include "app/app.h"
-#include "app/settingsprovider.h"
 #include "app/singleinstance.h"
+#include "platform/identity.h"
+#include "platform/settingsprovider.h"
 
 #include "testenvironment.h"
 
@@ -148,7 +149,7 @@ private Q_SLOTS:
     // Without a usable crash-report DSN the program refuses to start.
     void emptyDsnEndsWithStatusOne()
     {
-        SettingsProvider settings(App::bundleIdentifier());
+        SettingsProvider settings(Identity::bundleIdentifier());
         settings.setValue(App::crashReportDsnKey(), QString());
         QProcess launch;
         launch.start(QStringLiteral(MARVOLIN_EXECUTABLE), {});

@@ -1,5 +1,5 @@
-#include "app/menuhandlers.h"
 #include "editor/korvantisyntaxeditor.h"
+#include "platform/menuhandlers.h"
 
 #include "testenvironment.h"
 

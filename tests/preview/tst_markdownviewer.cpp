@@ -2,6 +2,7 @@
 #include "app/mainwindowinterface.h"
 #include "app/recentfiles.h"
 #include "platform/dialogs.h"
+#include "platform/identity.h"
 #include "platform/specialfolders.h"
 #include "preview/markdownviewer.h"
 #include "preview/previewpage.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-// A main window that records the documents the preview asks it to open.
+// A main window that records the documents the preview's links open.
 class RecordingWindow : public QWidget, public MainWindowInterface
 {
 public:
@@ -52,6 +53,9 @@ public:
         connect(this, &MarkdownViewer::HTMLReady, this, [this](const QString &id, const QString &text) { html << qMakePair(id, text); });
         connect(this, &MarkdownViewer::ScrollChanged, this, [this](const QString &id) { sections << id; });
         connect(this, &MarkdownViewer::SearchResultsCount, this, [this](int count) { counts << count; });
+        // Links open in the shell's main windows, as the program connects them.
+        connect(this, &MarkdownViewer::DocumentLinkPressed, App::instance(), &App::openLinkedDocument);
+        connect(this, &MarkdownViewer::RecentLinkPressed, App::instance(), &App::openRecentLink);
         show();
     }
 
@@ -87,7 +91,7 @@ using TestEnvironment::writeFile;
 
 int pageFiles()
 {
-    return QDir(QDir(SpecialFolders::temporary()).filePath(QString::fromLatin1(PreviewPage::pageFolderName)))
+    return QDir(QDir(SpecialFolders::temporary()).filePath(Identity::bundleIdentifier()))
         .entryList({QStringLiteral("*.html")}, QDir::Files).size();
 }
 
@@ -330,6 +334,8 @@ private Q_SLOTS:
         viewer.setPath(document);
         viewer.showText(QStringLiteral("# Section\n\n[notes](My%20Notes.md) [missing](gone.md) [recent](recent://")
                         + QString::fromLatin1(QUrl::toPercentEncoding(QDir::cleanPath(recent), "/"))
+                        + QStringLiteral(") [unlisted](recent://")
+                        + QString::fromLatin1(QUrl::toPercentEncoding(QDir::cleanPath(spaced), "/"))
                         + QStringLiteral(") [web](https://example.org/page?q=1) [anchor](#section)\n"));
         const QUrl page = viewer.url();
         const auto click = [&](const QString &text) {
@@ -345,6 +351,7 @@ private Q_SLOTS:
         QCOMPARE(RecordingWindow::opened.last().first, QDir::cleanPath(recent));
 
         click(QStringLiteral("missing"));
+        click(QStringLiteral("unlisted")); // a recent link reaches only files the list holds
         click(QStringLiteral("anchor"));
         click(QStringLiteral("web"));
         QVERIFY(TestEnvironment::waitFor([&]() { return messages.size() == 1; }));

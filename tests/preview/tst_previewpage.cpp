@@ -1,3 +1,4 @@
+#include "platform/identity.h"
 #include "platform/runtimeexception.h"
 #include "platform/specialfolders.h"
 #include "preview/markdownviewer.h"
@@ -83,7 +84,7 @@ private Q_SLOTS:
         const QString second = PreviewPage::writeCurrent(QStringLiteral("<html></html>"));
         QVERIFY(first != second);
         const QFileInfo info(first);
-        QCOMPARE(info.absolutePath(), QDir(SpecialFolders::temporary()).filePath(QString::fromLatin1(PreviewPage::pageFolderName)));
+        QCOMPARE(info.absolutePath(), QDir(SpecialFolders::temporary()).filePath(Identity::bundleIdentifier()));
         QVERIFY(QRegularExpression(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[0-9A-F]{4}-[0-9A-F]{12}\\.html$"))
                     .match(info.fileName()).hasMatch());
         struct stat folder {};
@@ -99,7 +100,7 @@ private Q_SLOTS:
         // A file planted under the folder's name: no page is written anywhere.
         const QString temporary = QDir(TestEnvironment::home()).filePath(QStringLiteral("othertmp"));
         QDir().mkpath(temporary);
-        QFile(QDir(temporary).filePath(QString::fromLatin1(PreviewPage::pageFolderName))).open(QIODevice::WriteOnly);
+        QFile(QDir(temporary).filePath(Identity::bundleIdentifier())).open(QIODevice::WriteOnly);
         const QByteArray saved = qgetenv("TMPDIR");
         qputenv("TMPDIR", QFile::encodeName(temporary));
         QVERIFY_THROWS_EXCEPTION(RuntimeException, PreviewPage::writeCurrent(QStringLiteral("<html></html>")));

@@ -1,8 +1,7 @@
 #include "ui/foundation/coloredsegmentbutton.h"
 
-#include "app/app.h"
-#include "app/settingsprovider.h"
 #include "platform/runtimeexception.h"
+#include "platform/settingsprovider.h"
 #include "ui/foundation/korvanticolors.h"
 #include "ui/foundation/korvantisystemcolors.h"
 
@@ -234,11 +233,7 @@ void ColoredSegmentButton::mouseMoveEvent(QMouseEvent *event)
     KorvantiUIControl::mouseMoveEvent(event);
     const Item item = itemFromPoint(event->position());
     const bool show = item && !item->HelpText.isEmpty()
-                      && App::instance()
-                                 ->settings()
-                                 ->Lookup(QStringLiteral("tooltips"), QStringLiteral("True"))
-                                 .compare(QLatin1String("True"), Qt::CaseInsensitive)
-                             == 0;
+                      && SettingsProvider::instance()->LookupBoolean(QStringLiteral("tooltips"), true);
     setToolTip(show ? item->HelpText : QString());
     event->accept();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/foundation/colorgroup.h"
 #include "ui/foundation/coloredsegmentbuttonitem.h"
+#include "ui/foundation/colorgroup.h"
 #include "ui/foundation/korvantiuicontrol.h"
 
 #include <QList>
@@ -14,7 +14,7 @@
 // focus, raises Pressed(index, item); the arrow keys move the focus marker. The
 // control never changes a segment's State: the host decides what a press
 // selects. A segment's HelpText shows as its tooltip while the setting
-// "tooltips" reads "True".
+// "tooltips" is on (the default).
 class ColoredSegmentButton : public KorvantiUIControl
 {
     Q_OBJECT

@@ -1,7 +1,6 @@
 #include "ui/foundation/lswindow.h"
 
-#include "app/app.h"
-#include "app/settingsprovider.h"
+#include "platform/settingsprovider.h"
 #include "ui/foundation/colorgroup.h"
 #include "ui/foundation/korvanticolors.h"
 #include "ui/foundation/screenplacement.h"
@@ -15,16 +14,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
-
-namespace {
-
-// The framework's text-to-Boolean conversion: "True" in any case, or "1".
-bool textIsTrue(const QString &text)
-{
-    return text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || text == QLatin1String("1");
-}
-
-} // namespace
 
 lsWindow::lsWindow(QWidget *parent, Qt::WindowFlags flags)
     : QWidget(parent, flags | Qt::Window)
@@ -46,8 +35,7 @@ void lsWindow::Resized()
 bool lsWindow::remembersBounds() const
 {
     return !m_windowSettingsName.isEmpty()
-           && textIsTrue(App::instance()->settings()->Lookup(QStringLiteral("rememberWindowPosition"),
-                                                              QStringLiteral("True")));
+           && SettingsProvider::instance()->LookupBoolean(QStringLiteral("rememberWindowPosition"), true);
 }
 
 QString lsWindow::settingsKey() const
@@ -84,7 +72,7 @@ void lsWindow::open()
 
 bool lsWindow::restoreBounds()
 {
-    const QString text = App::instance()->settings()->Lookup(settingsKey(), QStringLiteral("{}"));
+    const QString text = SettingsProvider::instance()->Lookup(settingsKey(), QStringLiteral("{}"));
     const QJsonObject record = QJsonDocument::fromJson(text.toUtf8()).object();
     // Only the program writes the record; one edited by hand into something
     // else counts as absent rather than placing the window at 0, 0, 0 x 0.
@@ -119,7 +107,7 @@ void lsWindow::updateWindowSettings()
                                .arg(bounds.top())
                                .arg(bounds.width())
                                .arg(bounds.height());
-    App::instance()->settings()->setValue(settingsKey(), record);
+    SettingsProvider::instance()->setValue(settingsKey(), record);
     m_isMaximizing = false;
 }
 

@@ -1,6 +1,5 @@
-#include "app/app.h"
-#include "app/settingsprovider.h"
 #include "platform/runtimeexception.h"
+#include "platform/settingsprovider.h"
 #include "ui/foundation/coloredsegmentbutton.h"
 #include "ui/foundation/korvanticolors.h"
 #include "ui/foundation/korvantisystemcolors.h"
@@ -56,7 +55,7 @@ class TestColoredSegmentButton : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { QFile::remove(App::instance()->settings()->path()); }
+    void init() { QFile::remove(SettingsProvider::instance()->path()); }
 
     void segmentsAndErrors()
     {
@@ -169,7 +168,8 @@ private Q_SLOTS:
         QTest::newRow("absent") << QString() << true;
         QTest::newRow("any case") << QStringLiteral("tRUE") << true;
         QTest::newRow("off") << QStringLiteral("False") << false;
-        QTest::newRow("other") << QStringLiteral("1") << false;
+        QTest::newRow("one") << QStringLiteral("1") << true;
+        QTest::newRow("other") << QStringLiteral("yes") << false;
     }
 
     void tooltipsFollowTheSetting()
@@ -177,7 +177,7 @@ private Q_SLOTS:
         QFETCH(QString, setting);
         QFETCH(bool, shown);
         if (!setting.isNull())
-            App::instance()->settings()->setValue(QStringLiteral("tooltips"), setting);
+            SettingsProvider::instance()->setValue(QStringLiteral("tooltips"), setting);
         Selector s;
         s.control->items.at(2)->HelpText.clear();
         QVERIFY(s.show());

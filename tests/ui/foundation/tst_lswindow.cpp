@@ -1,5 +1,4 @@
-#include "app/app.h"
-#include "app/settingsprovider.h"
+#include "platform/settingsprovider.h"
 #include "ui/foundation/coloredlabel.h"
 #include "ui/foundation/lscontainer.h"
 #include "ui/foundation/lswindow.h"
@@ -44,15 +43,14 @@ protected:
         // The record on disk still holds the size from before this resize.
         events << QStringLiteral("Resized %1 saved %2")
                       .arg(width())
-                      .arg(App::instance()->settings()->Lookup(QStringLiteral("windowPosition") + WindowSettingsName(),
+                      .arg(SettingsProvider::instance()->Lookup(QStringLiteral("windowPosition") + WindowSettingsName(),
                                                                QStringLiteral("{}")));
     }
 };
 
 QJsonObject record(const QString &name)
 {
-    return QJsonDocument::fromJson(App::instance()
-                                       ->settings()
+    return QJsonDocument::fromJson(SettingsProvider::instance()
                                        ->Lookup(QStringLiteral("windowPosition") + name, QStringLiteral("{}"))
                                        .toUtf8())
         .object();
@@ -73,7 +71,7 @@ class TestLsWindow : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { QFile::remove(App::instance()->settings()->path()); }
+    void init() { QFile::remove(SettingsProvider::instance()->path()); }
 
     void namedWindowRemembersItsBounds()
     {
@@ -88,7 +86,7 @@ private Q_SLOTS:
             QVERIFY(TestEnvironment::waitFor([]() { return record(QStringLiteral("MainWindow")).value("width").toInt() == 320; }));
             QVERIFY(TestEnvironment::waitFor([]() { return record(QStringLiteral("MainWindow")).value("left").toInt() == 40; }));
         }
-        QFile file(App::instance()->settings()->path());
+        QFile file(SettingsProvider::instance()->path());
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QJsonObject all = QJsonDocument::fromJson(file.readAll()).object();
         QCOMPARE(all.value("windowPositionMainWindow").toString(),
@@ -116,7 +114,7 @@ private Q_SLOTS:
 
     void maximisedRecordRestoresThenMaximises()
     {
-        App::instance()->settings()->setValue(
+        SettingsProvider::instance()->setValue(
             QStringLiteral("windowPositionMainWindow"),
             QStringLiteral("{\"isMaximized\":true,\"left\":30,\"top\":40,\"width\":300,\"height\":200}"));
         Window window(QStringLiteral("MainWindow"));
@@ -151,7 +149,7 @@ private Q_SLOTS:
         QFETCH(QString, remember);
         QFETCH(QString, stored);
         QFETCH(bool, writes);
-        SettingsProvider *settings = App::instance()->settings();
+        SettingsProvider *settings = SettingsProvider::instance();
         if (!remember.isEmpty())
             settings->setValue(QStringLiteral("rememberWindowPosition"), remember);
         settings->setValue(QStringLiteral("windowPositionMainWindow"), stored);

@@ -1,4 +1,4 @@
-#include "app/menuhandlers.h"
+#include "platform/menuhandlers.h"
 
 #include <QApplication>
 #include <QHash>

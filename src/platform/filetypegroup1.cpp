@@ -1,4 +1,4 @@
-#include "app/filetypegroup1.h"
+#include "platform/filetypegroup1.h"
 
 #include <QFileInfo>
 

@@ -1,5 +1,5 @@
-#include "app/extensions.h"
-#include "app/filetypegroup1.h"
+#include "platform/extensions.h"
+#include "platform/filetypegroup1.h"
 
 #include "testenvironment.h"
 

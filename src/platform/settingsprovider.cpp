@@ -1,6 +1,7 @@
-#include "app/settingsprovider.h"
+#include "platform/settingsprovider.h"
 
 #include "platform/filewriting.h"
+#include "platform/identity.h"
 #include "platform/runtimeexception.h"
 #include "platform/specialfolders.h"
 
@@ -51,6 +52,12 @@ SettingsProvider::SettingsProvider(const QString &folderName)
     read();
 }
 
+SettingsProvider *SettingsProvider::instance()
+{
+    static SettingsProvider store(Identity::bundleIdentifier());
+    return &store;
+}
+
 QString SettingsProvider::Lookup(const QString &key, const QString &defaultValue) const
 {
     read();
@@ -58,6 +65,12 @@ QString SettingsProvider::Lookup(const QString &key, const QString &defaultValue
     if (value.isUndefined() || value.isNull())
         return defaultValue;
     return textOf(value);
+}
+
+bool SettingsProvider::LookupBoolean(const QString &key, bool defaultValue) const
+{
+    const QString text = Lookup(key, defaultValue ? QStringLiteral("True") : QStringLiteral("False"));
+    return text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || text == QLatin1String("1");
 }
 
 QString SettingsProvider::Value(const QString &key) const

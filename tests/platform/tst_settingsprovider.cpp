@@ -1,5 +1,5 @@
-#include "app/settingsprovider.h"
 #include "platform/runtimeexception.h"
+#include "platform/settingsprovider.h"
 #include "platform/specialfolders.h"
 
 #include "testenvironment.h"
@@ -97,6 +97,37 @@ private Q_SLOTS:
         QCOMPARE(settings.Lookup(QStringLiteral("ratio"), QStringLiteral("0")), QStringLiteral("0.5"));
         QCOMPARE(settings.Lookup(QStringLiteral("gone"), QStringLiteral("d")), QStringLiteral("d"));
         QCOMPARE(settings.Lookup(QStringLiteral("list"), QStringLiteral("[]")), QStringLiteral("[1,\"a\"]"));
+    }
+
+    // Every Boolean setting reads the same way: "True" in any case or "1" is
+    // on; an absent (or null) member is the default; any other text is off.
+    void booleans_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<bool>("whenDefaultOn");
+        QTest::addColumn<bool>("whenDefaultOff");
+        QTest::newRow("absent") << QByteArray() << true << false;
+        QTest::newRow("null") << QByteArray("null") << true << false;
+        QTest::newRow("True") << QByteArray("\"True\"") << true << true;
+        QTest::newRow("tRUE") << QByteArray("\"tRUE\"") << true << true;
+        QTest::newRow("text 1") << QByteArray("\"1\"") << true << true;
+        QTest::newRow("JSON true") << QByteArray("true") << true << true;
+        QTest::newRow("JSON 1") << QByteArray("1") << true << true;
+        QTest::newRow("False") << QByteArray("\"False\"") << false << false;
+        QTest::newRow("text 0") << QByteArray("\"0\"") << false << false;
+        QTest::newRow("yes") << QByteArray("\"yes\"") << false << false;
+        QTest::newRow("empty") << QByteArray("\"\"") << false << false;
+    }
+
+    void booleans()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(bool, whenDefaultOn);
+        QFETCH(bool, whenDefaultOff);
+        writeFileText(stored.isNull() ? QByteArray("{}") : "{\"showDiffs\": " + stored + "}");
+        SettingsProvider settings(m_folder);
+        QCOMPARE(settings.LookupBoolean(QStringLiteral("showDiffs"), true), whenDefaultOn);
+        QCOMPARE(settings.LookupBoolean(QStringLiteral("showDiffs"), false), whenDefaultOff);
     }
 
     void malformedFileReadsAsEmpty_data()

@@ -19,6 +19,9 @@ public:
     // reads it once.
     explicit SettingsProvider(const QString &folderName);
 
+    // The program's store, for the bundle identifier; made on first use.
+    static SettingsProvider *instance();
+
     // Reads the file again and returns the member `key` as text, or
     // `defaultValue` when it is absent (or null). Numbers and Booleans come
     // back in their text form ("1", "True"); arrays and objects as compact
@@ -26,6 +29,10 @@ public:
     // Throws RuntimeException "Settings file inaccessible" when the store has
     // no file location.
     QString Lookup(const QString &key, const QString &defaultValue) const;
+
+    // Lookup read as a Boolean: "True" in any letter case, or "1", is true;
+    // any other text is false. `defaultValue` when the member is absent.
+    bool LookupBoolean(const QString &key, bool defaultValue) const;
 
     // The member `key` as last read, without reading the file; "" when absent.
     QString Value(const QString &key) const;

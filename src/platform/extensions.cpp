@@ -1,4 +1,4 @@
-#include "app/extensions.h"
+#include "platform/extensions.h"
 
 #include <QAbstractScrollArea>
 #include <QDBusConnection>
