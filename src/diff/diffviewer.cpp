@@ -4,13 +4,12 @@
 #include "diff/diffpagelayout.h"
 #include "diff/diffpalette.h"
 #include "platform/dialogs.h"
-#include "platform/filetypegroup1.h"
+#include "platform/pdfsaving.h"
 #include "platform/runtimeexception.h"
 #include "ui/foundation/korvantisystemcolors.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QHash>
@@ -827,47 +826,40 @@ bool DiffViewer::Print(QPrinter *setup)
 
 bool DiffViewer::PrintToPDF(const QString &file)
 {
-    QString path = file;
-    if (path.isEmpty()) {
-        Dialogs::FileRequest request;
-        request.title = QStringLiteral("Print to PDF");
-        request.filters = {FileTypeGroup1::PDFdocument()};
-        path = Dialogs::chooseFileToSave(request, this);
-        // Not every save dialog adds the type's extension to a bare name.
-        if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
-            path += QStringLiteral(".pdf");
-    }
-    if (path.isEmpty() || m_rows.isEmpty())
-        return false;
+    PdfSaving::Request request;
+    request.title = QStringLiteral("Print to PDF");
+    request.file = file;
+    request.parent = this;
+    bool written = false;
+    // With no rows there is nothing to write: the file is not made.
+    PdfSaving::save(request, [this, &written](const QString &path, const PdfSaving::Finished &finished) {
+        if (m_rows.isEmpty())
+            return;
+        const QString failure = writePdf(path);
+        written = failure.isEmpty();
+        finished(failure);
+    });
+    return written;
+}
 
+QString DiffViewer::writePdf(const QString &path) const
+{
     QSaveFile output(path);
-    QString failure;
-    if (output.open(QIODevice::WriteOnly)) {
-        {
-            QPdfWriter writer(&output);
-            writer.setPageSize(QPageSize(QPageSize::Letter));
-            writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-            writer.setResolution(72);
-            writer.setCreator(QStringLiteral("Marvolin"));
-            QPainter painter;
-            if (painter.begin(&writer)) {
-                DiffPageLayout::paint(m_rows, painter, writer);
-                painter.end();
-            } else {
-                failure = QStringLiteral("The PDF could not be started.");
-            }
-        }
-        if (failure.isEmpty() && !output.commit())
-            failure = output.errorString();
-    } else {
-        failure = output.errorString();
+    if (!output.open(QIODevice::WriteOnly))
+        return output.errorString();
+    {
+        QPdfWriter writer(&output);
+        writer.setPageSize(QPageSize(QPageSize::Letter));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setResolution(72);
+        writer.setCreator(QStringLiteral("Marvolin"));
+        QPainter painter;
+        if (!painter.begin(&writer))
+            return QStringLiteral("The PDF could not be started.");
+        DiffPageLayout::paint(m_rows, painter, writer);
+        painter.end();
     }
-    if (failure.isEmpty())
-        return true;
-    output.cancelWriting();
-    Dialogs::showMessage({Dialogs::Icon::Caution, QStringLiteral("Print to PDF"),
-                          QStringLiteral("The PDF file \u201C%1\u201D could not be saved.").arg(QFileInfo(path).fileName()),
-                          failure},
-                         this);
-    return false;
+    if (!output.commit())
+        return output.errorString();
+    return {};
 }

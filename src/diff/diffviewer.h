@@ -137,6 +137,8 @@ private:
     void adopt(BuildResult result);
     void adoptProgress(double progress);
     void adoptFailure(const QString &message);
+    // Writes the rows as a PDF to `path`; the reason it failed, or "".
+    QString writePdf(const QString &path) const;
     static void runBuild(const std::shared_ptr<BuildChannel> &channel, LineDiff::Input input, Builder builder,
                          QFont font);
 

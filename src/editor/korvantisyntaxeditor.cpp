@@ -1,12 +1,8 @@
 #include "editor/korvantisyntaxeditor.h"
 
+#include "editor/sourceprinter.h"
 #include "editor/sourceprintpage.h"
 #include "editor/webui/pagetext.h"
-#include "platform/dialogs.h"
-#include "platform/extensions.h"
-#include "platform/filetypegroup1.h"
-#include "platform/filewriting.h"
-#include "platform/identity.h"
 #include "platform/menuhandlers.h"
 #include "platform/runtimeexception.h"
 #include "platform/specialfolders.h"
@@ -14,19 +10,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
-#include <QDateTime>
-#include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QTemporaryDir>
-#include <QTemporaryFile>
 #include <QTimer>
 
 namespace {
@@ -85,6 +76,7 @@ QString decodeBase64Text(const QJsonValue &value)
 
 KorvantiSyntaxEditor::KorvantiSyntaxEditor(QWidget *parent)
     : KorvantiWebUIControl(parent)
+    , mPrinter(new SourcePrinter(this, [this](QPrinter &printer) { return choosePrinter(printer); }))
 {
     const QList<QPair<QString, MenuHandlers::Handler>> handlers{
         {QStringLiteral("EditCopy"), [this]() { return EditCopy_Action(); }},
@@ -107,7 +99,7 @@ KorvantiSyntaxEditor::KorvantiSyntaxEditor(QWidget *parent)
 
 KorvantiSyntaxEditor::~KorvantiSyntaxEditor()
 {
-    closePrintViewer();
+    mPrinter->close();
 }
 
 QString KorvantiSyntaxEditor::ModeToString(Modes mode)
@@ -1175,129 +1167,19 @@ bool KorvantiSyntaxEditor::choosePrinter(QPrinter &printer)
     return dialog.exec() == QDialog::Accepted;
 }
 
+QString KorvantiSyntaxEditor::sourcePrintPage(const QString &title)
+{
+    return SourcePrintPage::build(resourceText(QStringLiteral("editor/source-print.html")), title, Text());
+}
+
 void KorvantiSyntaxEditor::PrintDocument(const QString &title)
 {
-    startPrintViewer(title, PrintOperation::Print);
+    mPrinter->print(sourcePrintPage(title), title);
 }
 
 void KorvantiSyntaxEditor::PrintToPDF(const QString &title)
 {
-    startPrintViewer(title, PrintOperation::Pdf);
-}
-
-void KorvantiSyntaxEditor::startPrintViewer(const QString &title, PrintOperation operation)
-{
-    const QString page = SourcePrintPage::build(resourceText(QStringLiteral("editor/source-print.html")), title, Text());
-    closePrintViewer();
-
-    // The printer reads the page from a file of its own (it holds the document's
-    // text: a private folder, removed once the print is done).
-    QString pageFile;
-    if (operation == PrintOperation::Print) {
-        QTemporaryDir folder(QDir(SpecialFolders::temporary()).filePath(QStringLiteral("marvolin-print-XXXXXX")));
-        folder.setAutoRemove(false);
-        pageFile = QDir(folder.path()).filePath(QStringLiteral("_sourcePrint.html"));
-        const QString reason = folder.isValid() ? FileWriting::createNew(pageFile, page.toUtf8()) : folder.errorString();
-        if (!reason.isEmpty()) {
-            if (folder.isValid())
-                folder.remove();
-            // Printing is not worth ending the program (and every open document) for.
-            Dialogs::Message message;
-            message.icon = Dialogs::Icon::Stop;
-            message.title = QStringLiteral("Print");
-            message.message = QStringLiteral("\"%1\" could not be printed.").arg(title);
-            message.explanation = reason;
-            Dialogs::showMessage(message, window());
-            return;
-        }
-        printPageFolder = folder.path();
-    }
-
-    QWidget *host = window();
-    auto *viewer = new HtmlViewer(host);
-    viewer->setGeometry(-100, -100, 100, 100);
-    connect(viewer, &HtmlViewer::documentCompleted, this, [this, viewer]() {
-        if (viewer == printViewer)
-            onPrintViewerDocumentComplete();
-    });
-    connect(viewer, &HtmlViewer::printFinished, this, [this, viewer](bool success) {
-        if (viewer == printViewer)
-            onPrintViewerFinished(success);
-    });
-    viewer->show();
-    printViewer = viewer;
-
-    // The window shows the print's title while the print runs, and gets its
-    // own back afterwards.
-    if (!printTitleShown) {
-        titleBeforePrint = host->windowTitle();
-        printTitleShown = true;
-    }
-    printTitle = title;
-    host->setWindowTitle(title);
-    printOp = operation;
-
-    if (operation == PrintOperation::Print)
-        viewer->loadPage(pageFile);
-    else
-        viewer->loadPageText(page, SpecialFolders::temporary());
-}
-
-void KorvantiSyntaxEditor::onPrintViewerDocumentComplete()
-{
-    const PrintOperation operation = std::exchange(printOp, PrintOperation::None);
-    if (operation == PrintOperation::Print) {
-        // The printer lives as long as the view that prints on it.
-        auto *printer = new QPrinter(QPrinter::HighResolution);
-        connect(printViewer, &QObject::destroyed, printViewer, [printer]() { delete printer; });
-        printer->setDocName(printTitle);
-        if (!choosePrinter(*printer)) {
-            closePrintViewer();
-            return;
-        }
-        printViewer->printPage(printer);
-    } else if (operation == PrintOperation::Pdf) {
-        Dialogs::FileRequest request;
-        request.title = QStringLiteral("Save PDF");
-        request.filters = {FileTypeGroup1::PDFdocument()};
-        request.suggestedName = QStringLiteral("file.pdf");
-        const QString file = Dialogs::chooseFileToSave(request, window());
-        if (file.isEmpty()) {
-            closePrintViewer();
-            return;
-        }
-        printPdfFile = file;
-        printViewer->printPageToPdf(file);
-    }
-}
-
-void KorvantiSyntaxEditor::onPrintViewerFinished(bool success)
-{
-    const QString pdf = std::exchange(printPdfFile, QString());
-    closePrintViewer();
-    // Only a PDF that was written is shown; a failed print is not reported.
-    if (success && !pdf.isEmpty())
-        Extensions::ShowOnDisk(pdf);
-}
-
-void KorvantiSyntaxEditor::closePrintViewer()
-{
-    if (printViewer) {
-        printViewer->hide();
-        printViewer->deleteLater();
-        printViewer = nullptr;
-    }
-    printOp = PrintOperation::None;
-    if (!printPageFolder.isEmpty()) {
-        QDir(std::exchange(printPageFolder, QString())).removeRecursively();
-    }
-    if (printTitleShown) {
-        printTitleShown = false;
-        QWidget *host = window();
-        // A title someone set while the print ran is theirs to keep.
-        if (host->windowTitle() == printTitle)
-            host->setWindowTitle(titleBeforePrint);
-    }
+    mPrinter->printToPdf(sourcePrintPage(title), title);
 }
 
 QString KorvantiSyntaxEditor::PrintDocument1(const QString &title, Themes theme, bool wordWrap, bool landscape)
@@ -1316,24 +1198,7 @@ QString KorvantiSyntaxEditor::PrintDocument1(const QString &title, Themes theme,
         + AddJSFile(QDir(SpecialFolders::resources()).filePath(QStringLiteral("editor/ace-bundle.js")))
         + QStringLiteral("<script>ace.config.set('basePath', ")
         + scriptString(resourceUrl(QStringLiteral("web/ace/src-noconflict"))) + QStringLiteral(");</script>");
-    const QString page = SourcePrintPage::standAlone(options);
-
-    const QString folder = SpecialFolders::privateTemporaryFolder(Identity::bundleIdentifier());
-    if (folder.isEmpty())
-        throw RuntimeException(QStringLiteral("No private folder for the print page could be made in %1.")
-                                   .arg(SpecialFolders::temporary()));
-    QTemporaryFile out(QDir(folder).filePath(QString::number(QDateTime::currentSecsSinceEpoch())
-                                             + QStringLiteral("-XXXXXX_print.html")));
-    out.setAutoRemove(false);
-    const QByteArray bytes = page.toUtf8();
-    if (!out.open() || out.write(bytes) != bytes.size() || !out.flush())
-        throw RuntimeException(QStringLiteral("The print page could not be written to %1: %2")
-                                   .arg(out.fileName(), out.errorString()));
-    const QString file = out.fileName();
-    out.close();
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
-        throw RuntimeException(QStringLiteral("The print page %1 could not be opened.").arg(file));
-    return file;
+    return SourcePrinter::openWithSystem(SourcePrintPage::standAlone(options));
 }
 
 QString KorvantiSyntaxEditor::toHTML(bool withStyle)

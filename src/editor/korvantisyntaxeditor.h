@@ -6,11 +6,11 @@
 #include <QJsonValue>
 #include <QList>
 #include <QPair>
-#include <QPointer>
 #include <QStringList>
 
 class QPrinter;
 class QTimer;
+class SourcePrinter;
 
 // The source editor: the Ace code editor in a web page. The control keeps a
 // copy of the page's text, selection and undo state, reports edits (Change,
@@ -283,7 +283,7 @@ public:
     // dialog once the print page has loaded. Returns at once.
     void PrintDocument(const QString &title);
     // The same page saved as PDF to a file the user chooses, which is then shown
-    // in the file manager. Returns at once.
+    // in the file manager (a failed write is shown to the user). Returns at once.
     void PrintToPDF(const QString &title);
     // Writes a page that shows the text read-only in Ace and prints itself,
     // opens it with the system, and returns its file.
@@ -328,7 +328,6 @@ private:
         QString text;
         QString type;
     };
-    enum class PrintOperation { None, Print, Pdf };
 
     QVariant readPage(const QString &script);
     void readSelection(bool start);
@@ -343,10 +342,8 @@ private:
     void updateCustomMode();
     void updateCustomTheme();
     void dragTimer_Action();
-    void startPrintViewer(const QString &title, PrintOperation operation);
-    void onPrintViewerDocumentComplete();
-    void onPrintViewerFinished(bool success);
-    void closePrintViewer();
+    // The coloured source page of the text, titled `title`.
+    QString sourcePrintPage(const QString &title);
 
     // Cached state: the page's text, selection and undo flags as last known.
     QString mContent;
@@ -395,12 +392,5 @@ private:
     QList<Annotation> Annotations;
     QList<qint64> Breakpoints;
 
-    QPointer<HtmlViewer> printViewer;
-    PrintOperation printOp = PrintOperation::None;
-    QString printPdfFile;
-    QString printPageFolder;
-    // The window's own title while a print shows its title there.
-    QString titleBeforePrint;
-    QString printTitle;
-    bool printTitleShown = false;
+    SourcePrinter *mPrinter;
 };

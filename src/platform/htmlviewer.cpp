@@ -2,8 +2,7 @@
 
 #include "platform/deferredcall.h"
 #include "platform/filewriting.h"
-#include "platform/identity.h"
-#include "platform/specialfolders.h"
+#include "platform/privatefiles.h"
 #include "platform/unhandledexceptions.h"
 
 #include <QChildEvent>
@@ -15,8 +14,8 @@
 #include <QJsonDocument>
 #include <QKeyEvent>
 #include <QPrinter>
-#include <QTemporaryFile>
 #include <QTimer>
+#include <QUuid>
 #include <QWebChannel>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -247,13 +246,11 @@ void HtmlViewer::loadPageText(const QString &html, const QString &baseFolder)
         setHtml(html, base);
         return;
     }
-    const QString folder = SpecialFolders::privateTemporaryFolder(Identity::bundleIdentifier());
-    QTemporaryFile file(folder + QStringLiteral("/page-XXXXXXXXXXXX.html"));
-    file.setAutoRemove(false);
-    if (folder.isEmpty() || !file.open() || file.write(bytes) != bytes.size())
+    const QString name = QStringLiteral("page-") + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".html");
+    const PrivateFiles::Written written = PrivateFiles::write(PrivateFiles::Folder::Shared, name, bytes);
+    if (!written.error.isEmpty())
         return;
-    file.close();
-    loadPage(file.fileName());
+    loadPage(written.file);
 }
 
 void HtmlViewer::executeJavaScript(const QString &script)

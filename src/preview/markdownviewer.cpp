@@ -2,8 +2,7 @@
 
 #include "platform/deferredcall.h"
 #include "platform/dialogs.h"
-#include "platform/extensions.h"
-#include "platform/filetypegroup1.h"
+#include "platform/pdfsaving.h"
 #include "platform/specialfolders.h"
 #include "preview/previewlinks.h"
 #include "preview/previewpage.h"
@@ -125,33 +124,19 @@ QString MarkdownViewer::toSlug(const QString &text)
 
 void MarkdownViewer::PrintToPDF()
 {
-    Dialogs::FileRequest request;
+    PdfSaving::Request request;
     request.title = QStringLiteral("Save PDF");
-    request.filters = {FileTypeGroup1::PDFdocument()};
     request.suggestedName = QStringLiteral("file.pdf");
-    const QString file = Dialogs::chooseFileToSave(request, this);
-    if (file.isEmpty())
-        return;
-    printToPdf(file);
-}
-
-void MarkdownViewer::printToPdf(const QString &file)
-{
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = connect(this, &HtmlViewer::printFinished, this, [this, file, connection](bool success, const QString &error) {
-        QObject::disconnect(*connection);
-        if (success) {
-            Extensions::ShowOnDisk(file);
-            return;
-        }
-        Dialogs::Message message;
-        message.icon = Dialogs::Icon::Stop;
-        message.title = QStringLiteral("Save PDF");
-        message.message = QStringLiteral("The PDF file \"%1\" could not be saved.").arg(QFileInfo(file).fileName());
-        message.explanation = error;
-        Dialogs::showMessage(message, this);
+    request.reveal = true;
+    request.parent = this;
+    PdfSaving::save(request, [this](const QString &file, const PdfSaving::Finished &finished) {
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = connect(this, &HtmlViewer::printFinished, this, [connection, finished](bool success, const QString &error) {
+            QObject::disconnect(*connection);
+            finished(success ? QString() : error);
+        });
+        printPageToPdf(file);
     });
-    printPageToPdf(file);
 }
 
 bool MarkdownViewer::cancelLoad(const QUrl &url, bool isMainFrame, bool userInitiated)

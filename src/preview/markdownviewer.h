@@ -93,7 +93,6 @@ protected:
 
 private:
     void updateContent(const QString &markdown);
-    void printToPdf(const QString &file);
     QString documentFolder() const;
     // Acts on a followed link: `written` is the link as the document wrote it
     // (null when only the resolved address is known).

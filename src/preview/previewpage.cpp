@@ -1,9 +1,7 @@
 #include "preview/previewpage.h"
 
-#include "platform/filewriting.h"
-#include "platform/identity.h"
+#include "platform/privatefiles.h"
 #include "platform/runtimeexception.h"
-#include "platform/specialfolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -109,17 +107,11 @@ QString buildDocument(const QString &markdown, const Setup &setup)
 
 QString writeCurrent(const QString &page)
 {
-    const QString folder = SpecialFolders::privateTemporaryFolder(Identity::bundleIdentifier());
-    if (folder.isEmpty())
-        throw RuntimeException(QStringLiteral("The folder for preview pages in %1 cannot be made private.").arg(SpecialFolders::temporary()));
     const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".html");
-    const QString file = QDir(folder).filePath(name);
-    // A page file is always a file of our own making, never one that was
-    // already there.
-    const QString reason = FileWriting::createNew(file, page.toUtf8());
-    if (!reason.isEmpty())
-        throw RuntimeException(QStringLiteral("The preview page %1 cannot be written: %2").arg(file, reason));
-    return file;
+    const PrivateFiles::Written written = PrivateFiles::write(PrivateFiles::Folder::Shared, name, page.toUtf8());
+    if (!written.error.isEmpty())
+        throw RuntimeException(QStringLiteral("The preview page cannot be written: %1").arg(written.error));
+    return written.file;
 }
 
 QString updateScript(const QString &markdown, const QString &documentFolder)

@@ -32,8 +32,8 @@ QString buildDocument(const QString &markdown, const Setup &setup);
 // A fresh random nonce for a page.
 QString newNonce();
 
-// Writes `page` to a new file named by a random UUID in the private page
-// folder and returns its path. Throws RuntimeException when that fails.
+// Writes `page` to a new file named by a random UUID in the program's private
+// temporary folder and returns its path. Throws RuntimeException when that fails.
 QString writeCurrent(const QString &page);
 
 // Scripts for the live page. Each passes its values in one JSON options object.

@@ -3,7 +3,7 @@
 #include "editor/webui/pageeventpacket.h"
 #include "editor/webui/pagetext.h"
 #include "platform/deferredcall.h"
-#include "platform/filewriting.h"
+#include "platform/privatefiles.h"
 #include "platform/runtimeexception.h"
 #include "platform/specialfolders.h"
 
@@ -17,7 +17,6 @@
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <utility>
 
@@ -118,26 +117,22 @@ void KorvantiWebUIControl::buildPage()
     page = PageText::replaceFirst(page, QStringLiteral("#CONTENT#"), content);
 
     DebugMessage(MessageLevels::Log, QStringLiteral("Setting up temporary file"));
-    // A page that cannot be written leaves the control without a page, and the
-    // program goes on: ending it here would cost every other open document.
-    // Whatever text the host set stays in the control's copy.
-    const auto fail = [this](const QString &reason) {
-        qWarning("The page of a web-view control could not be written: %s", qPrintable(reason));
-        DebugMessage(MessageLevels::Log, QStringLiteral("Temporary file is Nil."));
-    };
-    // A folder only this user can read, made under a name nobody could predict.
-    QTemporaryDir folder(QDir(SpecialFolders::temporary()).filePath(QStringLiteral("KorvantiWebUIControl-XXXXXX")));
-    folder.setAutoRemove(false);
-    if (!folder.isValid())
-        return fail(folder.errorString());
-    mPageFolder = folder.path();
-    const QString file = QDir(mPageFolder).filePath(QStringLiteral("KorvantiWebUIControl") + GenerateUUID()
-                                                    + QStringLiteral(".html"));
-    DebugMessage(MessageLevels::Log, QStringLiteral("Loading from: ") + file);
     DebugMessage(MessageLevels::Log, QStringLiteral("Creating temporary file."));
-    const QString reason = FileWriting::createNew(file, page.toUtf8());
-    if (!reason.isEmpty())
-        return fail(file + QStringLiteral(": ") + reason);
+    // The page gets a folder of its own, removed with the control.
+    const PrivateFiles::Written written = PrivateFiles::write(
+        PrivateFiles::Folder::Own, QStringLiteral("KorvantiWebUIControl") + GenerateUUID() + QStringLiteral(".html"),
+        page.toUtf8());
+    if (!written.error.isEmpty()) {
+        // A page that cannot be written leaves the control without a page, and
+        // the program goes on: ending it here would cost every other open
+        // document. Whatever text the host set stays in the control's copy.
+        qWarning("The page of a web-view control could not be written: %s", qPrintable(written.error));
+        DebugMessage(MessageLevels::Log, QStringLiteral("Temporary file is Nil."));
+        return;
+    }
+    mPageFolder = written.folder;
+    const QString file = written.file;
+    DebugMessage(MessageLevels::Log, QStringLiteral("Loading from: ") + file);
     DebugMessage(MessageLevels::Log, QStringLiteral("Waiting for temporary file."));
     DebugMessage(MessageLevels::Log, QStringLiteral("Loading content."));
     fileLocation = file;

@@ -1,0 +1,148 @@
+#include "editor/sourceprinter.h"
+
+#include "platform/dialogs.h"
+#include "platform/htmlviewer.h"
+#include "platform/privatefiles.h"
+#include "platform/runtimeexception.h"
+#include "platform/specialfolders.h"
+
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QPrinter>
+#include <QUrl>
+#include <QUuid>
+#include <QWidget>
+#include <utility>
+
+SourcePrinter::SourcePrinter(QWidget *host, PrinterChooser choosePrinter)
+    : QObject(host)
+    , m_host(host)
+    , m_choosePrinter(std::move(choosePrinter))
+{
+}
+
+void SourcePrinter::print(const QString &page, const QString &title)
+{
+    close();
+    // The printer reads the page from a file (it holds the document's text: a
+    // private folder of its own).
+    const PrivateFiles::Written written = PrivateFiles::write(PrivateFiles::Folder::Own, QStringLiteral("_sourcePrint.html"),
+                                                              page.toUtf8());
+    if (!written.error.isEmpty()) {
+        // Printing is not worth ending the program (and every open document) for.
+        Dialogs::Message message;
+        message.icon = Dialogs::Icon::Stop;
+        message.title = QStringLiteral("Print");
+        message.message = QStringLiteral("\"%1\" could not be printed.").arg(title);
+        message.explanation = written.error;
+        Dialogs::showMessage(message, m_host->window());
+        return;
+    }
+    m_pageFolder = written.folder;
+    start(written.file, QString(), title, Operation::Print);
+}
+
+void SourcePrinter::printToPdf(const QString &page, const QString &title)
+{
+    close();
+    start(QString(), page, title, Operation::Pdf);
+}
+
+void SourcePrinter::start(const QString &pageFile, const QString &pageText, const QString &title, Operation operation)
+{
+    QWidget *window = m_host->window();
+    auto *viewer = new HtmlViewer(window);
+    viewer->setGeometry(-100, -100, 100, 100);
+    connect(viewer, &HtmlViewer::documentCompleted, this, [this, viewer]() {
+        if (viewer == m_viewer)
+            onDocumentComplete();
+    });
+    connect(viewer, &HtmlViewer::printFinished, this, [this, viewer](bool success, const QString &error) {
+        if (viewer == m_viewer)
+            onFinished(success, error);
+    });
+    viewer->show();
+    m_viewer = viewer;
+
+    if (!m_titleShown) {
+        m_titleBefore = window->windowTitle();
+        m_titleShown = true;
+    }
+    m_title = title;
+    window->setWindowTitle(title);
+    m_operation = operation;
+
+    if (pageFile.isEmpty())
+        viewer->loadPageText(pageText, SpecialFolders::temporary());
+    else
+        viewer->loadPage(pageFile);
+}
+
+void SourcePrinter::onDocumentComplete()
+{
+    const Operation operation = std::exchange(m_operation, Operation::None);
+    if (operation == Operation::Print) {
+        // The printer lives as long as the view that prints on it.
+        auto *printer = new QPrinter(QPrinter::HighResolution);
+        connect(m_viewer, &QObject::destroyed, m_viewer, [printer]() { delete printer; });
+        printer->setDocName(m_title);
+        if (!m_choosePrinter(*printer)) {
+            close();
+            return;
+        }
+        m_viewer->printPage(printer);
+    } else if (operation == Operation::Pdf) {
+        PdfSaving::Request request;
+        request.title = QStringLiteral("Save PDF");
+        request.suggestedName = QStringLiteral("file.pdf");
+        request.reveal = true;
+        request.parent = m_host->window();
+        const QString file = PdfSaving::save(request, [this](const QString &chosen, const PdfSaving::Finished &finished) {
+            m_pdfFinished = finished;
+            m_viewer->printPageToPdf(chosen);
+        });
+        if (file.isEmpty())
+            close();
+    }
+}
+
+void SourcePrinter::onFinished(bool success, const QString &error)
+{
+    const PdfSaving::Finished finished = std::exchange(m_pdfFinished, {});
+    close();
+    if (finished)
+        finished(success ? QString() : error);
+}
+
+void SourcePrinter::close()
+{
+    if (m_viewer) {
+        m_viewer->hide();
+        m_viewer->deleteLater();
+        m_viewer = nullptr;
+    }
+    m_operation = Operation::None;
+    m_pdfFinished = {};
+    if (!m_pageFolder.isEmpty())
+        QDir(std::exchange(m_pageFolder, QString())).removeRecursively();
+    if (m_titleShown) {
+        m_titleShown = false;
+        QWidget *window = m_host->window();
+        // A title someone set while the print ran is theirs to keep.
+        if (window->windowTitle() == m_title)
+            window->setWindowTitle(m_titleBefore);
+    }
+}
+
+QString SourcePrinter::openWithSystem(const QString &page)
+{
+    const QString name = QString::number(QDateTime::currentSecsSinceEpoch()) + QLatin1Char('-')
+        + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral("_print.html");
+    const PrivateFiles::Written written = PrivateFiles::write(PrivateFiles::Folder::Shared, name, page.toUtf8());
+    if (!written.error.isEmpty())
+        throw RuntimeException(QStringLiteral("The print page could not be written: %1").arg(written.error));
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(written.file)))
+        throw RuntimeException(QStringLiteral("The print page %1 could not be opened.").arg(written.file));
+    return written.file;
+}
