@@ -19,6 +19,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTimer>
+#include <utility>
 
 namespace {
 
@@ -208,133 +209,137 @@ void KorvantiSyntaxEditor::FileURLDropped(const QString &)
 
 // --- Page events -----------------------------------------------------------------
 
+const QHash<QString, KorvantiSyntaxEditor::PageEvent> &KorvantiSyntaxEditor::pageEvents()
+{
+    // Keyed by the event's name in lower case. "isDirty", "cursorPos" and
+    // "toHTML" change nothing the control reads (the getters ask the page), so
+    // they have no handler.
+    static const QHash<QString, PageEvent> events{
+        {QStringLiteral("change"), {1, [](KorvantiSyntaxEditor &editor, const QJsonArray &arguments) {
+             const QString text = decodeBase64Text(arguments.at(0));
+             if (text == editor.mReportedText)
+                 return;
+             editor.mReportedText = text;
+             editor.mContent = text;
+             editor.Lines = text.split(QLatin1Char('\n'));
+             Q_EMIT editor.Change();
+         }}},
+        {QStringLiteral("historystate"), {2, [](KorvantiSyntaxEditor &editor, const QJsonArray &arguments) {
+             editor.mCanUndo = arguments.at(0).toBool();
+             editor.mCanRedo = arguments.at(1).toBool();
+         }}},
+        {QStringLiteral("selectionstate"), {2, [](KorvantiSyntaxEditor &editor, const QJsonArray &arguments) {
+             if (editor.isCheckingFold)
+                 return;
+             const qint64 start = arguments.at(0).toInteger();
+             const qint64 length = arguments.at(1).toInteger() - start;
+             if (start != editor.mSelStart || length != editor.mSelLength) {
+                 editor.mSelStart = start;
+                 editor.mSelLength = length;
+                 Q_EMIT editor.SelChange();
+             }
+         }}},
+        {QStringLiteral("seltextchange"), {1, [](KorvantiSyntaxEditor &editor, const QJsonArray &arguments) {
+             if (editor.isCheckingFold)
+                 return;
+             const QString text = decodeBase64Text(arguments.at(0));
+             if (text != editor.mSelText) {
+                 editor.mSelText = text;
+                 Q_EMIT editor.SelChange();
+             }
+         }}},
+        {QStringLiteral("focus"), {0, [](KorvantiSyntaxEditor &editor, const QJsonArray &) {
+             editor.mHasFocus = true;
+             editor.QWidget::setFocus();
+         }}},
+        {QStringLiteral("blur"), {0, [](KorvantiSyntaxEditor &editor, const QJsonArray &) {
+             // A blur right after the view lost focus is that same loss, reported already.
+             if (editor.lastFocusLost.isValid() && editor.lastFocusLost.elapsed() <= 100)
+                 return;
+             const bool hadFocus = std::exchange(editor.mHasFocus, false);
+             if (hadFocus)
+                 Q_EMIT editor.FocusLost();
+         }}},
+        {QStringLiteral("focusshift"), {1, [](KorvantiSyntaxEditor &editor, const QJsonArray &arguments) {
+             editor.focusOnSearch = arguments.at(0).toBool();
+         }}},
+        {QStringLiteral("forcopy"), {1, [](KorvantiSyntaxEditor &, const QJsonArray &arguments) {
+             QGuiApplication::clipboard()->setText(PageText::withLineEndings(arguments.at(0).toString(), QStringLiteral("\n")));
+         }}},
+        {QStringLiteral("changefold"), {2, [](KorvantiSyntaxEditor &editor, const QJsonArray &arguments) {
+             // A range that cannot be read is passed over silently.
+             const QJsonObject range = QJsonDocument::fromJson(arguments.at(1).toString().toUtf8()).object();
+             const QJsonValue start = range.value(QLatin1String("start"));
+             const QJsonValue end = range.value(QLatin1String("end"));
+             if (!start.toObject().contains(QLatin1String("row")) || !end.toObject().contains(QLatin1String("row")))
+                 return;
+             const qint64 first = start.toObject().value(QLatin1String("row")).toInteger();
+             const qint64 last = end.toObject().value(QLatin1String("row")).toInteger();
+             if (arguments.at(0).toString().compare(QLatin1String("add"), Qt::CaseInsensitive) == 0)
+                 Q_EMIT editor.FoldAdded(first, last);
+             else
+                 Q_EMIT editor.FoldRemoved(first, last);
+         }}},
+        {QStringLiteral("addbreakpoint"), {1, [](KorvantiSyntaxEditor &editor, const QJsonArray &arguments) {
+             const qint64 row = arguments.at(0).toInteger();
+             editor.InternalAddBreakpoint(row);
+             Q_EMIT editor.BreakpointAdded(row);
+         }}},
+        {QStringLiteral("clearbreakpoint"), {1, [](KorvantiSyntaxEditor &editor, const QJsonArray &arguments) {
+             const qint64 row = arguments.at(0).toInteger();
+             editor.InternalRemoveBreakpoint(row);
+             Q_EMIT editor.BreakpointRemoved(row);
+         }}},
+        {QStringLiteral("changebreakpoint"), {1, [](KorvantiSyntaxEditor &editor, const QJsonArray &arguments) {
+             const qint64 row = arguments.at(0).toInteger();
+             if (editor.IsBreakpoint(row)) {
+                 editor.InternalRemoveBreakpoint(row);
+                 Q_EMIT editor.BreakpointRemoved(row);
+             } else {
+                 editor.InternalAddBreakpoint(row);
+                 Q_EMIT editor.BreakpointAdded(row);
+             }
+         }}},
+        {QStringLiteral("dragenter"), {0, [](KorvantiSyntaxEditor &editor, const QJsonArray &) {
+             if (!editor.dragTimer) {
+                 editor.dragTimer = new QTimer(&editor);
+                 editor.dragTimer->setInterval(100);
+                 connect(editor.dragTimer, &QTimer::timeout, &editor, &KorvantiSyntaxEditor::dragTimer_Action);
+             }
+             // A new drag: whatever an earlier drop was reading is over.
+             editor.loadingFile = false;
+             editor.dragTimer->start();
+         }}},
+        {QStringLiteral("loadingfile"), {0, [](KorvantiSyntaxEditor &editor, const QJsonArray &) {
+             editor.loadingFile = true;
+             if (editor.dragTimer)
+                 editor.dragTimer->stop();
+         }}},
+        {QStringLiteral("filedrop"), {2, [](KorvantiSyntaxEditor &editor, const QJsonArray &arguments) {
+             editor.loadingFile = false;
+             Q_EMIT editor.FileDropped(arguments.at(0).toString(), arguments.at(1).toString());
+             if (editor.dragTimer)
+                 editor.dragTimer->stop();
+             editor.ExecuteJS(QStringLiteral("hideDropZone();"));
+         }}},
+        {QStringLiteral("tabpress"), {0, [](KorvantiSyntaxEditor &editor, const QJsonArray &) {
+             if (editor.mMode == Modes::Php || editor.mMode == Modes::Html)
+                 editor.Indent();
+         }}},
+    };
+    return events;
+}
+
 void KorvantiSyntaxEditor::ExecuteEvent(const QString &name, const QJsonValue &content)
 {
-    const QString event = name.toLower();
-    const QJsonArray array = content.toArray();
-    const bool isArray = content.isArray();
-
-    if (event == QLatin1String("change")) {
-        if (!isArray || array.isEmpty())
-            return;
-        const QString text = decodeBase64Text(array.at(0));
-        if (text == mReportedText)
-            return;
-        mReportedText = text;
-        mContent = text;
-        Lines = text.split(QLatin1Char('\n'));
-        Q_EMIT Change();
-    } else if (event == QLatin1String("historystate")) {
-        if (!isArray || array.size() < 2)
-            return;
-        mCanUndo = array.at(0).toBool();
-        mCanRedo = array.at(1).toBool();
-    } else if (event == QLatin1String("selectionstate")) {
-        if (!isArray || array.size() < 2 || isCheckingFold)
-            return;
-        const qint64 start = array.at(0).toInteger();
-        const qint64 length = array.at(1).toInteger() - start;
-        if (start != mSelStart || length != mSelLength) {
-            mSelStart = start;
-            mSelLength = length;
-            Q_EMIT SelChange();
-        }
-    } else if (event == QLatin1String("seltextchange")) {
-        if (!isArray || array.isEmpty() || isCheckingFold)
-            return;
-        const QString text = decodeBase64Text(array.at(0));
-        if (text != mSelText) {
-            mSelText = text;
-            Q_EMIT SelChange();
-        }
-    } else if (event == QLatin1String("focus")) {
-        mHasFocus = true;
-        QWidget::setFocus();
-    } else if (event == QLatin1String("blur")) {
-        // A blur right after the view lost focus is that same loss, reported already.
-        if (!lastFocusLost.isValid() || lastFocusLost.elapsed() > 100) {
-            const bool hadFocus = mHasFocus;
-            mHasFocus = false;
-            if (hadFocus)
-                Q_EMIT FocusLost();
-        }
-    } else if (event == QLatin1String("focusshift")) {
-        if (isArray && !array.isEmpty())
-            focusOnSearch = array.at(0).toBool();
-    } else if (event == QLatin1String("forcopy")) {
-        if (isArray && !array.isEmpty())
-            QGuiApplication::clipboard()->setText(PageText::withLineEndings(array.at(0).toString(), QStringLiteral("\n")));
-    } else if (event == QLatin1String("changefold")) {
-        if (!isArray || array.size() < 2)
-            return;
-        const QString action = array.at(0).toString();
-        // A range that cannot be read is passed over silently.
-        const QJsonDocument range = QJsonDocument::fromJson(array.at(1).toString().toUtf8());
-        const QJsonObject object = range.object();
-        if (!range.isObject() || !object.contains(QLatin1String("end")))
-            return;
-        const QJsonValue start = object.value(QLatin1String("start"));
-        const QJsonValue end = object.value(QLatin1String("end"));
-        if (!start.isObject() || !end.isObject())
-            return;
-        if (!start.toObject().contains(QLatin1String("row")) || !end.toObject().contains(QLatin1String("row")))
-            return;
-        const qint64 first = start.toObject().value(QLatin1String("row")).toInteger();
-        const qint64 last = end.toObject().value(QLatin1String("row")).toInteger();
-        if (action.compare(QLatin1String("add"), Qt::CaseInsensitive) == 0)
-            Q_EMIT FoldAdded(first, last);
-        else
-            Q_EMIT FoldRemoved(first, last);
-    } else if (event == QLatin1String("addbreakpoint")) {
-        if (!isArray || array.isEmpty())
-            return;
-        const qint64 row = array.at(0).toInteger();
-        InternalAddBreakpoint(row);
-        Q_EMIT BreakpointAdded(row);
-    } else if (event == QLatin1String("clearbreakpoint")) {
-        if (!isArray || array.isEmpty())
-            return;
-        const qint64 row = array.at(0).toInteger();
-        InternalRemoveBreakpoint(row);
-        Q_EMIT BreakpointRemoved(row);
-    } else if (event == QLatin1String("changebreakpoint")) {
-        if (!isArray || array.isEmpty())
-            return;
-        const qint64 row = array.at(0).toInteger();
-        if (IsBreakpoint(row)) {
-            InternalRemoveBreakpoint(row);
-            Q_EMIT BreakpointRemoved(row);
-        } else {
-            InternalAddBreakpoint(row);
-            Q_EMIT BreakpointAdded(row);
-        }
-    } else if (event == QLatin1String("dragenter")) {
-        if (!dragTimer) {
-            dragTimer = new QTimer(this);
-            dragTimer->setInterval(100);
-            connect(dragTimer, &QTimer::timeout, this, &KorvantiSyntaxEditor::dragTimer_Action);
-        }
-        // A new drag: whatever an earlier drop was reading is over.
-        loadingFile = false;
-        dragTimer->start();
-    } else if (event == QLatin1String("loadingfile")) {
-        loadingFile = true;
-        if (dragTimer)
-            dragTimer->stop();
-    } else if (event == QLatin1String("filedrop")) {
-        if (!isArray || array.size() < 2)
-            return;
-        loadingFile = false;
-        Q_EMIT FileDropped(array.at(0).toString(), array.at(1).toString());
-        if (dragTimer)
-            dragTimer->stop();
-        ExecuteJS(QStringLiteral("hideDropZone();"));
-    } else if (event == QLatin1String("tabpress")) {
-        if (mMode == Modes::Php || mMode == Modes::Html)
-            Indent();
-    }
-    // "isDirty", "cursorPos" and "toHTML" change nothing the control reads: the
-    // getters ask the page.
+    const auto event = pageEvents().constFind(name.toLower());
+    if (event == pageEvents().constEnd())
+        return;
+    // An event short of the arguments its handler reads is passed over.
+    const QJsonArray arguments = content.toArray();
+    if (event->arguments > 0 && (!content.isArray() || arguments.size() < event->arguments))
+        return;
+    event->handler(*this, arguments);
 }
 
 void KorvantiSyntaxEditor::dragTimer_Action()

@@ -3,6 +3,8 @@
 #include "editor/webui/korvantiwebuicontrol.h"
 
 #include <QElapsedTimer>
+#include <QHash>
+#include <QJsonArray>
 #include <QJsonValue>
 #include <QList>
 #include <QPair>
@@ -322,6 +324,15 @@ protected:
     bool keyDown(QKeyEvent *event) override;
 
 private:
+    // A page event's handler, and how many arguments (entries of the event's
+    // content array) it reads at least.
+    struct PageEvent
+    {
+        qsizetype arguments = 0;
+        void (*handler)(KorvantiSyntaxEditor &editor, const QJsonArray &arguments) = nullptr;
+    };
+    static const QHash<QString, PageEvent> &pageEvents();
+
     struct Annotation
     {
         qint64 row = 0;
