@@ -1,36 +1,28 @@
 #include "app/app.h"
 
 #include "app/commandline.h"
-#include "app/documentinterface.h"
 #include "app/homedocument.h"
 #include "app/mainmenubar.h"
 #include "app/mainwindowinterface.h"
-#include "app/menuenabling.h"
-#include "app/openrecentmenuitem.h"
+#include "app/plainmainwindow.h"
 #include "app/recentfiles.h"
 #include "app/singleinstance.h"
-#include "app/standinmainwindow.h"
-#include "git/filegit.h"
-#include "git/windowcommitmessage.h"
 #include "platform/deferredcall.h"
 #include "platform/dialogs.h"
 #include "platform/filetypegroup1.h"
 #include "platform/filewriting.h"
 #include "platform/identity.h"
-#include "platform/menuhandlers.h"
 #include "platform/runtimeexception.h"
 #include "platform/sentryclient.h"
 #include "platform/settingsprovider.h"
 #include "platform/specialfolders.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFileOpenEvent>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QWindow>
@@ -160,7 +152,7 @@ void App::setAuxiliaryWindows(const AuxiliaryWindows &windows)
 
 MainWindowInterface *App::newMainWindow()
 {
-    MainWindowInterface *window = m_mainWindowFactory ? m_mainWindowFactory() : new StandInMainWindow();
+    MainWindowInterface *window = m_mainWindowFactory ? m_mainWindowFactory() : new PlainMainWindow();
     QWidget *widget = window->windowWidget();
     widget->show();
     widget->raise();
@@ -232,42 +224,6 @@ BookmarkedFolderItem App::HomeTemplate() const
 }
 
 // ---- Start-up
-
-void App::_ApplicationAddMenuHandlers()
-{
-    const QList<QPair<const char *, bool (App::*)()>> table{
-        {"EditSettings", &App::_EditSettings_Action},
-        {"ExportDiffPDF", &App::_ExportDiffPDF_Action},
-        {"ExportSourcePDF", &App::_ExportSourcePDF_Action},
-        {"ExportVisualHTML", &App::_ExportVisualHTML_Action},
-        {"ExportVisualPDF", &App::_ExportVisualPDF_Action},
-        {"FileNew", &App::_FileNew_Action},
-        {"FileOpen", &App::_FileOpen_Action},
-        {"FileSave", &App::_FileSave_Action},
-        {"FileSaveAs", &App::_FileSaveAs_Action},
-        {"GitAdd", &App::_GitAdd_Action},
-        {"GitCommit", &App::_GitCommit_Action},
-        {"GitFetch", &App::_GitFetch_Action},
-        {"GitPush", &App::_GitPush_Action},
-        {"GitRefresh", &App::_GitRefresh_Action},
-        {"HelpAbout", &App::_HelpAbout_Action},
-        {"HelpCheckforUpdates", &App::_HelpCheckforUpdates_Action},
-        {"PrintDiff", &App::_PrintDiff_Action},
-        {"PrintSource", &App::_PrintSource_Action},
-        {"PrintVisual", &App::_PrintVisual_Action},
-        {"RecentClear", &App::_RecentClear_Action},
-    };
-    for (const auto &[name, action] : table)
-        MenuHandlers::AddMenuHandler(nullptr, QLatin1String(name), [this, action = action]() { return (this->*action)(); });
-
-    // Quit has no handler of its own: its entry quits.
-    QAction *quitEntry = MainMenuBar::instance()->entry(QStringLiteral("FileQuit"));
-    connect(quitEntry, &QAction::triggered, this, &App::quit, Qt::UniqueConnection);
-    connect(MainMenuBar::instance(), &MainMenuBar::menuBarSelected, this, &App::Event_MenuBarSelected, Qt::UniqueConnection);
-    // Shortcuts must see the same enabled states as an opened menu, and
-    // files from the system arrive as events.
-    qApp->installEventFilter(this);
-}
 
 void App::Opening(const QStringList &arguments)
 {
@@ -346,7 +302,7 @@ bool App::UnhandledException(const UnhandledError &error)
         m_windows.reportError(error);
         return true;
     }
-    // Until the error-report window exists: ask, report, end.
+    // With no error-report window registered: ask, report, end.
     Dialogs::Message question;
     question.icon = Dialogs::Icon::Stop;
     question.title = QStringLiteral("Marvolin");
@@ -457,11 +413,8 @@ void App::checkForUpdates(bool forced)
             last = now.addYears(-1);
         if (!forced && !isUpdateCheckDue(last, now))
             return;
-        if (m_windows.checkForUpdates) {
+        if (m_windows.checkForUpdates)
             m_windows.checkForUpdates(Identity::bundleIdentifier(), updateFeedAddress(), !forced, icon1024());
-        } else if (forced) {
-            showStandInMessage(QStringLiteral("Checking for updates is not available in this version yet."));
-        }
         settings()->setValue(QStringLiteral("lastUpdateCheck"), now.toString(sqlDateTimeFormat));
     } catch (...) {
         // A failed check is silent and leaves the time as it was.
@@ -491,249 +444,6 @@ void App::onRecentsUpdated()
         if (auto *window = dynamic_cast<MainWindowInterface *>(widget))
             window->ReloadHome();
     }
-}
-
-// ---- Menus
-
-void App::Event_MenuBarSelected()
-{
-    getFrontmostWindow();
-    std::optional<MenuEnabling::Document> state;
-    if (MainWindowInterface *window = frontmostWindow()) {
-        if (DocumentInterface *document = window->currentViewer()) {
-            FileGit *git = document->git();
-            state = MenuEnabling::Document{document->IsChanged(), !document->path().isNull(), document->IsEditable(),
-                                           git ? git->status() : FileGit::Statuses::Error, git ? git->commitDelta() : 0};
-        }
-    }
-
-    const QList<BookmarkedFolderItem> files = m_recents ? m_recents->Files() : QList<BookmarkedFolderItem>();
-    const QHash<QString, bool> states = MenuEnabling::states(state, !files.isEmpty());
-    MainMenuBar *bar = MainMenuBar::instance();
-    for (auto it = states.cbegin(); it != states.cend(); ++it)
-        bar->entry(it.key())->setEnabled(it.value());
-
-    // The Recent submenu: "Clear" and the separator stay, the files follow.
-    if (m_recents) {
-        QMenu *recentMenu = bar->menu(QStringLiteral("FileRecent"));
-        const QList<QAction *> entries = recentMenu->actions();
-        for (qsizetype i = entries.size() - 1; i >= 2; --i) {
-            recentMenu->removeAction(entries.at(i));
-            entries.at(i)->deleteLater();
-        }
-        for (const BookmarkedFolderItem &file : files)
-            recentMenu->addAction(new OpenRecentMenuItem(file, recentMenu));
-    }
-
-    // The other entries are usable whenever a handler can serve them; the
-    // quit entry and the submenu titles always are.
-    for (const QString &name : bar->entryNames()) {
-        if (states.contains(name) || name == QLatin1String("FileRecent") || name == QLatin1String("RecentClear"))
-            continue;
-        QAction *action = bar->entry(name);
-        if (action->isSeparator() || action->menu() || name == QLatin1String("FileQuit")
-            || name == QLatin1String("FileSave") || name == QLatin1String("FileSaveAs") || name == QLatin1String("GitRefresh"))
-            continue;
-        action->setEnabled(MenuHandlers::canHandle(name));
-    }
-}
-
-DocumentInterface *App::frontDocument()
-{
-    getFrontmostWindow();
-    MainWindowInterface *window = frontmostWindow();
-    return window ? window->currentViewer() : nullptr;
-}
-
-bool App::withFrontDocument(const std::function<void(DocumentInterface *)> &command)
-{
-    if (DocumentInterface *document = frontDocument())
-        command(document);
-    return true;
-}
-
-bool App::_FileNew_Action()
-{
-    getFrontmostWindow();
-    frontmostWindow()->NewDocument();
-    return true;
-}
-
-bool App::_FileOpen_Action()
-{
-    Dialogs::FileRequest request;
-    request.title = QStringLiteral("Open Markdown File");
-    request.filters = {FileTypeGroup1::MarkdownDocument()};
-    for (const QString &path : Dialogs::chooseFilesToOpen(request)) {
-        getFrontmostWindow();
-        frontmostWindow()->OpenDocument(BookmarkedFolderItem::FromFolderItem(path), true);
-    }
-    return true;
-}
-
-bool App::_FileSave_Action()
-{
-    DocumentInterface *document = frontDocument();
-    if (!document)
-        return false;
-    document->SaveChanges(false);
-    return true;
-}
-
-bool App::_FileSaveAs_Action()
-{
-    DocumentInterface *document = frontDocument();
-    if (!document)
-        return false;
-    document->SaveChanges(true);
-    return true;
-}
-
-bool App::_PrintVisual_Action()
-{
-    return withFrontDocument([](DocumentInterface *document) { document->PrintVisual(); });
-}
-
-bool App::_PrintSource_Action()
-{
-    return withFrontDocument([](DocumentInterface *document) {
-        // An untitled document has no file to take the title from.
-        const BookmarkedFolderItem file = document->path();
-        document->PrintSource(file.isNull() ? QStringLiteral("Untitled Document") : file.name());
-    });
-}
-
-bool App::_PrintDiff_Action()
-{
-    return withFrontDocument([](DocumentInterface *document) { document->PrintDiff(); });
-}
-
-bool App::_ExportVisualPDF_Action()
-{
-    return withFrontDocument([](DocumentInterface *document) { document->PrintVisualToPDF(); });
-}
-
-bool App::_ExportSourcePDF_Action()
-{
-    return withFrontDocument([](DocumentInterface *document) { document->PrintSourceToPDF(); });
-}
-
-bool App::_ExportDiffPDF_Action()
-{
-    return withFrontDocument([](DocumentInterface *document) { document->PrintDiffToPDF(); });
-}
-
-bool App::_ExportVisualHTML_Action()
-{
-    return withFrontDocument([](DocumentInterface *document) { document->ExportToHTML(); });
-}
-
-bool App::runGit(const std::function<void(FileGit *)> &operation)
-{
-    DocumentInterface *document = frontDocument();
-    if (!document || !document->git())
-        return true;
-    try {
-        operation(document->git());
-    } catch (const RuntimeException &refusal) {
-        // A git operation still running refuses the next one: the user is
-        // told, the program goes on.
-        Dialogs::Message message;
-        message.icon = Dialogs::Icon::Caution;
-        message.title = QStringLiteral("Git");
-        message.message = refusal.message();
-        Dialogs::showMessage(message, frontmostWindow() ? frontmostWindow()->windowWidget() : nullptr);
-    }
-    return true;
-}
-
-bool App::_GitAdd_Action()
-{
-    return runGit([](FileGit *git) { git->Add(); });
-}
-
-bool App::_GitCommit_Action()
-{
-    return runGit([](FileGit *git) {
-        // A new dialog each time, with no parent window.
-        windowCommitMessage dialog(git);
-        dialog.ShowModal();
-    });
-}
-
-bool App::_GitFetch_Action()
-{
-    return runGit([](FileGit *git) { git->Fetch(); });
-}
-
-bool App::_GitPush_Action()
-{
-    return runGit([](FileGit *git) { git->Push(); });
-}
-
-bool App::_GitRefresh_Action()
-{
-    return runGit([](FileGit *git) { git->Status(); });
-}
-
-bool App::_RecentClear_Action()
-{
-    recents()->Clear();
-    return true;
-}
-
-bool App::_EditSettings_Action()
-{
-    QWidget *parent = frontmostWindow() ? frontmostWindow()->windowWidget() : nullptr;
-    if (m_windows.showSettings)
-        m_windows.showSettings(parent);
-    else
-        showStandInMessage(QStringLiteral("The settings window is not available in this version yet."));
-    return true;
-}
-
-bool App::_HelpAbout_Action()
-{
-    if (m_windows.showAbout) {
-        m_windows.showAbout();
-        return true;
-    }
-    Dialogs::Message about;
-    about.title = QStringLiteral("About Marvolin");
-    about.message = QStringLiteral("%1\nVersion %2 (%3)").arg(descriptiveText(), Identity::version()).arg(Identity::buildNumber());
-    about.explanation = QStringLiteral("Built %1").arg(QLocale().toString(BuildDateTime(), QLocale::LongFormat));
-    Dialogs::showMessage(about);
-    return true;
-}
-
-bool App::_HelpCheckforUpdates_Action()
-{
-    checkForUpdates(true);
-    return true;
-}
-
-void App::showStandInMessage(const QString &text)
-{
-    Dialogs::Message message;
-    message.title = QStringLiteral("Marvolin");
-    message.message = text;
-    Dialogs::showMessage(message, frontmostWindow() ? frontmostWindow()->windowWidget() : nullptr);
-}
-
-void App::quit()
-{
-    if (m_quitting)
-        return;
-    m_quitting = true;
-    // Each window asks to save its changed documents; a Cancel keeps it open
-    // and the program running.
-    QApplication::closeAllWindows();
-    m_quitting = false;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (dynamic_cast<MainWindowInterface *>(widget) && widget->isVisible())
-            return;
-    }
-    QCoreApplication::quit();
 }
 
 bool App::eventFilter(QObject *watched, QEvent *event)

@@ -100,10 +100,10 @@ public:
     // The crash-report client; nullptr until start-up has set it up.
     SentryClient *sentry() const { return m_sentry; }
 
-    // ---- Seams for the windows of later parts
+    // ---- The windows the shell opens but does not build
 
-    // Makes the main windows: the real main window class registers itself
-    // here. Until one is registered a plain stand-in window is used.
+    // Makes the main windows: a main window class registers itself here.
+    // Without one the shell makes PlainMainWindows.
     using MainWindowFactory = std::function<MainWindowInterface *()>;
     void setMainWindowFactory(MainWindowFactory factory);
     // The settings, about, error-report, updater and commit windows.
@@ -114,7 +114,8 @@ public:
 
     // ---- Start-up
 
-    // Binds the menu entries to their commands (once, before Opening).
+    // Binds the menu entries to their commands (once, before Opening;
+    // menucommands.cpp).
     void _ApplicationAddMenuHandlers();
 
     // Start-up once the event loop runs. `arguments` are the program's
@@ -172,7 +173,7 @@ public:
     // window reload its Home row.
     void onRecentsUpdated();
 
-    // ---- Menus
+    // ---- Menus (menucommands.cpp)
 
     // Sets which entries can be chosen from the front document and refills
     // the Recent submenu. Runs whenever a menu opens and before a menu
@@ -180,6 +181,8 @@ public:
     void Event_MenuBarSelected();
 
     // The menu commands; each returns true when it handled the command.
+    // Settings and Check for Updates do nothing, and answer false, while no
+    // settings window or updater is registered (setAuxiliaryWindows).
     bool _EditSettings_Action();
     bool _ExportDiffPDF_Action();
     bool _ExportSourcePDF_Action();
@@ -216,7 +219,6 @@ private:
     // Runs a git operation on the front document; a refusal is shown.
     bool runGit(const std::function<void(FileGit *)> &operation);
     void handleInstanceMessage(const QString &message);
-    void showStandInMessage(const QString &message);
 
     static App *s_instance;
 

@@ -8,9 +8,11 @@
 
 class QWidget;
 
-// How the shell reaches the windows that later parts of the program build:
-// each window's owner registers its entry point with App::setAuxiliaryWindows.
-// An entry left empty falls back to a plain stand-in of the shell's.
+// How the shell reaches the windows it opens but does not build: each window's
+// owner registers its entry point with App::setAuxiliaryWindows. Without an
+// entry, About shows a plain message box, an unhandled error asks in plain
+// message boxes whether to send a report, and Settings and Check for Updates
+// are disabled.
 struct AuxiliaryWindows
 {
     // Shows the single settings window modally over `parent` (nullptr allowed).

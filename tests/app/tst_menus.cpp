@@ -2,8 +2,8 @@
 #include "app/mainmenubar.h"
 #include "app/menuenabling.h"
 #include "app/openrecentmenuitem.h"
+#include "app/plainmainwindow.h"
 #include "app/recentfiles.h"
-#include "app/standinmainwindow.h"
 #include "platform/menuhandlers.h"
 
 #include "fakewindows.h"
@@ -125,13 +125,13 @@ private Q_SLOTS:
         QCOMPARE(one.menuBar()->actions(), two.menuBar()->actions());
     }
 
-    // Until the document window exists, start-up shows a stand-in with the
-    // menu bar that lists what it opened and shows the Home document.
-    void standInMainWindow()
+    // With no main window class registered, start-up shows a plain window
+    // with the menu bar that lists what it opened and shows the Home document.
+    void plainMainWindow()
     {
         App *app = App::instance();
         app->rebuildHome();
-        StandInMainWindow window;
+        PlainMainWindow window;
         QCOMPARE(window.menuBar()->actions().size(), 4);
         QCOMPARE(window.menuBar()->actions().first(), MainMenuBar::instance()->menu(QStringLiteral("FileMenu"))->menuAction());
         QVERIFY(window.shownText().contains(QStringLiteral("Welcome to Marvolin")));
@@ -226,6 +226,20 @@ private Q_SLOTS:
         QVERIFY(MainMenuBar::instance()->entry(QStringLiteral("EditCopy"))->isEnabled());
         QVERIFY(!MainMenuBar::instance()->entry(QStringLiteral("EditUndo"))->isEnabled());
         QVERIFY(MainMenuBar::instance()->entry(QStringLiteral("HelpAbout"))->isEnabled());
+        // Settings and Check for Updates have nothing to open until their
+        // windows are registered.
+        const auto enabled = [](const char *name) { return MainMenuBar::instance()->entry(QLatin1String(name))->isEnabled(); };
+        QVERIFY(!enabled("EditSettings"));
+        QVERIFY(!enabled("HelpCheckforUpdates"));
+        QVERIFY(!App::instance()->_EditSettings_Action());
+        AuxiliaryWindows windows;
+        windows.showSettings = [](QWidget *) {};
+        windows.checkForUpdates = [](const QString &, const QString &, bool, const QImage &) {};
+        App::instance()->setAuxiliaryWindows(windows);
+        App::instance()->Event_MenuBarSelected();
+        QVERIFY(enabled("EditSettings"));
+        QVERIFY(enabled("HelpCheckforUpdates"));
+        App::instance()->setAuxiliaryWindows({});
 
         calls.clear();
         delete editor;

@@ -8,17 +8,17 @@
 class QListWidget;
 class QTextBrowser;
 
-// A plain main window that stands in until the real document window exists:
-// the shared menu bar, a sidebar with the Home row and one row per opened
-// file, and the selected file shown read-only. It keeps the contract the
+// The main window the shell makes when no other kind is registered
+// (App::setMainWindowFactory): the shared menu bar, a sidebar with the Home
+// row and one row per opened file, and the selected file shown read-only. It keeps the contract the
 // shell relies on (front-most window, recent files, Home reload), but holds
 // no editable documents: currentViewer() is always nullptr.
-class StandInMainWindow : public QMainWindow, public MainWindowInterface
+class PlainMainWindow : public QMainWindow, public MainWindowInterface
 {
     Q_OBJECT
 
 public:
-    explicit StandInMainWindow(QWidget *parent = nullptr);
+    explicit PlainMainWindow(QWidget *parent = nullptr);
 
     QWidget *windowWidget() override { return this; }
     DocumentInterface *currentViewer() const override { return nullptr; }

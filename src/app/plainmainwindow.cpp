@@ -1,4 +1,4 @@
-#include "app/standinmainwindow.h"
+#include "app/plainmainwindow.h"
 
 #include "app/app.h"
 #include "app/homedocument.h"
@@ -13,7 +13,7 @@
 #include <QSplitter>
 #include <QTextBrowser>
 
-StandInMainWindow::StandInMainWindow(QWidget *parent)
+PlainMainWindow::PlainMainWindow(QWidget *parent)
     : QMainWindow(parent)
     , m_sidebar(new QListWidget(this))
     , m_view(new QTextBrowser(this))
@@ -28,15 +28,15 @@ StandInMainWindow::StandInMainWindow(QWidget *parent)
     setCentralWidget(splitter);
     MainMenuBar::instance()->installOn(menuBar());
     m_view->setOpenLinks(false);
-    connect(m_view, &QTextBrowser::anchorClicked, this, &StandInMainWindow::onLinkClicked);
-    connect(m_sidebar, &QListWidget::currentRowChanged, this, &StandInMainWindow::showRow);
+    connect(m_view, &QTextBrowser::anchorClicked, this, &PlainMainWindow::onLinkClicked);
+    connect(m_sidebar, &QListWidget::currentRowChanged, this, &PlainMainWindow::showRow);
 
     m_rows << App::instance()->HomeFile();
     m_sidebar->addItem(QStringLiteral("Home"));
     m_sidebar->setCurrentRow(0);
 }
 
-void StandInMainWindow::OpenDocument(const BookmarkedFolderItem &file, bool show)
+void PlainMainWindow::OpenDocument(const BookmarkedFolderItem &file, bool show)
 {
     if (file.isNull() || file.isFolder() || !FileTypeGroup1::MarkdownDocument().accepts(file.nativePath()))
         return;
@@ -52,19 +52,19 @@ void StandInMainWindow::OpenDocument(const BookmarkedFolderItem &file, bool show
         m_sidebar->setCurrentRow(static_cast<int>(row));
 }
 
-void StandInMainWindow::ReloadHome()
+void PlainMainWindow::ReloadHome()
 {
     m_rows[0] = App::instance()->HomeFile();
     if (m_sidebar->currentRow() == 0)
         showRow(0);
 }
 
-QString StandInMainWindow::shownText() const
+QString PlainMainWindow::shownText() const
 {
     return m_view->toMarkdown();
 }
 
-void StandInMainWindow::showRow(int row)
+void PlainMainWindow::showRow(int row)
 {
     if (row < 0 || row >= m_rows.size())
         return;
@@ -72,21 +72,21 @@ void StandInMainWindow::showRow(int row)
     m_view->setMarkdown(file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString());
 }
 
-void StandInMainWindow::onLinkClicked(const QUrl &url)
+void PlainMainWindow::onLinkClicked(const QUrl &url)
 {
     const BookmarkedFolderItem file = HomeDocument::fileFromRecentLink(url);
     if (!file.isNull())
         App::instance()->OpenFile(file, false);
 }
 
-bool StandInMainWindow::event(QEvent *event)
+bool PlainMainWindow::event(QEvent *event)
 {
     if (event->type() == QEvent::WindowActivate)
         App::instance()->setFrontmostWindow(this);
     return QMainWindow::event(event);
 }
 
-void StandInMainWindow::closeEvent(QCloseEvent *event)
+void PlainMainWindow::closeEvent(QCloseEvent *event)
 {
     App::instance()->clearFrontmostWindow(this);
     QMainWindow::closeEvent(event);
