@@ -27,7 +27,9 @@ private Q_SLOTS:
         QTest::newRow("jQuery") << "jquery/jquery.min.js" << QByteArray("jQuery v2.1.1");
         QTest::newRow("Ace") << "ace/src-noconflict/ace.js" << QByteArray(".version = \"1.2.8\"");
         QTest::newRow("Prettier") << "prettier/standalone.js" << QByteArray("=\"3.2.5\"");
-        QTest::newRow("Prettier markdown") << "prettier/plugins/markdown.js" << QByteArray();
+        // The plugin names no version of its own; it comes from the same
+        // package as the row above. This is the markdown plugin, registered.
+        QTest::newRow("Prettier markdown") << "prettier/plugins/markdown.js" << QByteArray("prettierPlugins.markdown=");
         QTest::newRow("Font Awesome licence") << "fontawesome/LICENSE.txt" << QByteArray("Font Awesome Free License");
     }
 
