@@ -1,0 +1,179 @@
+#include "agent/documentagent.h"
+
+#include "agent/chatprotocol.h"
+#include "platform/unhandledexceptions.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrl>
+
+#include <algorithm>
+#include <limits>
+
+DocumentAgent::DocumentAgent(QObject *parent)
+    : QObject(parent), m_network(new QNetworkAccessManager(this)), m_timer(new QTimer(this)),
+      m_history(std::make_shared<QJsonArray>())
+{
+    m_timer->setSingleShot(true);
+    connect(m_timer, &QTimer::timeout, this, &DocumentAgent::timedOut);
+    SystemPrompt = ChatProtocol::systemPrompt();
+    m_isInitPacket = true;
+    SendInstructionAsync(SystemPrompt, QStringLiteral("Document content will follow later."));
+}
+
+DocumentAgent::DocumentAgent(const QString &key, const QString &endpoint, const QString &model,
+                             const QString &systemPrompt, QObject *parent)
+    : QObject(parent), APIKey(key), EndpointURL(endpoint), ModelName(model), m_network(new QNetworkAccessManager(this)),
+      m_timer(new QTimer(this)), m_history(std::make_shared<QJsonArray>())
+{
+    m_timer->setSingleShot(true);
+    connect(m_timer, &QTimer::timeout, this, &DocumentAgent::timedOut);
+    SystemPrompt = systemPrompt.trimmed().isEmpty() ? ChatProtocol::shortSystemPrompt() : systemPrompt;
+}
+
+DocumentAgent::~DocumentAgent()
+{
+    dropReply();
+}
+
+void DocumentAgent::setHistory(AgentConversation history)
+{
+    m_history = history ? std::move(history) : std::make_shared<QJsonArray>();
+}
+
+void DocumentAgent::ClearHistory()
+{
+    m_history = std::make_shared<QJsonArray>();
+}
+
+void DocumentAgent::SendInstructionAsync(const QString &instruction, const QString &document)
+{
+    if (m_isRequestActive)
+        return;
+    m_actionType = ActionTypes::Reply;
+    AgentHistory::PruneHistory(*m_history, MaxMessages, MaxEstimatedTokens);
+    m_pendingUserInstruction = instruction;
+    AppendToHistory(QStringLiteral("user"), instruction);
+    m_isRequestActive = true;
+    const quint64 serial = ++m_requestSerial;
+
+    const QUrl url(EndpointURL, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        // Reported like any failed connection, once the caller has returned.
+        const QString reason = EndpointURL.trimmed().isEmpty()
+                                   ? QStringLiteral("No chat service address is set.")
+                                   : QStringLiteral("The chat service address is not an http or https address.");
+        QTimer::singleShot(0, this, [this, serial, reason]() {
+            if (serial == m_requestSerial && m_isRequestActive)
+                connectionFailed(reason);
+        });
+        return;
+    }
+
+    QNetworkRequest request(url);
+    request.setRawHeader("Content-Type", "application/json");
+    request.setRawHeader("Authorization", "Bearer " + APIKey.trimmed().toUtf8());
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    const QByteArray body = ChatProtocol::requestBody(
+        ModelName, SystemPrompt, *m_history, ChatProtocol::finalMessage(SystemPrompt, document, instruction));
+    m_reply = m_network->post(request, body);
+    connect(m_reply, &QNetworkReply::finished, this, [this, reply = m_reply.data()]() { finished(reply); });
+    const qint64 seconds = std::clamp<qint64>(Timeout, 1, std::numeric_limits<int>::max() / 1000);
+    m_timer->start(int(seconds * 1000));
+}
+
+void DocumentAgent::CancelRequest()
+{
+    if (!m_isRequestActive)
+        return;
+    dropReply();
+    m_isRequestActive = false;
+    // A later reply must not be taken for the init packet's.
+    m_isInitPacket = false;
+    m_pendingUserInstruction.clear();
+    Q_EMIT RequestCanceled();
+}
+
+void DocumentAgent::dropReply()
+{
+    ++m_requestSerial;
+    m_timer->stop();
+    if (QNetworkReply *reply = m_reply.data()) {
+        m_reply = nullptr;
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    }
+}
+
+void DocumentAgent::timedOut()
+{
+    if (!m_isRequestActive)
+        return;
+    dropReply();
+    const qint64 seconds = std::max<qint64>(Timeout, 1);
+    connectionFailed(seconds == 1 ? QStringLiteral("The service did not answer within 1 second.")
+                                  : QStringLiteral("The service did not answer within %1 seconds.").arg(seconds));
+}
+
+void DocumentAgent::finished(QNetworkReply *reply)
+{
+    if (reply != m_reply)
+        return;
+    m_timer->stop();
+    m_reply = nullptr;
+    reply->deleteLater();
+    // Every outcome arrives here; one that throws still ends the request and
+    // never leaves this handler.
+    UnhandledExceptions::guard([&]() {
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (status.isValid())
+            ContentReceived(status.toInt(), reply->readAll());
+        else
+            connectionFailed(reply->errorString());
+    });
+}
+
+void DocumentAgent::ContentReceived(int status, const QByteArray &body)
+{
+    m_isRequestActive = false;
+    if (m_isInitPacket) {
+        m_isInitPacket = false;
+        Q_EMIT InitComplete();
+        return;
+    }
+    const ChatProtocol::Reply reply = ChatProtocol::readReply(status, body);
+    if (reply.isError) {
+        m_pendingUserInstruction.clear();
+        Q_EMIT ErrorEncountered(reply.text);
+        return;
+    }
+    if (reply.isUpdate)
+        m_actionType = ActionTypes::UpdateContent;
+    AppendToHistory(QStringLiteral("assistant"), reply.text);
+    m_pendingUserInstruction.clear();
+    Q_EMIT ResponseReceived(m_actionType, reply.text);
+}
+
+void DocumentAgent::connectionFailed(const QString &message)
+{
+    m_isRequestActive = false;
+    if (m_isInitPacket) {
+        m_isInitPacket = false;
+        Q_EMIT InitComplete();
+        return;
+    }
+    if (m_pendingUserInstruction.trimmed().isEmpty())
+        return;
+    m_pendingUserInstruction.clear();
+    Q_EMIT ErrorEncountered(message.isEmpty() ? QStringLiteral("Connection error occurred.")
+                                              : QStringLiteral("Connection error: ") + message);
+}
+
+void DocumentAgent::AppendToHistory(const QString &role, const QString &content)
+{
+    m_history->append(AgentHistory::record(role, content));
+}
