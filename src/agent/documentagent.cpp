@@ -13,11 +13,8 @@
 #include <limits>
 
 DocumentAgent::DocumentAgent(QObject *parent)
-    : QObject(parent), m_network(new QNetworkAccessManager(this)), m_timer(new QTimer(this)),
-      m_history(std::make_shared<QJsonArray>())
+    : DocumentAgent(QString(), QString(), QString(), QString(), parent)
 {
-    m_timer->setSingleShot(true);
-    connect(m_timer, &QTimer::timeout, this, &DocumentAgent::timedOut);
     SystemPrompt = ChatProtocol::systemPrompt();
     m_isInitPacket = true;
     SendInstructionAsync(SystemPrompt, QStringLiteral("Document content will follow later."));
