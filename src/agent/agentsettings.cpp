@@ -1,18 +1,14 @@
 #include "agent/agentsettings.h"
 
 #include "agent/encryptionprovider.h"
+#include "platform/identity.h"
 #include "platform/runtimeexception.h"
 
 namespace AgentSettings {
-namespace {
-
-const QString bundleIdentifier = QStringLiteral("com.korvantivuduravuzozezo.marvolin");
-
-} // namespace
 
 QString protect(const QString &item, const QString &text)
 {
-    const EncryptionProvider provider(bundleIdentifier, item);
+    const EncryptionProvider provider(Identity::bundleIdentifier(), item);
     return QString::fromLatin1(provider.encryptContent(text.toUtf8()).toBase64());
 }
 
@@ -21,7 +17,7 @@ QString reveal(const QString &item, const QString &stored)
     const auto cipher = QByteArray::fromBase64Encoding(stored.trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!cipher)
         throw RuntimeException(QStringLiteral("The stored value of \"%1\" is damaged.").arg(item));
-    const EncryptionProvider provider(bundleIdentifier, item);
+    const EncryptionProvider provider(Identity::bundleIdentifier(), item);
     return QString::fromUtf8(provider.decryptContent(cipher.decoded));
 }
 

@@ -2,14 +2,13 @@
 
 #include "agent/chatpage.h"
 #include "platform/deferredcall.h"
-#include "platform/filewriting.h"
+#include "platform/privatefiles.h"
 #include "platform/runtimeexception.h"
 #include "platform/specialfolders.h"
 #include "preview/previewpage.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
-#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QUuid>
@@ -33,15 +32,12 @@ void ChatViewer::loadChatPage()
     setup.nonce = PreviewPage::newNonce();
     const QString page = ChatPage::buildDocument(setup);
 
-    const QString folder = SpecialFolders::privateTemporaryFolder(QStringLiteral("com.korvantivuduravuzozezo.marvolin"));
-    if (folder.isEmpty())
-        throw RuntimeException(QStringLiteral("The folder for the chat page in %1 cannot be made private.").arg(SpecialFolders::temporary()));
-    const QString file = QDir(folder).filePath(QStringLiteral("chat-") + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".html"));
-    const QString reason = FileWriting::createNew(file, page.toUtf8());
-    if (!reason.isEmpty())
-        throw RuntimeException(QStringLiteral("The chat page %1 cannot be written: %2").arg(file, reason));
-    m_pageFile = file;
-    loadPage(file);
+    const QString name = QStringLiteral("chat-") + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".html");
+    const PrivateFiles::Written written = PrivateFiles::write(PrivateFiles::Folder::Shared, name, page.toUtf8());
+    if (!written.error.isEmpty())
+        throw RuntimeException(QStringLiteral("The chat page cannot be written: %1").arg(written.error));
+    m_pageFile = written.file;
+    loadPage(m_pageFile);
 }
 
 void ChatViewer::AddMessage(const QString &source, const QString &content)

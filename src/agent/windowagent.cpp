@@ -5,8 +5,8 @@
 #include "agent/chatprotocol.h"
 #include "agent/chatviewer.h"
 #include "agent/documentagent.h"
-#include "app/app.h"
-#include "app/settingsprovider.h"
+#include "platform/menuhandlers.h"
+#include "platform/settingsprovider.h"
 #include "ui/foundation/coloredbutton.h"
 #include "ui/foundation/korvanticolors.h"
 
@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QWebEnginePage>
 
 namespace {
 
@@ -25,7 +26,7 @@ constexpr int sendWidth = 80;
 
 QString settingsLookup(const QString &key, const QString &defaultValue)
 {
-    return App::instance()->settings()->Lookup(key, defaultValue);
+    return SettingsProvider::instance()->Lookup(key, defaultValue);
 }
 
 } // namespace
@@ -102,6 +103,20 @@ void windowAgent::createControls()
     m_history = new ChatViewer(this);
     m_history->setObjectName(QStringLiteral("history"));
     connect(m_history, &ChatViewer::Opening, this, &windowAgent::history_Opening);
+    // The Edit menu acts on the chat page while it has the focus. The page
+    // is read-only: Delete has nothing to remove there.
+    const QList<QPair<const char *, QWebEnginePage::WebAction>> editActions{
+        {"EditCopy", QWebEnginePage::Copy},
+        {"EditCut", QWebEnginePage::Cut},
+        {"EditPaste", QWebEnginePage::Paste},
+        {"EditSelectAll", QWebEnginePage::SelectAll},
+    };
+    for (const auto &[name, action] : editActions) {
+        MenuHandlers::AddMenuHandler(m_history, QLatin1String(name), [history = m_history, action = action]() {
+            history->page()->triggerAction(action);
+            return true;
+        });
+    }
 
     m_prompt = new QPlainTextEdit(this);
     m_prompt->setObjectName(QStringLiteral("prompt"));

@@ -3,13 +3,14 @@
 #include "agent/chatviewer.h"
 #include "agent/documentagent.h"
 #include "agent/windowagent.h"
-#include "app/app.h"
-#include "app/settingsprovider.h"
+#include "platform/menuhandlers.h"
+#include "platform/settingsprovider.h"
 #include "ui/foundation/coloredbutton.h"
 
 #include "testenvironment.h"
 #include "testhttpserver.h"
 
+#include <QClipboard>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -75,11 +76,11 @@ class TestWindowAgent : public QObject
     // What the service answers to the next requests, in turn.
     QList<TestHttpServer::Response> m_answers;
 
-    void store(const char *key, const QString &value) { App::instance()->settings()->setValue(QLatin1String(key), value); }
+    void store(const char *key, const QString &value) { SettingsProvider::instance()->setValue(QLatin1String(key), value); }
 
     void storeService(const QString &endpoint)
     {
-        QFile::remove(App::instance()->settings()->path());
+        QFile::remove(SettingsProvider::instance()->path());
         store(AgentSettings::keySetting, AgentSettings::protect(QLatin1String(AgentSettings::keyItem), QStringLiteral("sk-window")));
         store(AgentSettings::endpointSetting, AgentSettings::protect(QLatin1String(AgentSettings::endpointItem), endpoint));
         store(AgentSettings::modelSetting, QStringLiteral("local-model"));
@@ -169,6 +170,22 @@ private Q_SLOTS:
         QCOMPARE(window->agent()->ModelName, QStringLiteral("local-model"));
         QCOMPARE(window->agent()->Timeout, qint64(20));
         QVERIFY(m_server->requests().isEmpty());
+        window->close();
+    }
+
+    // Copy and Select All of the Edit menu act on the chat while it has the focus.
+    void editMenuActsOnTheChat()
+    {
+        FakeDocument document;
+        QPointer<windowAgent> window = open(document);
+        QVERIFY(window);
+        window->activateWindow();
+        window->history()->setFocus();
+        QVERIFY(TestEnvironment::waitFor([&]() { return window->isAncestorOf(QApplication::focusWidget()) && window->history()->hasFocus(); }));
+        QGuiApplication::clipboard()->clear();
+        QVERIFY(MenuHandlers::dispatch(QStringLiteral("EditSelectAll")));
+        QVERIFY(MenuHandlers::dispatch(QStringLiteral("EditCopy")));
+        QVERIFY(TestEnvironment::waitFor([]() { return QGuiApplication::clipboard()->text().contains(QLatin1String("Welcome to the Marvolin AI Agent window.")); }));
         window->close();
     }
 
