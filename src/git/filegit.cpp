@@ -7,9 +7,12 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <csignal>
+#include <sys/types.h>
 #include <unistd.h>
 
 namespace {
@@ -23,15 +26,53 @@ QString porcelainCode(const QString &trimmedOutput)
     return blank < 0 ? trimmedOutput : trimmedOutput.left(blank);
 }
 
+// Variables that locate a repository or change how git reads pathspecs. Set by
+// a hook or a terminal of another repository, they would send Add and Commit
+// into that repository, or make every step fail beside our literal pathspecs.
+// The first ones are git's own list of the variables that belong to one
+// repository (`git rev-parse --local-env-vars`).
+const char *const ForeignVariables[] = {
+    "GIT_ALTERNATE_OBJECT_DIRECTORIES", "GIT_CONFIG", "GIT_CONFIG_PARAMETERS", "GIT_CONFIG_COUNT",
+    "GIT_OBJECT_DIRECTORY", "GIT_DIR", "GIT_WORK_TREE", "GIT_IMPLICIT_WORK_TREE", "GIT_GRAFT_FILE",
+    "GIT_INDEX_FILE", "GIT_NO_REPLACE_OBJECTS", "GIT_REPLACE_REF_BASE", "GIT_PREFIX",
+    "GIT_INTERNAL_SUPER_PREFIX", "GIT_SHALLOW_FILE", "GIT_COMMON_DIR",
+    "GIT_NAMESPACE", "GIT_QUARANTINE_PATH",
+    "GIT_GLOB_PATHSPECS", "GIT_NOGLOB_PATHSPECS", "GIT_ICASE_PATHSPECS",
+};
+
+// Given to every step before its command: the repository's file-system
+// monitor, a program its configuration names (also through an included file),
+// never runs, and a bare repository is only used when named, never found by
+// looking around the file's folder, where a cloned repository may carry one
+// with a configuration of its own.
+const QStringList RunNothingOptions{QStringLiteral("-c"), QStringLiteral("core.fsmonitor=false"),
+                                    QStringLiteral("-c"), QStringLiteral("safe.bareRepository=explicit")};
+
 // The environment of every git step. Git must never wait for a person: no
 // terminal prompts, no askpass program (git's or ssh's), and never an editor,
 // so a remote that wants credentials or a commit without a message fails at
 // once instead of hanging. Pathspecs are literal, so a file named "*.md" or
 // ":(top)x" names that file only. Optional locks are off so that status
-// queries of several documents in one repository do not collide on the index.
-QProcessEnvironment gitEnvironment()
+// queries of several documents in one repository do not collide on the index
+// (and do not rewrite it, which would run the repository's index hook).
+// `config` goes to git as configuration of this one command: through the
+// environment, since a name given with "-c" ends at its first "=".
+QProcessEnvironment gitEnvironment(const QList<QPair<QString, QString>> &config)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : ForeignVariables)
+        environment.remove(QLatin1String(name));
+    for (const QString &name : environment.keys()) {
+        if (name.startsWith(QLatin1String("GIT_CONFIG_KEY_")) || name.startsWith(QLatin1String("GIT_CONFIG_VALUE_")))
+            environment.remove(name);
+    }
+    if (!config.isEmpty()) {
+        environment.insert(QStringLiteral("GIT_CONFIG_COUNT"), QString::number(config.size()));
+        for (qsizetype i = 0; i < config.size(); ++i) {
+            environment.insert(QStringLiteral("GIT_CONFIG_KEY_%1").arg(i), config[i].first);
+            environment.insert(QStringLiteral("GIT_CONFIG_VALUE_%1").arg(i), config[i].second);
+        }
+    }
     environment.insert(QStringLiteral("GIT_TERMINAL_PROMPT"), QStringLiteral("0"));
     environment.insert(QStringLiteral("GIT_ASKPASS"), QString());
     environment.remove(QStringLiteral("SSH_ASKPASS"));
@@ -41,6 +82,31 @@ QProcessEnvironment gitEnvironment()
     environment.insert(QStringLiteral("GIT_LITERAL_PATHSPECS"), QStringLiteral("1"));
     environment.insert(QStringLiteral("GIT_OPTIONAL_LOCKS"), QStringLiteral("0"));
     return environment;
+}
+
+// A URL's user name and password, which must never reach the screen.
+QString withoutCredentials(QString text)
+{
+    static const QRegularExpression userInfo(QStringLiteral(R"(\b([a-z][a-z0-9+.\-]*://)[^/\s'"<>]*@)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    return text.replace(userInfo, QStringLiteral("\\1"));
+}
+
+// git's first error line: the first "fatal:" or "error:" line it wrote, past
+// any warnings and hints, else its first line at all.
+QString firstErrorLine(const QString &errors, const QString &output)
+{
+    QString first;
+    for (const QString &text : {errors, output}) {
+        for (const QString &rawLine : text.split(QLatin1Char('\n'))) {
+            const QString line = rawLine.trimmed();
+            if (line.startsWith(QLatin1String("fatal:")) || line.startsWith(QLatin1String("error:")))
+                return line;
+            if (first.isEmpty())
+                first = line;
+        }
+    }
+    return first;
 }
 
 } // namespace
@@ -57,7 +123,7 @@ FileGit::~FileGit()
     if (m_process) {
         m_process->disconnect(this);
         if (m_process->state() != QProcess::NotRunning) {
-            m_process->kill();
+            endStep();
             m_process->waitForFinished(1000);
         }
     }
@@ -91,28 +157,61 @@ FileGit::StatusReport FileGit::parseStatus(const QString &trimmedOutput)
     return {Statuses::Unknown, QStringLiteral("Unknown status code: `%1`").arg(code)};
 }
 
-FileGit::StatusReport FileGit::parseFailure(qint64 exitCode, const QString &output)
+FileGit::StatusReport FileGit::parseFailure(qint64 exitCode, const QString &output, const QString &errors)
 {
     switch (exitCode) {
     case 1:
         return {Statuses::Error, QStringLiteral("False evaluation")};
-    case 128:
-        return {Statuses::Unknown, QStringLiteral("Unknown / Not in a repository")};
+    case 128: {
+        // git's fatal errors all end with 128: a locked index, a refused
+        // connection, failed authentication or signing, a repository owned by
+        // someone else. Only one of them means that there is no repository.
+        const QString line = firstErrorLine(errors, output);
+        if (line.isEmpty() || line.contains(QLatin1String("not a git repository"), Qt::CaseInsensitive))
+            return {Statuses::Unknown, QStringLiteral("Unknown / Not in a repository")};
+        return {Statuses::Unknown, withoutCredentials(line)};
+    }
     case 129:
         return {Statuses::Error, QStringLiteral("Invalid command or argument")};
-    default:
-        return {Statuses::Error, output};
+    default: {
+        QStringList parts;
+        for (const QString &part : {output.trimmed(), errors.trimmed()}) {
+            if (!part.isEmpty())
+                parts << part;
+        }
+        return {Statuses::Error, withoutCredentials(parts.join(QLatin1Char('\n')))};
+    }
     }
 }
 
-QString FileGit::StepResult::failureOutput() const
+FileGit::ConfigEntries FileGit::repositoryFiltersOff(const QString &configNames)
 {
-    QStringList parts;
-    for (const QString &part : {output.trimmed(), errors.trimmed()}) {
-        if (!part.isEmpty())
-            parts << part;
+    // A scope and a name for each entry, each ended by a NUL. Filters of the
+    // user's and the system's configuration are the user's own and stay.
+    const QStringList fields = configNames.split(Nul);
+    const QLatin1String prefix("filter.");
+    QStringList drivers;
+    for (qsizetype i = 0; i + 1 < fields.size(); i += 2) {
+        const QString &scope = fields[i];
+        const QString &name = fields[i + 1];
+        if (scope != QLatin1String("local") && scope != QLatin1String("worktree"))
+            continue;
+        const qsizetype keyDot = name.lastIndexOf(QLatin1Char('.'));
+        if (!name.startsWith(prefix) || keyDot <= prefix.size())
+            continue;
+        const QString driver = name.mid(prefix.size(), keyDot - prefix.size());
+        if (!drivers.contains(driver))
+            drivers << driver;
     }
-    return parts.join(QLatin1Char('\n'));
+    // An empty command is no filter; a required filter without one would fail.
+    ConfigEntries entries;
+    for (const QString &driver : drivers) {
+        const QString key = prefix + driver + QLatin1Char('.');
+        entries << qMakePair(key + QLatin1String("clean"), QString())
+                << qMakePair(key + QLatin1String("process"), QString())
+                << qMakePair(key + QLatin1String("required"), QStringLiteral("false"));
+    }
+    return entries;
 }
 
 FileGit::Upstream FileGit::parseUpstream(const QString &forEachRefOutput)
@@ -186,7 +285,7 @@ FileGit::Continuation FileGit::onSuccess(Next next)
 
 void FileGit::fail(const StepResult &result)
 {
-    const StatusReport report = parseFailure(result.exitCode, result.failureOutput());
+    const StatusReport report = parseFailure(result.exitCode, result.output, result.errors);
     m_statusCode = result.exitCode;
     m_status = report.status;
     m_statusText = report.text;
@@ -195,34 +294,27 @@ void FileGit::fail(const StepResult &result)
 
 // ---- Running git -----------------------------------------------------------
 
-void FileGit::runGit(const QStringList &arguments, Continuation then)
+void FileGit::runGit(const QStringList &arguments, Continuation then, const ConfigEntries &config)
 {
-    m_pending = std::move(then);
     m_timedOut = false;
-
-    // A step that cannot start still completes, later, like any other: the
-    // caller has already returned and waits for `Updated`.
-    auto failLater = [this](const QString &reason) {
-        StepResult result;
-        result.exitCode = NotStartedCode;
-        result.errors = reason;
-        stepFinishedLater(result);
-    };
 
     const QString folder = QFileInfo(m_path).absolutePath();
     if (!QFileInfo(folder).isDir())
-        return failLater(QStringLiteral("The folder \"%1\" does not exist.").arg(QDir::toNativeSeparators(folder)));
+        return finishWithoutGit(NotStartedCode,
+                                QStringLiteral("The folder \"%1\" does not exist.").arg(QDir::toNativeSeparators(folder)),
+                                std::move(then));
     const QString git = QStandardPaths::findExecutable(QStringLiteral("git"));
     if (git.isEmpty())
-        return failLater(QStringLiteral("Git was not found on the search path."));
+        return finishWithoutGit(NotStartedCode, QStringLiteral("Git was not found on the search path."), std::move(then));
 
+    m_pending = std::move(then);
     if (!m_process) {
         m_process = new QProcess(this);
         m_timeLimit = new QTimer(this);
         m_timeLimit->setSingleShot(true);
         connect(m_timeLimit, &QTimer::timeout, this, [this] {
             m_timedOut = true;
-            m_process->kill();
+            endStep();
         });
         connect(m_process, &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus exitStatus) {
             m_timeLimit->stop();
@@ -241,21 +333,49 @@ void FileGit::runGit(const QStringList &arguments, Continuation then)
             }
             stepFinishedLater(result);
         });
-        connect(m_process, &QProcess::errorOccurred, this, [this, failLater](QProcess::ProcessError error) {
+        connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
             if (error != QProcess::FailedToStart)
                 return;
             m_timeLimit->stop();
-            failLater(QStringLiteral("Git could not be started: %1").arg(m_process->errorString()));
+            finishWithoutGit(NotStartedCode, QStringLiteral("Git could not be started: %1").arg(m_process->errorString()),
+                             std::move(m_pending));
         });
-        // A session of its own gives git and ssh no terminal to prompt on.
+        // A session of its own gives git and ssh no terminal to prompt on, and
+        // puts git and every process it starts into one group that endStep()
+        // can end as a whole.
         m_process->setChildProcessModifier([] { ::setsid(); });
         m_process->setStandardInputFile(QProcess::nullDevice());
     }
 
-    m_process->setProcessEnvironment(gitEnvironment());
+    m_process->setProcessEnvironment(gitEnvironment(config));
     m_process->setWorkingDirectory(folder);
     m_timeLimit->start(m_timeLimitMs);
-    m_process->start(git, arguments);
+    m_process->start(git, RunNothingOptions + arguments);
+}
+
+// A step that does not run git still completes, later, like any other: the
+// caller has already returned and waits for `Updated`.
+void FileGit::finishWithoutGit(qint64 exitCode, const QString &reason, Continuation then)
+{
+    m_pending = std::move(then);
+    StepResult result;
+    result.exitCode = exitCode;
+    result.errors = reason;
+    stepFinishedLater(result);
+}
+
+// Ends the running step together with everything it started: ssh, the
+// transport helpers, upload-pack and receive-pack and their shells would
+// otherwise outlive git. While git has not been collected its process number
+// still names its group.
+void FileGit::endStep()
+{
+    if (m_process->state() == QProcess::NotRunning)
+        return;
+    const qint64 pid = m_process->processId();
+    if (pid > 0)
+        ::kill(-static_cast<pid_t>(pid), SIGKILL);
+    m_process->kill();
 }
 
 // The chain goes on from the event loop, never from inside the process's own
@@ -297,6 +417,20 @@ void FileGit::queryUpstream(const std::function<void(const Upstream &)> &then)
 // code into "R".
 void FileGit::queryStatus(const std::function<void(const StepResult &)> &then)
 {
+    // Comparing the file with the index may pass it through content filters.
+    // Those that the repository's own configuration defines are turned off for
+    // the query, so showing a status runs no program of the repository's.
+    runGit({QStringLiteral("config"), QStringLiteral("--show-scope"), QStringLiteral("-z"), QStringLiteral("--name-only"),
+            QStringLiteral("--get-regexp"), QStringLiteral("^filter\\.")},
+           [this, then](const StepResult &filters) {
+               // Exit code 1: no filter at all; outside a repository the
+               // status query itself says what is wrong.
+               queryStatusWith(repositoryFiltersOff(filters.exitCode == 0 ? filters.output : QString()), then);
+           });
+}
+
+void FileGit::queryStatusWith(const ConfigEntries &filtersOff, const std::function<void(const StepResult &)> &then)
+{
     const QString name = QFileInfo(m_path).fileName();
     runGit({QStringLiteral("status"), QStringLiteral("--porcelain"), QStringLiteral("-z"), QStringLiteral("--"), name},
            [this, then](const StepResult &result) {
@@ -318,7 +452,8 @@ void FileGit::queryStatus(const std::function<void(const StepResult &)> &then)
                           }
                           then(answer);
                       });
-           });
+           },
+           filtersOff);
 }
 
 void FileGit::handleResultStatus(const QString &output)
@@ -388,17 +523,33 @@ void FileGit::Add()
 {
     if (!start(Operations::Add))
         return;
-    // As one command line whose last command counts: the status that follows
-    // shows whether the add took.
-    runGit({QStringLiteral("add"), QStringLiteral("--"), QFileInfo(m_path).fileName()}, [this](const StepResult &) {
+    // A failed add (a locked index, a repository that cannot be written) ends
+    // the chain with git's reason: the status alone would look like success.
+    Continuation thenStatus = [this](const StepResult &added) {
+        if (added.exitCode != 0)
+            return fail(added);
         queryStatus([this](const StepResult &result) { statusFinished(result); });
-    });
+    };
+    const QString name = QFileInfo(m_path).fileName();
+    // git would stage the removal of a tracked file that is gone.
+    if (!QFileInfo::exists(m_path))
+        return finishWithoutGit(RefusedCode, QStringLiteral("The file \"%1\" does not exist.").arg(name),
+                                std::move(thenStatus));
+    runGit({QStringLiteral("add"), QStringLiteral("--"), name}, std::move(thenStatus));
 }
 
 void FileGit::Commit(const QString &subject, const QString &description)
 {
     if (!start(Operations::Commit))
         return;
+    // git refuses an empty message, and a NUL would end the message there,
+    // committing less than was typed.
+    if (subject.trimmed().isEmpty() && description.trimmed().isEmpty())
+        return finishWithoutGit(RefusedCode, QStringLiteral("A commit needs a message."), onSuccess(Next::Status));
+    if (subject.contains(Nul) || description.contains(Nul))
+        return finishWithoutGit(RefusedCode,
+                                QStringLiteral("The commit message contains a NUL character, which git cannot keep."),
+                                onSuccess(Next::Status));
     QStringList arguments{QStringLiteral("commit")};
     for (const QString &part : {subject, description}) {
         if (!part.isEmpty())

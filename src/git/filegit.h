@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +20,15 @@ class QTimer;
 // names, messages and branch names reach git unchanged as one argument each.
 // Git never asks for a password: it gets no terminal, no askpass program and no
 // terminal prompts, so a remote that wants credentials fails instead of waiting.
+//
+// Git works on the file's own repository and runs nothing of that repository's
+// by itself: variables that locate another repository are removed from its
+// environment, a bare repository is never found by looking around the file's
+// folder, the repository's file-system monitor never runs, and the status query
+// runs none of the content filters that the repository's own configuration
+// defines. What the user's Add, Commit, Fetch and Push run by the repository's
+// configuration (hooks, filters, signing, transports) still runs. A step that
+// runs past the time limit is ended with every process it started.
 //
 // The properties keep what the last chain of steps learnt; accessors are named
 // after them (`branch()` for Branch, `status()` for Status, and so on), since
@@ -49,6 +60,7 @@ public:
     // Status codes that are not git's own exit codes.
     static constexpr qint64 NoFileCode = -1;
     static constexpr qint64 NoUpstreamCode = 2;   // push found no upstream branch to push to
+    static constexpr qint64 RefusedCode = 3;      // git was not run: the file is gone, or the message cannot be kept
     static constexpr qint64 TimedOutCode = 124;  // git was stopped after the time limit
     static constexpr qint64 NotStartedCode = 127; // git was not found or could not be started
 
@@ -61,10 +73,13 @@ public:
     explicit FileGit(const QString &path, QObject *parent = nullptr);
     ~FileGit() override;
 
-    // Stages the file, then reports its status and ahead count.
+    // Stages the file, then reports its status and ahead count. A file that
+    // no longer exists is not added (git would stage its removal).
     virtual void Add();
     // Commits the file alone with the subject and the description as messages
-    // (each only when not empty), then reports status and ahead count.
+    // (each only when not empty), then reports status and ahead count. A
+    // message that is empty, or holds a NUL that git would cut it at, is
+    // refused without running git.
     virtual void Commit(const QString &subject, const QString &description);
     // Fetches, then restores the file from its upstream branch (only when the
     // fetch succeeded; when the file has uncommitted changes the user is asked
@@ -107,9 +122,12 @@ public:
     };
     static StatusReport parseStatus(const QString &trimmedOutput);
 
-    // The status and its text for a step that failed with `exitCode`, whose
-    // trimmed output was `output`.
-    static StatusReport parseFailure(qint64 exitCode, const QString &output);
+    // The status and its text for a step that failed with `exitCode`, given
+    // its standard output and error. The text is "False evaluation" for 1 and
+    // "Invalid command or argument" for 129; for 128 git's first error line,
+    // or "Unknown / Not in a repository" when git found no repository; for any
+    // other code the whole output. User names and passwords in URLs are left out.
+    static StatusReport parseFailure(qint64 exitCode, const QString &output, const QString &errors = {});
 
 Q_SIGNALS:
     // A chain of steps has ended, successfully or not; every property is set.
@@ -122,10 +140,15 @@ private:
         qint64 exitCode = 0;
         QString output; // standard output
         QString errors; // standard error, or our own text when git did not run
-        // What to show when this step's failure ends the chain.
-        QString failureOutput() const;
     };
     using Continuation = std::function<void(const StepResult &)>;
+
+    // Configuration for one git command, as names and values.
+    using ConfigEntries = QList<QPair<QString, QString>>;
+    // The configuration that turns off every content filter that the
+    // repository's own configuration defines (not the user's or the system's),
+    // given the `git config --show-scope -z --name-only` listing of filter entries.
+    static ConfigEntries repositoryFiltersOff(const QString &configNames);
 
     // The upstream of the current branch, read without failing when there is none.
     struct Upstream
@@ -140,7 +163,9 @@ private:
 
     bool validateOperation();
     bool start(Operations operation);
-    void runGit(const QStringList &arguments, Continuation then);
+    void runGit(const QStringList &arguments, Continuation then, const ConfigEntries &config = {});
+    void finishWithoutGit(qint64 exitCode, const QString &reason, Continuation then);
+    void endStep();
     void stepFinishedLater(const StepResult &result);
     void stepFinished(const StepResult &result);
     void complete(Next next);
@@ -152,6 +177,7 @@ private:
     void getCommitDelta();
     void queryUpstream(const std::function<void(const Upstream &)> &then);
     void queryStatus(const std::function<void(const StepResult &)> &then);
+    void queryStatusWith(const ConfigEntries &filtersOff, const std::function<void(const StepResult &)> &then);
     void handleResultStatus(const QString &output);
     void statusFinished(const StepResult &result);
     bool askToDiscardChanges();

@@ -8,11 +8,19 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
+
+#include <unistd.h>
+#ifdef Q_OS_LINUX
+#include <linux/capability.h>
+#include <sys/prctl.h>
+#endif
 
 using Statuses = FileGit::Statuses;
 
@@ -63,6 +71,37 @@ void writeExecutable(const QString &path, const QByteArray &script)
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+// A script that leaves `marker` behind when it runs, then behaves as `rest`.
+QByteArray markingScript(const QString &marker, const QByteArray &rest = "exit 1")
+{
+    return "#!/bin/sh\ntouch '" + QFile::encodeName(marker) + "'\n" + rest + "\n";
+}
+
+// Whether the process has ended; a zombie that nobody collects has ended too.
+bool processEnded(const QString &pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
+}
+
+// Run as root, git would write into a repository whose permissions forbid it.
+// Without the override in what this process hands on, permissions hold for
+// the git it starts as for any user. Answers whether they hold.
+bool permissionsHoldForGit()
+{
+    if (::geteuid() != 0)
+        return true;
+#ifdef Q_OS_LINUX
+    static const bool dropped = ::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) == 0;
+    return dropped;
+#else
+    return false;
+#endif
+}
+
 } // namespace
 
 class TestFileGit : public QObject
@@ -84,6 +123,18 @@ class TestFileGit : public QObject
     GitFixture::Repository m_repository;
 
     QString work(const QString &name) const { return QDir(m_repository.work).filePath(name); }
+    QString parent(const QString &name) const { return QDir(m_parent).filePath(name); }
+    QString head(const QString &folder) const { return gitOutput(folder, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}); }
+
+    // A server that answers every request with "authentication required".
+    static void requireCredentials(TestHttpServer &server)
+    {
+        server.setFallback([](const TestHttpServer::Request &) {
+            TestHttpServer::Response response = TestHttpServer::text("authentication required", "text/plain", 401);
+            response.headers << qMakePair(QByteArray("WWW-Authenticate"), QByteArray("Basic realm=\"test\""));
+            return response;
+        });
+    }
 
     // A fresh repository with "notes.md" committed and pushed, for the tests that need one.
     void makeRepository()
@@ -94,7 +145,11 @@ class TestFileGit : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(GitFixture::available()); }
+    void initTestCase()
+    {
+        QVERIFY(GitFixture::available());
+        permissionsHoldForGit(); // for every test alike, whichever runs first
+    }
 
     void cleanup() { Dialogs::clearResponder(); }
 
@@ -129,20 +184,41 @@ private Q_SLOTS:
     void parseFailure_data()
     {
         QTest::addColumn<qint64>("code");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("errors");
         QTest::addColumn<Statuses>("status");
         QTest::addColumn<QString>("text");
-        QTest::newRow("1") << qint64(1) << Statuses::Error << "False evaluation";
-        QTest::newRow("128") << qint64(128) << Statuses::Unknown << "Unknown / Not in a repository";
-        QTest::newRow("129") << qint64(129) << Statuses::Error << "Invalid command or argument";
-        QTest::newRow("other") << qint64(2) << Statuses::Error << "git's own words";
+        const QString words = QStringLiteral("git's own words");
+        QTest::newRow("1") << qint64(1) << words << "" << Statuses::Error << "False evaluation";
+        QTest::newRow("128 outside a repository")
+            << qint64(128) << "" << "fatal: not a git repository (or any of the parent directories): .git"
+            << Statuses::Unknown << "Unknown / Not in a repository";
+        QTest::newRow("128 without any words") << qint64(128) << "" << "" << Statuses::Unknown
+                                               << "Unknown / Not in a repository";
+        QTest::newRow("128 shows git's first error line")
+            << qint64(128) << "[main 1234abc] partial\n"
+            << "warning: redirecting to https://example.com/r.git/\nerror: gpg failed to sign the data\n"
+               "fatal: failed to write commit object\n"
+            << Statuses::Unknown << "error: gpg failed to sign the data";
+        QTest::newRow("128 without credentials")
+            << qint64(128) << ""
+            << "fatal: unable to access 'https://alice:s3cr@t@example.com/r.git/': The requested URL returned error: 403"
+            << Statuses::Unknown << "fatal: unable to access 'https://example.com/r.git/': The requested URL returned error: 403";
+        QTest::newRow("129") << qint64(129) << words << "" << Statuses::Error << "Invalid command or argument";
+        QTest::newRow("other") << qint64(2) << words << "" << Statuses::Error << words;
+        QTest::newRow("other, with errors and without credentials")
+            << qint64(2) << "To ssh://bob:pw@host/x.git" << "hook declined" << Statuses::Error
+            << "To ssh://host/x.git\nhook declined";
     }
 
     void parseFailure()
     {
         QFETCH(qint64, code);
+        QFETCH(QString, output);
+        QFETCH(QString, errors);
         QFETCH(Statuses, status);
         QFETCH(QString, text);
-        const FileGit::StatusReport report = FileGit::parseFailure(code, QStringLiteral("git's own words"));
+        const FileGit::StatusReport report = FileGit::parseFailure(code, output, errors);
         QCOMPARE(report.status, status);
         QCOMPARE(report.text, text);
     }
@@ -535,11 +611,7 @@ private Q_SLOTS:
     {
         makeRepository();
         TestHttpServer server;
-        server.setFallback([](const TestHttpServer::Request &) {
-            TestHttpServer::Response response = TestHttpServer::text("authentication required", "text/plain", 401);
-            response.headers << qMakePair(QByteArray("WWW-Authenticate"), QByteArray("Basic realm=\"test\""));
-            return response;
-        });
+        requireCredentials(server);
         const QString marker = QDir(m_parent).filePath(QStringLiteral("asked"));
         const QString askpass = QDir(m_parent).filePath(QStringLiteral("askpass"));
         writeExecutable(askpass, "#!/bin/sh\ntouch '" + QFile::encodeName(marker) + "'\necho secret\n");
@@ -559,6 +631,245 @@ private Q_SLOTS:
         QVERIFY(fileGit.statusCode() != 0);
         QVERIFY(!server.requests().isEmpty());
         QVERIFY(!QFile::exists(marker));
+    }
+
+    // A program that a repository's configuration names, found by merely
+    // showing a document's status, never runs. Plain git runs it afterwards,
+    // which shows that it was armed.
+    void showingStatusRunsNothingOfTheRepository_data()
+    {
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("statusText"); // what it begins with
+        QTest::newRow("file-system monitor") << "monitor" << "notes.md" << "Unmodified";
+        QTest::newRow("monitor from an included file") << "included monitor" << "notes.md" << "Unmodified";
+        QTest::newRow("content filter") << "filter" << "notes.md" << "Unmodified";
+        QTest::newRow("embedded bare repository") << "bare" << "docs/notes.md" << "fatal: cannot use bare repository '";
+    }
+
+    void showingStatusRunsNothingOfTheRepository()
+    {
+        QFETCH(QString, planted);
+        QFETCH(QString, file);
+        QFETCH(QString, statusText);
+        makeRepository();
+        const QString folder = QFileInfo(work(file)).absolutePath();
+        const QString marker = parent(QStringLiteral("ran"));
+        const QString program = parent(QStringLiteral("program"));
+        writeExecutable(program, markingScript(marker, planted == QLatin1String("filter") ? "exec cat" : "exit 1"));
+        auto config = [&](const QString &where, const QString &key, const QString &value) {
+            QCOMPARE(GitFixture::git(where, {QStringLiteral("config"), key, value}).exitCode, 0);
+        };
+        if (planted == QLatin1String("monitor")) {
+            config(folder, QStringLiteral("core.fsmonitor"), program);
+        } else if (planted == QLatin1String("included monitor")) {
+            const QString included = TestEnvironment::writeFile(parent(QStringLiteral("included.cfg")),
+                                                                "[core]\n\tfsmonitor = " + QFile::encodeName(program) + "\n");
+            config(folder, QStringLiteral("include.path"), included);
+        } else if (planted == QLatin1String("filter")) {
+            config(folder, QStringLiteral("filter.planted.clean"), program);
+            GitFixture::writeFile(folder, QStringLiteral(".git/info/attributes"), "*.md filter=planted\n");
+        } else {
+            // As a hostile remote can deliver it: a folder of the working tree
+            // that is a bare repository, whose own configuration gives it a
+            // working tree and a monitor.
+            QCOMPARE(GitFixture::git(m_repository.work, {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("--bare"),
+                                                         QStringLiteral("docs")}).exitCode, 0);
+            config(folder, QStringLiteral("core.bare"), QStringLiteral("false"));
+            config(folder, QStringLiteral("core.worktree"), QStringLiteral("."));
+            config(folder, QStringLiteral("core.fsmonitor"), program);
+        }
+        // Written again unchanged: git has to compare its content to know.
+        GitFixture::writeFile(m_repository.work, file, "# Notes\n");
+
+        FileGit fileGit(work(file));
+        QSignalSpy updates(&fileGit, &FileGit::Updated);
+        QVERIFY(settle(fileGit, updates));
+        fileGit.Status();
+        QVERIFY(settle(fileGit, updates, 1));
+        QVERIFY2(fileGit.statusText().startsWith(statusText), qPrintable(fileGit.statusText()));
+        QVERIFY(!QFile::exists(marker));
+
+        GitFixture::git(folder, {QStringLiteral("status"), QStringLiteral("--porcelain")});
+        QVERIFY(QFile::exists(marker));
+    }
+
+    // What the repository's configuration runs on the user's own Add, Commit
+    // and Push still runs (its filters and hooks), except the monitor; and
+    // they work as before.
+    void userActionsRunTheRepositorysPrograms()
+    {
+        makeRepository();
+        const QString folder = m_repository.work;
+        const QString monitored = parent(QStringLiteral("monitored"));
+        const QString filtered = parent(QStringLiteral("filtered"));
+        const QString hooked = parent(QStringLiteral("hooked"));
+        writeExecutable(parent(QStringLiteral("monitor")), markingScript(monitored));
+        writeExecutable(parent(QStringLiteral("filter")), markingScript(filtered, "exec cat"));
+        writeExecutable(work(QStringLiteral(".git/hooks/pre-commit")), markingScript(hooked, "exit 0"));
+        gitOutput(folder, {QStringLiteral("config"), QStringLiteral("core.fsmonitor"), parent(QStringLiteral("monitor"))});
+        gitOutput(folder, {QStringLiteral("config"), QStringLiteral("filter.planted.clean"), parent(QStringLiteral("filter"))});
+        GitFixture::writeFile(folder, QStringLiteral(".git/info/attributes"), "*.md filter=planted\n");
+        GitFixture::writeFile(folder, QStringLiteral("notes.md"), "# Notes\nedited\n");
+
+        FileGit fileGit(work(QStringLiteral("notes.md")));
+        QSignalSpy updates(&fileGit, &FileGit::Updated);
+        QVERIFY(settle(fileGit, updates));
+        QCOMPARE(fileGit.status(), Statuses::Modified);
+        QVERIFY(!QFile::exists(filtered));
+
+        fileGit.Add();
+        QVERIFY(settle(fileGit, updates, 1));
+        QCOMPARE(fileGit.statusCode(), qint64(0));
+        QVERIFY(QFile::exists(filtered));
+
+        fileGit.Commit(QStringLiteral("Edit the notes"), QString());
+        QVERIFY(settle(fileGit, updates, 2));
+        QCOMPARE(fileGit.status(), Statuses::Unmodified);
+        QCOMPARE(fileGit.commitDelta(), qint64(1));
+        QVERIFY(QFile::exists(hooked));
+
+        fileGit.Push();
+        QVERIFY(settle(fileGit, updates, 3));
+        QCOMPARE(fileGit.statusCode(), qint64(0));
+        QCOMPARE(head(m_repository.origin), head(folder));
+        QVERIFY(!QFile::exists(monitored));
+    }
+
+    // Started from a hook or a terminal of another repository: the document's
+    // own repository gets the commit, and the other one is left alone.
+    void anotherRepositorysEnvironmentIsIgnored()
+    {
+        makeRepository();
+        const GitFixture::Repository other = GitFixture::create(parent(QStringLiteral("other")));
+        const QString otherHead = head(other.work);
+        GitFixture::writeFile(m_repository.work, QStringLiteral("new.md"), "new\n");
+        {
+            const QString otherGit = QDir(other.work).filePath(QStringLiteral(".git"));
+            ScopedVariable dir("GIT_DIR", QFile::encodeName(otherGit));
+            ScopedVariable workTree("GIT_WORK_TREE", QFile::encodeName(other.work));
+            ScopedVariable index("GIT_INDEX_FILE", QFile::encodeName(otherGit + QStringLiteral("/index")));
+            ScopedVariable glob("GIT_GLOB_PATHSPECS", "1");
+            FileGit fileGit(work(QStringLiteral("new.md")));
+            QSignalSpy updates(&fileGit, &FileGit::Updated);
+            QVERIFY(settle(fileGit, updates));
+            QCOMPARE(fileGit.status(), Statuses::Untracked);
+            fileGit.Add();
+            QVERIFY(settle(fileGit, updates, 1));
+            QCOMPARE(fileGit.status(), Statuses::NewlyStaged);
+            fileGit.Commit(QStringLiteral("Into the document's repository"), QString());
+            QVERIFY(settle(fileGit, updates, 2));
+            QCOMPARE(fileGit.status(), Statuses::Unmodified);
+        }
+        QCOMPARE(gitOutput(m_repository.work, {QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s"),
+                                               QStringLiteral("--name-only")}),
+                 QStringLiteral("Into the document's repository\n\nnew.md"));
+        QCOMPARE(head(other.work), otherHead);
+        QCOMPARE(gitOutput(other.work, {QStringLiteral("status"), QStringLiteral("--porcelain")}), QString());
+    }
+
+    // A transport that hangs is ended with every process it started.
+    void hangingRemoteLeavesNoProcessBehind()
+    {
+        makeRepository();
+        const QString pids = parent(QStringLiteral("pids"));
+        const QString transport = parent(QStringLiteral("transport"));
+        writeExecutable(transport, "#!/bin/sh\necho $$ >> '" + QFile::encodeName(pids) + "'\nsleep 30 &\necho $! >> '"
+                                       + QFile::encodeName(pids) + "'\nwait\n");
+        const QString folder = m_repository.work;
+        gitOutput(folder, {QStringLiteral("config"), QStringLiteral("core.sshCommand"), transport});
+        gitOutput(folder, {QStringLiteral("config"), QStringLiteral("ssh.variant"), QStringLiteral("simple")});
+        gitOutput(folder, {QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("origin"),
+                           QStringLiteral("ssh://example.invalid/repo.git")});
+
+        FileGit fileGit(work(QStringLiteral("notes.md")));
+        QSignalSpy updates(&fileGit, &FileGit::Updated);
+        QVERIFY(settle(fileGit, updates));
+        fileGit.setTimeLimit(3000);
+        fileGit.Fetch();
+        QVERIFY(settle(fileGit, updates, 1));
+        QCOMPARE(fileGit.statusCode(), FileGit::TimedOutCode);
+
+        const QStringList started = QString::fromLatin1(readFile(pids)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(started.size(), 2); // the transport's shell and its child
+        QVERIFY(TestEnvironment::waitFor([&] { return std::all_of(started.cbegin(), started.cend(), processEnded); }, 5000));
+    }
+
+    // Each failure says what failed, and nothing changes in the repository.
+    void failuresReportTheirReason_data()
+    {
+        QTest::addColumn<QString>("scenario");
+        QTest::addColumn<qint64>("code");
+        QTest::addColumn<QString>("text"); // what the status text holds
+        QTest::newRow("locked index") << "locked index" << qint64(128) << "/.git/index.lock': File exists.";
+        QTest::newRow("read-only repository") << "read-only" << qint64(128) << "/.git/index.lock': Permission denied";
+        QTest::newRow("deleted document") << "deleted" << FileGit::RefusedCode << "The file \"notes.md\" does not exist.";
+        QTest::newRow("authentication failure") << "authentication" << qint64(128) << "fatal: Authentication failed for 'http://127.0.0.1:";
+        QTest::newRow("NUL in the subject") << "NUL" << FileGit::RefusedCode
+                                            << "The commit message contains a NUL character, which git cannot keep.";
+        QTest::newRow("empty subject and description") << "empty" << FileGit::RefusedCode << "A commit needs a message.";
+        QTest::newRow("blank subject and description") << "blank" << FileGit::RefusedCode << "A commit needs a message.";
+    }
+
+    void failuresReportTheirReason()
+    {
+        QFETCH(QString, scenario);
+        QFETCH(qint64, code);
+        QFETCH(QString, text);
+        makeRepository();
+        const QString folder = m_repository.work;
+        const QString notes = work(QStringLiteral("notes.md"));
+        GitFixture::writeFile(folder, QStringLiteral("notes.md"), "# Notes\nedited\n");
+        TestHttpServer server;
+        if (scenario == QLatin1String("authentication")) {
+            requireCredentials(server);
+            QUrl url = server.url(QStringLiteral("/repo.git"));
+            url.setUserName(QStringLiteral("alice"));
+            url.setPassword(QStringLiteral("s3cret"));
+            gitOutput(folder, {QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("origin"), url.toString()});
+            gitOutput(folder, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-am"), QStringLiteral("ahead")});
+        } else if (scenario != QLatin1String("locked index") && scenario != QLatin1String("read-only")
+                   && scenario != QLatin1String("deleted")) {
+            gitOutput(folder, {QStringLiteral("add"), QStringLiteral("notes.md")}); // something to commit
+        }
+        const QString before = head(folder);
+        const QString staged = gitOutput(folder, {QStringLiteral("diff"), QStringLiteral("--cached"), QStringLiteral("--name-status")});
+
+        FileGit fileGit(notes);
+        QSignalSpy updates(&fileGit, &FileGit::Updated);
+        QVERIFY(settle(fileGit, updates));
+        const QString gitFolder = work(QStringLiteral(".git"));
+        if (scenario == QLatin1String("locked index")) {
+            TestEnvironment::writeFile(gitFolder + QStringLiteral("/index.lock"), {});
+        } else if (scenario == QLatin1String("read-only")) {
+            if (!permissionsHoldForGit())
+                QSKIP("git started by this test ignores permissions");
+            QCOMPARE(QProcess::execute(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("a-w"), gitFolder}), 0);
+        } else if (scenario == QLatin1String("deleted")) {
+            QVERIFY(QFile::remove(notes));
+        }
+
+        if (scenario == QLatin1String("authentication"))
+            fileGit.Push();
+        else if (scenario == QLatin1String("NUL"))
+            fileGit.Commit(QStringLiteral("Cut here") + QChar(u'\0') + QStringLiteral("and lost"), QStringLiteral("description"));
+        else if (scenario == QLatin1String("empty"))
+            fileGit.Commit(QString(), QString());
+        else if (scenario == QLatin1String("blank"))
+            fileGit.Commit(QStringLiteral("   "), QStringLiteral(" "));
+        else
+            fileGit.Add();
+        QVERIFY(settle(fileGit, updates, 1));
+        QProcess::execute(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("u+w"), gitFolder});
+        QFile::remove(gitFolder + QStringLiteral("/index.lock"));
+
+        QCOMPARE(fileGit.statusCode(), code);
+        QVERIFY2(fileGit.statusText().contains(text), qPrintable(fileGit.statusText()));
+        QVERIFY(!fileGit.statusText().contains(QLatin1String("s3cret")));
+        QCOMPARE(head(folder), before);
+        QCOMPARE(gitOutput(folder, {QStringLiteral("diff"), QStringLiteral("--cached"), QStringLiteral("--name-status")}), staged);
+        if (scenario == QLatin1String("authentication"))
+            QVERIFY(!server.requests().isEmpty());
     }
 };
 
