@@ -1,6 +1,8 @@
 #include "platform/dialogs.h"
 
+#include <QCursor>
 #include <QFileDialog>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -99,6 +101,33 @@ QString chooseFolder(const FileRequest &request, QWidget *parent)
     if (responder().folder)
         return responder().folder(request);
     return QFileDialog::getExistingDirectory(parent, request.title, request.initialFolder);
+}
+
+std::optional<MenuItem> popUpMenu(const QList<MenuItem> &items, QWidget *parent)
+{
+    const auto isSeparator = [](const MenuItem &item) { return item.text == QLatin1String("-"); };
+    if (responder().menu) {
+        const int chosen = responder().menu(items);
+        if (chosen < 0 || chosen >= items.size() || isSeparator(items.at(chosen)))
+            return std::nullopt;
+        return items.at(chosen);
+    }
+
+    QMenu menu(parent);
+    QList<QAction *> actions;
+    for (const MenuItem &item : items) {
+        if (isSeparator(item)) {
+            actions << menu.addSeparator();
+            continue;
+        }
+        QAction *action = menu.addAction(QString(item.text).replace(QLatin1Char('&'), QLatin1String("&&")));
+        actions << action;
+    }
+    QAction *chosen = menu.exec(QCursor::pos());
+    const int index = chosen ? int(actions.indexOf(chosen)) : -1;
+    if (index < 0)
+        return std::nullopt;
+    return items.at(index);
 }
 
 void setResponder(const Responder &replacement)

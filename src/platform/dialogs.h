@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -43,6 +46,14 @@ struct FileRequest
     QString initialFolder;
 };
 
+// One item of a pop-up menu: its text and, where the caller needs one, a tag
+// by which it knows the item. An item whose text is "-" is a separator.
+struct MenuItem
+{
+    QString text;
+    QVariant tag;
+};
+
 // Shows a modal message dialog and returns the button that closed it.
 Button showMessage(const Message &message, QWidget *parent = nullptr);
 
@@ -53,6 +64,10 @@ QString chooseFileToOpen(const FileRequest &request, QWidget *parent = nullptr);
 QStringList chooseFilesToOpen(const FileRequest &request, QWidget *parent = nullptr);
 QString chooseFileToSave(const FileRequest &request, QWidget *parent = nullptr);
 QString chooseFolder(const FileRequest &request, QWidget *parent = nullptr);
+
+// Pops up a menu of `items` at the pointer and returns the item chosen, or
+// nothing when the menu was dismissed. Separators cannot be chosen.
+std::optional<MenuItem> popUpMenu(const QList<MenuItem> &items, QWidget *parent = nullptr);
 
 // The seam: a responder answers in place of the real dialogs. Tests install one
 // and see every request; an empty responder restores the real dialogs.
@@ -65,6 +80,9 @@ struct Responder
     // Answers chooseFilesToOpen; when unset, openFile's answer (if any) is
     // the one file chosen.
     std::function<QStringList(const FileRequest &)> openFiles;
+    // Answers popUpMenu with the index of the chosen item, or -1 to dismiss
+    // the menu; a separator's index counts as dismissing it.
+    std::function<int(const QList<MenuItem> &)> menu;
 };
 void setResponder(const Responder &responder);
 void clearResponder();
