@@ -273,6 +273,18 @@ QColor TextControlDisabled()
     return MacOS::TextControlDisabled();
 }
 
+QColor DarkBevelColor()
+{
+    MacOS::Initialize();
+    return qGuiApp ? QGuiApplication::palette().color(QPalette::Active, QPalette::Dark) : QColor(0, 0, 0);
+}
+
+QColor LightBevelColor()
+{
+    MacOS::Initialize();
+    return qGuiApp ? QGuiApplication::palette().color(QPalette::Active, QPalette::Light) : QColor(255, 255, 255);
+}
+
 bool IsDarkMode(bool)
 {
     return MacOS::IsDarkMode(false);

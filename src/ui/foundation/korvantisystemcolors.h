@@ -80,6 +80,11 @@ QColor BackgroundControlDisabled();
 QColor TextControl();
 QColor TextControlDisabled();
 
+// The shadow and the highlight edges of raised controls, for the appearance in
+// force now.
+QColor DarkBevelColor();
+QColor LightBevelColor();
+
 // The answer for the appearance in force now, whatever the argument.
 bool IsDarkMode(bool kept);
 
