@@ -6,6 +6,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QScreen>
+#include <QWidget>
 
 #include <cstdlib>
 #include <sys/stat.h>
@@ -91,6 +96,38 @@ QString writeFile(const QString &path, const QByteArray &content)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
         qFatal("Test fixture: cannot write %s", qPrintable(path));
     return path;
+}
+
+void useScreens(const QList<qreal> &scales)
+{
+    if (qgetenv("QT_QPA_PLATFORM") != "offscreen")
+        return;
+    QJsonArray screens;
+    for (int i = 0; i < scales.size(); ++i) {
+        screens.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("screen%1").arg(i)},
+                                   {QStringLiteral("x"), 1400 * i},
+                                   {QStringLiteral("y"), 0},
+                                   {QStringLiteral("width"), 1400},
+                                   {QStringLiteral("height"), 900},
+                                   {QStringLiteral("logicalDpi"), 96},
+                                   {QStringLiteral("logicalBaseDpi"), 96},
+                                   {QStringLiteral("dpr"), scales.at(i)}});
+    }
+    const QString config = writeFile(QDir(home()).filePath(QStringLiteral("screens.json")),
+                                     QJsonDocument(QJsonObject{{QStringLiteral("screens"), screens}}).toJson());
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config));
+}
+
+bool placeOnScreen(QWidget *window, qreal scale)
+{
+    for (QScreen *screen : QGuiApplication::screens()) {
+        if (!qFuzzyCompare(screen->devicePixelRatio(), scale))
+            continue;
+        window->setScreen(screen);
+        window->move(screen->geometry().topLeft() + QPoint(20, 20));
+        return true;
+    }
+    return false;
 }
 
 bool waitFor(const std::function<bool()> &condition, int timeoutMs)

@@ -23,16 +23,29 @@ void cleanUp();
 // A file that cannot be written ends the test process.
 QString writeFile(const QString &path, const QByteArray &content);
 
+// Gives the headless display one screen per scale factor, side by side, each
+// 1400 x 900 points; call after prepare() and before QApplication starts. Does
+// nothing on another platform than offscreen.
+void useScreens(const QList<qreal> &scales);
+
+// Puts `window` on the first screen of that scale factor; false when there is
+// none.
+bool placeOnScreen(QWidget *window, qreal scale);
+
 // Spins the event loop until `condition` holds or `timeoutMs` passes.
 bool waitFor(const std::function<bool()> &condition, int timeoutMs = 10000);
 
 } // namespace TestEnvironment
 
 // main() for a Qt Test case that needs a QApplication (widgets, web views).
-#define MARVOLIN_TEST_MAIN(TestObject)                                  \
+#define MARVOLIN_TEST_MAIN(TestObject) MARVOLIN_TEST_MAIN_WITH(TestObject, )
+
+// The same, running `setup` (statements) before the QApplication starts.
+#define MARVOLIN_TEST_MAIN_WITH(TestObject, setup)                      \
     int main(int argc, char **argv)                                     \
     {                                                                   \
         TestEnvironment::prepare();                                     \
+        setup;                                                          \
         int status = 0;                                                 \
         {                                                               \
             QApplication app(argc, argv);                               \
