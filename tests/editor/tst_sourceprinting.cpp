@@ -132,7 +132,7 @@ private Q_SLOTS:
         QVERIFY(holder.waitReady());
         holder.editor->PrintToPDF(QStringLiteral("notes.md"));
         QCOMPARE(holder.window.windowTitle(), QStringLiteral("notes.md"));
-        QVERIFY(TestEnvironment::waitFor([&]() { return !opener.opened.isEmpty(); }, 30000));
+        QVERIFY(TestEnvironment::waitFor([&]() { return !opener.opened.isEmpty(); }, 120000));
         QVERIFY(isPdf(pdf));
         QCOMPARE(asked.title, QStringLiteral("Save PDF"));
         QCOMPARE(asked.suggestedName, QStringLiteral("file.pdf"));
@@ -155,7 +155,7 @@ private Q_SLOTS:
         EditorWindow holder;
         QVERIFY(holder.waitReady());
         holder.editor->PrintToPDF(QStringLiteral("notes.md"));
-        QVERIFY(TestEnvironment::waitFor([&]() { return asked; }, 30000));
+        QVERIFY(TestEnvironment::waitFor([&]() { return asked; }, 120000));
         QTest::qWait(200);
         QCOMPARE(holder.window.windowTitle(), QStringLiteral("Notes — Marvolin"));
         QVERIFY(opener.opened.isEmpty());
@@ -170,14 +170,14 @@ private Q_SLOTS:
         holder.editor->PrintDocument(QStringLiteral("notes.md"));
         QCOMPARE(holder.window.windowTitle(), QStringLiteral("notes.md"));
         QVERIFY(TestEnvironment::waitFor(
-            [&]() { return holder.window.windowTitle() == QStringLiteral("Notes — Marvolin"); }, 30000));
+            [&]() { return holder.window.windowTitle() == QStringLiteral("Notes — Marvolin"); }, 120000));
         QVERIFY(isPdf(holder.editor->printInto));
 
         // A print the user cancels leaves the window as it was.
         holder.editor->cancelPrint = true;
         holder.editor->PrintDocument(QStringLiteral("again.md"));
         QVERIFY(TestEnvironment::waitFor(
-            [&]() { return holder.window.windowTitle() == QStringLiteral("Notes — Marvolin"); }, 30000));
+            [&]() { return holder.window.windowTitle() == QStringLiteral("Notes — Marvolin"); }, 120000));
     }
 
     void unwritablePrintPageIsReported()

@@ -405,7 +405,9 @@ private Q_SLOTS:
         QCOMPARE(!result.isNull(), picture);
         if (!result.isNull())
             QVERIFY(result.width() <= kMaxPictureSide && result.height() <= kMaxPictureSide);
-        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+        // A guard against work without end, generous enough for a loaded machine;
+        // bench/svgicons measures speed.
+        QVERIFY2(timer.elapsed() < 60000, qPrintable(QString::number(timer.elapsed())));
     }
 };
 
