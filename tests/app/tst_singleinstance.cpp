@@ -4,6 +4,7 @@
 #include "platform/settingsprovider.h"
 
 #include "testenvironment.h"
+#include "testpaths.h"
 
 #include <QDir>
 #include <QFile>

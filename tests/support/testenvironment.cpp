@@ -1,4 +1,5 @@
 #include "testenvironment.h"
+#include "testpaths.h"
 
 #include "platform/specialfolders.h"
 
@@ -72,9 +73,7 @@ void prepare()
                "--no-first-run --disable-sync");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 
-#ifdef MARVOLIN_TEST_RESOURCES_DIR
     SpecialFolders::setResources(QStringLiteral(MARVOLIN_TEST_RESOURCES_DIR));
-#endif
 }
 
 QString home()
