@@ -10,7 +10,6 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <memory>
 
 class DocumentInterface;
 class FileGit;

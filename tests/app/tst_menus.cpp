@@ -60,14 +60,19 @@ private:
         return BookmarkedFolderItem::fromNativePath(file.fileName());
     }
 
-private Q_SLOTS:
-    void initTestCase()
+    void useFakeMainWindows()
     {
         App::instance()->setMainWindowFactory([this]() {
             auto *window = new FakeMainWindow;
             m_made << window;
             return window;
         });
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        useFakeMainWindows();
         App::instance()->_ApplicationAddMenuHandlers();
     }
 
@@ -240,6 +245,14 @@ private Q_SLOTS:
         QVERIFY(enabled("EditSettings"));
         QVERIFY(enabled("HelpCheckforUpdates"));
         App::instance()->setAuxiliaryWindows({});
+        // The plain main window cannot make, nor save, a document.
+        QVERIFY(enabled("FileNew"));
+        App::instance()->setMainWindowFactory({});
+        App::instance()->Event_MenuBarSelected();
+        QVERIFY(!enabled("FileNew"));
+        QVERIFY(!enabled("FileSave"));
+        QVERIFY(!enabled("FileSaveAs"));
+        useFakeMainWindows();
 
         calls.clear();
         delete editor;
