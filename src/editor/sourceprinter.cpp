@@ -91,6 +91,7 @@ void SourcePrinter::onDocumentComplete()
             close();
             return;
         }
+        m_printing = true;
         m_viewer->printPage(printer);
     } else if (operation == Operation::Pdf) {
         PdfSaving::Request request;
@@ -100,6 +101,7 @@ void SourcePrinter::onDocumentComplete()
         request.parent = m_host->window();
         const QString file = PdfSaving::save(request, [this](const QString &chosen, const PdfSaving::Finished &finished) {
             m_pdfFinished = finished;
+            m_printing = true;
             m_viewer->printPageToPdf(chosen);
         });
         if (file.isEmpty())
@@ -110,6 +112,7 @@ void SourcePrinter::onDocumentComplete()
 void SourcePrinter::onFinished(bool success, const QString &error)
 {
     const PdfSaving::Finished finished = std::exchange(m_pdfFinished, {});
+    m_printing = false;
     close();
     if (finished)
         finished(success ? QString() : error);
@@ -117,10 +120,18 @@ void SourcePrinter::onFinished(bool success, const QString &error)
 
 void SourcePrinter::close()
 {
-    if (m_viewer) {
-        m_viewer->hide();
-        m_viewer->deleteLater();
+    if (HtmlViewer *viewer = m_viewer) {
         m_viewer = nullptr;
+        viewer->hide();
+        if (std::exchange(m_printing, false)) {
+            // The engine paints on the printer from a thread of its own until
+            // the print has finished: the view, and the printer with it, stay
+            // until then, outside the window, which may go first.
+            viewer->setParent(nullptr);
+            connect(viewer, &HtmlViewer::printFinished, viewer, &QObject::deleteLater);
+        } else {
+            viewer->deleteLater();
+        }
     }
     m_operation = Operation::None;
     m_pdfFinished = {};

@@ -43,8 +43,9 @@ public:
     // when it cannot be written or opened.
     static QString openWithSystem(const QString &page);
 
-    // Ends a print that still runs: its view and page file go, and the window
-    // gets its own title back. The editor calls this as it goes.
+    // Ends a print: its page file goes, and the window gets its own title back.
+    // A print already handed to the printer still finishes there. The editor
+    // calls this as it goes.
     void close();
 
 private:
@@ -58,6 +59,8 @@ private:
     PrinterChooser m_choosePrinter;
     QPointer<HtmlViewer> m_viewer;
     Operation m_operation = Operation::None;
+    // The view is printing: it (and its printer) must live until it is done.
+    bool m_printing = false;
     // Told how the PDF write ended.
     PdfSaving::Finished m_pdfFinished;
     // The own folder of a printer's page file, removed with the print view.

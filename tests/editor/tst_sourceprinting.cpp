@@ -24,10 +24,12 @@ class PrintingEditor : public Editor
 public:
     QString printInto;
     bool cancelPrint = false;
+    int printersChosen = 0;
 
 protected:
     bool choosePrinter(QPrinter &printer) override
     {
+        ++printersChosen;
         if (cancelPrint)
             return false;
         printer.setOutputFormat(QPrinter::PdfFormat);
@@ -178,6 +180,22 @@ private Q_SLOTS:
         holder.editor->PrintDocument(QStringLiteral("again.md"));
         QVERIFY(TestEnvironment::waitFor(
             [&]() { return holder.window.windowTitle() == QStringLiteral("Notes — Marvolin"); }, 120000));
+    }
+
+    // A window that closes while its print runs takes nothing down with it:
+    // the print still ends on the printer.
+    void closingWhilePrinting()
+    {
+        const QString printed = QDir(TestEnvironment::home()).filePath(QStringLiteral("closed.pdf"));
+        {
+            EditorWindow holder;
+            holder.editor->printInto = printed;
+            holder.editor->setText(sample);
+            QVERIFY(holder.waitReady());
+            holder.editor->PrintDocument(QStringLiteral("notes.md"));
+            QVERIFY(TestEnvironment::waitFor([&]() { return holder.editor->printersChosen == 1; }, 30000));
+        }
+        QVERIFY(TestEnvironment::waitFor([&]() { return isPdf(printed); }, 30000));
     }
 
     void unwritablePrintPageIsReported()
