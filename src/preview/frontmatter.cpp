@@ -6,14 +6,31 @@ namespace {
 
 const QString fence = QStringLiteral("---");
 
-bool quotedBy(const QString &value, QChar quote)
+bool quotedBy(const QString &value, QChar quote, qsizetype minimumSize)
 {
-    return value.size() >= 2 && value.startsWith(quote) && value.endsWith(quote);
+    return value.size() >= minimumSize && value.startsWith(quote) && value.endsWith(quote);
+}
+
+QString unquoted(const QString &value, FrontMatter::Quotes quotes)
+{
+    const bool escaped = quotes == FrontMatter::Quotes::Escaped;
+    // A lone quote both begins and ends the value: read escaped, it quotes
+    // an empty text.
+    const qsizetype minimumSize = escaped ? 1 : 2;
+    if (quotedBy(value, QLatin1Char('"'), minimumSize)) {
+        QString inner = value.mid(1, value.size() - 2);
+        if (escaped)
+            inner.replace(QStringLiteral("\\\""), QStringLiteral("\""));
+        return inner;
+    }
+    if (quotedBy(value, QLatin1Char('\''), minimumSize))
+        return value.mid(1, value.size() - 2);
+    return value;
 }
 
 } // namespace
 
-FrontMatter FrontMatter::extractFrontmatter(const QString &text)
+FrontMatter FrontMatter::extractFrontmatter(const QString &text, Quotes quotes)
 {
     FrontMatter result;
     QString working = text;
@@ -39,10 +56,7 @@ FrontMatter FrontMatter::extractFrontmatter(const QString &text)
         if (colon < 0)
             continue;
         const QString key = line.left(colon).trimmed();
-        QString value = line.mid(colon + 1).trimmed();
-        if (quotedBy(value, QLatin1Char('"')) || quotedBy(value, QLatin1Char('\'')))
-            value = value.mid(1, value.size() - 2);
-        result.metadata.insert(key, value);
+        result.metadata.insert(key, unquoted(line.mid(colon + 1).trimmed(), quotes));
     }
 
     QString body = working.mid(close + 4);

@@ -56,6 +56,33 @@ private Q_SLOTS:
         QCOMPARE(result.metadata, metadata);
         QCOMPARE(result.content, content);
     }
+
+    // A document reads its own block's values with escapes resolved; the
+    // preview's plain reading keeps them.
+    void escapedQuotes_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<QString>("escaped");
+
+        QTest::newRow("escaped quotes inside double quotes")
+            << "q: \"say \\\"hi\\\" now\"" << "say \\\"hi\\\" now" << "say \"hi\" now";
+        QTest::newRow("single quotes resolve nothing") << "q: 'a \\\"b\\\"'" << "a \\\"b\\\"" << "a \\\"b\\\"";
+        QTest::newRow("unquoted value keeps its backslashes") << "q: a\\\"b" << "a\\\"b" << "a\\\"b";
+        QTest::newRow("a lone double quote") << "q: \"" << "\"" << "";
+        QTest::newRow("a lone single quote") << "q: '" << "'" << "";
+    }
+
+    void escapedQuotes()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, plain);
+        QFETCH(QString, escaped);
+        const QString text = QStringLiteral("---\n") + line + QStringLiteral("\n---\nbody");
+        QCOMPARE(FrontMatter::extractFrontmatter(text).metadata.value(QStringLiteral("q")), plain);
+        QCOMPARE(FrontMatter::extractFrontmatter(text, FrontMatter::Quotes::Escaped).metadata.value(QStringLiteral("q")),
+                 escaped);
+    }
 };
 
 MARVOLIN_TEST_MAIN(TestFrontMatter)
