@@ -50,6 +50,9 @@ Button showMessage(const Message &message, QWidget *parent)
     box.setWindowTitle(message.title);
     box.setText(message.message);
     box.setInformativeText(message.explanation);
+    // File names, note texts and replies are shown as they are, never read as
+    // markup (set last, so that it reaches the explanation too).
+    box.setTextFormat(Qt::PlainText);
     QPushButton *action = box.addButton(message.actionCaption, QMessageBox::AcceptRole);
     QPushButton *cancel = nullptr;
     QPushButton *alternate = nullptr;
