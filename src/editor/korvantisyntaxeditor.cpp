@@ -211,9 +211,9 @@ void KorvantiSyntaxEditor::FileURLDropped(const QString &)
 
 const QHash<QString, KorvantiSyntaxEditor::PageEvent> &KorvantiSyntaxEditor::pageEvents()
 {
-    // Keyed by the event's name in lower case. "isDirty", "cursorPos" and
-    // "toHTML" change nothing the control reads (the getters ask the page), so
-    // they have no handler.
+    // Keyed by the event's name in lower case. "cursorPos" and "toHTML"
+    // change nothing the control reads (the getters ask the page), so they
+    // have no handler.
     static const QHash<QString, PageEvent> events{
         {QStringLiteral("change"), {1, [](KorvantiSyntaxEditor &editor, const QJsonArray &arguments) {
              const QString text = decodeBase64Text(arguments.at(0));
@@ -325,6 +325,9 @@ const QHash<QString, KorvantiSyntaxEditor::PageEvent> &KorvantiSyntaxEditor::pag
         {QStringLiteral("tabpress"), {0, [](KorvantiSyntaxEditor &editor, const QJsonArray &) {
              if (editor.mMode == Modes::Php || editor.mMode == Modes::Html)
                  editor.Indent();
+         }}},
+        {QStringLiteral("isdirty"), {0, [](KorvantiSyntaxEditor &editor, const QJsonArray &) {
+             Q_EMIT editor.Edited();
          }}},
     };
     return events;

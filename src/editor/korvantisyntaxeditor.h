@@ -300,6 +300,9 @@ Q_SIGNALS:
     // The page reported a text (1000 ms after the last edit) that differs from
     // the one last reported or set; read Text() for it.
     void Change();
+    // The user (or a page script) edited the text; raised at once, while
+    // Change waits for the text to be still.
+    void Edited();
     // A file was dropped on the editor's drop zone: its name and its text.
     void FileDropped(const QString &name, const QString &text);
     void FoldAdded(qint64 startRow, qint64 endRow);
