@@ -7,6 +7,7 @@
 #include "app/plainmainwindow.h"
 #include "app/recentfiles.h"
 #include "app/singleinstance.h"
+#include "document/markdownfile.h"
 #include "platform/deferredcall.h"
 #include "platform/dialogs.h"
 #include "platform/filetypegroup1.h"
@@ -262,6 +263,12 @@ void App::Opening(const QStringList &arguments)
     connect(recents(), &RecentFiles::Updated, this, &App::onRecentsUpdated, Qt::UniqueConnection);
     rebuildHome();
     m_showDiffs = settings()->LookupBoolean(QStringLiteral("showDiffs"), false);
+    MarkdownFile::Services documents = MarkdownFile::services();
+    documents.showDiffs = m_showDiffs;
+    documents.addRecentFile = [this](const QString &nativePath) {
+        recents()->UpdateRecents(BookmarkedFolderItem::FromFolderItem(nativePath));
+    };
+    MarkdownFile::setServices(documents);
     setFrontmostWindow(newMainWindow());
     m_started = true;
 

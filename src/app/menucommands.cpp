@@ -1,11 +1,11 @@
 #include "app/app.h"
 
-#include "app/documentinterface.h"
 #include "app/mainmenubar.h"
 #include "app/mainwindowinterface.h"
 #include "app/menuenabling.h"
 #include "app/openrecentmenuitem.h"
 #include "app/recentfiles.h"
+#include "document/documentinterface.h"
 #include "git/filegit.h"
 #include "git/windowcommitmessage.h"
 #include "platform/dialogs.h"
@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QLocale>
 #include <QMenu>
 #include <QWidget>
@@ -66,7 +67,7 @@ void App::Event_MenuBarSelected()
     if (MainWindowInterface *window = frontmostWindow()) {
         if (DocumentInterface *document = window->currentViewer()) {
             FileGit *git = document->git();
-            state = MenuEnabling::Document{document->IsChanged(), !document->path().isNull(), document->IsEditable(),
+            state = MenuEnabling::Document{document->IsChanged(), !document->path().isEmpty(), document->IsEditable(),
                                            git ? git->status() : FileGit::Statuses::Error, git ? git->commitDelta() : 0};
         }
     }
@@ -172,8 +173,8 @@ bool App::_PrintSource_Action()
 {
     return withFrontDocument([](DocumentInterface *document) {
         // An untitled document has no file to take the title from.
-        const BookmarkedFolderItem file = document->path();
-        document->PrintSource(file.isNull() ? QStringLiteral("Untitled Document") : file.name());
+        const QString file = document->path();
+        document->PrintSource(file.isEmpty() ? QStringLiteral("Untitled Document") : QFileInfo(file).fileName());
     });
 }
 

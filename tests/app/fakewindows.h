@@ -1,10 +1,10 @@
 #pragma once
 
 #include "app/app.h"
-#include "app/documentinterface.h"
 #include "app/mainmenubar.h"
 #include "app/mainwindowinterface.h"
 #include "app/recentfiles.h"
+#include "document/documentinterface.h"
 #include "git/filegit.h"
 
 #include <QMainWindow>
@@ -17,7 +17,7 @@ class FakeDocument : public DocumentInterface
 {
 public:
     explicit FakeDocument(const QString &path = QString(), bool editable = true)
-        : m_path(BookmarkedFolderItem::fromNativePath(path))
+        : m_path(BookmarkedFolderItem::fromNativePath(path).nativePath())
         , m_editable(editable)
         , m_git(std::make_unique<FileGit>(path))
     {
@@ -26,11 +26,15 @@ public:
     QStringList calls;
     bool changed = false;
 
-    bool IsChanged() const override { return changed; }
-    BookmarkedFolderItem path() const override { return m_path; }
+    bool IsChanged() override { return changed; }
+    QString path() const override { return m_path; }
     bool IsEditable() const override { return m_editable; }
     FileGit *git() override { return m_git.get(); }
-    void SaveChanges(bool saveAs) override { calls << (saveAs ? QStringLiteral("SaveAs") : QStringLiteral("Save")); }
+    bool SaveChanges(bool saveAs) override
+    {
+        calls << (saveAs ? QStringLiteral("SaveAs") : QStringLiteral("Save"));
+        return true;
+    }
     void PrintVisual() override { calls << QStringLiteral("PrintVisual"); }
     void PrintSource(const QString &title) override { calls << QStringLiteral("PrintSource:") + title; }
     void PrintDiff() override { calls << QStringLiteral("PrintDiff"); }
@@ -40,7 +44,7 @@ public:
     void ExportToHTML() override { calls << QStringLiteral("ExportToHTML"); }
 
 private:
-    BookmarkedFolderItem m_path;
+    QString m_path;
     bool m_editable;
     std::unique_ptr<FileGit> m_git;
 };

@@ -1,0 +1,890 @@
+#include "document/markdownfile.h"
+
+#include "diff/diffviewer.h"
+#include "document/documenttext.h"
+#include "document/gitbuttonlook.h"
+#include "document/notesfile.h"
+#include "document/panelayout.h"
+#include "document/pinnedfiles.h"
+#include "editor/korvantisyntaxeditor.h"
+#include "git/filegit.h"
+#include "git/windowcommitmessage.h"
+#include "platform/dialogs.h"
+#include "platform/extensions.h"
+#include "platform/filetypegroup1.h"
+#include "platform/filewriting.h"
+#include "platform/menuhandlers.h"
+#include "platform/runtimeexception.h"
+#include "platform/settingsprovider.h"
+#include "platform/specialfolders.h"
+#include "preview/frontmatter.h"
+#include "preview/markdownviewer.h"
+#include "svg/korvantifontawesome.h"
+#include "ui/foundation/coloredbutton.h"
+#include "ui/foundation/coloredsegmentbutton.h"
+#include "ui/foundation/korvanticolors.h"
+#include "ui/foundation/korvantisystemcolors.h"
+#include "ui/foundation/sectionheader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QWebEnginePage>
+
+namespace {
+
+using Icons = KorvantiFontAwesome::IconTypes;
+
+const QString exportRequest = QStringLiteral("export");
+const int headerHeight = 30;
+const int splitterThickness = 4;
+
+// Sets a flag for as long as it lives, even when what it guards throws.
+class FlagScope
+{
+public:
+    explicit FlagScope(bool &flag) : m_flag(flag) { m_flag = true; }
+    ~FlagScope() { m_flag = false; }
+
+private:
+    bool &m_flag;
+};
+
+FrontMatter split(const QString &text)
+{
+    return FrontMatter::extractFrontmatter(text, FrontMatter::Quotes::Escaped);
+}
+
+ColorGroup iconColour()
+{
+    return ColorGroup(KorvantiColors::fromValue(KorvantiColors::NearWhite));
+}
+
+// The page script that gives the editor its Markdown formatter, read once.
+QString formatterScript()
+{
+    static const QString script = []() {
+        const QString resources = SpecialFolders::resources();
+        QFile file(QDir(resources).filePath(QStringLiteral("document/format-markdown.js")));
+        if (!file.open(QIODevice::ReadOnly))
+            throw RuntimeException(QStringLiteral("The resource \"%1\" is missing.").arg(file.fileName()));
+        const auto url = [&resources](const char *relative) {
+            return QUrl::fromLocalFile(QDir(resources).filePath(QLatin1String(relative))).toString();
+        };
+        const QJsonObject libraries{{QStringLiteral("standalone"), url("web/prettier/standalone.js")},
+                                    {QStringLiteral("markdown"), url("web/prettier/plugins/markdown.js")}};
+        return QString::fromUtf8(file.readAll()) + QStringLiteral("\nwindow.marvolinSetUpFormatter(")
+               + QString::fromUtf8(QJsonDocument(libraries).toJson(QJsonDocument::Compact)) + QStringLiteral(");");
+    }();
+    return script;
+}
+
+} // namespace
+
+// ---- Services ------------------------------------------------------------------
+
+MarkdownFile::Services &MarkdownFile::servicesStore()
+{
+    static Services stored;
+    return stored;
+}
+
+void MarkdownFile::setServices(const Services &services)
+{
+    servicesStore() = services;
+}
+
+const MarkdownFile::Services &MarkdownFile::services()
+{
+    return servicesStore();
+}
+
+// ---- Construction ----------------------------------------------------------------
+
+MarkdownFile::MarkdownFile(const QString &path, bool editable, QWidget *parent)
+    : lsContainer(parent)
+    , m_path(path)
+    , m_isEditable(editable)
+    , misDiffVisible(services().showDiffs)
+{
+    bindGit();
+    resize(300, 300);
+    buildControls();
+}
+
+MarkdownFile::~MarkdownFile()
+{
+    for (const QPointer<QWidget> &window : std::as_const(m_agentWindows)) {
+        if (window)
+            window->close();
+    }
+}
+
+QImage MarkdownFile::icon(int style, const QString &name, int size) const
+{
+    return KorvantiFontAwesome::Render(Icons(style), name, iconColour(), size, size);
+}
+
+void MarkdownFile::buildControls()
+{
+    m_header = new SectionHeader(this);
+    m_header->setObjectName(QStringLiteral("header"));
+    m_header->setText(QString());
+    m_header->setHasBottomBorder(true);
+    m_header->setHasRightBorder(true);
+    m_header->setHasSplitter(false);
+    m_header->setSplitLeftMinimum(50);
+    m_header->setSplitRightMinimum(50);
+    m_header->setGeometry(2, 0, width(), headerHeight);
+
+    const auto button = [this](const char *name, const QString &toolTip, int left, QImage picture) {
+        auto *made = new ColoredButton(m_header);
+        made->setObjectName(QLatin1String(name));
+        made->setGeometry(left, 2, 25, 25);
+        made->setToolTip(toolTip);
+        made->setIcon(picture);
+        // Reachable from the keyboard; a click leaves the focus where it was.
+        made->setFocusPolicy(Qt::TabFocus);
+        return made;
+    };
+    m_buttonPrint = button("buttonPrint", QStringLiteral("Print / Export"), 206, icon(int(Icons::Solid), QStringLiteral("print")));
+    m_buttonSearch = button("buttonSearch", QStringLiteral("Search"), 152, icon(int(Icons::Solid), QStringLiteral("magnifying-glass")));
+    m_buttonPrettify = button("buttonPrettify", QStringLiteral("Prettify (Shift+Cmd+F in Editor)"), 179,
+                              icon(int(Icons::Solid), QStringLiteral("wand-magic")));
+    m_buttonDiff = button("buttonDiff", QStringLiteral("Diff Unsaved Changes"), 125, icon(int(Icons::Solid), QStringLiteral("code-compare")));
+    m_buttonGit = button("buttonGit", QStringLiteral("Git Status"), 272, icon(int(Icons::Brands), QStringLiteral("git-alt")));
+    m_viewSegment = new ColoredSegmentButton(m_header);
+    m_viewSegment->setObjectName(QStringLiteral("viewSegment"));
+    m_viewSegment->setGeometry(4, 2, 119, 25);
+    m_viewSegment->setToolTip(QStringLiteral("View Selector"));
+    m_viewSegment->setFocusPolicy(Qt::TabFocus);
+    m_buttonAI = button("buttonAI", QStringLiteral("Chat with AI Agent"), 245, icon(int(Icons::Solid), QStringLiteral("robot")));
+    m_buttonAI->setEnabled(bool(services().newAgentWindow));
+
+    connect(m_buttonPrint, &ColoredButton::Pressed, this, &MarkdownFile::buttonPrint_Pressed);
+    connect(m_buttonPrettify, &ColoredButton::Pressed, this, &MarkdownFile::Prettify);
+    connect(m_buttonDiff, &ColoredButton::Pressed, this, &MarkdownFile::buttonDiff_Pressed);
+    connect(m_buttonGit, &ColoredButton::Pressed, this, &MarkdownFile::buttonGit_Pressed);
+    connect(m_buttonAI, &ColoredButton::Pressed, this, &MarkdownFile::buttonAI_Pressed);
+    connect(m_viewSegment, &ColoredSegmentButton::Pressed, this,
+            [this](int index, const ColoredSegmentButton::Item &) { viewSegment_Pressed(index); });
+
+    // The notes button stays hidden, and the snippets button lies outside the
+    // document's area: users reach neither, as in every build of the program.
+    m_buttonNotes = new ColoredButton(this);
+    m_buttonNotes->setObjectName(QStringLiteral("buttonNotes"));
+    m_buttonNotes->setGeometry(-135, -270, 25, 25);
+    m_buttonNotes->setFocusPolicy(Qt::NoFocus);
+    m_buttonNotes->setBackgroundColor(ColorGroup(QColor(0x6F42C1)));
+    QImage notePicture = icon(int(Icons::Solid), QStringLiteral("note-sticky"));
+    {
+        // The plus is cut out of the note.
+        QPainter painter(&notePicture);
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+        painter.drawImage(2, 2, icon(int(Icons::Solid), QStringLiteral("plus"), 12));
+    }
+    m_buttonNotes->setIcon(notePicture);
+    m_buttonNotes->hide();
+    connect(m_buttonNotes, &ColoredButton::Pressed, this, &MarkdownFile::buttonNotes_Pressed);
+
+    m_buttonSnippets = new ColoredButton(this);
+    m_buttonSnippets->setObjectName(QStringLiteral("buttonSnippets"));
+    m_buttonSnippets->setGeometry(-172, -270, 25, 25);
+    m_buttonSnippets->setFocusPolicy(Qt::NoFocus);
+    m_buttonSnippets->setToolTip(QStringLiteral("Insert Snippet"));
+    m_buttonSnippets->setIcon(icon(int(Icons::Solid), QStringLiteral("wand-magic")));
+    connect(m_buttonSnippets, &ColoredButton::Pressed, this, &MarkdownFile::Prettify);
+
+    m_canvasBackdropTop = new QWidget(this);
+    m_canvasBackdropTop->setObjectName(QStringLiteral("canvasBackdropTop"));
+    m_canvasBackdropTop->setGeometry(0, 60, 300, 142);
+
+    m_viewer = new MarkdownViewer(m_canvasBackdropTop);
+    m_viewer->setObjectName(QStringLiteral("viewer"));
+    m_viewer->setSiteName(QString());
+    // The Edit menu acts on the preview's selection while it has the focus,
+    // as its keys do.
+    const QList<QPair<const char *, QWebEnginePage::WebAction>> pageActions{
+        {"EditCut", QWebEnginePage::Cut},
+        {"EditCopy", QWebEnginePage::Copy},
+        {"EditPaste", QWebEnginePage::Paste},
+        {"EditSelectAll", QWebEnginePage::SelectAll},
+    };
+    for (const auto &[name, action] : pageActions) {
+        MenuHandlers::AddMenuHandler(m_viewer, QLatin1String(name), [viewer = m_viewer, action = action]() {
+            viewer->triggerPageAction(action);
+            return true;
+        });
+    }
+    MenuHandlers::AddMenuHandler(m_viewer, QStringLiteral("EditClear"), [viewer = m_viewer]() {
+        viewer->executeJavaScript(QStringLiteral("document.execCommand('delete');"));
+        return true;
+    });
+    connect(m_viewer, &MarkdownViewer::HeadingsAvailable, this, &MarkdownFile::HeadingsAvailable);
+    connect(m_viewer, &MarkdownViewer::ScrollChanged, this, &MarkdownFile::ScrollChanged);
+    connect(m_viewer, &MarkdownViewer::HTMLReady, this, &MarkdownFile::viewer_HTMLReady);
+
+    m_editor = new KorvantiSyntaxEditor(m_canvasBackdropTop);
+    m_editor->setObjectName(QStringLiteral("editor"));
+    m_editor->setMode(KorvantiSyntaxEditor::Modes::Markdown);
+    // The appearance at opening chooses the theme for the document's life.
+    m_editor->setTheme(KorvantiColors::MacOS::IsDarkMode(false) ? KorvantiSyntaxEditor::Themes::TomorrowNightEighties
+                                                                : KorvantiSyntaxEditor::Themes::Chrome);
+    m_editor->setFontFamily(QStringLiteral("Monospace"));
+    m_editor->setFontSize(12);
+    m_editor->setTabSize(4);
+    m_editor->setUseSoftTabs(true);
+    m_editor->setWordWrap(false);
+    m_editor->setAutocomplete(true);
+    m_editor->setAutoMatching(true);
+    m_editor->setDisplayIndentGuides(true);
+    m_editor->setShowFoldWidgets(true);
+    m_editor->setFadeFoldWidgets(false);
+    m_editor->setShowGutter(true);
+    m_editor->setShowInvisibles(false);
+    m_editor->setShowPrintMargin(true);
+    m_editor->setPrintMarginColumn(80);
+    m_editor->setShowLoaderOnEvents(false);
+    m_editor->setFileDropAllowed(true);
+    m_editor->setFileDropCaption(QStringLiteral("Drop file to load"));
+    m_editor->setFileDropCaptionWorking(QStringLiteral("Loading file..."));
+    connect(m_editor, &KorvantiSyntaxEditor::Change, this, &MarkdownFile::editor_Change);
+    connect(m_editor, &KorvantiSyntaxEditor::Edited, this, [this]() { m_editPending = true; });
+    connect(m_editor, &KorvantiWebUIControl::UIReady, this, &MarkdownFile::editor_UIReady);
+
+    m_diff = new DiffViewer(this);
+    m_diff->setObjectName(QStringLiteral("diff"));
+    m_diff->setGeometry(0, 222, 300, 78);
+    m_diff->setChangeContextLines(0);
+}
+
+void MarkdownFile::Opening()
+{
+    lsContainer::Opening();
+    int view = 0;
+    try {
+        bool isNumber = false;
+        view = SettingsProvider::instance()->Lookup(QStringLiteral("defaultView"), QStringLiteral("0")).trimmed().toInt(&isNumber);
+        // Only a hand-edited settings file holds anything else.
+        if (!isNumber || view < 0 || view > 2)
+            view = 0;
+    } catch (const RuntimeException &) {
+        view = 0;
+    }
+    initView(view);
+    Reload();
+}
+
+void MarkdownFile::resizeEvent(QResizeEvent *event)
+{
+    lsContainer::resizeEvent(event);
+    initView(-1);
+}
+
+// ---- Views and layout ------------------------------------------------------------
+
+void MarkdownFile::initSegments()
+{
+    if (m_viewSegment->LastIndex() >= 0)
+        return;
+    struct Segment
+    {
+        const char *tag;
+        Icons style;
+        const char *icon;
+        const char *helpText;
+    };
+    const Segment segments[] = {
+        {"view", Icons::Regular, "eye", "Viewer"},
+        {"source", Icons::Solid, "code", "Editor"},
+        {"split", Icons::Solid, "table-columns", "Viewer + Editor"},
+    };
+    for (int index = 0; index < 3; ++index) {
+        auto item = std::make_shared<ColoredSegmentButtonItem>();
+        item->setIcon(icon(int(segments[index].style), QLatin1String(segments[index].icon)));
+        item->Tag = QLatin1String(segments[index].tag);
+        if (index == 0)
+            item->setState(true);
+        item->HelpText = QLatin1String(segments[index].helpText);
+        if (index > 0)
+            item->setEnabled(m_isEditable);
+        m_viewSegment->Add(item);
+    }
+}
+
+int MarkdownFile::getViewIndex() const
+{
+    for (int index = 0; index <= m_viewSegment->LastIndex(); ++index) {
+        if (m_viewSegment->SegmentAt(index)->State())
+            return index;
+    }
+    return 0;
+}
+
+void MarkdownFile::viewSegment_Pressed(int index)
+{
+    for (int other = 0; other <= m_viewSegment->LastIndex(); ++other)
+        m_viewSegment->SegmentAt(other)->setState(other == index);
+    initView(index);
+}
+
+void MarkdownFile::initView(int viewIndex)
+{
+    initSegments();
+    if (viewIndex == -1) {
+        viewIndex = getViewIndex();
+    } else if (m_isEditable) {
+        for (int index = 0; index <= m_viewSegment->LastIndex(); ++index)
+            m_viewSegment->SegmentAt(index)->setState(index == viewIndex);
+    }
+    // A document that cannot be edited has only the preview to show.
+    if (!m_isEditable)
+        viewIndex = 0;
+
+    PaneLayout::Input input;
+    input.width = width();
+    input.height = height();
+    input.headerTop = 0;
+    input.headerHeight = headerHeight;
+    input.editable = m_isEditable;
+    input.diffWanted = misDiffVisible;
+    input.view = viewIndex;
+    input.lastDiffHeight = lastDiffHeight;
+    input.lastHorzPosition = lastHorzPosition;
+    input.splitterThickness = splitterThickness;
+    const PaneLayout::Output layout = PaneLayout::compute(input);
+    lastDiffHeight = layout.lastDiffHeight;
+
+    m_header->setGeometry(2, 0, width(), headerHeight);
+    m_header->setVisible(layout.headerVisible);
+    m_buttonGit->move(m_header->width() - 28, 2);
+    m_buttonAI->move(m_header->width() - 55, 2);
+
+    m_canvasBackdropTop->setGeometry(layout.paneArea);
+    m_viewer->setGeometry(layout.viewer);
+    m_viewer->setVisible(layout.viewerVisible);
+    m_editor->setGeometry(layout.editor);
+    m_editor->setVisible(layout.editorVisible);
+
+    m_diff->setVisible(layout.diffVisible);
+    if (layout.diffVisible)
+        m_diff->setGeometry(layout.diff);
+    m_buttonDiff->setState(misDiffVisible);
+}
+
+void MarkdownFile::buttonDiff_Pressed()
+{
+    setIsDiffVisible(!misDiffVisible);
+}
+
+void MarkdownFile::setIsDiffVisible(bool visible)
+{
+    misDiffVisible = visible;
+    m_buttonDiff->setState(visible);
+    initView(-1);
+}
+
+void MarkdownFile::SetFocus()
+{
+    if (getViewIndex() == 0)
+        m_viewer->setFocus();
+    else
+        m_editor->SetFocus();
+}
+
+// ---- Changed state and routing ---------------------------------------------------
+
+void MarkdownFile::setIsChanged(bool changed)
+{
+    mIsChanged = changed;
+    initView(-1);
+    Q_EMIT Changed();
+}
+
+bool MarkdownFile::IsChanged()
+{
+    if (m_editPending)
+        syncEditorText();
+    return mIsChanged;
+}
+
+void MarkdownFile::syncEditorText()
+{
+    m_editPending = false;
+    const QString text = m_editor->Text();
+    if (text != m_routedText)
+        routeText(text);
+}
+
+void MarkdownFile::editor_Change()
+{
+    // The editor's current text: newer than its report when typing went on.
+    syncEditorText();
+}
+
+void MarkdownFile::routeText(const QString &text)
+{
+    m_routedText = text;
+    setIsChanged(text != m_savedContent);
+    const FrontMatter parts = split(text);
+    m_metadata = parts.metadata;
+    m_viewer->LoadContent(parts.content);
+    m_diff->setCompareText(text);
+    refreshGitStatus();
+}
+
+void MarkdownFile::showInEditor(const QString &text)
+{
+    m_editor->setText(text);
+    m_routedText = text;
+    // Setting the text cancels the page's pending report.
+    m_editPending = false;
+}
+
+void MarkdownFile::refreshGitStatus()
+{
+    // The driver refuses a second command while one runs.
+    if (!m_git->isRunning())
+        m_git->Status();
+}
+
+void MarkdownFile::editor_UIReady()
+{
+    m_editor->executeJavaScript(formatterScript());
+}
+
+QString MarkdownFile::SourceCode()
+{
+    syncEditorText();
+    return m_routedText;
+}
+
+void MarkdownFile::setSourceCode(const QString &text)
+{
+    const QString held = DocumentText::editorForm(text);
+    showInEditor(held);
+    routeText(held);
+}
+
+// ---- Loading and saving ------------------------------------------------------------
+
+void MarkdownFile::Reload()
+{
+    if (m_path.isEmpty())
+        return;
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = file.readAll();
+    // A file that cannot be read whole leaves the document as it was: its
+    // panes keep what the user sees, edits included.
+    if (file.error() != QFileDevice::NoError)
+        return;
+    const DocumentText::Decoded decoded = DocumentText::decode(bytes);
+
+    m_viewer->setPath(m_path);
+    const qint64 selStart = m_editor->SelStart();
+    const qint64 selLength = m_editor->SelLength();
+    m_savedContent = decoded.text;
+    m_byteOrderMark = decoded.byteOrderMark;
+
+    const FrontMatter parts = split(m_savedContent);
+    m_metadata = parts.metadata;
+    m_viewer->LoadContent(parts.content);
+    showInEditor(m_savedContent);
+    m_editor->setSelStart(selStart);
+    m_editor->setSelLength(selLength);
+    if (m_diff->BaseText().isEmpty())
+        m_diff->setBaseText(m_savedContent);
+    m_diff->setCompareText(m_savedContent);
+    setIsChanged(false);
+    refreshGitStatus();
+}
+
+bool MarkdownFile::SaveChanges(bool saveAs)
+{
+    if (!m_isEditable)
+        return false;
+    FlagScope writing(m_isWriting);
+    QString target = m_path;
+    if (target.isEmpty() || saveAs) {
+        Dialogs::FileRequest request;
+        request.title = QStringLiteral("Save Markdown File");
+        request.filters = {FileTypeGroup1::MarkdownDocument()};
+        target = Dialogs::chooseFileToSave(request, window());
+        if (target.isEmpty())
+            return false;
+    }
+
+    syncEditorText();
+    const QString text = m_routedText;
+    // Nothing to write: a document nobody changed keeps its file untouched.
+    const bool untouched = target == m_path && text == m_savedContent && QFileInfo::exists(target);
+    if (!untouched && !writeFile(target, text))
+        return false;
+
+    if (target != m_path) {
+        m_path = target;
+        m_viewer->setPath(m_path);
+        // The git button follows the file the document now is.
+        bindGit();
+    }
+    m_savedContent = text;
+    if (services().addRecentFile)
+        services().addRecentFile(m_path);
+    setIsChanged(false);
+    Q_EMIT Changed();
+    Q_EMIT Saved();
+    return true;
+}
+
+bool MarkdownFile::writeFile(const QString &file, const QString &text)
+{
+    const QString failure = FileWriting::replaceWhole(file, DocumentText::encode(text, m_byteOrderMark));
+    if (failure.isEmpty())
+        return true;
+    showFailure(QStringLiteral("Save Markdown File"),
+                QStringLiteral("The file \"%1\" could not be saved.").arg(QFileInfo(file).fileName()), failure);
+    return false;
+}
+
+void MarkdownFile::showFailure(const QString &title, const QString &message, const QString &reason)
+{
+    Dialogs::Message box;
+    box.icon = Dialogs::Icon::Stop;
+    box.title = title;
+    box.message = message;
+    box.explanation = reason;
+    Dialogs::showMessage(box, window());
+}
+
+bool MarkdownFile::AskToSave()
+{
+    Dialogs::Message question;
+    question.icon = Dialogs::Icon::Caution;
+    question.title = QStringLiteral("Save Changes");
+    question.message = m_path.isEmpty()
+                           ? QStringLiteral("You have unsaved changes.")
+                           : QStringLiteral("You have made changes to the file %1.").arg(QFileInfo(m_path).fileName());
+    question.explanation = QStringLiteral("Do you wish to save?");
+    question.actionCaption = QStringLiteral("Yes");
+    question.cancelCaption = QStringLiteral("Cancel");
+    question.cancelVisible = true;
+    question.alternateCaption = QStringLiteral("No");
+    question.alternateVisible = true;
+    switch (Dialogs::showMessage(question, window())) {
+    case Dialogs::Button::Action:
+        // The document may close only once it is saved.
+        return SaveChanges(false);
+    case Dialogs::Button::Alternate:
+        return true;
+    case Dialogs::Button::Cancel:
+        break;
+    }
+    return false;
+}
+
+// ---- Pinning ----------------------------------------------------------------------------
+
+bool MarkdownFile::IsPinned() const
+{
+    return PinnedFiles::isPinned(m_path);
+}
+
+void MarkdownFile::setIsPinned(bool pinned)
+{
+    PinnedFiles::setPinned(m_path, pinned);
+}
+
+// ---- Commands ------------------------------------------------------------------------------
+
+void MarkdownFile::ScrollTo(const QJsonObject &heading)
+{
+    const QString id = heading.value(QLatin1String("id")).toString();
+    if (id.isEmpty())
+        return;
+    m_viewer->ScrollTo(id);
+    editorScrollToHeader(heading);
+}
+
+void MarkdownFile::editorScrollToHeader(const QJsonObject &heading)
+{
+    if (!heading.contains(QLatin1String("text")) || !heading.contains(QLatin1String("level")))
+        return;
+    const int level = heading.value(QLatin1String("level")).toVariant().toInt();
+    const QString search = QString(qMax(0, level), QLatin1Char('#')) + QLatin1Char(' ')
+                           + heading.value(QLatin1String("text")).toVariant().toString();
+    m_editor->Find(search, false, true, false, false);
+}
+
+void MarkdownFile::RequestHTML(const QString &id)
+{
+    m_viewer->ToHTML(id);
+}
+
+void MarkdownFile::ExportToHTML()
+{
+    if (m_path.isEmpty()) {
+        // The preview renders links against the document's folder, so an
+        // untitled document has no HTML of its own yet.
+        Dialogs::Message message;
+        message.icon = Dialogs::Icon::Note;
+        message.title = QStringLiteral("Save HTML");
+        message.message = QStringLiteral("This document has not been saved yet.");
+        message.explanation = QStringLiteral("Save it first; then its rendered HTML can be exported.");
+        Dialogs::showMessage(message, window());
+        return;
+    }
+    ++m_pendingExports;
+    RequestHTML(exportRequest);
+}
+
+void MarkdownFile::viewer_HTMLReady(const QString &id, const QString &html)
+{
+    Q_EMIT HTMLReady(id, html);
+    // Only the export's own requests end in the save dialog.
+    if (id != exportRequest || m_pendingExports == 0)
+        return;
+    --m_pendingExports;
+    Dialogs::FileRequest request;
+    request.title = QStringLiteral("Save HTML");
+    request.filters = {FileTypeGroup1::HTMLdocument()};
+    request.suggestedName = QFileInfo(m_path).completeBaseName() + QStringLiteral(".html");
+    const QString file = Dialogs::chooseFileToSave(request, window());
+    if (file.isEmpty())
+        return;
+    const QString failure = FileWriting::replaceWhole(file, html.toUtf8());
+    if (!failure.isEmpty()) {
+        showFailure(QStringLiteral("Save HTML"),
+                    QStringLiteral("The file \"%1\" could not be saved.").arg(QFileInfo(file).fileName()), failure);
+        return;
+    }
+    Extensions::ShowOnDisk(file);
+}
+
+void MarkdownFile::Prettify()
+{
+    // The formatter lives in the editor's page.
+    if (!m_editor->isReady())
+        return;
+    m_editor->executeJavaScript(QStringLiteral("window.editor.execCommand('formatMarkdownWithPrettier');"));
+}
+
+void MarkdownFile::PrintVisual()
+{
+    auto *printer = new QPrinter(QPrinter::HighResolution);
+    QPrintDialog dialog(printer, window());
+    if (dialog.exec() != QDialog::Accepted) {
+        delete printer;
+        return;
+    }
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(m_viewer, &HtmlViewer::printFinished, this,
+                          [this, printer, connection](bool success, const QString &error) {
+        QObject::disconnect(*connection);
+        delete printer;
+        if (!success)
+            showFailure(QStringLiteral("Print"), QStringLiteral("The document could not be printed."), error);
+    });
+    m_viewer->printPage(printer);
+}
+
+void MarkdownFile::PrintVisualToPDF()
+{
+    m_viewer->PrintToPDF();
+}
+
+QString MarkdownFile::sourceTitle() const
+{
+    return m_path.isEmpty() ? QStringLiteral("Untitled Document") : QFileInfo(m_path).fileName();
+}
+
+void MarkdownFile::PrintSource()
+{
+    PrintSource(sourceTitle());
+}
+
+void MarkdownFile::PrintSource(const QString &title)
+{
+    m_editor->PrintDocument(title);
+}
+
+void MarkdownFile::PrintSourceToPDF()
+{
+    m_editor->PrintToPDF(QString());
+}
+
+void MarkdownFile::PrintDiff()
+{
+    m_diff->Print();
+}
+
+void MarkdownFile::PrintDiffToPDF()
+{
+    m_diff->PrintToPDF();
+}
+
+// ---- Toolbar menus ----------------------------------------------------------------------
+
+void MarkdownFile::buttonPrint_Pressed()
+{
+    const QList<QPair<QString, void (MarkdownFile::*)()>> routes{
+        {QStringLiteral("Visual"), &MarkdownFile::PrintVisual},
+        {QStringLiteral("Source"), static_cast<void (MarkdownFile::*)()>(&MarkdownFile::PrintSource)},
+        {QStringLiteral("Diff"), &MarkdownFile::PrintDiff},
+        {QStringLiteral("-"), nullptr},
+        {QStringLiteral("Visual PDF"), &MarkdownFile::PrintVisualToPDF},
+        {QStringLiteral("Source PDF"), &MarkdownFile::PrintSourceToPDF},
+        {QStringLiteral("Diff PDF"), &MarkdownFile::PrintDiffToPDF},
+        {QStringLiteral("-"), nullptr},
+        {QStringLiteral("HTML File"), &MarkdownFile::ExportToHTML},
+    };
+    QList<Dialogs::MenuItem> items;
+    for (const auto &route : routes)
+        items << Dialogs::MenuItem{route.first, {}};
+    const std::optional<Dialogs::MenuItem> chosen = Dialogs::popUpMenu(items, this);
+    if (!chosen)
+        return;
+    for (const auto &route : routes) {
+        if (route.second && route.first.compare(chosen->text, Qt::CaseInsensitive) == 0) {
+            (this->*route.second)();
+            return;
+        }
+    }
+}
+
+void MarkdownFile::bindGit()
+{
+    if (m_git)
+        m_git->deleteLater();
+    // Without a file the driver reports "No file specified" before it can be
+    // listened to; the button learns it at the first status refresh.
+    m_git = new FileGit(m_path, this);
+    connect(m_git, &FileGit::Updated, this, &MarkdownFile::onFileGitUpdated);
+}
+
+void MarkdownFile::onFileGitUpdated()
+{
+    m_buttonGit->setBackgroundColor(ColorGroup(GitButtonLook::colour(m_git->status(), m_git->commitDelta())));
+    m_buttonGit->setToolTip(GitButtonLook::toolTip(m_git->statusText(), m_git->statusCode()));
+    m_buttonGit->setEnabled(true);
+}
+
+void MarkdownFile::buttonGit_Pressed()
+{
+    if (m_path.isEmpty())
+        return;
+    QList<Dialogs::MenuItem> items;
+    for (const QString &text : GitButtonLook::menuItems(m_git->status(), m_git->commitDelta()))
+        items << Dialogs::MenuItem{text, {}};
+    const std::optional<Dialogs::MenuItem> chosen = Dialogs::popUpMenu(items, this);
+    if (!chosen)
+        return;
+    // Busy until the driver reports.
+    m_buttonGit->setEnabled(false);
+    m_buttonGit->setBackgroundColor(std::nullopt);
+    try {
+        switch (GitButtonLook::choice(chosen->text)) {
+        case GitButtonLook::Choice::Add: m_git->Add(); break;
+        case GitButtonLook::Choice::Commit: {
+            windowCommitMessage dialog(m_git);
+            dialog.ShowModal();
+            break;
+        }
+        case GitButtonLook::Choice::Fetch: m_git->Fetch(); break;
+        case GitButtonLook::Choice::Push: m_git->Push(); break;
+        case GitButtonLook::Choice::Refresh: m_git->Status(); break;
+        case GitButtonLook::Choice::None: onFileGitUpdated(); break;
+        }
+    } catch (const RuntimeException &refusal) {
+        // A command started elsewhere still runs; its report enables the
+        // button again.
+        showFailure(QStringLiteral("Git"), refusal.message(), QString());
+    }
+}
+
+void MarkdownFile::buttonAI_Pressed()
+{
+    if (!services().newAgentWindow)
+        return;
+    QWidget *window = services().newAgentWindow(this);
+    if (!window)
+        return;
+    m_agentWindows.removeAll(nullptr);
+    m_agentWindows << window;
+    window->show();
+}
+
+// ---- Notes ---------------------------------------------------------------------------------
+
+QList<MarkdownNote> MarkdownFile::Notes() const
+{
+    return NotesFile::read(NotesFile::path(m_path));
+}
+
+namespace {
+
+void reportNotes(QWidget *parent, const QString &sideFile, const NotesFile::Outcome &outcome)
+{
+    const QString name = QFileInfo(sideFile).fileName();
+    Dialogs::Message message;
+    message.title = QStringLiteral("Notes");
+    if (!outcome.error.isEmpty()) {
+        message.icon = Dialogs::Icon::Stop;
+        message.message = QStringLiteral("The notes file \"%1\" could not be changed.").arg(name);
+        message.explanation = outcome.error;
+    } else if (!outcome.keptAs.isEmpty()) {
+        message.icon = Dialogs::Icon::Caution;
+        message.message = QStringLiteral("The notes file \"%1\" held no list of notes.").arg(name);
+        message.explanation = QStringLiteral("It was kept as \"%1\", and a new notes file was started.")
+                                  .arg(QFileInfo(outcome.keptAs).fileName());
+    } else {
+        return;
+    }
+    Dialogs::showMessage(message, parent);
+}
+
+} // namespace
+
+void MarkdownFile::AddNote(const MarkdownNote &note)
+{
+    const QString sideFile = NotesFile::path(m_path);
+    reportNotes(window(), sideFile, NotesFile::add(sideFile, note));
+}
+
+void MarkdownFile::UpdateNote(const MarkdownNote &note)
+{
+    const QString sideFile = NotesFile::path(m_path);
+    reportNotes(window(), sideFile, NotesFile::update(sideFile, note));
+}
+
+void MarkdownFile::RemoveNote(const MarkdownNote &note)
+{
+    const QString sideFile = NotesFile::path(m_path);
+    reportNotes(window(), sideFile, NotesFile::remove(sideFile, note));
+}
+
+void MarkdownFile::buttonNotes_Pressed()
+{
+    QList<Dialogs::MenuItem> items{{QStringLiteral("Add..."), {}}};
+    const QList<MarkdownNote> notes = Notes();
+    if (!notes.isEmpty())
+        items << Dialogs::MenuItem{QStringLiteral("-"), {}};
+    for (qsizetype index = 0; index < notes.size(); ++index)
+        items << Dialogs::MenuItem{notes.at(index).Title, QVariant::fromValue(index)};
+    const std::optional<Dialogs::MenuItem> chosen = Dialogs::popUpMenu(items, this);
+    if (!chosen)
+        return;
+    if (chosen->tag.isValid()) {
+        Dialogs::Message message;
+        message.title = QStringLiteral("Notes");
+        message.message = notes.at(chosen->tag.value<qsizetype>()).Content;
+        Dialogs::showMessage(message, window());
+        return;
+    }
+    AddNote(MarkdownNote(QStringLiteral("New Note"), QStringLiteral("Content")));
+}

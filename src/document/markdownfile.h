@@ -1,0 +1,273 @@
+#pragma once
+
+#include "document/documentinterface.h"
+#include "document/markdownnote.h"
+#include "ui/foundation/lscontainer.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class ColoredButton;
+class ColoredSegmentButton;
+class DiffViewer;
+class FileGit;
+class KorvantiSyntaxEditor;
+class MarkdownViewer;
+class SectionHeader;
+
+// One open Markdown document: a toolbar (view selector, diff, search,
+// prettify, print, agent and git buttons) over the rendered preview and the
+// source editor, shown alone or side by side, with the diff pane of the
+// unsaved edits below them in the editing views. The document reads its file
+// into the panes, routes every edit to the changed state, the front matter,
+// the preview, the diff pane and the git status, saves the editor's text
+// exactly as it stands, prints and exports through its panes, pins its file
+// and keeps notes in a side file beside it.
+//
+// A host embeds it, gives it its size and listens to Changed, Saved and
+// HeadingsAvailable. Nothing happens in the document until it opens (is
+// first shown): then it lays out the view of the setting "defaultView" and
+// reads its file.
+class MarkdownFile : public lsContainer, public DocumentInterface
+{
+    Q_OBJECT
+
+public:
+    // What a document needs of the program around it, set once by the shell
+    // at start-up.
+    struct Services
+    {
+        // Puts a file that was just saved first in the recent files.
+        std::function<void(const QString &nativePath)> addRecentFile;
+        // Makes a new agent window bound to `document`, not yet shown; the
+        // document shows it and closes it when the document goes. While
+        // unset, the agent button is disabled.
+        std::function<QWidget *(MarkdownFile *document)> newAgentWindow;
+        // Whether documents open with the diff pane wanted (the setting
+        // "showDiffs" as read at start-up).
+        bool showDiffs = false;
+    };
+    static void setServices(const Services &services);
+    static const Services &services();
+
+    // `path` is the native path of the document's file, "" for a new,
+    // untitled document; a document that is not `editable` (the Home
+    // document) has no toolbar, shows the preview only and is never saved.
+    MarkdownFile(const QString &path, bool editable, QWidget *parent = nullptr);
+    // Closes every agent window of the document.
+    ~MarkdownFile() override;
+
+    // --- Changed state -----------------------------------------------------
+    // Whether the editor's text differs, exactly, from the text last read or
+    // saved. Edits the editor has not reported yet (it reports a second after
+    // the last keystroke) are read from its page first, which waits for the
+    // page briefly; painting code reads IsChangedAsReported instead.
+    bool IsChanged() override;
+    // The changed state as of the editor's last report, without asking it.
+    bool IsChangedAsReported() const { return mIsChanged; }
+    // Stores the state, lays the view out again and raises Changed, every
+    // time.
+    void setIsChanged(bool changed);
+
+    // Whether the diff pane is wanted; it shows in the editing views only.
+    bool isDiffVisible() const { return misDiffVisible; }
+    void setIsDiffVisible(bool visible);
+
+    // --- The document ----------------------------------------------------------
+    QString path() const override { return m_path; }
+    bool IsEditable() const override { return m_isEditable; }
+    // True while SaveChanges runs (its save dialog included).
+    bool IsWriting() const { return m_isWriting; }
+    FileGit *git() override { return m_git; }
+    // The text last read from the file or saved to it, in the editor's form
+    // (one kind of line ending, no byte-order mark).
+    QString savedContent() const { return m_savedContent; }
+    // The front matter pairs of the text last routed.
+    QMap<QString, QString> Metadata() const { return m_metadata; }
+
+    // The agent conversation of the document, shared by all of its agent
+    // windows; null until one of them hands one over. Kept in memory only.
+    std::shared_ptr<QJsonArray> AgentHistory() const { return m_agentHistory; }
+    void setAgentHistory(std::shared_ptr<QJsonArray> history) { m_agentHistory = std::move(history); }
+
+    // Whether the document's file is pinned (the setting "pinnedFiles"); a
+    // document without a file never is, and pinning it changes nothing.
+    bool IsPinned() const;
+    void setIsPinned(bool pinned);
+
+    // --- Loading and saving ----------------------------------------------------
+    // Reads the file into the editor, the preview and the diff pane and clears
+    // the changed state. A document without a file, or whose file is missing
+    // or cannot be read, keeps everything as it is.
+    void Reload();
+    // Writes the editor's text, exactly as it stands (behind the byte-order
+    // mark the file had), replacing the file in one step; asks for a file
+    // first ("Save Markdown File") when the document has none or `saveAs`.
+    // A document nobody changed is not written again. A failed write is shown
+    // with the file's name and leaves the document changed. Returns whether
+    // the document was saved; false too when the dialog was cancelled or the
+    // document is not editable.
+    bool SaveChanges(bool saveAs) override;
+    // Asks "Save Changes" (Yes, No, Cancel). True when the caller may close
+    // the document: after a save that succeeded, or after No.
+    bool AskToSave();
+
+    // The editor's whole text, front matter included.
+    QString SourceCode();
+    // Replaces the whole text (as an edit the user can undo) and routes it
+    // like an edit.
+    void setSourceCode(const QString &text);
+
+    // --- Commands ------------------------------------------------------------------
+    // Scrolls the preview to a heading node of the heading tree (by its "id")
+    // and the editor to its line; a node without an id does nothing.
+    void ScrollTo(const QJsonObject &heading);
+    // Focuses the preview in the preview view, else the editor.
+    void SetFocus();
+    // Asks the preview for its rendered HTML; the answer comes as HTMLReady.
+    void RequestHTML(const QString &id);
+    // Saves the rendered HTML in a file the user chooses ("Save HTML").
+    void ExportToHTML() override;
+    // Reformats the editor's text with Prettier; nothing before the editor's
+    // page is ready.
+    void Prettify();
+
+    void PrintVisual() override;
+    void PrintVisualToPDF() override;
+    // The source with the file's name as its title ("Untitled Document" for
+    // a document without a file).
+    void PrintSource();
+    void PrintSource(const QString &title) override;
+    void PrintSourceToPDF() override;
+    void PrintDiff() override;
+    void PrintDiffToPDF() override;
+
+    // --- Notes ---------------------------------------------------------------------
+    // The notes of the side file, in order; none without a file.
+    QList<MarkdownNote> Notes() const;
+    // Appends, replaces (moving it to the end) or removes a note in the side
+    // file; a failure is shown to the user. Without a file nothing happens;
+    // UpdateNote and RemoveNote create no side file.
+    void AddNote(const MarkdownNote &note);
+    void UpdateNote(const MarkdownNote &note);
+    void RemoveNote(const MarkdownNote &note);
+
+    // --- Views -----------------------------------------------------------------------
+    // The selected view: 0 preview, 1 editor, 2 side by side (0 when none is
+    // selected).
+    int getViewIndex() const;
+
+    // The controls, for the host and for tests.
+    SectionHeader *header() const { return m_header; }
+    ColoredSegmentButton *viewSegment() const { return m_viewSegment; }
+    ColoredButton *buttonDiff() const { return m_buttonDiff; }
+    ColoredButton *buttonSearch() const { return m_buttonSearch; }
+    ColoredButton *buttonPrettify() const { return m_buttonPrettify; }
+    ColoredButton *buttonPrint() const { return m_buttonPrint; }
+    ColoredButton *buttonAI() const { return m_buttonAI; }
+    ColoredButton *buttonGit() const { return m_buttonGit; }
+    ColoredButton *buttonNotes() const { return m_buttonNotes; }
+    QWidget *canvasBackdropTop() const { return m_canvasBackdropTop; }
+    MarkdownViewer *viewer() const { return m_viewer; }
+    KorvantiSyntaxEditor *editor() const { return m_editor; }
+    DiffViewer *diff() const { return m_diff; }
+
+Q_SIGNALS:
+    // After every assignment of the changed state, and once more after a save.
+    void Changed();
+    // After a save has written the file.
+    void Saved();
+    // The preview's heading tree, after every rendering.
+    void HeadingsAvailable(const QJsonArray &tree);
+    // The preview's answer to RequestHTML.
+    void HTMLReady(const QString &id, const QString &html);
+    // The preview scrolled the section with this heading id into view.
+    void ScrollChanged(const QString &id);
+
+protected:
+    void Opening() override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void buildControls();
+    QImage icon(int style, const QString &name, int size = 16) const;
+
+    // Layout (the view selector, the panes, the diff pane).
+    void initSegments();
+    void initView(int viewIndex);
+    void viewSegment_Pressed(int index);
+    void buttonDiff_Pressed();
+
+    // Routing of the text.
+    void editor_Change();
+    void editor_UIReady();
+    // Reads the editor's text now and routes it when it is new.
+    void syncEditorText();
+    // What an edit changes: the changed state, the front matter, the preview,
+    // the diff pane and the git status.
+    void routeText(const QString &text);
+    // Shows `text` in the editor as the document's text, routing nothing.
+    void showInEditor(const QString &text);
+    void refreshGitStatus();
+    void editorScrollToHeader(const QJsonObject &heading);
+    void viewer_HTMLReady(const QString &id, const QString &html);
+
+    // Toolbar buttons.
+    void buttonPrint_Pressed();
+    void buttonGit_Pressed();
+    void buttonAI_Pressed();
+    void buttonNotes_Pressed();
+    void onFileGitUpdated();
+    void bindGit();
+
+    bool writeFile(const QString &file, const QString &text);
+    void showFailure(const QString &title, const QString &message, const QString &reason);
+    QString sourceTitle() const;
+
+    static Services &servicesStore();
+
+    // Controls.
+    SectionHeader *m_header = nullptr;
+    ColoredButton *m_buttonPrint = nullptr;
+    ColoredButton *m_buttonSearch = nullptr;
+    ColoredButton *m_buttonPrettify = nullptr;
+    ColoredButton *m_buttonDiff = nullptr;
+    ColoredButton *m_buttonGit = nullptr;
+    ColoredSegmentButton *m_viewSegment = nullptr;
+    ColoredButton *m_buttonAI = nullptr;
+    ColoredButton *m_buttonNotes = nullptr;
+    ColoredButton *m_buttonSnippets = nullptr;
+    QWidget *m_canvasBackdropTop = nullptr;
+    MarkdownViewer *m_viewer = nullptr;
+    KorvantiSyntaxEditor *m_editor = nullptr;
+    DiffViewer *m_diff = nullptr;
+
+    // The document.
+    QString m_path;
+    bool m_isEditable = true;
+    bool m_isWriting = false;
+    bool mIsChanged = false;
+    bool misDiffVisible = false;
+    FileGit *m_git = nullptr;
+    QString m_savedContent;
+    bool m_byteOrderMark = false;
+    QMap<QString, QString> m_metadata;
+    std::shared_ptr<QJsonArray> m_agentHistory;
+    QList<QPointer<QWidget>> m_agentWindows;
+
+    // The text last routed, and whether the editor may hold edits since.
+    QString m_routedText;
+    bool m_editPending = false;
+    // HTML answers that go into the export dialog.
+    int m_pendingExports = 0;
+
+    // Layout memory.
+    int lastDiffHeight = -1;
+    int lastHorzPosition = -1;
+};

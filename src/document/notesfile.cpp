@@ -1,0 +1,180 @@
+#include "document/notesfile.h"
+
+#include "platform/filewriting.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+
+#include <functional>
+
+namespace {
+
+const QStringList memberOrder{QStringLiteral("id"), QStringLiteral("title"), QStringLiteral("content")};
+
+// One JSON value in compact form.
+QByteArray compact(const QJsonValue &value)
+{
+    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return wrapped.mid(1, wrapped.size() - 2);
+}
+
+QByteArray objectText(const QJsonObject &object, const QByteArray &indent)
+{
+    QStringList keys;
+    for (const QString &key : memberOrder) {
+        if (object.contains(key))
+            keys << key;
+    }
+    for (const QString &key : object.keys()) {
+        if (!memberOrder.contains(key))
+            keys << key;
+    }
+    if (keys.isEmpty())
+        return "{}";
+    QByteArray text = "{\n";
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        text += indent + "    " + compact(keys.at(i)) + ": " + compact(object.value(keys.at(i)));
+        text += i + 1 < keys.size() ? ",\n" : "\n";
+    }
+    return text + indent + "}";
+}
+
+struct Loaded
+{
+    QJsonArray notes;
+    bool exists = false;
+    bool damaged = false; // there, readable, but no JSON array
+    QString error;        // could not be read at all
+};
+
+Loaded load(const QString &sideFile)
+{
+    Loaded result;
+    QFile file(sideFile);
+    result.exists = file.exists();
+    if (!result.exists)
+        return result;
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.error = file.errorString();
+        return result;
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    result.damaged = !document.isArray();
+    result.notes = document.array();
+    return result;
+}
+
+// Moves a damaged side file out of the way under a name no earlier one has
+// taken; returns that name, or "" when it could not be moved.
+QString setAside(const QString &sideFile)
+{
+    for (int attempt = 1; attempt < 1000; ++attempt) {
+        const QString name = sideFile + QStringLiteral(".damaged")
+                             + (attempt > 1 ? QStringLiteral("-%1").arg(attempt) : QString());
+        if (QFileInfo::exists(name))
+            continue;
+        return QFile::rename(sideFile, name) ? name : QString();
+    }
+    return {};
+}
+
+void removeFirst(QJsonArray &notes, const QString &id)
+{
+    for (qsizetype i = 0; i < notes.size(); ++i) {
+        if (notes.at(i).toObject().value(QLatin1String("id")).toString().compare(id, Qt::CaseInsensitive) == 0) {
+            notes.removeAt(i);
+            return;
+        }
+    }
+}
+
+enum class Missing { Create, Skip };
+
+NotesFile::Outcome change(const QString &sideFile, Missing missing, const std::function<void(QJsonArray &)> &edit)
+{
+    NotesFile::Outcome outcome;
+    if (sideFile.isEmpty())
+        return outcome;
+    Loaded loaded = load(sideFile);
+    if (!loaded.exists && missing == Missing::Skip)
+        return outcome;
+    if (!loaded.error.isEmpty()) {
+        outcome.error = loaded.error;
+        return outcome;
+    }
+    if (loaded.damaged) {
+        // What the file holds may still matter to its owner: it is kept under
+        // a new name, never overwritten.
+        outcome.keptAs = setAside(sideFile);
+        if (outcome.keptAs.isEmpty()) {
+            outcome.error = QStringLiteral("The file holds no list of notes and could not be set aside.");
+            return outcome;
+        }
+        loaded.notes = QJsonArray();
+    }
+    edit(loaded.notes);
+    outcome.error = FileWriting::replaceWhole(sideFile, NotesFile::toText(loaded.notes));
+    return outcome;
+}
+
+} // namespace
+
+namespace NotesFile {
+
+QString path(const QString &documentPath)
+{
+    if (documentPath.isEmpty())
+        return {};
+    const QFileInfo info(documentPath);
+    const QString name = info.fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const qsizetype extension = dot < 0 ? 0 : name.size() - dot - 1;
+    return info.dir().filePath(name.left(qMax<qsizetype>(0, name.size() - extension - 1)) + QStringLiteral(".mdnotes"));
+}
+
+QList<MarkdownNote> read(const QString &sideFile)
+{
+    QList<MarkdownNote> notes;
+    const Loaded loaded = sideFile.isEmpty() ? Loaded() : load(sideFile);
+    for (const QJsonValue &element : loaded.notes) {
+        if (!element.isObject())
+            break;
+        notes << MarkdownNote(element.toObject());
+    }
+    return notes;
+}
+
+Outcome add(const QString &sideFile, const MarkdownNote &note)
+{
+    return change(sideFile, Missing::Create, [&note](QJsonArray &notes) { notes.append(note.ToJSON()); });
+}
+
+Outcome update(const QString &sideFile, const MarkdownNote &note)
+{
+    return change(sideFile, Missing::Skip, [&note](QJsonArray &notes) {
+        removeFirst(notes, note.ID);
+        notes.append(note.ToJSON());
+    });
+}
+
+Outcome remove(const QString &sideFile, const MarkdownNote &note)
+{
+    return change(sideFile, Missing::Skip, [&note](QJsonArray &notes) { removeFirst(notes, note.ID); });
+}
+
+QByteArray toText(const QJsonArray &notes)
+{
+    if (notes.isEmpty())
+        return "[\n]\n";
+    QByteArray text = "[\n";
+    for (qsizetype i = 0; i < notes.size(); ++i) {
+        const QJsonValue element = notes.at(i);
+        text += "    " + (element.isObject() ? objectText(element.toObject(), "    ") : compact(element));
+        text += i + 1 < notes.size() ? ",\n" : "\n";
+    }
+    return text + "]\n";
+}
+
+} // namespace NotesFile

@@ -1,0 +1,545 @@
+#include "diff/diffviewer.h"
+#include "document/markdownfile.h"
+#include "document/notesfile.h"
+#include "editor/korvantisyntaxeditor.h"
+#include "git/filegit.h"
+#include "platform/dialogs.h"
+#include "platform/settingsprovider.h"
+#include "preview/markdownviewer.h"
+#include "ui/foundation/coloredbutton.h"
+#include "ui/foundation/coloredsegmentbutton.h"
+#include "ui/foundation/sectionheader.h"
+
+#include "gitfixture.h"
+#include "testenvironment.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QByteArray contents(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// A document shown in a window of its own, with what it raised.
+class Document
+{
+public:
+    explicit Document(const QString &path, bool editable = true, QSize size = {1000, 700})
+        : file(std::make_unique<MarkdownFile>(path, editable))
+        , changed(file.get(), &MarkdownFile::Changed)
+        , saved(file.get(), &MarkdownFile::Saved)
+        , trees(file.get(), &MarkdownFile::HeadingsAvailable)
+    {
+        file->resize(size);
+        file->show();
+    }
+
+    // Waits for the editor's page and, for a document with a file, the first
+    // heading tree.
+    bool ready()
+    {
+        return TestEnvironment::waitFor([this]() {
+            return file->editor()->isReady() && (file->path().isEmpty() || !trees.isEmpty());
+        }, 60000);
+    }
+
+    // An edit made in the editor's page, as typing makes it.
+    void type(const QString &script) { file->editor()->executeJavaScript(QStringLiteral("window.editor.") + script + ';'); }
+
+    // Waits for the editor's report of the edits so far.
+    bool reported(const QString &text)
+    {
+        return TestEnvironment::waitFor([&]() { return file->diff()->CompareText() == text; }, 20000);
+    }
+
+    // Waits until the editor's page holds an edit that is not saved.
+    bool edited() { return TestEnvironment::waitFor([this]() { return file->IsChanged(); }, 20000); }
+
+    QJsonArray lastTree() const { return trees.isEmpty() ? QJsonArray() : trees.last().first().toJsonArray(); }
+
+    QString previewContent()
+    {
+        return file->viewer()->executeJavaScriptSync(QStringLiteral("document.getElementById('content').innerText")).toString();
+    }
+
+    std::unique_ptr<MarkdownFile> file;
+    QSignalSpy changed;
+    QSignalSpy saved;
+    QSignalSpy trees;
+};
+
+// What the dialogs were asked, and how they answer.
+struct DialogLog
+{
+    QList<Dialogs::Message> messages;
+    QList<Dialogs::FileRequest> saveRequests;
+    QList<QStringList> menus;
+    Dialogs::Button answer = Dialogs::Button::Action;
+    QString saveAnswer;
+    QString menuChoice;
+
+    void install()
+    {
+        Dialogs::Responder responder;
+        responder.message = [this](const Dialogs::Message &message) {
+            messages << message;
+            return answer;
+        };
+        responder.saveFile = [this](const Dialogs::FileRequest &request) {
+            saveRequests << request;
+            return saveAnswer;
+        };
+        responder.menu = [this](const QList<Dialogs::MenuItem> &items) {
+            QStringList texts;
+            for (const Dialogs::MenuItem &item : items)
+                texts << item.text;
+            menus << texts;
+            return int(texts.indexOf(menuChoice));
+        };
+        Dialogs::setResponder(responder);
+    }
+};
+
+} // namespace
+
+// The document view with its real preview, editor and diff pane, offscreen.
+class TestMarkdownFile : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_folder;
+    DialogLog m_dialogs;
+    QList<QUrl> m_opened;
+
+    QString write(const QString &name, const QByteArray &bytes)
+    {
+        return TestEnvironment::writeFile(QDir(m_folder.path()).filePath(name), bytes);
+    }
+
+public Q_SLOTS:
+    void openUrl(const QUrl &url) { m_opened << url; }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // Exports reveal their files; nothing reaches the desktop.
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openUrl");
+    }
+
+    void init()
+    {
+        m_dialogs = DialogLog();
+        m_dialogs.install();
+        SettingsProvider::instance()->setValue(QStringLiteral("defaultView"), QStringLiteral("0"));
+        MarkdownFile::setServices({});
+    }
+
+    void cleanup() { Dialogs::clearResponder(); }
+
+    // Opening fills the editor with the whole text, the preview with the body
+    // and the heading tree, and the diff pane's base; nothing is changed.
+    void openFillsEveryPane()
+    {
+        const QString path = write(QStringLiteral("open.md"), "---\ntitle: \"Say \\\"hi\\\"\"\n# a comment\n---\n"
+                                                              "# Guide\n\nIntro text.\n\n## Install\n\nSteps.\n");
+        Document doc(path);
+        QVERIFY(doc.ready());
+        const QString text = QString::fromUtf8(contents(path));
+        QCOMPARE(doc.file->editor()->Text(), text);
+        QCOMPARE(doc.file->diff()->BaseText(), text);
+        QCOMPARE(doc.file->Metadata().value(QStringLiteral("title")), QStringLiteral("Say \"hi\""));
+        QCOMPARE(doc.lastTree().size(), 1);
+        const QJsonObject guide = doc.lastTree().first().toObject();
+        QCOMPARE(guide.value(QLatin1String("text")).toString(), QStringLiteral("Guide"));
+        QCOMPARE(guide.value(QLatin1String("children")).toArray().first().toObject().value(QLatin1String("text")).toString(),
+                 QStringLiteral("Install"));
+        const QString shown = doc.previewContent();
+        QVERIFY(shown.contains(QStringLiteral("Intro text.")));
+        QVERIFY(!shown.contains(QStringLiteral("title")));
+        QVERIFY(!doc.file->IsChanged());
+        QCOMPARE(doc.file->viewer()->path(), path);
+    }
+
+    // An edit reaches the preview, the diff pane, the front matter and the
+    // changed state; the exact comparison counts a change of letter case;
+    // undoing an edit by hand makes the document unchanged again.
+    void editsAreRouted()
+    {
+        const QString path = write(QStringLiteral("route.md"), "---\ntag: one\n---\n# Title\n\nbody\n");
+        Document doc(path);
+        QVERIFY(doc.ready());
+        doc.type(QStringLiteral("session.insert({row: 5, column: 4}, ' and more')"));
+        QVERIFY(doc.reported(QStringLiteral("---\ntag: one\n---\n# Title\n\nbody and more\n")));
+        QVERIFY(doc.file->IsChanged());
+        QVERIFY(TestEnvironment::waitFor([&]() { return doc.previewContent().contains(QStringLiteral("body and more")); }));
+        QVERIFY(TestEnvironment::waitFor([&]() { return !doc.file->diff()->diffs().isEmpty(); }));
+
+        doc.type(QStringLiteral("setValue('---\\ntag: two\\n---\\n# Title\\n\\nbody\\n', -1)"));
+        QVERIFY(doc.reported(QStringLiteral("---\ntag: two\n---\n# Title\n\nbody\n")));
+        QCOMPARE(doc.file->Metadata().value(QStringLiteral("tag")), QStringLiteral("two"));
+
+        doc.type(QStringLiteral("setValue('---\\ntag: one\\n---\\n# title\\n\\nbody\\n', -1)"));
+        QVERIFY(doc.reported(QStringLiteral("---\ntag: one\n---\n# title\n\nbody\n")));
+        QVERIFY(doc.file->IsChanged());
+
+        doc.type(QStringLiteral("setValue('---\\ntag: one\\n---\\n# Title\\n\\nbody\\n', -1)"));
+        QVERIFY(doc.reported(QStringLiteral("---\ntag: one\n---\n# Title\n\nbody\n")));
+        QVERIFY(!doc.file->IsChanged());
+    }
+
+    // Within the second before the editor reports, the changed state and a
+    // save read the editor's current text.
+    void editWithinTheReportDelay()
+    {
+        const QString path = write(QStringLiteral("quick.md"), "# Quick\n");
+        Document doc(path);
+        QVERIFY(doc.ready());
+        doc.type(QStringLiteral("session.insert({row: 1, column: 0}, 'typed fast\\n')"));
+        QVERIFY(TestEnvironment::waitFor([&]() { return doc.file->IsChanged(); }, 900));
+        QVERIFY(doc.file->SaveChanges(false));
+        QCOMPARE(contents(path), QByteArray("# Quick\ntyped fast\n"));
+        QVERIFY(!doc.file->IsChanged());
+        // The editor's late report of the same text changes nothing.
+        QTest::qWait(1500);
+        QVERIFY(!doc.file->IsChanged());
+    }
+
+    // A save writes the editor's text exactly: the front matter's comments,
+    // lists and blank lines, the line endings and the byte-order mark stay.
+    // A document nobody changed is not written at all.
+    void saveKeepsWhatNobodyTouched()
+    {
+        const QByteArray original = "\xEF\xBB\xBF---\r\n# comment\r\ntags:\r\n  - a\r\n\r\ntitle: x\r\n---\r\nText\r\n";
+        const QString path = write(QStringLiteral("verbatim.md"), original);
+        Document doc(path);
+        QVERIFY(doc.ready());
+        const QDateTime before = QFileInfo(path).lastModified();
+        QVERIFY(doc.file->SaveChanges(false));
+        QCOMPARE(contents(path), original);
+        QCOMPARE(QFileInfo(path).lastModified(), before);
+
+        doc.type(QStringLiteral("session.insert({row: 7, column: 4}, '!')"));
+        QVERIFY(doc.edited());
+        QVERIFY(doc.file->SaveChanges(false));
+        QCOMPARE(contents(path), QByteArray("\xEF\xBB\xBF---\r\n# comment\r\ntags:\r\n  - a\r\n\r\ntitle: x\r\n---\r\nText!\r\n"));
+        QCOMPARE(doc.saved.size(), 2);
+
+        // Mixed line endings take the first one once saved, and only then.
+        const QString mixed = write(QStringLiteral("mixed.md"), "a\r\nb\nc\n");
+        Document other(mixed);
+        QVERIFY(other.ready());
+        QVERIFY(!other.file->IsChanged());
+        QVERIFY(other.file->SaveChanges(false));
+        QCOMPARE(contents(mixed), QByteArray("a\r\nb\nc\n"));
+    }
+
+    // A failed save says so with the file's name, keeps the old file whole
+    // and the document changed; a cancelled Save As changes nothing; a file
+    // deleted meanwhile is written again.
+    void saveFailures()
+    {
+        const QString path = write(QStringLiteral("fail.md"), "# Keep\n");
+        Document doc(path);
+        QVERIFY(doc.ready());
+        doc.type(QStringLiteral("session.insert({row: 1, column: 0}, 'new\\n')"));
+        QVERIFY(doc.edited());
+
+        const qsizetype changedBefore = doc.changed.size();
+        m_dialogs.saveAnswer.clear();
+        QVERIFY(!doc.file->SaveChanges(true));
+        QCOMPARE(m_dialogs.saveRequests.last().title, QStringLiteral("Save Markdown File"));
+        QCOMPARE(doc.file->path(), path);
+        QVERIFY(!doc.file->IsWriting());
+        QCOMPARE(doc.saved.size(), 0);
+
+        m_dialogs.saveAnswer = QStringLiteral("/proc/refused.md");
+        QVERIFY(!doc.file->SaveChanges(true));
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        QVERIFY(m_dialogs.messages.last().message.contains(QStringLiteral("\"refused.md\"")));
+        QVERIFY(!m_dialogs.messages.last().explanation.isEmpty());
+        QCOMPARE(doc.file->path(), path);
+        QVERIFY(doc.file->IsChanged());
+        QCOMPARE(doc.saved.size(), 0);
+        QCOMPARE(contents(path), QByteArray("# Keep\n"));
+        QVERIFY(doc.changed.size() >= changedBefore);
+
+        QFile::remove(path);
+        doc.file->Reload();
+        QCOMPARE(doc.file->editor()->Text(), QStringLiteral("# Keep\nnew\n"));
+        QVERIFY(doc.file->SaveChanges(false));
+        QCOMPARE(contents(path), QByteArray("# Keep\nnew\n"));
+    }
+
+    // Save As moves the document, its preview and its git button to the new
+    // file, and the new file goes to the recent files.
+    void saveAsAndUntitled()
+    {
+        QStringList recents;
+        MarkdownFile::Services services;
+        services.addRecentFile = [&recents](const QString &path) { recents << path; };
+        MarkdownFile::setServices(services);
+
+        Document doc{QString()};
+        QVERIFY(doc.ready());
+        QVERIFY(!doc.file->IsChanged());
+        doc.type(QStringLiteral("insert('# Fresh')"));
+        QVERIFY(doc.edited());
+        // An untitled document has no git menu.
+        doc.file->buttonGit()->Press();
+        QVERIFY(m_dialogs.menus.isEmpty());
+        // The first status refresh of a document without a file: red.
+        QVERIFY(TestEnvironment::waitFor([&]() { return doc.file->buttonGit()->toolTip() == QLatin1String("No file specified (-1)"); }));
+        QCOMPARE(doc.file->buttonGit()->BackgroundColor()->current(), QColor(0xC71C22));
+
+        const QString target = QDir(m_folder.path()).filePath(QStringLiteral("fresh.md"));
+        m_dialogs.saveAnswer = target;
+        QVERIFY(doc.file->SaveChanges(false));
+        QCOMPARE(m_dialogs.saveRequests.size(), 1);
+        QCOMPARE(contents(target), QByteArray("# Fresh"));
+        QCOMPARE(doc.file->path(), target);
+        QCOMPARE(doc.file->viewer()->path(), target);
+        QCOMPARE(doc.file->git()->path(), target);
+        QCOMPARE(recents, QStringList{target});
+    }
+
+    // The save question answers true only when the caller may close: after a
+    // save that happened, or after No.
+    void askToSave()
+    {
+        Document doc{QString()};
+        QVERIFY(doc.ready());
+        doc.type(QStringLiteral("insert('draft')"));
+        QVERIFY(doc.edited());
+
+        m_dialogs.answer = Dialogs::Button::Action;
+        m_dialogs.saveAnswer.clear(); // the save dialog is cancelled
+        QVERIFY(!doc.file->AskToSave());
+        QCOMPARE(m_dialogs.messages.first().title, QStringLiteral("Save Changes"));
+        QCOMPARE(m_dialogs.messages.first().message, QStringLiteral("You have unsaved changes."));
+        QCOMPARE(m_dialogs.messages.first().explanation, QStringLiteral("Do you wish to save?"));
+        QVERIFY(doc.file->IsChanged());
+
+        m_dialogs.answer = Dialogs::Button::Cancel;
+        QVERIFY(!doc.file->AskToSave());
+        m_dialogs.answer = Dialogs::Button::Alternate;
+        QVERIFY(doc.file->AskToSave());
+        QVERIFY(doc.file->IsChanged());
+
+        m_dialogs.answer = Dialogs::Button::Action;
+        m_dialogs.saveAnswer = QDir(m_folder.path()).filePath(QStringLiteral("asked.md"));
+        QVERIFY(doc.file->AskToSave());
+        QVERIFY(!doc.file->IsChanged());
+        QCOMPARE(contents(m_dialogs.saveAnswer), QByteArray("draft"));
+    }
+
+    // The view selector, the setting that chooses the first view, and the
+    // diff pane, on the real panes.
+    void viewsAndDiffPane()
+    {
+        const QString path = write(QStringLiteral("views.md"), "# Views\n");
+        for (const auto &[setting, view] : {std::pair{"2", 2}, std::pair{"1", 1}, std::pair{"7", 0}, std::pair{"x", 0}}) {
+            SettingsProvider::instance()->setValue(QStringLiteral("defaultView"), QLatin1String(setting));
+            Document doc(path);
+            QVERIFY(TestEnvironment::waitFor([&]() { return doc.file->viewSegment()->LastIndex() == 2; }));
+            QCOMPARE(doc.file->getViewIndex(), view);
+            QCOMPARE(doc.file->viewer()->isVisible(), view != 1);
+            QCOMPARE(doc.file->editor()->isVisible(), view != 0);
+        }
+
+        SettingsProvider::instance()->setValue(QStringLiteral("defaultView"), QStringLiteral("2"));
+        Document doc(path);
+        QVERIFY(doc.ready());
+        QCOMPARE(doc.file->viewer()->geometry(), QRect(0, 0, 498, 670));
+        QCOMPARE(doc.file->editor()->geometry(), QRect(502, 0, 498, 670));
+        doc.file->buttonDiff()->Press();
+        QVERIFY(doc.file->isDiffVisible());
+        QVERIFY(doc.file->buttonDiff()->State());
+        QVERIFY(doc.file->diff()->isVisible());
+        QCOMPARE(doc.file->diff()->geometry(), QRect(0, 500, 1000, 200));
+        QCOMPARE(doc.file->canvasBackdropTop()->geometry(), QRect(0, 30, 1000, 466));
+        doc.file->resize(1000, 1000);
+        QCOMPARE(doc.file->diff()->geometry(), QRect(0, 800, 1000, 200));
+
+        // The preview view hides the diff pane, which keeps its height.
+        Q_EMIT doc.file->viewSegment()->Pressed(0, doc.file->viewSegment()->SegmentAt(0));
+        QCOMPARE(doc.file->getViewIndex(), 0);
+        QVERIFY(!doc.file->diff()->isVisible());
+        QVERIFY(doc.file->buttonDiff()->State());
+        QCOMPARE(doc.file->viewer()->geometry(), QRect(0, 0, 1000, 970));
+
+        // A document that cannot be edited has no toolbar and the preview only.
+        Document home(path, false);
+        QVERIFY(TestEnvironment::waitFor([&]() { return home.file->viewSegment()->LastIndex() == 2; }));
+        QVERIFY(home.file->header()->isHidden());
+        QCOMPARE(home.file->canvasBackdropTop()->geometry().top(), 0);
+        QVERIFY(!home.file->viewSegment()->SegmentAt(1)->Enabled());
+        QVERIFY(home.file->viewer()->isVisible());
+        QVERIFY(!home.file->SaveChanges(true));
+        QVERIFY(m_dialogs.saveRequests.isEmpty());
+    }
+
+    // The git button shows the file's status, and its menu follows it.
+    void gitButtonAndMenu()
+    {
+        if (!GitFixture::available())
+            QSKIP("git is not available");
+        const GitFixture::Repository repository = GitFixture::create(m_folder.path());
+        const QString path = QDir(repository.work).filePath(QStringLiteral("README.md"));
+        Document doc(path);
+        QVERIFY(doc.ready());
+        QVERIFY(TestEnvironment::waitFor([&]() { return doc.file->buttonGit()->toolTip() == QLatin1String("Unmodified"); }));
+        QCOMPARE(doc.file->buttonGit()->BackgroundColor()->current(), QColor(0x73A839));
+        QVERIFY(doc.file->buttonGit()->isEnabled());
+
+        doc.type(QStringLiteral("insert('more ')"));
+        QVERIFY(doc.edited());
+        QVERIFY(doc.file->SaveChanges(false));
+        // Refresh: the button is busy, without its colour, until git reports.
+        QVERIFY(TestEnvironment::waitFor([&]() { return !doc.file->git()->isRunning(); }));
+        m_dialogs.menuChoice = QStringLiteral("Refresh");
+        doc.file->buttonGit()->Press();
+        QVERIFY(!doc.file->buttonGit()->isEnabled());
+        QVERIFY(!doc.file->buttonGit()->BackgroundColor());
+        QVERIFY(TestEnvironment::waitFor([&]() { return doc.file->buttonGit()->isEnabled(); }));
+        QCOMPARE(doc.file->buttonGit()->toolTip(), QStringLiteral("Modified"));
+        QCOMPARE(doc.file->buttonGit()->BackgroundColor()->current(), QColor(0xDD5600));
+
+        // A dismissed menu leaves the button as it was.
+        m_dialogs.menuChoice.clear();
+        doc.file->buttonGit()->Press();
+        QCOMPARE(m_dialogs.menus.last(), (QStringList{"Add", "Commit", "-", "Fetch", "-", "Refresh"}));
+        QVERIFY(doc.file->buttonGit()->isEnabled());
+    }
+
+    // The print menu routes to the panes; the HTML export saves the preview's
+    // HTML under the document's name, and tells an untitled document why it
+    // cannot.
+    void printMenuAndHtmlExport()
+    {
+        const QString path = write(QStringLiteral("export.md"), "# Export\n\n*done*\n");
+        Document doc(path);
+        QVERIFY(doc.ready());
+        m_dialogs.menuChoice = QStringLiteral("HTML File");
+        const QString target = QDir(m_folder.path()).filePath(QStringLiteral("out.html"));
+        m_dialogs.saveAnswer = target;
+        doc.file->buttonPrint()->Press();
+        QCOMPARE(m_dialogs.menus.last(), (QStringList{"Visual", "Source", "Diff", "-", "Visual PDF", "Source PDF", "Diff PDF",
+                                                      "-", "HTML File"}));
+        QVERIFY(TestEnvironment::waitFor([&]() { return QFile::exists(target); }));
+        QCOMPARE(m_dialogs.saveRequests.last().title, QStringLiteral("Save HTML"));
+        QCOMPARE(m_dialogs.saveRequests.last().suggestedName, QStringLiteral("export.html"));
+        QVERIFY(contents(target).contains("<em>done</em>"));
+        QVERIFY(!contents(target).contains("<html"));
+        QVERIFY(!m_opened.isEmpty());
+
+        // Other requests for HTML open no dialog.
+        QSignalSpy answers(doc.file.get(), &MarkdownFile::HTMLReady);
+        doc.file->RequestHTML(QStringLiteral("other"));
+        QVERIFY(answers.wait(10000));
+        QCOMPARE(m_dialogs.saveRequests.size(), 1);
+
+        Document untitled{QString()};
+        untitled.file->ExportToHTML();
+        QCOMPARE(m_dialogs.saveRequests.size(), 1);
+        QCOMPARE(m_dialogs.messages.last().title, QStringLiteral("Save HTML"));
+    }
+
+    // The notes button: the first note creates the side file, the menu lists
+    // the notes, and a damaged side file is kept and reported.
+    void notesButton()
+    {
+        const QString path = write(QStringLiteral("Chapter 1.md"), "# Notes\n");
+        const QString side = QDir(m_folder.path()).filePath(QStringLiteral("Chapter 1.mdnotes"));
+        Document doc(path);
+        QVERIFY(!doc.file->buttonNotes()->isVisible());
+        m_dialogs.menuChoice = QStringLiteral("Add...");
+        doc.file->buttonNotes()->Press();
+        doc.file->buttonNotes()->Press();
+        QCOMPARE(m_dialogs.menus.last(), (QStringList{"Add...", "-", "New Note"}));
+        QCOMPARE(doc.file->Notes().size(), 2);
+        QCOMPARE(doc.file->Notes().first().Content, QStringLiteral("Content"));
+
+        m_dialogs.menuChoice = QStringLiteral("New Note");
+        doc.file->buttonNotes()->Press();
+        QCOMPARE(m_dialogs.messages.last().message, QStringLiteral("Content"));
+
+        TestEnvironment::writeFile(side, "{}");
+        m_dialogs.menuChoice = QStringLiteral("Add...");
+        doc.file->buttonNotes()->Press();
+        QCOMPARE(m_dialogs.menus.last(), QStringList{"Add..."});
+        QVERIFY(m_dialogs.messages.last().explanation.contains(QStringLiteral("Chapter 1.mdnotes.damaged")));
+        QCOMPARE(contents(side + QStringLiteral(".damaged")), QByteArray("{}"));
+        QCOMPARE(doc.file->Notes().size(), 1);
+
+        Document untitled{QString()};
+        untitled.file->buttonNotes()->Press();
+        QCOMPARE(m_dialogs.menus.last(), QStringList{"Add..."});
+    }
+
+    // Pinning goes by the document's file; an untitled one is never pinned.
+    void pinning()
+    {
+        const QString path = write(QStringLiteral("pin.md"), "# Pin\n");
+        MarkdownFile doc(path, true);
+        QVERIFY(!doc.IsPinned());
+        doc.setIsPinned(true);
+        QVERIFY(doc.IsPinned());
+        MarkdownFile untitled(QString(), true);
+        untitled.setIsPinned(true);
+        QVERIFY(!untitled.IsPinned());
+        doc.setIsPinned(false);
+        QVERIFY(!doc.IsPinned());
+    }
+
+    // Prettier reformats the editor's text; the result is routed like an edit.
+    void prettifyFormatsAMessyList()
+    {
+        const QString path = write(QStringLiteral("messy.md"), "# List\n*   one\n*  two\n*    three\n");
+        Document doc(path);
+        QVERIFY(doc.ready());
+        doc.file->buttonPrettify()->Press();
+        QVERIFY(doc.reported(QStringLiteral("# List\n\n- one\n- two\n- three\n")));
+        QVERIFY(doc.file->IsChanged());
+    }
+
+    // Every agent window the document opened closes with it.
+    void agentWindowsCloseWithTheDocument()
+    {
+        QList<QPointer<QWidget>> windows;
+        MarkdownFile::Services services;
+        services.newAgentWindow = [&windows](MarkdownFile *) {
+            auto *window = new QWidget();
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            windows << window;
+            return window;
+        };
+        MarkdownFile::setServices(services);
+        auto doc = std::make_unique<MarkdownFile>(QString(), true);
+        QVERIFY(doc->buttonAI()->isEnabled());
+        doc->buttonAI()->Press();
+        doc->buttonAI()->Press();
+        QCOMPARE(windows.size(), 2);
+        QVERIFY(windows.at(0)->isVisible() && windows.at(1)->isVisible());
+        doc.reset();
+        QVERIFY(TestEnvironment::waitFor([&]() { return !windows.at(0) && !windows.at(1); }));
+
+        MarkdownFile::setServices({});
+        MarkdownFile without(QString(), true);
+        QVERIFY(!without.buttonAI()->isEnabled());
+    }
+};
+
+MARVOLIN_TEST_MAIN(TestMarkdownFile)
+#include "tst_markdownfile.moc"
