@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include "app/commandline.h"
+#include "app/documentagent.h"
 #include "app/homedocument.h"
 #include "app/mainmenubar.h"
 #include "app/mainwindowinterface.h"
@@ -268,6 +269,7 @@ void App::Opening(const QStringList &arguments)
     documents.addRecentFile = [this](const QString &nativePath) {
         recents()->UpdateRecents(BookmarkedFolderItem::FromFolderItem(nativePath));
     };
+    documents.newAgentWindow = &DocumentAgentLink::newAgentWindow;
     MarkdownFile::setServices(documents);
     setFrontmostWindow(newMainWindow());
     m_started = true;
