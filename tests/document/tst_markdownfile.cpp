@@ -206,8 +206,13 @@ private Q_SLOTS:
         const QString path = write(QStringLiteral("quick.md"), "# Quick\n");
         Document doc(path);
         QVERIFY(doc.ready());
+        // The page tells of an edit at once and of its text a second later;
+        // the changed state must not wait for the text. (On a loaded machine
+        // the text may come first; the outcome is the same then.)
+        QSignalSpy edited(doc.file->editor(), &KorvantiSyntaxEditor::Edited);
         doc.type(QStringLiteral("session.insert({row: 1, column: 0}, 'typed fast\\n')"));
-        QVERIFY(TestEnvironment::waitFor([&]() { return doc.file->IsChanged(); }, 900));
+        QVERIFY(TestEnvironment::waitFor([&]() { return !edited.isEmpty(); }, 20000));
+        QVERIFY(doc.file->IsChanged());
         QVERIFY(doc.file->SaveChanges(false));
         QCOMPARE(contents(path), QByteArray("# Quick\ntyped fast\n"));
         QVERIFY(!doc.file->IsChanged());
