@@ -33,6 +33,10 @@
 #include "platform/specialfolders.h"
 #include "preview/markdownviewer.h"
 #include "svg/korvantifontawesome.h"
+#include "ui/controls/containerfind.h"
+#include "ui/controls/korvantilink.h"
+#include "ui/controls/korvantisearchfield.h"
+#include "ui/controls/korvantisplitter.h"
 #include "ui/foundation/coloredbutton.h"
 #include "ui/foundation/coloredlabel.h"
 #include "ui/foundation/coloredsegmentbutton.h"
@@ -278,47 +282,109 @@ void diff(Gallery &gallery)
     gallery.take(QStringLiteral("diff-moved-selected"), &viewer);
 }
 
-// Every styled control in each state, on the window blue: one row per
-// control, one column per state. A state a control has no look for shows a
-// dash.
-void controls(Gallery &gallery)
+// ---- control states ---------------------------------------------------------------------------------
+
+enum class State { Normal, Hovered, Pressed, Toggled, Disabled };
+
+// One row of a state sheet: a control made afresh for each state, and how to
+// put it into a state (false when it has no look for that state).
+struct StateRow
 {
-    enum State { Normal, Hovered, Pressed, Toggled, Disabled };
+    QString caption;
+    std::function<QWidget *()> make;
+    std::function<bool(QWidget *, State)> apply;
+};
+
+void pressAt(QWidget *widget, QPointF at)
+{
+    QMouseEvent down(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &down);
+}
+
+void press(QWidget *widget)
+{
+    pressAt(widget, QPointF(widget->width() / 2.0, widget->height() / 2.0));
+}
+
+void hover(QWidget *widget)
+{
+    widget->setAttribute(Qt::WA_UnderMouse);
+    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+    QEnterEvent enter(at, at, widget->mapToGlobal(at));
+    QApplication::sendEvent(widget, &enter);
+    QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+}
+
+// Applies what `can` allows: hover, press and disable the ordinary way, and
+// the toggle through `toggle`.
+std::function<bool(QWidget *, State)> states(QList<State> can, std::function<void(QWidget *)> toggle = {})
+{
+    return [=](QWidget *widget, State state) {
+        if (!can.contains(state))
+            return false;
+        switch (state) {
+        case State::Normal: break;
+        case State::Hovered: hover(widget); break;
+        case State::Pressed: press(widget); break;
+        case State::Toggled: toggle(widget); break;
+        case State::Disabled: widget->setEnabled(false); break;
+        }
+        return true;
+    };
+}
+
+ColoredLabel *smallCaption(const QString &text)
+{
+    auto *label = new ColoredLabel(text);
+    QFont small = label->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    label->setFont(small);
+    return label;
+}
+
+// Pictures the rows on the window blue: one row per control, one column per
+// state; a state a control has no look for shows a dash.
+void stateSheet(Gallery &gallery, const QString &name, const QList<StateRow> &rows)
+{
     const QStringList stateNames{QStringLiteral("normal"), QStringLiteral("hovered"), QStringLiteral("pressed"),
                                  QStringLiteral("toggled"), QStringLiteral("disabled")};
-    const qreal scale = qApp->devicePixelRatio();
-    const auto press = [](QWidget *widget, QPointF at) {
-        QMouseEvent down(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                         Qt::NoModifier);
-        QApplication::sendEvent(widget, &down);
-    };
-    const auto hover = [](QWidget *widget) {
-        widget->setAttribute(Qt::WA_UnderMouse);
-        const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
-        QEnterEvent enter(at, at, widget->mapToGlobal(at));
-        QApplication::sendEvent(widget, &enter);
-        QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(widget, &move);
-    };
-
-    struct Row
-    {
-        QString caption;
-        std::function<QWidget *()> make;
-        // Puts the control into a state; false when it has no look for it.
-        std::function<bool(QWidget *, State)> apply;
-    };
-    const auto buttonState = [&](QWidget *widget, State state) {
-        auto *button = static_cast<ColoredButton *>(widget);
-        switch (state) {
-        case Normal: return true;
-        case Hovered: return false; // the styled button has no hover look
-        case Pressed: press(button, QPointF(button->width() / 2.0, button->height() / 2.0)); return true;
-        case Toggled: button->setState(true); return true;
-        case Disabled: button->setEnabled(false); return true;
+    lsContainer sheet;
+    auto *grid = new QGridLayout(&sheet);
+    grid->setContentsMargins(16, 16, 16, 16);
+    grid->setHorizontalSpacing(20);
+    grid->setVerticalSpacing(10);
+    for (int column = 0; column < stateNames.size(); ++column)
+        grid->addWidget(smallCaption(stateNames[column]), 0, column + 1);
+    QList<std::pair<QWidget *, const StateRow *>> cells;
+    for (int r = 0; r < rows.size(); ++r) {
+        grid->addWidget(smallCaption(rows[r].caption), r + 1, 0);
+        for (int column = 0; column < stateNames.size(); ++column) {
+            QWidget *widget = rows[r].make();
+            grid->addWidget(widget, r + 1, column + 1, Qt::AlignLeft | Qt::AlignVCenter);
+            cells.append({widget, &rows[r]});
         }
-        return false;
-    };
+    }
+    sheet.show();
+    Gallery::settle(300);
+    // The states go on once everything has painted (segments hit-test what
+    // they painted).
+    for (int i = 0; i < cells.size(); ++i) {
+        auto [widget, row] = cells[i];
+        if (!row->apply(widget, State(i % stateNames.size()))) {
+            grid->replaceWidget(widget, smallCaption(QStringLiteral("—")));
+            widget->hide();
+        }
+    }
+    gallery.take(name, &sheet);
+}
+
+// Every styled control of the foundation in each state.
+void controls(Gallery &gallery)
+{
+    const qreal scale = qApp->devicePixelRatio();
+    const QList<State> buttonStates{State::Normal, State::Pressed, State::Toggled, State::Disabled};
+    const auto toggleButton = [](QWidget *widget) { static_cast<ColoredButton *>(widget)->setState(true); };
     const auto button = [](const QString &text, QSize size, std::function<void(ColoredButton *)> setUp = {}) {
         return [=]() -> QWidget * {
             auto *b = new ColoredButton(text);
@@ -328,7 +394,7 @@ void controls(Gallery &gallery)
             return b;
         };
     };
-    const auto segments = [=](std::optional<ColorGroup> tint) {
+    const auto segments = [](std::optional<ColorGroup> tint) {
         return [=]() -> QWidget * {
             auto *control = new ColoredSegmentButton;
             control->setFixedSize(119, 25);
@@ -345,25 +411,15 @@ void controls(Gallery &gallery)
             return control;
         };
     };
-    const auto segmentState = [&](QWidget *widget, State state) {
+    // Pressed and toggled act on the middle segment.
+    const auto segmentStates = [](QWidget *widget, State state) {
         auto *control = static_cast<ColoredSegmentButton *>(widget);
-        const QRectF middle = ColoredSegmentButton::segmentBounds(1, 3, control->size());
         switch (state) {
-        case Normal: return true;
-        case Hovered: return false;
-        case Pressed: press(control, middle.center()); return true;
-        case Toggled: control->SegmentAt(1)->setState(true); return true;
-        case Disabled: control->setEnabled(false); return true;
-        }
-        return false;
-    };
-    const auto fieldState = [&](QWidget *widget, State state) {
-        switch (state) {
-        case Normal: return true;
-        case Hovered: hover(widget); return true;
-        case Pressed: widget->setFocus(); return true; // a press gives the field the focus
-        case Toggled: return false;
-        case Disabled: widget->setEnabled(false); return true;
+        case State::Normal: return true;
+        case State::Hovered: return false;
+        case State::Pressed: pressAt(control, ColoredSegmentButton::segmentBounds(1, 3, control->size()).center()); return true;
+        case State::Toggled: control->SegmentAt(1)->setState(true); return true;
+        case State::Disabled: control->setEnabled(false); return true;
         }
         return false;
     };
@@ -376,42 +432,43 @@ void controls(Gallery &gallery)
             return f;
         };
     };
-    const auto plainState = [&](QWidget *widget, State state) {
-        switch (state) {
-        case Normal: return true;
-        case Disabled: widget->setEnabled(false); return true;
-        default: return false;
+    // A press gives a text field the focus.
+    const auto fieldStates = [](QWidget *widget, State state) {
+        if (state == State::Pressed) {
+            widget->setFocus();
+            return true;
         }
+        return states({State::Normal, State::Hovered, State::Disabled})(widget, state);
     };
     const QImage toolbarIcon = icon(KorvantiFontAwesome::IconTypes::Solid, QStringLiteral("magnifying-glass"), 16, 1);
-    const QImage sharpIcon = icon(KorvantiFontAwesome::IconTypes::Solid, QStringLiteral("folder-open"), 16, scale);
+    const QImage folderIcon = icon(KorvantiFontAwesome::IconTypes::Solid, QStringLiteral("folder-open"), 16, scale);
     const ColorGroup gitGreen(QColor(0x28, 0xA7, 0x45));
 
-    const QList<Row> rows{
-        {QStringLiteral("button"), button(QStringLiteral("Commit"), QSize(80, 24)), buttonState},
-        {QStringLiteral("long caption"), button(QStringLiteral("Apply change"), QSize(80, 24)), buttonState},
+    stateSheet(gallery, QStringLiteral("controls"), {
+        {QStringLiteral("button"), button(QStringLiteral("Commit"), QSize(80, 24)), states(buttonStates, toggleButton)},
+        {QStringLiteral("long caption"), button(QStringLiteral("Apply change"), QSize(80, 24)), states(buttonStates, toggleButton)},
         {QStringLiteral("icon and caption"),
-         button(QStringLiteral("Open Recent…"), QSize(120, 24), [=](ColoredButton *b) { b->setIcon(sharpIcon); }),
-         buttonState},
+         button(QStringLiteral("Open Recent…"), QSize(120, 24), [=](ColoredButton *b) { b->setIcon(folderIcon); }),
+         states(buttonStates, toggleButton)},
         {QStringLiteral("toolbar icon"), button(QString(), QSize(25, 25), [=](ColoredButton *b) { b->setIcon(toolbarIcon); }),
-         buttonState},
+         states(buttonStates, toggleButton)},
         {QStringLiteral("default"), button(QStringLiteral("Commit"), QSize(80, 24), [](ColoredButton *b) { b->setDefault(true); }),
-         buttonState},
+         states(buttonStates, toggleButton)},
         {QStringLiteral("cancel"), button(QStringLiteral("Cancel"), QSize(80, 24), [](ColoredButton *b) { b->setCancel(true); }),
-         buttonState},
+         states(buttonStates, toggleButton)},
         {QStringLiteral("opaque tint"),
          button(QString(), QSize(25, 25),
                 [=](ColoredButton *b) {
                     b->setIcon(icon(KorvantiFontAwesome::IconTypes::Solid, QStringLiteral("code-branch"), 16, 1));
                     b->setBackgroundColor(gitGreen);
                 }),
-         buttonState},
-        {QStringLiteral("segments"), segments(std::nullopt), segmentState},
-        {QStringLiteral("segments, opaque tint"), segments(gitGreen), segmentState},
-        {QStringLiteral("text field"), field(QStringLiteral("Fix the table of contents"), QString()), fieldState},
-        {QStringLiteral("text field hint"), field(QString(), QStringLiteral("Subject (Required)")), fieldState},
-        {QStringLiteral("label"),
-         []() -> QWidget * { return new ColoredLabel(QStringLiteral("Endpoint of the chat service")); }, plainState},
+         states(buttonStates, toggleButton)},
+        {QStringLiteral("segments"), segments(std::nullopt), segmentStates},
+        {QStringLiteral("segments, opaque tint"), segments(gitGreen), segmentStates},
+        {QStringLiteral("text field"), field(QStringLiteral("Fix the table of contents"), QString()), fieldStates},
+        {QStringLiteral("text field hint"), field(QString(), QStringLiteral("Subject (Required)")), fieldStates},
+        {QStringLiteral("label"), []() -> QWidget * { return new ColoredLabel(QStringLiteral("Endpoint of the chat service")); },
+         states({State::Normal, State::Disabled})},
         {QStringLiteral("section header"),
          []() -> QWidget * {
              auto *header = new SectionHeader;
@@ -420,44 +477,79 @@ void controls(Gallery &gallery)
              header->setHasSplitter(true);
              return header;
          },
-         plainState},
-    };
+         states({State::Normal, State::Pressed, State::Disabled})},
+    });
+}
 
-    lsContainer sheet;
-    auto *grid = new QGridLayout(&sheet);
-    grid->setContentsMargins(16, 16, 16, 16);
-    grid->setHorizontalSpacing(20);
-    grid->setVerticalSpacing(10);
-    const auto caption = [](const QString &text) {
-        auto *label = new ColoredLabel(text);
-        QFont small = label->font();
-        small.setPointSizeF(small.pointSizeF() * 0.85);
-        label->setFont(small);
-        return label;
+// The search field, find bar, splitter and link in each state.
+void searchControls(Gallery &gallery)
+{
+    const auto searchField = [](std::function<void(KorvantiSearchField *)> setUp) {
+        return [=]() -> QWidget * {
+            auto *field = new KorvantiSearchField;
+            field->setFixedSize(220, 24);
+            field->setHint(QStringLiteral("Search"));
+            setUp(field);
+            return field;
+        };
     };
-    for (int column = 0; column < stateNames.size(); ++column)
-        grid->addWidget(caption(stateNames[column]), 0, column + 1);
-    QList<std::pair<QWidget *, std::function<bool(QWidget *, State)>>> cells;
-    for (int r = 0; r < rows.size(); ++r) {
-        grid->addWidget(caption(rows[r].caption), r + 1, 0);
-        for (int column = 0; column < stateNames.size(); ++column) {
-            QWidget *widget = rows[r].make();
-            grid->addWidget(widget, r + 1, column + 1, Qt::AlignLeft | Qt::AlignVCenter);
-            cells.append({widget, rows[r].apply});
+    // A press gives the field the focus and its line edit.
+    const auto fieldStates = [](QWidget *widget, State state) {
+        if (state == State::Pressed) {
+            widget->setFocus();
+            return true;
         }
-    }
-    sheet.show();
-    Gallery::settle(200);
-    // States go on once everything has painted (segments hit-test what they painted).
-    for (int i = 0; i < cells.size(); ++i) {
-        auto &[widget, apply] = cells[i];
-        if (!apply(widget, State(i % stateNames.size()))) {
-            auto *dash = caption(QStringLiteral("—"));
-            grid->replaceWidget(widget, dash);
-            widget->hide();
-        }
-    }
-    gallery.take(QStringLiteral("controls"), &sheet);
+        return states({State::Normal, State::Hovered, State::Disabled})(widget, state);
+    };
+    const auto splitter = [](int style) {
+        return [=]() -> QWidget * {
+            auto *bar = new KorvantiSplitter;
+            bar->setFixedSize(8, 60);
+            bar->setStyle(style);
+            return bar;
+        };
+    };
+    const auto link = [](std::function<void(KorvantiLink *)> setUp) {
+        return [=]() -> QWidget * {
+            auto *l = new KorvantiLink;
+            l->setFixedSize(160, 24);
+            l->setText(QStringLiteral("marked on GitHub"));
+            l->setUnderline(true);
+            setUp(l);
+            return l;
+        };
+    };
+    const QList<State> linkStates{State::Normal, State::Hovered, State::Pressed, State::Disabled};
+    stateSheet(gallery, QStringLiteral("search-controls"), {
+        {QStringLiteral("search field"), searchField([](KorvantiSearchField *) {}), fieldStates},
+        {QStringLiteral("with text and history"),
+         searchField([](KorvantiSearchField *f) {
+             f->setHasHistory(true);
+             f->setHistory(QStringLiteral("freeze,upload"));
+             f->setText(QStringLiteral("release notes"));
+         }),
+         fieldStates},
+        {QStringLiteral("find bar"),
+         []() -> QWidget * {
+             auto *bar = new containerFind;
+             bar->setFixedSize(300, 30);
+             return bar;
+         },
+         states({State::Normal, State::Disabled})},
+        {QStringLiteral("splitter, plain"), splitter(KorvantiSplitter::Styles::Plain), states({State::Normal, State::Pressed})},
+        {QStringLiteral("splitter, OSX"), splitter(KorvantiSplitter::Styles::OSX), states({State::Normal, State::Pressed})},
+        {QStringLiteral("splitter, Blue Office"), splitter(KorvantiSplitter::Styles::BlueOffice),
+         states({State::Normal, State::Pressed})},
+        {QStringLiteral("splitter, Linux"), splitter(KorvantiSplitter::Styles::Linux), states({State::Normal, State::Pressed})},
+        {QStringLiteral("link"), link([](KorvantiLink *) {}), states(linkStates)},
+        {QStringLiteral("link with icon"),
+         link([](KorvantiLink *l) {
+             l->setIcon(icon(KorvantiFontAwesome::IconTypes::Brands, QStringLiteral("github"), 16, qApp->devicePixelRatio()));
+             l->setIconSize(16);
+             l->setPadding(5);
+         }),
+         states(linkStates)},
+    });
 }
 
 // The icons the windows use, at 16 and at 32 points, rendered for the scale.
@@ -633,6 +725,7 @@ const QList<Component> &components()
         {"editor", editor},
         {"diff", diff},
         {"controls", controls},
+        {"search-controls", searchControls},
         {"icons", icons},
         {"commit-dialog", commitDialog},
         {"tab-bar", tabBar},
