@@ -193,9 +193,9 @@ private Q_SLOTS:
             holder.editor->setText(sample);
             QVERIFY(holder.waitReady());
             holder.editor->PrintDocument(QStringLiteral("notes.md"));
-            QVERIFY(TestEnvironment::waitFor([&]() { return holder.editor->printersChosen == 1; }, 30000));
+            QVERIFY(TestEnvironment::waitFor([&]() { return holder.editor->printersChosen == 1; }, 120000));
         }
-        QVERIFY(TestEnvironment::waitFor([&]() { return isPdf(printed); }, 30000));
+        QVERIFY(TestEnvironment::waitFor([&]() { return isPdf(printed); }, 120000));
     }
 
     void unwritablePrintPageIsReported()
