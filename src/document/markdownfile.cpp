@@ -20,6 +20,8 @@
 #include "preview/frontmatter.h"
 #include "preview/markdownviewer.h"
 #include "svg/korvantifontawesome.h"
+#include "ui/controls/containerfind.h"
+#include "ui/controls/korvantisplitter.h"
 #include "ui/foundation/coloredbutton.h"
 #include "ui/foundation/coloredsegmentbutton.h"
 #include "ui/foundation/korvanticolors.h"
@@ -33,6 +35,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QShortcut>
 #include <QWebEnginePage>
 
 namespace {
@@ -42,6 +45,7 @@ using Icons = KorvantiFontAwesome::IconTypes;
 const QString exportRequest = QStringLiteral("export");
 const int headerHeight = 30;
 const int splitterThickness = 4;
+const int findHeight = 30;
 
 // Sets a flag for as long as it lives, even when what it guards throws.
 class FlagScope
@@ -199,6 +203,20 @@ void MarkdownFile::buildControls()
     m_buttonSnippets->setIcon(icon(int(Icons::Solid), QStringLiteral("wand-magic")));
     connect(m_buttonSnippets, &ColoredButton::Pressed, this, &MarkdownFile::Prettify);
 
+    m_searchContainer = new containerFind(this);
+    m_searchContainer->setObjectName(QStringLiteral("searchContainer"));
+    m_searchContainer->setGeometry(0, headerHeight, 300, findHeight);
+    m_searchContainer->hide();
+    connect(m_searchContainer, &containerFind::Initiate, this, &MarkdownFile::searchContainer_Initiate);
+    connect(m_searchContainer, &containerFind::Clear, this, [this]() { m_viewer->SearchClear(); });
+    connect(m_searchContainer, &containerFind::ScrollTo, this, [this](int index) { m_viewer->ScrollTo(index); });
+    connect(m_buttonSearch, &ColoredButton::Pressed, this, &MarkdownFile::buttonSearch_Pressed);
+    // Ctrl+F from any pane of the document; the editor keeps Ctrl+Shift+F
+    // for its formatter.
+    auto *find = new QShortcut(QKeySequence::Find, this);
+    find->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(find, &QShortcut::activated, this, &MarkdownFile::showFind);
+
     m_canvasBackdropTop = new QWidget(this);
     m_canvasBackdropTop->setObjectName(QStringLiteral("canvasBackdropTop"));
     m_canvasBackdropTop->setGeometry(0, 60, 300, 142);
@@ -227,6 +245,22 @@ void MarkdownFile::buildControls()
     connect(m_viewer, &MarkdownViewer::HeadingsAvailable, this, &MarkdownFile::HeadingsAvailable);
     connect(m_viewer, &MarkdownViewer::ScrollChanged, this, &MarkdownFile::ScrollChanged);
     connect(m_viewer, &MarkdownViewer::HTMLReady, this, &MarkdownFile::viewer_HTMLReady);
+    connect(m_viewer, &MarkdownViewer::SearchResultsCount, m_searchContainer, &containerFind::setResultsCount);
+
+    const auto splitter = [](QWidget *parent, const char *name, QRect geometry) {
+        auto *made = new KorvantiSplitter(parent);
+        made->setObjectName(QLatin1String(name));
+        // The size first: the minimums are floored against the thickness.
+        made->setGeometry(geometry);
+        made->setMinimumLeftTop(50);
+        made->setMinimumRightBottom(50);
+        made->setStyle(KorvantiSplitter::Styles::Linux);
+        made->setFocusPolicy(Qt::NoFocus);
+        return made;
+    };
+    m_splitterHorz = splitter(m_canvasBackdropTop, "splitterHorz", QRect(163, 60, splitterThickness, 142));
+    m_splitterHorz->setRctLeft(m_viewer);
+    connect(m_splitterHorz, &KorvantiSplitter::Moving, this, &MarkdownFile::splitterHorz_Moving);
 
     m_editor = new KorvantiSyntaxEditor(m_canvasBackdropTop);
     m_editor->setObjectName(QStringLiteral("editor"));
@@ -255,6 +289,11 @@ void MarkdownFile::buildControls()
     connect(m_editor, &KorvantiSyntaxEditor::Change, this, &MarkdownFile::editor_Change);
     connect(m_editor, &KorvantiSyntaxEditor::Edited, this, [this]() { m_editPending = true; });
     connect(m_editor, &KorvantiWebUIControl::UIReady, this, &MarkdownFile::editor_UIReady);
+
+    m_splitterHorz->setRctRight(m_editor);
+
+    m_splitterVert = splitter(this, "splitterVert", QRect(0, 214, 300, splitterThickness));
+    connect(m_splitterVert, &KorvantiSplitter::Moving, this, &MarkdownFile::splitterVert_Moving);
 
     m_diff = new DiffViewer(this);
     m_diff->setObjectName(QStringLiteral("diff"));
@@ -351,6 +390,8 @@ void MarkdownFile::initView(int viewIndex)
     input.headerTop = 0;
     input.headerHeight = headerHeight;
     input.editable = m_isEditable;
+    input.findVisible = !m_searchContainer->isHidden();
+    input.findHeight = findHeight;
     input.diffWanted = misDiffVisible;
     input.view = viewIndex;
     input.lastDiffHeight = lastDiffHeight;
@@ -364,16 +405,39 @@ void MarkdownFile::initView(int viewIndex)
     m_buttonGit->move(m_header->width() - 28, 2);
     m_buttonAI->move(m_header->width() - 55, 2);
 
+    m_buttonSearch->setState(input.findVisible);
+    if (input.findVisible)
+        m_searchContainer->setGeometry(layout.find);
+
     m_canvasBackdropTop->setGeometry(layout.paneArea);
     m_viewer->setGeometry(layout.viewer);
     m_viewer->setVisible(layout.viewerVisible);
+    m_splitterHorz->setGeometry(layout.splitterHorz);
+    m_splitterHorz->setVisible(layout.splitterHorzVisible);
     m_editor->setGeometry(layout.editor);
     m_editor->setVisible(layout.editorVisible);
 
     m_diff->setVisible(layout.diffVisible);
-    if (layout.diffVisible)
+    m_splitterVert->setVisible(layout.diffVisible);
+    if (layout.diffVisible) {
         m_diff->setGeometry(layout.diff);
+        m_splitterVert->setGeometry(layout.splitterVert);
+    }
     m_buttonDiff->setState(misDiffVisible);
+}
+
+// The splitters have moved themselves; the layout puts everything else
+// around their new places and keeps them for later layouts.
+void MarkdownFile::splitterHorz_Moving()
+{
+    lastHorzPosition = m_splitterHorz->x();
+    initView(-1);
+}
+
+void MarkdownFile::splitterVert_Moving()
+{
+    lastDiffHeight = qMax(0, height() - (m_splitterVert->y() + m_splitterVert->height()));
+    initView(-1);
 }
 
 void MarkdownFile::buttonDiff_Pressed()
@@ -386,6 +450,28 @@ void MarkdownFile::setIsDiffVisible(bool visible)
     misDiffVisible = visible;
     m_buttonDiff->setState(visible);
     initView(-1);
+}
+
+void MarkdownFile::buttonSearch_Pressed()
+{
+    // Hiding the bar keeps its text and the preview's marks.
+    m_searchContainer->setVisible(m_searchContainer->isHidden());
+    initView(-1);
+}
+
+void MarkdownFile::showFind()
+{
+    if (m_searchContainer->isHidden()) {
+        m_searchContainer->show();
+        initView(-1);
+    }
+    m_searchContainer->setFocus();
+}
+
+void MarkdownFile::searchContainer_Initiate(const QString &text)
+{
+    m_viewer->Search(text);
+    m_editor->Find(text, false, false, false, false);
 }
 
 void MarkdownFile::SetFocus()

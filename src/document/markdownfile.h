@@ -17,9 +17,11 @@ class ColoredButton;
 class ColoredSegmentButton;
 class DiffViewer;
 class FileGit;
+class KorvantiSplitter;
 class KorvantiSyntaxEditor;
 class MarkdownViewer;
 class SectionHeader;
+class containerFind;
 
 // One open Markdown document: a toolbar (view selector, diff, search,
 // prettify, print, agent and git buttons) over the rendered preview and the
@@ -173,9 +175,12 @@ public:
     ColoredButton *buttonAI() const { return m_buttonAI; }
     ColoredButton *buttonGit() const { return m_buttonGit; }
     ColoredButton *buttonNotes() const { return m_buttonNotes; }
+    containerFind *searchContainer() const { return m_searchContainer; }
     QWidget *canvasBackdropTop() const { return m_canvasBackdropTop; }
     MarkdownViewer *viewer() const { return m_viewer; }
+    KorvantiSplitter *splitterHorz() const { return m_splitterHorz; }
     KorvantiSyntaxEditor *editor() const { return m_editor; }
+    KorvantiSplitter *splitterVert() const { return m_splitterVert; }
     DiffViewer *diff() const { return m_diff; }
 
 Q_SIGNALS:
@@ -203,6 +208,15 @@ private:
     void initView(int viewIndex);
     void viewSegment_Pressed(int index);
     void buttonDiff_Pressed();
+    void splitterHorz_Moving();
+    void splitterVert_Moving();
+
+    // Find routing: the find bar searches the preview (every comma-separated
+    // word) and the editor (the whole text, from its cursor on).
+    void buttonSearch_Pressed();
+    // Ctrl+F: shows the find bar when hidden and gives it the focus.
+    void showFind();
+    void searchContainer_Initiate(const QString &text);
 
     // Routing of the text.
     void editor_Change();
@@ -243,9 +257,12 @@ private:
     ColoredButton *m_buttonAI = nullptr;
     ColoredButton *m_buttonNotes = nullptr;
     ColoredButton *m_buttonSnippets = nullptr;
+    containerFind *m_searchContainer = nullptr;
     QWidget *m_canvasBackdropTop = nullptr;
     MarkdownViewer *m_viewer = nullptr;
+    KorvantiSplitter *m_splitterHorz = nullptr;
     KorvantiSyntaxEditor *m_editor = nullptr;
+    KorvantiSplitter *m_splitterVert = nullptr;
     DiffViewer *m_diff = nullptr;
 
     // The document.

@@ -6,6 +6,8 @@
 #include "platform/dialogs.h"
 #include "platform/settingsprovider.h"
 #include "preview/markdownviewer.h"
+#include "ui/controls/containerfind.h"
+#include "ui/controls/korvantisplitter.h"
 #include "ui/foundation/coloredbutton.h"
 #include "ui/foundation/coloredsegmentbutton.h"
 #include "ui/foundation/sectionheader.h"
@@ -13,6 +15,7 @@
 #include "gitfixture.h"
 #include "testenvironment.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -393,6 +396,78 @@ private Q_SLOTS:
         QVERIFY(home.file->viewer()->isVisible());
         QVERIFY(!home.file->SaveChanges(true));
         QVERIFY(m_dialogs.saveRequests.isEmpty());
+    }
+
+    // Dragging a splitter resizes the panes beside it, and every later
+    // layout keeps the dragged place.
+    void splittersAreKept()
+    {
+        SettingsProvider::instance()->setValue(QStringLiteral("defaultView"), QStringLiteral("2"));
+        const QString path = write(QStringLiteral("split.md"), "# Split\n");
+        Document doc(path);
+        doc.file->setIsDiffVisible(true);
+        const auto drag = [](QWidget *bar, QPoint by) {
+            const QPoint grip(1, 1);
+            QMouseEvent press(QEvent::MouseButtonPress, grip, bar->mapToGlobal(grip), Qt::LeftButton, Qt::LeftButton, {});
+            QCoreApplication::sendEvent(bar, &press);
+            QMouseEvent move(QEvent::MouseMove, grip + by, bar->mapToGlobal(grip + by), Qt::NoButton, Qt::LeftButton, {});
+            QCoreApplication::sendEvent(bar, &move);
+            QMouseEvent release(QEvent::MouseButtonRelease, grip + by, bar->mapToGlobal(grip + by), Qt::LeftButton, {}, {});
+            QCoreApplication::sendEvent(bar, &release);
+        };
+        QCOMPARE(doc.file->splitterHorz()->geometry(), QRect(498, 0, 4, 466));
+        drag(doc.file->splitterHorz(), QPoint(-198, 0));
+        QCOMPARE(doc.file->viewer()->geometry(), QRect(0, 0, 300, 466));
+        QCOMPARE(doc.file->editor()->geometry(), QRect(304, 0, 696, 466));
+        QCOMPARE(doc.file->splitterVert()->geometry(), QRect(0, 496, 1000, 4));
+        drag(doc.file->splitterVert(), QPoint(0, -100));
+        QCOMPARE(doc.file->diff()->geometry(), QRect(0, 400, 1000, 300));
+        QCOMPARE(doc.file->editor()->geometry(), QRect(304, 0, 696, 366));
+
+        doc.file->resize(1200, 800);
+        QCOMPARE(doc.file->viewer()->geometry(), QRect(0, 0, 300, 466));
+        QCOMPARE(doc.file->diff()->geometry(), QRect(0, 500, 1200, 300));
+        doc.file->setIsDiffVisible(false);
+        QVERIFY(!doc.file->splitterVert()->isVisible());
+        QCOMPARE(doc.file->editor()->geometry(), QRect(304, 0, 896, 770));
+    }
+
+    // Ctrl+F opens the find bar under the toolbar; its text marks every hit
+    // in the preview, selects the next one in the editor and steps through
+    // them; the search button hides the bar again.
+    void findBar()
+    {
+        SettingsProvider::instance()->setValue(QStringLiteral("defaultView"), QStringLiteral("2"));
+        const QString path = write(QStringLiteral("find.md"), "# Find\n\nalpha Beta\n\nbeta gamma\n");
+        Document doc(path);
+        QVERIFY(doc.ready());
+        doc.file->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(doc.file.get()));
+        doc.file->viewer()->setFocus();
+        QVERIFY(TestEnvironment::waitFor([&]() { return QApplication::focusWidget(); }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(doc.file->searchContainer()->isVisible());
+        QVERIFY(doc.file->buttonSearch()->State());
+        QCOMPARE(doc.file->searchContainer()->geometry(), QRect(0, 30, 1000, 30));
+        QCOMPARE(doc.file->canvasBackdropTop()->geometry(), QRect(0, 60, 1000, 640));
+        QVERIFY(doc.file->searchContainer()->isAncestorOf(QApplication::focusWidget()));
+
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("beta"));
+        const auto marked = [&]() {
+            return doc.file->viewer()->executeJavaScriptSync(
+                QStringLiteral("Array.from(document.getElementsByClassName('search-match')).map(e => e.textContent).join()")).toString();
+        };
+        // Each letter typed searches again; the last search wins.
+        QVERIFY(TestEnvironment::waitFor([&]() { return marked() == QLatin1String("Beta,beta"); }, 20000));
+        QVERIFY(TestEnvironment::waitFor([&]() { return doc.file->searchContainer()->ResultsCount() == 2; }));
+        // The editor looks from its selection on, whatever the letter case.
+        QVERIFY(TestEnvironment::waitFor([&]() { return doc.file->editor()->SelText().toLower() == QLatin1String("beta"); }));
+
+        doc.file->buttonSearch()->Press();
+        QVERIFY(doc.file->searchContainer()->isHidden());
+        QVERIFY(!doc.file->buttonSearch()->State());
+        QCOMPARE(doc.file->canvasBackdropTop()->geometry(), QRect(0, 30, 1000, 670));
+        QCOMPARE(marked(), QStringLiteral("Beta,beta"));
     }
 
     // The git button shows the file's status, and its menu follows it.
