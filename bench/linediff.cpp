@@ -13,6 +13,8 @@
 // its peak.
 #include "diff/linediff.h"
 
+#include "peakmemory.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -22,33 +24,12 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <cstdio>
 
 namespace {
 
 constexpr int Runs = 7;
-
-qint64 statusKib(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
-// Resets the kernel's record of the peak resident size to the current size.
-bool resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-}
 
 double median(QList<double> values)
 {
@@ -82,12 +63,7 @@ void measure(const QString &label, const QString &base, const QString &compare, 
              const QString &baseFile, const QString &compareFile)
 {
     // Memory: the peak the first build adds to what the process already holds.
-    malloc_trim(0);
-    const bool peakKnown = resetPeak();
-    const qint64 before = statusKib("VmRSS:");
-    const auto firstShown = LineDiff::build({base, compare, context, {}});
-    const qint64 peak = peakKnown ? statusKib("VmHWM:") - before : -1;
-    Q_UNUSED(firstShown);
+    const qint64 peak = PeakMemory::addedPeakKib([&] { LineDiff::build({base, compare, context, {}}); });
 
     QList<double> times;
     qsizetype shownRows = 0;

@@ -213,6 +213,68 @@ private Q_SLOTS:
         QCOMPARE(target.pixelColor(0, 0).alpha(), 0);
     }
 
+    void plannedWarpMakesOnlyWhatShows_data()
+    {
+        QTest::addColumn<Matrix>("m");
+        QTest::addColumn<bool>("wSignChanges");
+        const Matrix rotated = matrixMultiply(translationMatrix(30, -10), rotationMatrix(35));
+        QTest::newRow("rotated, partly off the device") << rotated << false;
+        QTest::newRow("skewed and magnified")
+            << matrixMultiply(translationMatrix(-50, -20), matrixMultiply(skewXMatrix(40), scaleMatrix(3, 3))) << false;
+        QTest::newRow("minified") << matrixMultiply(translationMatrix(5, 5), scaleMatrix(0.5, 0.7)) << false;
+        // Foreshortened so far that W changes its sign across the destination.
+        QTest::newRow("perspective") << Matrix{1, 0.3, 2, 0.2, 1, 3, 0.026, -0.024, 1} << true;
+        QTest::newRow("nowhere on the device") << matrixMultiply(translationMatrix(500, 0), rotated) << false;
+    }
+
+    void plannedWarpMakesOnlyWhatShows()
+    {
+        // A planned warp with only the part of the picture it reads draws the
+        // very pixels of the warp with the whole picture.
+        QFETCH(Matrix, m);
+        QFETCH(bool, wSignChanges);
+        QImage source(40, 30, QImage::Format_ARGB32);
+        for (int y = 0; y < source.height(); ++y) {
+            for (int x = 0; x < source.width(); ++x)
+                source.setPixel(x, y, qRgba(x * 6, y * 8, (x * y) % 256, (x + 3 * y) % 7 ? 255 : 90));
+        }
+        QImage whole(48, 40, QImage::Format_ARGB32);
+        whole.fill(Qt::transparent);
+        QImage parted = whole;
+        WarpPlan plan;
+        {
+            QPainter painter(&whole);
+            DrawTransformedPicture(painter, source, m);
+        }
+        {
+            QPainter painter(&parted);
+            plan = planTransformedPicture(painter, source.size(), m);
+            drawTransformedPart(painter, plan, source.copy(plan.source));
+        }
+        QCOMPARE(parted, whole);
+        QVERIFY(QRect(QPoint(0, 0), source.size()).contains(plan.source) || plan.isEmpty());
+        if (!plan.isEmpty()) {
+            double low = 1, high = -1;
+            for (const QPoint corner : {plan.destination.topLeft(), plan.destination.topRight(),
+                                        plan.destination.bottomLeft(), plan.destination.bottomRight()}) {
+                const double w = corner.x() * plan.toPicture[2] + corner.y() * plan.toPicture[5] + plan.toPicture[8];
+                low = std::min(low, w);
+                high = std::max(high, w);
+            }
+            QCOMPARE(low < 0 && high > 0, wSignChanges);
+        }
+
+        // Of a picture as large as a slanted run of a huge font, the part that
+        // lands on a small device is small (text maps without perspective).
+        if (m[6] != 0 || m[7] != 0)
+            return;
+        QImage target(48, 40, QImage::Format_ARGB32);
+        QPainter painter(&target);
+        const WarpPlan huge = planTransformedPicture(painter, QSize(16384, 4800), m);
+        QVERIFY2(qint64(huge.source.width()) * huge.source.height() <= 16 * 48 * 40,
+                 qPrintable(QStringLiteral("%1 x %2").arg(huge.source.width()).arg(huge.source.height())));
+    }
+
     void warpStaysOnTheDevice()
     {
         // A picture mapped far beyond the target costs nothing and draws nothing.

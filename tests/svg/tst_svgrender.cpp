@@ -323,6 +323,16 @@ private Q_SLOTS:
         QCOMPARE(coveredIn(picture, QRect(0, 0, 100, 18)), 0);
         QCOMPARE(coveredIn(picture, QRect(0, 0, 18, 100)), 0);
         QVERIFY(coveredIn(picture, QRect(50, 80, 40, 11)) > 20);
+
+        // Of a slanted run of a huge font only the part that lands on the
+        // picture is drawn, and it lands where the whole run would.
+        const QImage block = ToPicture(svg(QStringLiteral(
+            "<text x=\"-200\" y=\"3000\" font-size=\"4096\" transform=\"skewX(30)\">%1</text>"
+            "<text x=\"24\" y=\"3000\" font-size=\"4096\" fill=\"red\" transform=\"rotate(0.1)\">%1</text>")
+            .arg(QString(3, QChar(0x2588))), QStringLiteral("0 0 48 40")));
+        QCOMPARE(coveredIn(block, block.rect()), 48 * 40);
+        QCOMPARE(at(block, 20, 20), QColor(Qt::black));
+        QCOMPARE(at(block, 28, 20), QColor(Qt::red));
     }
 
     void embeddedImages()
@@ -389,6 +399,11 @@ private Q_SLOTS:
             << true;
         QTest::newRow("huge warp")
             << svg(QStringLiteral("<text transform=\"rotate(1) scale(100000)\">Wide</text>")) << true;
+        QString slanted;
+        for (int i = 0; i < 200; ++i)
+            slanted += QStringLiteral("<text y=\"3000\" font-size=\"4096\" transform=\"skewX(%1) rotate(%2)\">%3</text>")
+                           .arg(10 + i % 40).arg(i % 7).arg(QString(20, QLatin1Char('W')));
+        QTest::newRow("large slanted runs") << svg(slanted, QStringLiteral("0 0 48 40")) << true;
         QTest::newRow("not a number")
             << svg(QStringLiteral("<rect width=\"1e999\" height=\"1e999\" rx=\"1e999\" transform=\"scale(1e999) rotate(1e999)\"/>"
                                   "<circle r=\"1e308\" stroke=\"red\" stroke-width=\"1e308\"/>"))

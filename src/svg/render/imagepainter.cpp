@@ -73,7 +73,11 @@ void render_image(const SvgNode &element, QPainter &painter, const Matrix &paren
         if (std::isfinite(m[2]) && std::isfinite(m[5]))
             painter.drawImage(QPointF(m[2], m[5]), picture);
     } else {
-        DrawTransformedPicture(painter, picture, m);
+        const WarpPlan plan = planTransformedPicture(painter, picture.size(), m);
+        if (plan.isEmpty())
+            return;
+        context.countPixels(qint64(plan.destination.width()) * plan.destination.height());
+        drawTransformedPart(painter, plan, plan.source == picture.rect() ? picture : picture.copy(plan.source));
     }
 }
 

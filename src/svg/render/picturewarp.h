@@ -4,6 +4,8 @@
 
 #include <QList>
 #include <QPointF>
+#include <QRect>
+#include <QSize>
 
 #include <array>
 
@@ -34,5 +36,31 @@ void getBoundingRectangle(const QList<QPointF> &points, QPointF &topLeft, QPoint
 // and then through the painter's own transform. Only the part that falls on
 // the painter's device is computed, so the work is bounded by the device.
 void DrawTransformedPicture(QPainter &painter, const QImage &picture, const Matrix &m);
+
+// The same warp in two steps, for a picture that is costly to make: the plan
+// says which device pixels the warp writes and which part of the picture they
+// read, so that a caller makes only that part, however large the whole
+// picture would be. Drawing a plan with its part gives the very pixels that
+// DrawTransformedPicture gives with the whole picture.
+struct WarpPlan
+{
+    QSize pictureSize;
+    // Carries a device pixel (row vector, see mapQuadToQuad) to its place in the picture.
+    Matrix toPicture{};
+    // The device pixels the warp visits.
+    QRect destination;
+    // The part of the picture they read, bilinear neighbours included.
+    QRect source;
+
+    bool isEmpty() const { return destination.isEmpty() || source.isEmpty(); }
+};
+
+// Plans the warp of a picture of `pictureSize` pixels under m and the
+// painter's own transform onto the painter's device.
+WarpPlan planTransformedPicture(const QPainter &painter, QSize pictureSize, const Matrix &m);
+
+// Draws a plan; `part` holds the plan's source rectangle of the picture, its
+// pixel (0, 0) being the picture's pixel source.topLeft().
+void drawTransformedPart(QPainter &painter, const WarpPlan &plan, const QImage &part);
 
 } // namespace KorvantiSVGPevrin

@@ -19,6 +19,15 @@ void RenderContext::countSegments(qint64 count)
         throw SVGException(QStringLiteral("Document too complex: more than %1 path segments.").arg(kMaxPathSegments), 4);
 }
 
+void RenderContext::countPixels(qint64 count)
+{
+    if (count > kMaxPicturePixels)
+        throw SVGException(QStringLiteral("Document too complex: a warped picture of more than %1 pixels.").arg(kMaxPicturePixels), 4);
+    m_pixels += count;
+    if (m_pixels > kMaxWarpedPixels)
+        throw SVGException(QStringLiteral("Document too complex: more than %1 warped pixels.").arg(kMaxWarpedPixels), 4);
+}
+
 bool RenderContext::isBeingPainted(const SvgNode *node) const
 {
     return std::find(painting.begin(), painting.end(), node) != painting.end();

@@ -22,6 +22,11 @@ public:
     static constexpr qint64 kMaxPathSegments = 4000000;
     // Elements nested inside each other while painting, use references included.
     static constexpr int kMaxPaintDepth = 300;
+    // Pixels that warps may write and that pictures of slanted text runs may
+    // hold: in one picture as many as the largest document picture has, in
+    // one document sixteen times that.
+    static constexpr qint64 kMaxPicturePixels = qint64(1) << 24;
+    static constexpr qint64 kMaxWarpedPixels = qint64(1) << 28;
     // Entries of one dash pattern; longer patterns are drawn as solid lines.
     static constexpr int kMaxDashes = 1000;
 
@@ -36,6 +41,9 @@ public:
     void countElement();
     // Counts added path segments; raises SVGException 4 past the bound.
     void countSegments(qint64 count);
+    // Counts the pixels of one picture that a warp writes or that a run is
+    // drawn into; raises SVGException 4 past either bound.
+    void countPixels(qint64 count);
 
     // The elements being painted right now, outermost first; a use reference
     // to one of them would paint itself without end and is not followed.
@@ -45,6 +53,7 @@ public:
 private:
     int m_elements = 0;
     qint64 m_segments = 0;
+    qint64 m_pixels = 0;
 };
 
 } // namespace KorvantiSVGPevrin

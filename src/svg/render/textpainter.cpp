@@ -95,22 +95,29 @@ void render_text(const SvgNode &element, QPainter &painter, const Matrix &parent
         } else {
             // The run is drawn into a picture with its baseline at the
             // font's ascent, and the warp places the picture so that the run
-            // position lands where the run matrix maps it.
+            // position lands where the run matrix maps it. Of that picture
+            // (as large as the run, which a slanted run of a huge font makes
+            // huge) only the part that lands on the device is made.
             const int width = truncateToInt(textWidth, 0, 16384);
             const int height = truncateToInt(metrics.height(), 0, 16384);
             if (width < 1 || height < 1)
                 continue;
-            QImage picture(width, height, QImage::Format_ARGB32_Premultiplied);
-            picture.fill(Qt::transparent);
+            const Matrix toPicture = matrixMultiply(run, translationMatrix(shift, -metrics.ascent()));
+            const WarpPlan plan = planTransformedPicture(painter, QSize(width, height), toPicture);
+            if (plan.isEmpty())
+                continue;
+            context.countPixels(qint64(plan.source.width()) * plan.source.height());
+            context.countPixels(qint64(plan.destination.width()) * plan.destination.height());
+            QImage part(plan.source.size(), QImage::Format_ARGB32_Premultiplied);
+            part.fill(Qt::transparent);
             {
-                QPainter textPainter(&picture);
+                QPainter textPainter(&part);
                 textPainter.setRenderHint(QPainter::TextAntialiasing);
                 textPainter.setFont(font);
                 textPainter.setPen(color);
-                textPainter.drawText(QPointF(0, metrics.ascent()), text);
+                textPainter.drawText(QPointF(-plan.source.left(), metrics.ascent() - plan.source.top()), text);
             }
-            DrawTransformedPicture(painter, picture,
-                                   matrixMultiply(run, translationMatrix(shift, -metrics.ascent())));
+            drawTransformedPart(painter, plan, part);
         }
     }
 }
