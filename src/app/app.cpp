@@ -377,19 +377,17 @@ void App::onIPCDataAvailable(const QString &message)
 
 void App::handleInstanceMessage(const QString &message)
 {
-    const qsizetype equals = message.indexOf(QLatin1Char('='));
-    const QString key = equals < 0 ? message : message.left(equals);
-    const QString value = equals < 0 ? QString() : message.mid(equals + 1);
-    if (key.compare(QLatin1String("focus"), Qt::CaseInsensitive) == 0) {
-        if (value.isEmpty() || value.compare(QLatin1String("nil"), Qt::CaseInsensitive) == 0) {
-            getFrontmostWindow();
-            reopen();
-        } else {
-            OpenFile(BookmarkedFolderItem::fromShellPath(value), false);
-        }
-    } else if (key.compare(QLatin1String("load"), Qt::CaseInsensitive) == 0) {
-        if (!value.isEmpty())
-            OpenFile(BookmarkedFolderItem::fromShellPath(value), false);
+    const CommandLine::Request request = CommandLine::readMessage(message);
+    switch (request.action) {
+    case CommandLine::Request::Action::Focus:
+        getFrontmostWindow();
+        reopen();
+        break;
+    case CommandLine::Request::Action::Open:
+        OpenFile(BookmarkedFolderItem::fromShellPath(request.shellPath), false);
+        break;
+    case CommandLine::Request::Action::None:
+        break;
     }
 }
 

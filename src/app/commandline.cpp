@@ -65,3 +65,16 @@ QByteArray CommandLine::handOverMessage(const BookmarkedFolderItem &file)
     const QString text = file.isNull() ? QStringLiteral("focus=Nil") : QStringLiteral("load=") + file.shellPath();
     return text.toUtf8() + '\0';
 }
+
+CommandLine::Request CommandLine::readMessage(const QString &message)
+{
+    const qsizetype equals = message.indexOf(QLatin1Char('='));
+    const QString key = equals < 0 ? message : message.left(equals);
+    const QString value = equals < 0 ? QString() : message.mid(equals + 1);
+    const bool focus = key.compare(QLatin1String("focus"), Qt::CaseInsensitive) == 0;
+    if (focus && (value.isEmpty() || value.compare(QLatin1String("nil"), Qt::CaseInsensitive) == 0))
+        return {Request::Action::Focus, {}};
+    if ((focus || key.compare(QLatin1String("load"), Qt::CaseInsensitive) == 0) && !value.isEmpty())
+        return {Request::Action::Open, value};
+    return {};
+}

@@ -30,4 +30,16 @@ public:
     // The one message a later launch sends: "load=" and the file's shell path,
     // or "focus=Nil" without a file, each ended by a NUL byte.
     static QByteArray handOverMessage(const BookmarkedFolderItem &file);
+
+    // What the running instance does with one message (without its NUL):
+    // "focus" with an empty value or "nil" brings the front window forward;
+    // "load", or "focus" with any other value, opens the value read as a shell
+    // path; keys compare ignoring letter case; anything else does nothing.
+    struct Request
+    {
+        enum class Action { None, Focus, Open };
+        Action action = Action::None;
+        QString shellPath;
+    };
+    static Request readMessage(const QString &message);
 };
