@@ -1,14 +1,24 @@
 #include "app/commandline.h"
 
+#include "platform/paths.h"
+
 QString CommandLine::tail(const QString &executablePath, const QStringList &arguments)
 {
     QString line = executablePath;
     for (const QString &argument : arguments) {
-        // Quoted tokens are read as native paths: quoting keeps blanks and
-        // backslashes in a file name as they are.
-        const bool quote = argument.contains(QLatin1Char(' ')) || argument.contains(QLatin1Char('\\'));
         line += QLatin1Char(' ');
-        line += quote ? QLatin1Char('"') + argument + QLatin1Char('"') : argument;
+        if (argument.contains(QLatin1Char('"')) || argument.endsWith(QLatin1Char('\\'))) {
+            // A quoted stretch can hold no quote, and cannot end in a
+            // backslash (the quote after it would not close it): such an
+            // argument goes bare, as its shell path.
+            line += Paths::shellFromNative(argument);
+        } else if (argument.contains(QLatin1Char(' ')) || argument.contains(QLatin1Char('\\'))) {
+            // Quoted tokens are read as native paths: quoting keeps blanks and
+            // backslashes in a file name as they are.
+            line += QLatin1Char('"') + argument + QLatin1Char('"');
+        } else {
+            line += argument;
+        }
     }
     return line.mid(executablePath.size());
 }

@@ -12,8 +12,11 @@ class CommandLine
 {
 public:
     // The command-line tail: the program's path and its arguments joined by
-    // blanks (an argument holding a blank or a backslash in double quotes),
-    // without as many leading characters as the program's path has.
+    // blanks (an argument holding a blank or a backslash in double quotes; one
+    // holding a double quote or ending in a backslash as its shell path),
+    // without as many leading characters as the program's path has. The first
+    // token of the tail forwards the first argument, unless that argument
+    // ends in a backslash and others follow (no token can end there).
     static QString tail(const QString &executablePath, const QStringList &arguments);
 
     // Splits a tail into tokens at blanks outside double quotes. A quoted

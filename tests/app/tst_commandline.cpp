@@ -44,6 +44,8 @@ private Q_SLOTS:
         QTest::newRow("one file") << QStringList{"/docs/notes.md"} << "/docs/notes.md";
         QTest::newRow("blank in name") << QStringList{"/docs/my notes.md", "/docs/b.md"} << "/docs/my notes.md";
         QTest::newRow("backslash in name") << QStringList{"/docs/a\\b.md"} << "/docs/a\\b.md";
+        QTest::newRow("quote in name") << QStringList{"/docs/say \"hi\".md", "/docs/b.md"} << "/docs/say \"hi\".md";
+        QTest::newRow("backslash at the end") << QStringList{"/docs/a\\"} << "/docs/a\\";
         QTest::newRow("non-ascii") << QStringList{QString::fromUtf8("/docs/Grüße.md")} << QString::fromUtf8("/docs/Grüße.md");
         QTest::newRow("single character") << QStringList{"x"} << QString();
         QTest::newRow("relative") << QStringList{"notes.md"} << QDir::current().filePath("notes.md");
