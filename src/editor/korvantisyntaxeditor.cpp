@@ -232,7 +232,10 @@ const QHash<QString, KorvantiSyntaxEditor::PageEvent> &KorvantiSyntaxEditor::pag
              if (editor.isCheckingFold)
                  return;
              const qint64 start = arguments.at(0).toInteger();
-             const qint64 length = arguments.at(1).toInteger() - start;
+             qint64 length = 0;
+             // Offsets no text has cannot make a selection.
+             if (qSubOverflow(arguments.at(1).toInteger(), start, &length))
+                 return;
              if (start != editor.mSelStart || length != editor.mSelLength) {
                  editor.mSelStart = start;
                  editor.mSelLength = length;
