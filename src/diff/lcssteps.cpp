@@ -97,7 +97,8 @@ bool LcsSteps::prepareGreedy(qint64 budget, const Progress &progress, const std:
     const qsizetype target = m - n;
     qint64 work = 0;
     qint64 nextStopCheck = 4096;
-    m_trace.reserve(size_t(MaximumTraceEntries));
+    // The cost never exceeds n + m, which bounds the trace of small texts.
+    m_trace.reserve(size_t(std::min<qint64>(MaximumTraceEntries, traceBase(n + m + 1))));
 
     for (qsizetype d = 0;; ++d) {
         const qsizetype base = traceBase(d);
