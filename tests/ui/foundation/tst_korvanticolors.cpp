@@ -133,7 +133,7 @@ private Q_SLOTS:
         MacOS::AppearanceListenerAdd([&heard]() { heard << QStringLiteral("second"); }, &context);
         QCOMPARE(heard, QStringList({"first", "second"})); // each called once when added
 
-        const ColorGroup group(QColor(Qt::white), QColor(Qt::black));
+        const ColorGroup group{QColor(Qt::white), QColor(Qt::black)};
         const bool start = MacOS::IsDarkMode(false);
         heard.clear();
         MacOS::setDarkModeOverride(!start);
