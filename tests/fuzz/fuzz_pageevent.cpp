@@ -65,10 +65,7 @@ void checkPacket(const QString &packet)
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    // Never destroyed: the fuzzing engine ends the process from anywhere.
-    Fuzz::prepare();
-    static const QApplication *application = new QApplication(*argc, *argv);
-    Q_UNUSED(application);
+    Fuzz::prepareWithApplication<QApplication>(argc, argv);
     return 0;
 }
 

@@ -12,11 +12,8 @@
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    // Text needs fonts, and fonts need a GUI application. It is never
-    // destroyed: the fuzzing engine ends the process from anywhere.
-    Fuzz::prepare();
-    static const QGuiApplication *application = new QGuiApplication(*argc, *argv);
-    Q_UNUSED(application);
+    // Text needs fonts, and fonts need a GUI application.
+    Fuzz::prepareWithApplication<QGuiApplication>(argc, argv);
     return 0;
 }
 

@@ -37,6 +37,17 @@ inline void prepare()
     std::atexit(TestEnvironment::cleanUp);
 }
 
+// Gives the process a home of its own and the application object a target
+// needs (a QGuiApplication for fonts, a QApplication for widgets). It is
+// never destroyed: the fuzzing engine ends the process from anywhere.
+template<typename Application>
+void prepareWithApplication(int *argc, char ***argv)
+{
+    prepare();
+    static const Application *application = new Application(*argc, *argv);
+    Q_UNUSED(application);
+}
+
 // The input as bytes, without a copy.
 inline QByteArray bytes(const std::uint8_t *data, std::size_t size)
 {
