@@ -33,12 +33,13 @@
         sendHistoryStateSoon();
     };
 
-    function setUpDropZone() {
+    function setUpDropZone(options) {
         window.dropZone = document.getElementById("dropzone");
         window.dropZoneOverlay = document.getElementById("dropzone-overlay");
         window.dropZoneLabel = document.getElementById("dropzone-caption");
-        window.fdCaption = "Drop file here to load";
-        window.fdWorking = "Loading file...";
+        window.allowFileDrop = options.allowFileDrop;
+        window.fdCaption = options.fileDropCaption;
+        window.fdWorking = options.fileDropCaptionWorking;
         window.showDropZone = function () {
             window.dropZoneLabel.innerHTML = window.fdCaption;
             window.dropZone.style.display = "block";
@@ -107,12 +108,21 @@
         editor.getSession().setTabSize(options.tabSize);
         editor.getSession().setUseSoftTabs(options.useSoftTabs);
         editor.setDisplayIndentGuides(options.displayIndentGuides);
+        // Every option the host keeps starts here, so that the page never
+        // shows Ace's own default where the host reads another value. The
+        // font size is in the host's points, which are the page's pixels.
         editor.setOptions({
             enableBasicAutocompletion: options.autocomplete,
             enableLiveAutocompletion: options.autocomplete,
             behavioursEnabled: options.autoMatching,
             fontFamily: options.fontFamily,
-            fontSize: options.fontSize + "pt"
+            fontSize: options.fontSize,
+            fadeFoldWidgets: options.fadeFoldWidgets,
+            showFoldWidgets: options.showFoldWidgets,
+            showGutter: options.showGutter,
+            showInvisibles: options.showInvisibles,
+            showPrintMargin: options.showPrintMargin,
+            printMarginColumn: options.printMarginColumn
         });
         editor.commands.bindKeys({"ctrl-,": null});
         editor.commands.bindKeys({"command-,": null});
@@ -231,7 +241,7 @@
             }
         };
 
-        setUpDropZone();
+        setUpDropZone(options);
         $(editor.container).on("mousemove dragenter dragover", function () {
             window.hideDropZone();
         });

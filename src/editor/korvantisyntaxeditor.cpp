@@ -171,6 +171,15 @@ QString KorvantiSyntaxEditor::SetupJavascriptFramework()
     options.insert(QStringLiteral("autoMatching"), mEnableBehaviours);
     options.insert(QStringLiteral("fontFamily"), mFontFamily);
     options.insert(QStringLiteral("fontSize"), mFontSize);
+    options.insert(QStringLiteral("fadeFoldWidgets"), mFadeFoldWidgets);
+    options.insert(QStringLiteral("showFoldWidgets"), mShowFoldWidgets);
+    options.insert(QStringLiteral("showGutter"), mShowGutter);
+    options.insert(QStringLiteral("showInvisibles"), mShowInvisibles);
+    options.insert(QStringLiteral("showPrintMargin"), mShowPrintMargin);
+    options.insert(QStringLiteral("printMarginColumn"), mPrintMarginColumn);
+    options.insert(QStringLiteral("allowFileDrop"), mAllowFileDrop);
+    options.insert(QStringLiteral("fileDropCaption"), mFileDropCaption);
+    options.insert(QStringLiteral("fileDropCaptionWorking"), mFileDropCaptionWorking);
     QString script = QStringLiteral("marvolinSetupEditor(")
         + QString::fromUtf8(QJsonDocument(options).toJson(QJsonDocument::Compact)) + QStringLiteral(");");
     for (const auto &mode : std::as_const(modeCustomScripts))

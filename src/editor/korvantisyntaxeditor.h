@@ -383,8 +383,8 @@ private:
     bool mEnabled = true;
     bool mFadeFoldWidgets = false;
     bool mAllowFileDrop = true;
-    QString mFileDropCaption;
-    QString mFileDropCaptionWorking;
+    QString mFileDropCaption = QStringLiteral("Drop file here to load");
+    QString mFileDropCaptionWorking = QStringLiteral("Loading file...");
     QString mFontFamily = QStringLiteral("Monospace");
     qint64 mFontSize = 12;
     qint64 mPrintMarginColumn = 80;

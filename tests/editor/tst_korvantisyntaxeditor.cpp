@@ -50,6 +50,63 @@ void selectInPage(Editor &editor, int startRow, int startColumn, int endRow, int
                    .arg(endColumn));
 }
 
+// An option the host keeps, and how the page shows it.
+struct PageOption
+{
+    const char *name;
+    std::function<QVariant(const Editor &)> host;
+    const char *page;
+};
+
+QList<PageOption> pageOptions()
+{
+    return {
+        {"Autocomplete (basic)", [](const Editor &e) { return QVariant(e.Autocomplete()); }, "editor.getOption('enableBasicAutocompletion')"},
+        {"Autocomplete (live)", [](const Editor &e) { return QVariant(e.Autocomplete()); }, "editor.getOption('enableLiveAutocompletion')"},
+        {"AutoMatching", [](const Editor &e) { return QVariant(e.AutoMatching()); }, "editor.getOption('behavioursEnabled')"},
+        {"DisplayIndentGuides", [](const Editor &e) { return QVariant(e.DisplayIndentGuides()); }, "editor.getDisplayIndentGuides()"},
+        {"Enabled", [](const Editor &e) { return QVariant(e.Enabled()); }, "!editor.getReadOnly()"},
+        {"FadeFoldWidgets", [](const Editor &e) { return QVariant(e.FadeFoldWidgets()); }, "editor.getFadeFoldWidgets()"},
+        {"FileDropAllowed", [](const Editor &e) { return QVariant(e.FileDropAllowed()); }, "window.allowFileDrop"},
+        {"FileDropCaption", [](const Editor &e) { return QVariant(e.FileDropCaption()); }, "window.fdCaption"},
+        {"FileDropCaptionWorking", [](const Editor &e) { return QVariant(e.FileDropCaptionWorking()); }, "window.fdWorking"},
+        {"FontFamily", [](const Editor &e) { return QVariant(e.FontFamily()); }, "editor.getOption('fontFamily')"},
+        // The size as drawn: the host's points are the page's pixels.
+        {"FontSize", [](const Editor &e) { return QVariant(e.FontSize()); }, "parseFloat(getComputedStyle(editor.container).fontSize)"},
+        {"PrintMarginColumn", [](const Editor &e) { return QVariant(e.PrintMarginColumn()); }, "editor.getPrintMarginColumn()"},
+        {"ShowFoldWidgets", [](const Editor &e) { return QVariant(e.ShowFoldWidgets()); }, "editor.getShowFoldWidgets()"},
+        {"ShowGutter", [](const Editor &e) { return QVariant(e.ShowGutter()); }, "editor.renderer.getShowGutter()"},
+        {"ShowInvisibles", [](const Editor &e) { return QVariant(e.ShowInvisibles()); }, "editor.getShowInvisibles()"},
+        {"ShowPrintMargin", [](const Editor &e) { return QVariant(e.ShowPrintMargin()); }, "editor.getShowPrintMargin()"},
+        {"TabSize", [](const Editor &e) { return QVariant(e.TabSize()); }, "editor.getSession().getTabSize()"},
+        {"UseSoftTabs", [](const Editor &e) { return QVariant(e.UseSoftTabs()); }, "editor.getSession().getUseSoftTabs()"},
+        {"WordWrap", [](const Editor &e) { return QVariant(e.WordWrap()); }, "editor.getSession().getUseWrapMode()"},
+    };
+}
+
+// Every option away from its default.
+void assignOtherOptions(Editor &editor)
+{
+    editor.setAutocomplete(false);
+    editor.setAutoMatching(false);
+    editor.setDisplayIndentGuides(false);
+    editor.setEnabled(false);
+    editor.setFadeFoldWidgets(true);
+    editor.setFileDropAllowed(false);
+    editor.setFileDropCaption(QStringLiteral("Drop a note"));
+    editor.setFileDropCaptionWorking(QStringLiteral("Reading the note"));
+    editor.setFontFamily(QStringLiteral("Courier"));
+    editor.setFontSize(15);
+    editor.setPrintMarginColumn(72);
+    editor.setShowFoldWidgets(false);
+    editor.setShowGutter(false);
+    editor.setShowInvisibles(true);
+    editor.setShowPrintMargin(true);
+    editor.setTabSize(3);
+    editor.setUseSoftTabs(false);
+    editor.setWordWrap(true);
+}
+
 } // namespace
 
 // The source editor against its real page (Ace in the web view): the state it
@@ -100,6 +157,33 @@ private Q_SLOTS:
         QTest::qWait(1200);
         QCOMPARE(editor.Text(), text);
         QCOMPARE(changed.size(), 0);
+    }
+
+    // What the host reads is what the page shows, whether an option was never
+    // assigned, assigned while the page loads, or assigned afterwards.
+    void optionsAgreeWithThePage_data()
+    {
+        QTest::addColumn<int>("when");
+        QTest::newRow("never assigned") << 0;
+        QTest::newRow("assigned before ready") << 1;
+        QTest::newRow("assigned after ready") << 2;
+    }
+
+    void optionsAgreeWithThePage()
+    {
+        QFETCH(int, when);
+        Editor editor;
+        if (when == 1)
+            assignOtherOptions(editor);
+        QVERIFY(waitReady(editor));
+        if (when == 2)
+            assignOtherOptions(editor);
+        for (const PageOption &option : pageOptions()) {
+            const QString page = js(editor, QString::fromLatin1(option.page)).toString();
+            const QString host = option.host(editor).toString();
+            QVERIFY2(page == host, qPrintable(QStringLiteral("%1: the page shows %2, the host reads %3")
+                                                  .arg(QLatin1String(option.name), page, host)));
+        }
     }
 
     void textRoundTrip_data()
