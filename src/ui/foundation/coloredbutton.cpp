@@ -6,11 +6,16 @@
 #include <QKeyEvent>
 #include <QPainter>
 
+#include <cmath>
+
 namespace {
 
 constexpr qreal CornerDiameter = 15;
 constexpr qreal IconBox = 16;
 constexpr qreal IconGap = 2;
+// Room kept free at each end of a caption, clear of the rounded corners.
+constexpr qreal CaptionMargin = 6;
+constexpr qreal DisabledContentOpacity = 0.4;
 
 QSizeF pictureSize(const QImage &picture)
 {
@@ -34,8 +39,13 @@ QColor ColoredButtonLook::tileColor() const
     if (mouseDown)
         colour = SetAlphaChannel(colour, 210);
     if (!enabled)
-        colour = SetAlphaChannel(Darken(colour, 90), 100);
+        colour.setAlphaF(colour.alphaF() / 2);
     return colour;
+}
+
+qreal ColoredButtonLook::contentOpacity() const
+{
+    return enabled ? 1.0 : DisabledContentOpacity;
 }
 
 ColoredButtonLook::Layout ColoredButtonLook::layout(QSizeF size, bool hasIcon, qreal textWidth, qreal lineHeight)
@@ -46,6 +56,22 @@ ColoredButtonLook::Layout ColoredButtonLook::layout(QSizeF size, bool hasIcon, q
     const qreal contentHeight = qMax(iconWidth, lineHeight);
     const qreal contentWidth = qMin(size.width(), iconWidth + gap + textWidth);
     return {QPointF((size.width() - contentWidth) / 2, (size.height() - contentHeight) / 2), gap};
+}
+
+QString ColoredButtonLook::caption(const QString &text, const QFontMetricsF &metrics, qreal width, bool hasIcon)
+{
+    const qreal room = width - 2 * CaptionMargin - (hasIcon ? IconBox + IconGap : 0);
+    if (text.isEmpty() || metrics.horizontalAdvance(text) <= room)
+        return text;
+    return metrics.elidedText(text, Qt::ElideRight, qMax<qreal>(0, room));
+}
+
+QSize ColoredButtonLook::sizeHint(bool hasIcon, qreal textWidth)
+{
+    if (textWidth <= 0)
+        return hasIcon ? QSize(25, 25) : QSize(80, 24);
+    const qreal content = (hasIcon ? IconBox + IconGap : 0) + textWidth + 2 * CaptionMargin;
+    return QSize(qMax(80, int(std::ceil(content))), 24);
 }
 
 ColoredButton::ColoredButton(QWidget *parent)
@@ -77,6 +103,7 @@ void ColoredButton::setDefault(bool isDefault)
 void ColoredButton::setIcon(const QImage &icon)
 {
     m_icon = icon;
+    updateGeometry();
     update();
 }
 
@@ -89,6 +116,7 @@ void ColoredButton::setState(bool state)
 void ColoredButton::setText(const QString &text)
 {
     m_text = text;
+    updateGeometry();
     update();
 }
 
@@ -105,7 +133,7 @@ void ColoredButton::Press()
 
 QSize ColoredButton::sizeHint() const
 {
-    return QSize(80, 24);
+    return ColoredButtonLook::sizeHint(!m_icon.isNull(), m_text.isEmpty() ? 0 : QFontMetricsF(font()).horizontalAdvance(m_text));
 }
 
 void ColoredButton::Paint(QPainter &g)
@@ -119,13 +147,15 @@ void ColoredButton::Paint(QPainter &g)
     g.drawRoundedRect(QRectF(QPointF(0, 0), size), CornerDiameter / 2, CornerDiameter / 2);
 
     const QFontMetricsF metrics(font());
-    const bool hasText = !m_text.isEmpty();
-    const qreal textWidth = hasText ? metrics.horizontalAdvance(m_text) : 0;
+    const QString text = ColoredButtonLook::caption(m_text, metrics, size.width(), !m_icon.isNull());
+    const bool hasText = !text.isEmpty();
+    const qreal textWidth = hasText ? metrics.horizontalAdvance(text) : 0;
     const qreal lineHeight = hasText ? metrics.height() : 0;
     const auto place = ColoredButtonLook::layout(size, !m_icon.isNull(), textWidth, lineHeight);
     qreal x = place.origin.x();
     const qreal y = place.origin.y();
 
+    g.setOpacity(look.contentOpacity());
     if (!m_icon.isNull()) {
         g.drawImage(QPointF(x, y), m_icon);
         x += pictureSize(m_icon).width() + place.gap;
@@ -134,7 +164,7 @@ void ColoredButton::Paint(QPainter &g)
         return;
     g.setPen(m_textColor ? m_textColor->current() : KorvantiColors::fromValue(KorvantiColors::NearWhite));
     g.setFont(font());
-    g.drawText(QPointF(x, y + metrics.ascent()), m_text);
+    g.drawText(QPointF(x, y + metrics.ascent()), text);
 }
 
 bool ColoredButton::PointerDown(QPointF)

@@ -3,6 +3,7 @@
 #include "ui/foundation/colorgroup.h"
 #include "ui/foundation/korvantiuicontrol.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 
 #include <optional>
@@ -20,8 +21,12 @@ struct ColoredButtonLook
 
     // The tile colour, each rule replacing the one before: the near-white
     // tint, the default or cancel tint, the background colour, the toggle
-    // state, the pressed look, the disabled look.
+    // state, the pressed look. A disabled button shows that colour at half
+    // its opacity, so that it recedes instead of standing out.
     QColor tileColor() const;
+
+    // How opaque the icon and caption are drawn: faded while disabled.
+    qreal contentOpacity() const;
 
     struct Layout
     {
@@ -33,6 +38,14 @@ struct ColoredButtonLook
     // as one group in a button of `size`; a group wider than the button starts
     // at its left edge.
     static Layout layout(QSizeF size, bool hasIcon, qreal textWidth, qreal lineHeight);
+
+    // The caption as drawn in a button `width` wide: whole when it fits
+    // beside the icon within the side margins, else elided at the right.
+    static QString caption(const QString &text, const QFontMetricsF &metrics, qreal width, bool hasIcon);
+
+    // A size that shows the whole caption with its margins: at least the
+    // dialogs' 80 x 24, and 25 x 25 for an icon alone.
+    static QSize sizeHint(bool hasIcon, qreal textWidth);
 };
 
 // The styled push button: a translucent rounded tile with an optional icon

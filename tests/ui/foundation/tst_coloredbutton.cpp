@@ -4,6 +4,7 @@
 
 #include "testenvironment.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QtTest>
 
@@ -58,8 +59,9 @@ private Q_SLOTS:
         QTest::newRow("background wins over default") << true << false << true << false << false << true << purple;
         QTest::newRow("state") << false << false << false << true << false << true << fromValue(0xAFF8F9FA);
         QTest::newRow("pressed wins over state") << false << false << false << true << true << true << fromValue(0xD2F8F9FA);
-        QTest::newRow("disabled wins over all")
-            << false << false << false << true << true << false << SetAlphaChannel(Darken(fromValue(NearWhite), 90), 100);
+        QColor faded = fromValue(0xD2F8F9FA);
+        faded.setAlphaF(faded.alphaF() / 2);
+        QTest::newRow("disabled: the same tile at half the opacity") << false << false << false << true << true << false << faded;
     }
 
     void tileColour()
@@ -107,6 +109,76 @@ private Q_SLOTS:
         const auto place = ColoredButtonLook::layout(size, icon, textWidth, lineHeight);
         QCOMPARE(place.origin, origin);
         QCOMPARE(place.gap, gap);
+    }
+
+    // A caption is never cut mid-letter: what does not fit ends in an
+    // ellipsis, and a button at its size hint shows the whole caption.
+    void captionFitsOrIsElided_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("icon");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("short caption") << QStringLiteral("Send") << false << 80 << true;
+        QTest::newRow("too long for 80") << QStringLiteral("Apply change to every open document") << false << 80 << false;
+        QTest::newRow("the icon takes room") << QStringLiteral("Open Recent…") << true << 80 << false;
+        QTest::newRow("at its size hint") << QStringLiteral("Apply change to every open document") << false << 0 << true;
+        QTest::newRow("with an icon, at its size hint") << QStringLiteral("Open Recent…") << true << 0 << true;
+    }
+
+    void captionFitsOrIsElided()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, icon);
+        QFETCH(int, width);
+        QFETCH(bool, whole);
+        const QFontMetricsF metrics(QApplication::font());
+        if (width == 0)
+            width = ColoredButtonLook::sizeHint(icon, metrics.horizontalAdvance(text)).width();
+        const QString shown = ColoredButtonLook::caption(text, metrics, width, icon);
+        if (whole) {
+            QCOMPARE(shown, text);
+        } else {
+            QVERIFY(shown.endsWith(QChar(0x2026)));
+            QVERIFY(text.startsWith(shown.chopped(1)));
+            QVERIFY(metrics.horizontalAdvance(shown) < width - (icon ? 18 : 0));
+        }
+    }
+
+    // A disabled button recedes: its tile lies closer to the window blue and
+    // its caption is dimmer than an enabled one's.
+    void disabledLooksFainter()
+    {
+        lsWindow window;
+        window.resize(200, 60);
+        QList<ColoredButton *> buttons;
+        for (int i = 0; i < 2; ++i) {
+            auto *button = new ColoredButton(QStringLiteral("Commit"), &window);
+            button->setGeometry(10 + 90 * i, 10, 80, 24);
+            button->setDefault(true);
+            buttons << button;
+        }
+        buttons[1]->setEnabled(false);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        const QColor blue = fromValue(DarkBlue);
+        const auto distance = [](const QColor &a, const QColor &b) {
+            return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue());
+        };
+        int tile[2];
+        int caption[2];
+        const QImage picture = window.grab().toImage();
+        const qreal scale = picture.devicePixelRatio();
+        for (int i = 0; i < 2; ++i) {
+            const QPoint origin = buttons[i]->pos();
+            tile[i] = distance(picture.pixelColor((origin + QPoint(4, 20)) * scale), blue);
+            caption[i] = 0;
+            for (int x = 10; x < 70; ++x)
+                caption[i] = qMax(caption[i], picture.pixelColor((origin + QPoint(x, 12)) * scale).lightness());
+        }
+        QVERIFY2(tile[1] < tile[0], qPrintable(QStringLiteral("tiles: %1 %2").arg(tile[0]).arg(tile[1])));
+        QVERIFY2(caption[1] + 40 < caption[0], qPrintable(QStringLiteral("captions: %1 %2").arg(caption[0]).arg(caption[1])));
     }
 
     void pressedByPointerAndKeys()
