@@ -19,9 +19,18 @@ bool ColoredTextField::event(QEvent *event)
 
 void ColoredTextField::applyColours()
 {
+    setPalette(fieldPalette(palette()));
+    setFrame(false);
+    // Without a frame some styles paint no panel at all.
+    setAutoFillBackground(true);
+    // Without a frame the text would start 2 pixels from the edge.
+    setTextMargins(4, 0, 4, 0);
+}
+
+QPalette ColoredTextField::fieldPalette(QPalette palette)
+{
     using namespace KorvantiColors;
     const QColor background = Lighten(fromValue(DarkBlue), 20);
-    QPalette palette = this->palette();
     palette.setColor(QPalette::Base, background);
     const QColor text = ComplementReadable(palette.color(QPalette::Base));
     palette.setColor(QPalette::Text, text);
@@ -29,8 +38,13 @@ void ColoredTextField::applyColours()
     QColor hint = text;
     hint.setAlpha(128);
     palette.setColor(QPalette::PlaceholderText, hint);
-    setPalette(palette);
-    setFrame(false);
-    // Without a frame some styles paint no panel at all.
-    setAutoFillBackground(true);
+    // A disabled field sinks towards the window and its text fades, so that
+    // it reads as out of use.
+    palette.setColor(QPalette::Disabled, QPalette::Base, Lighten(fromValue(DarkBlue), 8));
+    QColor faded = text;
+    faded.setAlphaF(0.45);
+    palette.setColor(QPalette::Disabled, QPalette::Text, faded);
+    hint.setAlphaF(0.3);
+    palette.setColor(QPalette::Disabled, QPalette::PlaceholderText, hint);
+    return palette;
 }

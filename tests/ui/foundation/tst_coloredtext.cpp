@@ -58,6 +58,40 @@ private Q_SLOTS:
         QCOMPARE(picture.pixelColor(QPoint(140, 2) * picture.devicePixelRatio()).rgb(), background.rgb());
         QCOMPARE(picture.pixelColor(QPoint(0, 0)).rgb(), background.rgb()); // no border
     }
+
+    // A disabled field does not look like one that takes typing: a darker
+    // panel and dimmer text.
+    void disabledTextFieldLooksDisabled()
+    {
+        lsWindow window;
+        window.resize(340, 60);
+        QList<ColoredTextField *> fields;
+        for (int i = 0; i < 2; ++i) {
+            auto *field = new ColoredTextField(&window);
+            field->setGeometry(10 + 160 * i, 10, 150, 24);
+            field->setText(QStringLiteral("Fix the table"));
+            fields << field;
+        }
+        fields[1]->setEnabled(false);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        const QImage picture = window.grab().toImage();
+        const qreal scale = picture.devicePixelRatio();
+        QColor panel[2];
+        int text[2];
+        for (int i = 0; i < 2; ++i) {
+            const QPoint origin = fields[i]->pos();
+            panel[i] = picture.pixelColor((origin + QPoint(145, 2)) * scale);
+            text[i] = 0;
+            for (int x = 0; x < 100; ++x) {
+                for (int y = 4; y < 20; ++y)
+                    text[i] = qMax(text[i], picture.pixelColor((origin + QPoint(x, y)) * scale).lightness());
+            }
+        }
+        QVERIFY(panel[1].lightness() < panel[0].lightness());
+        QVERIFY2(text[1] + 40 < text[0], qPrintable(QStringLiteral("text: %1 %2").arg(text[0]).arg(text[1])));
+    }
 };
 
 MARVOLIN_TEST_MAIN(TestColoredText)
