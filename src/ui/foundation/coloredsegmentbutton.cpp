@@ -98,10 +98,15 @@ QColor ColoredSegmentButton::segmentFill(const std::optional<ColorGroup> &backgr
     QColor colour = SetAlphaChannel(fromValue(NearWhite), 230);
     if (background)
         colour = background->current();
+    const QColor unmarked = colour;
+    const auto stronger = [&unmarked](int transparency, qreal lighten) {
+        const QColor marked = SetAlphaChannel(unmarked, transparency);
+        return marked.alpha() > unmarked.alpha() ? marked : Lighten(unmarked, lighten);
+    };
     if (state)
-        colour = SetAlphaChannel(colour, 175);
+        colour = stronger(175, 15);
     if (mouseDown)
-        colour = SetAlphaChannel(colour, 210);
+        colour = stronger(210, 8);
     return colour;
 }
 

@@ -53,7 +53,10 @@ public:
     static QRectF segmentBounds(int index, int count, QSizeF size);
 
     // The fill of a segment: near-white at transparency 230, or the
-    // background colour; transparency 175 for State, 210 while pressed.
+    // background colour; transparency 175 for State, 210 while pressed. Those
+    // looks only ever make a fill more opaque: a fill already that opaque (an
+    // opaque tint) is lightened instead, so a chosen segment never looks
+    // weaker than the others.
     static QColor segmentFill(const std::optional<ColorGroup> &background, bool state, bool mouseDown);
 
 Q_SIGNALS:

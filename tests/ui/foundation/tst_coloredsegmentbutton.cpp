@@ -212,6 +212,39 @@ private Q_SLOTS:
         QVERIFY(qAbs(focused.hue() - accent.hue()) < 30 || accent.saturation() < 30);
         QVERIFY(focused != plain);
     }
+
+    // The chosen segment stands out from the others, and so does a pressed
+    // one, whatever tint the control has.
+    void chosenSegmentStandsOut_data()
+    {
+        QTest::addColumn<QColor>("tint");
+        QTest::newRow("no tint") << QColor();
+        QTest::newRow("translucent tint") << QColor(0x28, 0xA7, 0x45, 60);
+        QTest::newRow("opaque tint") << QColor(0x28, 0xA7, 0x45);
+    }
+
+    void chosenSegmentStandsOut()
+    {
+        QFETCH(QColor, tint);
+        Selector s;
+        if (tint.isValid())
+            s.control->setBackgroundColor(ColorGroup(tint));
+        s.control->items.at(1)->setState(true);
+        QVERIFY(s.show());
+        // How far a segment's fill stands off the window blue behind it.
+        const QColor blue = KorvantiColors::fromValue(KorvantiColors::DarkBlue);
+        const auto contrast = [&s, &blue](int x) {
+            const QImage picture = s.control->grab().toImage();
+            const QColor c = picture.pixelColor(QPoint(x, 3) * picture.devicePixelRatio());
+            return qAbs(c.red() - blue.red()) + qAbs(c.green() - blue.green()) + qAbs(c.blue() - blue.blue());
+        };
+        const int plain = contrast(20);
+        QVERIFY2(contrast(60) > plain, qPrintable(QStringLiteral("%1 against %2").arg(contrast(60)).arg(plain)));
+
+        QTest::mousePress(s.control, Qt::LeftButton, {}, QPoint(100, 12));
+        QVERIFY(contrast(100) > plain);
+        QTest::mouseRelease(s.control, Qt::LeftButton, {}, QPoint(100, 12));
+    }
 };
 
 MARVOLIN_TEST_MAIN(TestColoredSegmentButton)
