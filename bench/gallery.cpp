@@ -41,6 +41,7 @@
 #include "ui/foundation/coloredlabel.h"
 #include "ui/foundation/coloredsegmentbutton.h"
 #include "ui/foundation/coloredsegmentbuttonitem.h"
+#include "ui/foundation/coloredtextarea.h"
 #include "ui/foundation/coloredtextfield.h"
 #include "ui/foundation/colorgroup.h"
 #include "ui/foundation/korvanticolors.h"
@@ -616,7 +617,7 @@ void commitDialog(Gallery &gallery)
     Gallery::settle(200);
     dialog.subjectValue()->setText(QStringLiteral("Release checklist: four weeks"));
     dialog.descriptionValue()->setFocus();
-    dialog.descriptionValue()->insert(QStringLiteral(
+    dialog.descriptionValue()->insertPlainText(QStringLiteral(
         "The release now ships every four weeks. The notes step moved into the builds, and the reviewers are listed "
         "after the build machine."));
     gallery.take(QStringLiteral("commit-dialog"), &dialog);

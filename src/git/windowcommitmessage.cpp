@@ -4,6 +4,7 @@
 #include "platform/dialogs.h"
 #include "platform/runtimeexception.h"
 #include "ui/foundation/coloredbutton.h"
+#include "ui/foundation/coloredtextarea.h"
 #include "ui/foundation/coloredtextfield.h"
 #include "ui/foundation/korvanticolors.h"
 
@@ -47,7 +48,9 @@ windowCommitMessage::windowCommitMessage(FileGit *git, QWidget *parent)
     m_subjectValue->setPlaceholderText(QStringLiteral("Subject (Required)"));
     m_subjectValue->setMaxLength(50);
 
-    m_descriptionValue = new ColoredTextField(this);
+    // A box this tall holds several lines: the text wraps inside it and
+    // starts at its top, rather than scrolling sideways on one line.
+    m_descriptionValue = new ColoredTextArea(this);
     m_descriptionValue->setObjectName(QStringLiteral("descriptionValue"));
     m_descriptionValue->setGeometry(20, 80, 288, 114);
     m_descriptionValue->setPlaceholderText(QStringLiteral("Description"));

@@ -5,13 +5,15 @@
 #include <QPointer>
 
 class ColoredButton;
+class ColoredTextArea;
 class ColoredTextField;
 class FileGit;
 class QLabel;
 class QPushButton;
 
 // The modal "Commit Message" dialog: a required subject (at most 50
-// characters) and an optional one-line description. Commit (Return, or the
+// characters) and an optional description, which wraps over the lines of its
+// box. Commit (Return, or the
 // "Commit" button) starts FileGit::Commit with both texts as typed and closes
 // at once; the outcome reaches the document through the driver's Updated.
 // Cancel (Escape, or "Cancel") asks the driver for a fresh status and closes;
@@ -31,13 +33,13 @@ public:
     QWidget *rectTitlebar() const { return m_rectTitlebar; }
     QLabel *labelTitle() const { return m_labelTitle; }
     ColoredTextField *subjectValue() const { return m_subjectValue; }
-    ColoredTextField *descriptionValue() const { return m_descriptionValue; }
+    ColoredTextArea *descriptionValue() const { return m_descriptionValue; }
     ColoredButton *buttonSubmit() const { return m_buttonSubmit; }
     ColoredButton *buttonCancel() const { return m_buttonCancel; }
 
 protected:
-    // Return and Enter confirm, Escape cancels, wherever the focus is: the
-    // fields are single-line and leave these keys to the window.
+    // Return and Enter confirm, Escape cancels, wherever the focus is: both
+    // fields leave these keys to the window.
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
@@ -49,7 +51,7 @@ private:
     QWidget *m_rectTitlebar = nullptr;
     QLabel *m_labelTitle = nullptr;
     ColoredTextField *m_subjectValue = nullptr;
-    ColoredTextField *m_descriptionValue = nullptr;
+    ColoredTextArea *m_descriptionValue = nullptr;
     ColoredButton *m_buttonSubmit = nullptr;
     ColoredButton *m_buttonCancel = nullptr;
     // Outside the visible area: they hold the dialog's two actions, which the

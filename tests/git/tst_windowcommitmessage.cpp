@@ -3,6 +3,7 @@
 #include "platform/dialogs.h"
 #include "platform/runtimeexception.h"
 #include "ui/foundation/coloredbutton.h"
+#include "ui/foundation/coloredtextarea.h"
 #include "ui/foundation/coloredtextfield.h"
 #include "ui/foundation/korvanticolors.h"
 
@@ -12,6 +13,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -199,6 +202,23 @@ private Q_SLOTS:
         const QColor strip = KorvantiColors::Saturate(KorvantiColors::fromValue(KorvantiColors::DarkBlue), 10);
         QCOMPARE(picture.pixelColor(4, 4).rgb(), strip.rgb());
         QCOMPARE(picture.pixelColor(4, 100).rgb(), KorvantiColors::fromValue(KorvantiColors::DarkBlue).rgb());
+    }
+
+    // A description longer than the box is wide wraps onto the next lines and
+    // keeps its start in view.
+    void descriptionWrapsInItsBox()
+    {
+        RecordingGit git;
+        windowCommitMessage dialog(&git);
+        QVERIFY(open(dialog));
+        QTest::keyClicks(dialog.descriptionValue(), QStringLiteral("The release now ships every four weeks, and the "
+                                                                   "reviewers are listed after the build machine."));
+        ColoredTextArea *area = dialog.descriptionValue();
+        const QTextBlock block = area->document()->firstBlock();
+        QVERIFY(block.layout()->lineCount() >= 2);
+        const QRect start = area->cursorRect(QTextCursor(block));
+        QVERIFY(start.top() < area->fontMetrics().height());
+        QVERIFY(start.left() < 10);
     }
 };
 
