@@ -389,7 +389,9 @@ void controls(Gallery &gallery)
     const auto button = [](const QString &text, QSize size, std::function<void(ColoredButton *)> setUp = {}) {
         return [=]() -> QWidget * {
             auto *b = new ColoredButton(text);
-            b->setFixedSize(size);
+            // An empty size leaves the button at its own size hint.
+            if (!size.isEmpty())
+                b->setFixedSize(size);
             if (setUp)
                 setUp(b);
             return b;
@@ -447,9 +449,11 @@ void controls(Gallery &gallery)
 
     stateSheet(gallery, QStringLiteral("controls"), {
         {QStringLiteral("button"), button(QStringLiteral("Commit"), QSize(80, 24)), states(buttonStates, toggleButton)},
-        {QStringLiteral("long caption"), button(QStringLiteral("Apply change"), QSize(80, 24)), states(buttonStates, toggleButton)},
+        {QStringLiteral("long caption"), button(QStringLiteral("Apply change"), QSize()), states(buttonStates, toggleButton)},
+        {QStringLiteral("caption too long for 80"), button(QStringLiteral("Apply change to all"), QSize(80, 24)),
+         states(buttonStates, toggleButton)},
         {QStringLiteral("icon and caption"),
-         button(QStringLiteral("Open Recent…"), QSize(120, 24), [=](ColoredButton *b) { b->setIcon(folderIcon); }),
+         button(QStringLiteral("Open Recent…"), QSize(), [=](ColoredButton *b) { b->setIcon(folderIcon); }),
          states(buttonStates, toggleButton)},
         {QStringLiteral("toolbar icon"), button(QString(), QSize(25, 25), [=](ColoredButton *b) { b->setIcon(toolbarIcon); }),
          states(buttonStates, toggleButton)},
