@@ -556,6 +556,11 @@ void DiffViewer::wheelEvent(QWheelEvent *event)
         vertical = -event->angleDelta().y() / 120.0;
         horizontal = -event->angleDelta().x() / 120.0;
     }
+    // A wheel that only turns up and down scrolls sideways with Shift held,
+    // as the system does on its own where the desktop expects it; without it a
+    // row wider than the pane could only be read through the bar.
+    if ((event->modifiers() & Qt::ShiftModifier) && horizontal == 0)
+        std::swap(vertical, horizontal);
     bool scrolled = false;
     if (vertical != 0 && m_scrollbarY->maximum() > 0) {
         m_scrollbarY->setValue(scrolledValue(m_scrollbarY->value(), vertical, VerticalLineStep, m_scrollbarY->maximum()));

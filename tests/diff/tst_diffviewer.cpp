@@ -539,6 +539,18 @@ void TestDiffViewer::wheelScrolls()
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(shortList.viewer, &event);
     QVERIFY(!event.isAccepted()); // nothing to scroll: left to the parent
+
+    // A changed row wider than the pane: Shift with the wheel brings its end
+    // into view, as a sideways wheel does.
+    const QString line = QStringLiteral("The version string comes from the build: a release built from a tag called v1.1.1");
+    Fixture wide(line, QString(line).replace(QStringLiteral("a tag called"), QStringLiteral("the tag")));
+    QVERIFY(wide.viewer->horizontalScrollBar()->maximum() > 0);
+    QWheelEvent sideways(QPointF(100, 10), wide.viewer->mapToGlobal(QPointF(100, 10)), QPoint(), QPoint(0, -120),
+                         Qt::NoButton, Qt::ShiftModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(wide.viewer, &sideways);
+    QVERIFY(sideways.isAccepted());
+    QCOMPARE(wide.viewer->horizontalOffset(), 20);
+    QCOMPARE(wide.viewer->verticalOffset(), 0);
 }
 
 void TestDiffViewer::dragScrollsAtTheEdges()
