@@ -335,6 +335,17 @@ std::function<bool(QWidget *, State)> states(QList<State> can, std::function<voi
     };
 }
 
+// The states of a text field: a press gives it the focus (and a search field
+// its line edit); it has no toggled look.
+bool fieldStates(QWidget *widget, State state)
+{
+    if (state == State::Pressed) {
+        widget->setFocus();
+        return true;
+    }
+    return states({State::Normal, State::Hovered, State::Disabled})(widget, state);
+}
+
 ColoredLabel *smallCaption(const QString &text)
 {
     auto *label = new ColoredLabel(text);
@@ -435,14 +446,6 @@ void controls(Gallery &gallery)
             return f;
         };
     };
-    // A press gives a text field the focus.
-    const auto fieldStates = [](QWidget *widget, State state) {
-        if (state == State::Pressed) {
-            widget->setFocus();
-            return true;
-        }
-        return states({State::Normal, State::Hovered, State::Disabled})(widget, state);
-    };
     const QImage toolbarIcon = icon(KorvantiFontAwesome::IconTypes::Solid, QStringLiteral("magnifying-glass"), 16, 1);
     const QImage folderIcon = icon(KorvantiFontAwesome::IconTypes::Solid, QStringLiteral("folder-open"), 16, scale);
     const ColorGroup gitGreen(QColor(0x28, 0xA7, 0x45));
@@ -497,14 +500,6 @@ void searchControls(Gallery &gallery)
             setUp(field);
             return field;
         };
-    };
-    // A press gives the field the focus and its line edit.
-    const auto fieldStates = [](QWidget *widget, State state) {
-        if (state == State::Pressed) {
-            widget->setFocus();
-            return true;
-        }
-        return states({State::Normal, State::Hovered, State::Disabled})(widget, state);
     };
     const auto splitter = [](int style) {
         return [=]() -> QWidget * {
