@@ -33,5 +33,5 @@ int main(int argc, char **argv)
     deferCall(&app, 0, [&app, arguments]() { app.Opening(arguments); });
     const int status = application.exec();
     UnhandledExceptions::setHandler({});
-    return status;
+    return UnhandledExceptions::exitStatus(status);
 }

@@ -63,6 +63,7 @@ App *App::s_instance = nullptr;
 
 App::App(QObject *parent)
     : QObject(parent)
+    , m_windows(AuxiliaryWindows::program(this))
 {
     // The first application object is the one; later ones (in tests) are
     // plain objects that take nothing over.
@@ -307,32 +308,14 @@ void App::reopen()
 
 bool App::UnhandledException(const UnhandledError &error)
 {
+    // The window takes over: it offers to send the report and then ends the
+    // program with a status that is not 0.
     if (m_windows.reportError) {
         m_windows.reportError(error);
-        return true;
+    } else {
+        qWarning("Marvolin: unhandled %s: %s", qPrintable(error.typeName), qPrintable(error.message));
+        QCoreApplication::exit(error.exitStatus());
     }
-    // With no error-report window registered: ask, report, end.
-    Dialogs::Message question;
-    question.icon = Dialogs::Icon::Stop;
-    question.title = QStringLiteral("Marvolin");
-    question.message = QStringLiteral("An unexpected error occurred: %1").arg(error.message.isEmpty() ? error.typeName : error.message);
-    question.explanation = QStringLiteral("Sending a report helps to fix it.");
-    question.actionCaption = QStringLiteral("Send Report");
-    question.cancelCaption = QStringLiteral("Don't Send");
-    question.cancelVisible = true;
-    if (Dialogs::showMessage(question) == Dialogs::Button::Action && m_sentry) {
-        m_sentry->SubmitException(error.typeName, error.message, QString(), QStringLiteral("error"));
-        m_sentry->EndSession(QStringLiteral("abnormal"));
-        m_sentry->waitForPending(5000);
-    }
-    Dialogs::Message farewell;
-    farewell.icon = Dialogs::Icon::Stop;
-    farewell.title = QStringLiteral("Marvolin");
-    farewell.message = QStringLiteral("The application will now exit.\nPlease restart the application to continue.");
-    Dialogs::showMessage(farewell);
-    // A crash is never a success, also when the error number wraps to 0.
-    const int status = (error.errorNumber & 0xff) != 0 ? error.errorNumber : 1;
-    QCoreApplication::exit(status);
     return true;
 }
 

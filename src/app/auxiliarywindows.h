@@ -6,15 +6,19 @@
 #include <QString>
 #include <functional>
 
+class App;
 class QWidget;
 
-// How the shell reaches the windows it opens but does not build: each window's
-// owner registers its entry point with App::setAuxiliaryWindows. Without an
-// entry, About shows a plain message box, an unhandled error asks in plain
-// message boxes whether to send a report, and Settings and Check for Updates
+// How the shell reaches the windows it opens but does not build. The
+// application object starts with the program's own windows (program()); tests
+// register stand-ins of their own with App::setAuxiliaryWindows. Without an
+// entry, About shows a plain message box and Settings and Check for Updates
 // are disabled.
 struct AuxiliaryWindows
 {
+    // The program's windows, reaching `app` for the crash-report client.
+    static AuxiliaryWindows program(App *app);
+
     // Shows the single settings window modally over `parent` (nullptr allowed).
     std::function<void(QWidget *parent)> showSettings;
     // Shows the single about window.

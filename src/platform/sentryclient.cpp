@@ -13,6 +13,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSysInfo>
 #include <QTimer>
 #include <QUuid>
@@ -34,6 +35,28 @@ QString isoTime(const QDateTime &time)
 QByteArray compact(const QJsonObject &object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+// `text` with the user's home folder written as "~": a report says where in
+// the program something failed, never whose files were involved.
+QString withoutHome(QString text)
+{
+    for (const QString &home : {QDir::homePath(), QDir(QDir::homePath()).canonicalPath()}) {
+        // The whole folder name only: "/home/al" is not in "/home/alice".
+        if (home.size() > 1)
+            text.replace(QRegularExpression(QRegularExpression::escape(home) + QStringLiteral("(?![^/\\s\"'):;,])")),
+                         QStringLiteral("~"));
+    }
+    return text;
+}
+
+// The error's stack as the service reads it: frames oldest first.
+QJsonObject stacktrace(const QStringList &stack)
+{
+    QJsonArray frames;
+    for (auto line = stack.crbegin(); line != stack.crend(); ++line)
+        frames << QJsonObject{{QStringLiteral("function"), withoutHome(*line)}};
+    return QJsonObject{{QStringLiteral("frames"), frames}};
 }
 
 } // namespace
@@ -89,7 +112,8 @@ QByteArray SentryClient::envelope(const QString &id, const QByteArray &itemType,
     return compact(header) + '\n' + compact(itemHeader) + '\n' + payload + '\n';
 }
 
-QString SentryClient::SubmitException(const QString &type, const QString &message, const QString &note, const QString &level)
+QString SentryClient::SubmitException(const QString &type, const QString &message, const QString &note, const QString &level,
+                                      const QStringList &stack)
 {
     if (!isValid())
         return {};
@@ -101,7 +125,10 @@ QString SentryClient::SubmitException(const QString &type, const QString &messag
     app.insert(QStringLiteral("app_name"), m_options.app_name);
     QJsonArray breadcrumbs;
     for (const QString &crumb : std::as_const(m_breadcrumbs))
-        breadcrumbs << QJsonObject{{QStringLiteral("message"), crumb}};
+        breadcrumbs << QJsonObject{{QStringLiteral("message"), withoutHome(crumb)}};
+    QJsonObject exception{{QStringLiteral("type"), withoutHome(type)}, {QStringLiteral("value"), withoutHome(message)}};
+    if (!stack.isEmpty())
+        exception.insert(QStringLiteral("stacktrace"), stacktrace(stack));
     QJsonObject event{
         {QStringLiteral("event_id"), id},
         {QStringLiteral("timestamp"), isoTime(QDateTime::currentDateTimeUtc())},
@@ -109,9 +136,7 @@ QString SentryClient::SubmitException(const QString &type, const QString &messag
         {QStringLiteral("level"), level},
         {QStringLiteral("logger"), QStringLiteral("marvolin")},
         {QStringLiteral("release"), m_release},
-        {QStringLiteral("exception"),
-         QJsonObject{{QStringLiteral("values"),
-                      QJsonArray{QJsonObject{{QStringLiteral("type"), type}, {QStringLiteral("value"), message}}}}}},
+        {QStringLiteral("exception"), QJsonObject{{QStringLiteral("values"), QJsonArray{exception}}}},
         {QStringLiteral("contexts"),
          QJsonObject{{QStringLiteral("app"), app},
                      {QStringLiteral("os"), QJsonObject{{QStringLiteral("name"), QSysInfo::productType()},
@@ -120,7 +145,7 @@ QString SentryClient::SubmitException(const QString &type, const QString &messag
         {QStringLiteral("breadcrumbs"), QJsonObject{{QStringLiteral("values"), breadcrumbs}}},
     };
     if (!note.isEmpty())
-        event.insert(QStringLiteral("message"), QJsonObject{{QStringLiteral("formatted"), note}});
+        event.insert(QStringLiteral("message"), QJsonObject{{QStringLiteral("formatted"), withoutHome(note)}});
     const QByteArray body = envelope(id, "event", compact(event));
     deliver(id, body, m_options.save_before_sending ? store(id, body) : QString());
     return id;
@@ -146,10 +171,12 @@ QString SentryClient::store(const QString &id, const QByteArray &envelope)
 {
     if (m_storageFolder.isEmpty())
         return {};
-    if (!QFileInfo(m_storageFolder).isDir()) {
+    // Reports hold what the user wrote about the error: the folder is the
+    // user's alone, also when it was there before with wider rights.
+    if (!QFileInfo(m_storageFolder).isDir())
         QDir().mkpath(m_storageFolder);
-        QFile::setPermissions(m_storageFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
+    if (!QFile::setPermissions(m_storageFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        return {};
     const QString path = QDir(m_storageFolder).filePath(id + envelopeSuffix);
     if (!FileWriting::replaceWhole(path, envelope, true).isEmpty())
         return {};

@@ -16,7 +16,10 @@ class QNetworkReply;
 // the project's envelope address named by the DSN
 // ("https://<public key>@<host>/<project>"). A report that cannot be
 // delivered is kept in a folder of its own and sent at the next start
-// (SendOfflineExceptions). Nothing it sends carries the DSN or other secrets.
+// (SendOfflineExceptions). Nothing it sends carries the DSN or other secrets,
+// and no text it sends or keeps names the user's home folder: the home path
+// becomes "~" in messages, notes, stack lines and breadcrumbs. Kept reports
+// are readable by the user only.
 class SentryClient : public QObject
 {
     Q_OBJECT
@@ -55,11 +58,12 @@ public:
     // Sends the reports kept while the service could not be reached.
     void SendOfflineExceptions();
 
-    // Reports an error of `type` with `message`, the user's `note` and
-    // `level` ("error"). Returns the report's id ("" when sampled out or the
-    // DSN is unusable). Delivery goes on in the background.
+    // Reports an error of `type` with `message`, the user's `note`, `level`
+    // ("error") and the routines on its call stack, innermost first. Returns
+    // the report's id ("" when sampled out or the DSN is unusable). Delivery
+    // goes on in the background.
     QString SubmitException(const QString &type, const QString &message, const QString &note,
-                            const QString &level = QStringLiteral("error"));
+                            const QString &level = QStringLiteral("error"), const QStringList &stack = {});
 
     // Records how the run ended ("abnormal", "crashed", "exited").
     void EndSession(const QString &status);

@@ -1,5 +1,6 @@
 #include "platform/unhandledexceptions.h"
 
+#include "platform/callstack.h"
 #include "platform/runtimeexception.h"
 
 #include <QCoreApplication>
@@ -15,7 +16,7 @@ void defaultHandler(const UnhandledError &error)
     std::fprintf(stderr, "Unhandled %s: %s (error %d)\n", qPrintable(error.typeName),
                  qPrintable(error.message), error.errorNumber);
     std::fflush(stderr);
-    std::_Exit(error.errorNumber != 0 ? error.errorNumber : 1);
+    std::_Exit(error.exitStatus());
 }
 
 Handler &currentHandler()
@@ -29,6 +30,12 @@ bool &reporting()
 {
     static bool busy = false;
     return busy;
+}
+
+int &reported()
+{
+    static int count = 0;
+    return count;
 }
 
 } // namespace
@@ -49,6 +56,7 @@ UnhandledError describe(std::exception_ptr error)
         result.typeName = QStringLiteral("RuntimeException");
         result.message = e.message();
         result.errorNumber = e.errorNumber();
+        result.stack = CallStack::describe(e.stack());
     } catch (const std::exception &e) {
         result.typeName = QString::fromLatin1(typeid(e).name());
         result.message = QString::fromLocal8Bit(e.what());
@@ -60,7 +68,10 @@ UnhandledError describe(std::exception_ptr error)
 
 void reportCurrent()
 {
-    const UnhandledError error = describe(std::current_exception());
+    UnhandledError error = describe(std::current_exception());
+    if (error.stack.isEmpty())
+        error.stack = CallStack::describe(CallStack::capture(1));
+    ++reported();
     if (reporting()) {
         defaultHandler(error);
         return;
@@ -82,6 +93,16 @@ void guard(const std::function<void()> &work)
     } catch (...) {
         reportCurrent();
     }
+}
+
+int reportedCount()
+{
+    return reported();
+}
+
+int exitStatus(int loopStatus)
+{
+    return loopStatus == 0 && reported() > 0 ? 1 : loopStatus;
 }
 
 } // namespace UnhandledExceptions

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <exception>
 #include <functional>
 
@@ -10,6 +11,14 @@ struct UnhandledError
     QString typeName;
     QString message;
     int errorNumber = 0;
+    // The routines on the call stack, innermost first: where the error was
+    // raised when it recorded that (RuntimeException), else where it was
+    // caught.
+    QStringList stack;
+
+    // The status the program ends with for this error: its number, or 1 when
+    // the number would read as 0 (a crash is never a success).
+    int exitStatus() const { return (errorNumber & 0xff) != 0 ? errorNumber : 1; }
 };
 
 // The one place where escaped exceptions end up. The application replaces the
@@ -31,5 +40,13 @@ UnhandledError describe(std::exception_ptr error);
 
 // Runs `work`, routing anything it throws to the handler.
 void guard(const std::function<void()> &work);
+
+// How many errors reached a handler in this process.
+int reportedCount();
+
+// The status the process ends with when its event loop returned
+// `loopStatus`: never 0 once an error was reported, whatever asked the loop
+// to end afterwards.
+int exitStatus(int loopStatus);
 
 } // namespace UnhandledExceptions

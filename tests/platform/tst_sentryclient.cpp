@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -103,6 +104,7 @@ private Q_SLOTS:
         QCOMPARE(event.payload.value(QStringLiteral("contexts")).toObject().value(QStringLiteral("app")).toObject()
                      .value(QStringLiteral("app_name")).toString(), QStringLiteral("Sentry_Desktop"));
         QVERIFY(!report.body.contains("publickey"));
+        QVERIFY(!exception.contains(QStringLiteral("stacktrace")));
 
         const Envelope session = parse(seen.at(1).body);
         QCOMPARE(session.itemHeader.value(QStringLiteral("type")).toString(), QStringLiteral("session"));
@@ -111,12 +113,49 @@ private Q_SLOTS:
         QVERIFY(client.storedReports().isEmpty());
     }
 
+    // A report says where the program failed, never whose files were
+    // involved: the home folder becomes "~" wherever it shows, but a folder
+    // whose name only begins like it stays.
+    void reportsHoldNoHomePath()
+    {
+        TestHttpServer server;
+        QByteArray body;
+        server.route("POST", QStringLiteral("/api/4/envelope/"), [&body](const TestHttpServer::Request &request) {
+            body = request.body;
+            return TestHttpServer::text("{}", "application/json");
+        });
+        SentryClient client(QStringLiteral("http://k@127.0.0.1:%1/4").arg(server.port()), QString());
+        const QString home = QDir::homePath();
+        client.addBreadcrumb(QStringLiteral("opened ") + home + QStringLiteral("/notes.md"));
+        client.SubmitException(QStringLiteral("RuntimeException"),
+                               QStringLiteral("\"%1/a b.md\" could not be saved; %1x stays").arg(home),
+                               QStringLiteral("It was %1/Documents").arg(home), QStringLiteral("error"),
+                               {QStringLiteral("save()"), QStringLiteral("%1/build/marvolin+0x10").arg(home)});
+        QVERIFY(client.waitForPending(5000));
+        const QJsonObject event = parse(body).payload;
+        const QJsonObject exception = event.value(QStringLiteral("exception")).toObject()
+                                          .value(QStringLiteral("values")).toArray().first().toObject();
+        QCOMPARE(exception.value(QStringLiteral("value")).toString(),
+                 QStringLiteral("\"~/a b.md\" could not be saved; %1x stays").arg(home));
+        QCOMPARE(event.value(QStringLiteral("message")).toObject().value(QStringLiteral("formatted")).toString(),
+                 QStringLiteral("It was ~/Documents"));
+        // Frames go oldest first.
+        const QJsonArray frames = exception.value(QStringLiteral("stacktrace")).toObject().value(QStringLiteral("frames")).toArray();
+        QCOMPARE(frames.first().toObject().value(QStringLiteral("function")).toString(), QStringLiteral("~/build/marvolin+0x10"));
+        QCOMPARE(frames.last().toObject().value(QStringLiteral("function")).toString(), QStringLiteral("save()"));
+        QVERIFY(!body.contains((home + QLatin1Char('/')).toUtf8()));
+    }
+
     // While the service cannot be reached, reports wait on disk (readable by
     // the user only) and go out at the next start; a report the service
     // refuses is not kept.
     void keepsReportsWhileOffline()
     {
         const QString folder = storage(QStringLiteral("reports2"));
+        // A folder that was there before, open to others, is made private.
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                  | QFileDevice::ReadOther | QFileDevice::ExeOther));
         TestHttpServer server;
         int status = 503;
         int received = 0;
@@ -134,6 +173,8 @@ private Q_SLOTS:
             struct stat info {};
             QCOMPARE(::stat(QFile::encodeName(offline.storedReports().first()).constData(), &info), 0);
             QCOMPARE(info.st_mode & 0777, 0600u);
+            QCOMPARE(::stat(QFile::encodeName(folder).constData(), &info), 0);
+            QCOMPARE(info.st_mode & 0777, 0700u);
         }
 
         status = 200;

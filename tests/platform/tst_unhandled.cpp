@@ -10,6 +10,12 @@
 #include <QTimer>
 #include <QtTest>
 
+// Named and kept out of line, so that the error's stack can name it.
+Q_DECL_EXPORT Q_NEVER_INLINE void raiseForTheStack()
+{
+    throw RuntimeException(QStringLiteral("from a timer"), 7);
+}
+
 // Exceptions escaping slots, timers and deferred calls reach the one handler.
 class TestUnhandled : public QObject
 {
@@ -27,13 +33,23 @@ private Q_SLOTS:
     void queuedSlotAndTimer()
     {
         QObject sender;
-        QTimer::singleShot(0, &sender, []() { throw RuntimeException(QStringLiteral("from a timer"), 7); });
+        const int before = UnhandledExceptions::reportedCount();
+        QCOMPARE(UnhandledExceptions::exitStatus(0), before > 0 ? 1 : 0);
+        QTimer::singleShot(0, &sender, []() { raiseForTheStack(); });
         QMetaObject::invokeMethod(&sender, []() { throw std::logic_error("from a queued call"); }, Qt::QueuedConnection);
         QVERIFY(TestEnvironment::waitFor([this]() { return m_errors.size() == 2; }));
         QCOMPARE(m_errors.at(0).message, QStringLiteral("from a timer"));
         QCOMPARE(m_errors.at(0).errorNumber, 7);
         QCOMPARE(m_errors.at(0).typeName, QStringLiteral("RuntimeException"));
         QCOMPARE(m_errors.at(1).message, QStringLiteral("from a queued call"));
+        // The stack of our own error starts where it was raised; another
+        // error's stack shows where it was caught.
+        QVERIFY2(m_errors.at(0).stack.value(0).contains(QLatin1String("raiseForTheStack")), qPrintable(m_errors.at(0).stack.join('\n')));
+        QVERIFY(!m_errors.at(1).stack.isEmpty());
+        // Once an error was reported, the process never ends with 0.
+        QCOMPARE(UnhandledExceptions::reportedCount(), before + 2);
+        QCOMPARE(UnhandledExceptions::exitStatus(0), 1);
+        QCOMPARE(UnhandledExceptions::exitStatus(3), 3);
     }
 
     void deferredCall()
