@@ -1,11 +1,24 @@
 #include "app/auxiliarywindows.h"
 
 #include "app/app.h"
+#include "platform/identity.h"
+#include "windows/windowabout.h"
 #include "windows/windowerrorreport.h"
 
 AuxiliaryWindows AuxiliaryWindows::program(App *app)
 {
     AuxiliaryWindows windows;
     windows.reportError = [app](const UnhandledError &error) { new windowErrorReport(error, app->sentry()); };
+    windows.showAbout = []() {
+        windowAbout::Facts facts;
+        facts.icon = &App::icon512;
+        facts.version = Identity::version();
+        facts.built = App::BuildDateTime();
+        facts.homePage = QUrl(QStringLiteral(MARVOLIN_HOME_PAGE));
+        windowAbout *window = windowAbout::instance(facts);
+        window->show();
+        window->raise();
+        window->activateWindow();
+    };
     return windows;
 }
