@@ -4,6 +4,7 @@
 #include "platform/identity.h"
 #include "windows/windowabout.h"
 #include "windows/windowerrorreport.h"
+#include "windows/windowsettings.h"
 
 AuxiliaryWindows AuxiliaryWindows::program(App *app)
 {
@@ -19,6 +20,13 @@ AuxiliaryWindows AuxiliaryWindows::program(App *app)
         window->show();
         window->raise();
         window->activateWindow();
+    };
+    windows.showSettings = [](QWidget *parent) {
+        windowSettings *window = windowSettings::instance();
+        // Over the front main window, when there is one.
+        if (parent && window->parentWidget() != parent)
+            window->setParent(parent, window->windowFlags());
+        window->ShowModal();
     };
     return windows;
 }

@@ -231,9 +231,11 @@ private Q_SLOTS:
         QVERIFY(MainMenuBar::instance()->entry(QStringLiteral("EditCopy"))->isEnabled());
         QVERIFY(!MainMenuBar::instance()->entry(QStringLiteral("EditUndo"))->isEnabled());
         QVERIFY(MainMenuBar::instance()->entry(QStringLiteral("HelpAbout"))->isEnabled());
-        // Settings and Check for Updates have nothing to open until their
+        // Settings and Check for Updates have nothing to open while no
         // windows are registered.
         const auto enabled = [](const char *name) { return MainMenuBar::instance()->entry(QLatin1String(name))->isEnabled(); };
+        App::instance()->setAuxiliaryWindows({});
+        App::instance()->Event_MenuBarSelected();
         QVERIFY(!enabled("EditSettings"));
         QVERIFY(!enabled("HelpCheckforUpdates"));
         QVERIFY(!App::instance()->_EditSettings_Action());
