@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "platform/identity.h"
+#include "windows/korvantiupdater.h"
 #include "windows/windowabout.h"
 #include "windows/windowerrorreport.h"
 #include "windows/windowsettings.h"
@@ -27,6 +28,12 @@ AuxiliaryWindows AuxiliaryWindows::program(App *app)
         if (parent && window->parentWidget() != parent)
             window->setParent(parent, window->windowFlags());
         window->ShowModal();
+    };
+    windows.checkForUpdates = [app](const QString &bundleIdentifier, const QString &feedAddress, bool silent, const QImage &icon) {
+        // The installer is open: the program quits as Quit does, asking
+        // about unsaved documents.
+        KorvantiUpdater::setQuitHandler([app]() { app->quit(); });
+        KorvantiUpdater::Check(bundleIdentifier, feedAddress, silent, icon);
     };
     return windows;
 }

@@ -1,0 +1,394 @@
+#include "platform/dialogs.h"
+#include "windows/korvantiupdater.h"
+#include "windows/releasenotesviewer.h"
+
+#include "testenvironment.h"
+#include "testhttpserver.h"
+
+#include <QCryptographicHash>
+#include <QDesktopServices>
+#include <QDir>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+const QString bundle = QStringLiteral("com.korvantivuduravuzozezo.marvolin");
+const QByteArray installer = QByteArray("#!installer\n").repeated(2000);
+
+QByteArray md5(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex();
+}
+
+// The files the updater left in the Downloads folder.
+QStringList downloadedFiles()
+{
+    return QDir(QDir(TestEnvironment::home()).filePath(QStringLiteral("Downloads")))
+        .entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+void clearDownloads()
+{
+    QDir folder(QDir(TestEnvironment::home()).filePath(QStringLiteral("Downloads")));
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        folder.remove(name);
+}
+
+} // namespace
+
+// Records what the updater opens with the system.
+class Opener : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public Q_SLOTS:
+    void open(const QUrl &url) { opened << url; }
+};
+
+class TestKorvantiUpdater : public QObject
+{
+    Q_OBJECT
+
+private:
+    TestHttpServer *m_server = nullptr;
+    Opener m_opener;
+    QStringList m_messages;
+    Dialogs::Button m_cancelAnswer = Dialogs::Button::Action;
+    int m_quits = 0;
+
+    QString feedAddress() const { return m_server->url(QStringLiteral("/updater/versions.json")).toString(); }
+
+    // Serves a feed entry for build `build` with one platform entry.
+    void serveFeed(int build, const QString &downloadPath, const QByteArray &digest, const QByteArray &extra = {})
+    {
+        QByteArray entry = "{\"" + bundle.toUtf8() + "\": {\"buildNumber\": " + QByteArray::number(build)
+                           + ", \"versionString\": \"1.2.0\"" + extra + ", \"platforms\": {\"linux\": {\"url\": \""
+                           + m_server->url(downloadPath).toEncoded() + "\"";
+        if (!digest.isNull())
+            entry += ", \"digest\": \"" + digest + "\"";
+        entry += "}}}}";
+        m_server->route("*", QStringLiteral("/updater/versions.json"),
+                        [entry](const TestHttpServer::Request &) { return TestHttpServer::text(entry, "application/json"); });
+    }
+
+    // Runs a check and waits until its window shows or its run has ended.
+    KorvantiUpdater *check(bool silent)
+    {
+        KorvantiUpdater::Check(bundle, feedAddress(), silent, QImage());
+        KorvantiUpdater *updater = KorvantiUpdater::instance();
+        if (!updater)
+            return nullptr;
+        QPointer<KorvantiUpdater> guard(updater);
+        TestEnvironment::waitFor([&guard]() { return !guard || guard->isVisible() || !KorvantiUpdater::instance(); });
+        return guard && guard->isVisible() ? guard.data() : nullptr;
+    }
+
+    // Presses Download and waits until the run has ended.
+    void download(KorvantiUpdater *updater)
+    {
+        QPointer<KorvantiUpdater> guard(updater);
+        updater->buttonDownload()->click();
+        QVERIFY(TestEnvironment::waitFor([&guard]() { return !guard; }));
+        QVERIFY(!KorvantiUpdater::instance());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_opener, "open");
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_opener, "open");
+        KorvantiUpdater::setQuitHandler([this]() { ++m_quits; });
+    }
+
+    void cleanupTestCase()
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        KorvantiUpdater::setQuitHandler({});
+    }
+
+    void init()
+    {
+        m_server = new TestHttpServer(this);
+        m_messages.clear();
+        m_opener.opened.clear();
+        m_quits = 0;
+        m_cancelAnswer = Dialogs::Button::Action;
+        Dialogs::setResponder({[this](const Dialogs::Message &message) {
+                                   m_messages << message.message;
+                                   return message.cancelVisible ? m_cancelAnswer : Dialogs::Button::Action;
+                               },
+                               {}, {}, {}, {}});
+        clearDownloads();
+    }
+
+    void cleanup()
+    {
+        QVERIFY(TestEnvironment::waitFor([]() { return !KorvantiUpdater::instance(); }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete m_server;
+        Dialogs::clearResponder();
+    }
+
+    // Whatever the feed says, a run that offers nothing tells the user only
+    // when asked, tears down, and the next check starts afresh.
+    void feedsThatOfferNothing_data()
+    {
+        QTest::addColumn<int>("headStatus");
+        QTest::addColumn<int>("getStatus");
+        QTest::addColumn<QByteArray>("feed");
+        QTest::addColumn<QString>("message");
+        const QByteArray current = "{\"" + bundle.toUtf8() + "\": {\"buildNumber\": 39, \"platforms\": {}}}";
+        QTest::newRow("probe 404: nothing at all") << 404 << 200 << current << "";
+        QTest::newRow("probe 503: nothing at all") << 503 << 200 << current << "";
+        QTest::newRow("feed 404") << 200 << 404 << current << KorvantiUpdater::TextServerUnavailable;
+        QTest::newRow("the build running") << 200 << 200 << current << KorvantiUpdater::TextUpdateUnavailable;
+        QTest::newRow("not JSON") << 200 << 200 << QByteArray("<html>oops</html>") << KorvantiUpdater::TextServerUnavailable;
+        QTest::newRow("wrong shape") << 200 << 200 << QByteArray("{\"" + bundle.toUtf8() + "\": {\"buildNumber\": 40, \"platforms\": [\"linux\"]}}")
+                                     << KorvantiUpdater::TextServerUnavailable;
+    }
+
+    void feedsThatOfferNothing()
+    {
+        QFETCH(int, headStatus);
+        QFETCH(int, getStatus);
+        QFETCH(QByteArray, feed);
+        QFETCH(QString, message);
+        m_server->route("HEAD", QStringLiteral("/updater/versions.json"),
+                        [headStatus](const TestHttpServer::Request &) { return TestHttpServer::text("", "text/plain", headStatus); });
+        m_server->route("GET", QStringLiteral("/updater/versions.json"),
+                        [feed, getStatus](const TestHttpServer::Request &) { return TestHttpServer::text(feed, "application/json", getStatus); });
+        for (const bool silent : {true, false}) {
+            m_messages.clear();
+            QVERIFY(!check(silent));
+            QVERIFY(TestEnvironment::waitFor([]() { return !KorvantiUpdater::instance(); }));
+            QCOMPARE(m_messages, silent || message.isEmpty() ? QStringList() : QStringList{message});
+        }
+        QCOMPARE(m_server->requests().size(), headStatus == 200 ? 4 : 2);
+    }
+
+    // A server that cannot be reached is reported unless silent; an address
+    // that is not HTTPS is never asked.
+    void unreachableOrUnsafeServer()
+    {
+        const QString closed = m_server->url(QStringLiteral("/updater/versions.json")).toString();
+        delete m_server;
+        m_server = nullptr;
+        KorvantiUpdater::Check(bundle, closed, true, QImage());
+        QVERIFY(m_messages.isEmpty());
+        KorvantiUpdater::Check(bundle, closed, false, QImage());
+        QCOMPARE(m_messages, QStringList{KorvantiUpdater::TextServerUnavailable});
+        KorvantiUpdater::Check(bundle, QStringLiteral("http://updates.example.com/updater/versions.json"), false, QImage());
+        QCOMPARE(m_messages.size(), 2);
+        QVERIFY(!KorvantiUpdater::instance());
+        m_server = new TestHttpServer(this);
+    }
+
+    // A newer build opens the window, silent or not; a second check meanwhile
+    // does nothing.
+    void offersANewerBuild()
+    {
+        serveFeed(40, QStringLiteral("/dl/marvolin.deb"), md5(installer));
+        KorvantiUpdater *updater = check(true);
+        QVERIFY(updater);
+        QVERIFY(updater->isModal());
+        QCOMPARE(updater->windowTitle(), KorvantiUpdater::TextUpdateAvailable);
+        QCOMPARE(updater->labelUpdate()->text(), KorvantiUpdater::TextUpdateAvailable);
+        QCOMPARE(updater->labelCurrentVersion()->text(), QStringLiteral("Current Version: 1.1.1"));
+        QCOMPARE(updater->labelNewVersion()->text(), QStringLiteral("New Version: 1.2.0"));
+        QCOMPARE(updater->pages()->currentIndex(), 0);
+        const qsizetype asked = m_server->requests().size();
+        KorvantiUpdater::Check(bundle, feedAddress(), false, QImage());
+        QCOMPARE(m_server->requests().size(), asked);
+        QCOMPARE(KorvantiUpdater::instance(), updater);
+
+        // Cancel asks first; No changes nothing, Yes ends the run.
+        m_cancelAnswer = Dialogs::Button::Cancel;
+        updater->buttonCancel()->click();
+        QCOMPARE(KorvantiUpdater::instance(), updater);
+        QVERIFY(updater->isVisible());
+        m_cancelAnswer = Dialogs::Button::Action;
+        QTest::keyClick(updater, Qt::Key_Escape);
+        QVERIFY(!KorvantiUpdater::instance());
+        QCOMPARE(m_messages.size(), 2);
+        QVERIFY(m_opener.opened.isEmpty());
+        QVERIFY(check(false)); // afresh
+        updater = KorvantiUpdater::instance();
+        updater->buttonCancel()->click();
+    }
+
+    // The download: only a file whose digest matched is moved to its own
+    // name and opened, and then the program quits through the shell's Quit.
+    // Everything else ends the run with a message and leaves nothing behind.
+    void downloads_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("digest");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("cutOff");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("files");
+        const QByteArray right = md5(installer);
+        QTest::newRow("right digest") << "/dl/marvolin.deb" << right << 200 << false << "" << QStringList{"marvolin.deb"};
+        QTest::newRow("upper-case digest") << "/dl/marvolin.deb" << right.toUpper() << 200 << false << "" << QStringList{"marvolin.deb"};
+        QTest::newRow("wrong digest") << "/dl/marvolin.deb" << md5("other") << 200 << false << KorvantiUpdater::TextDigestMismatch << QStringList{};
+        QTest::newRow("404") << "/dl/marvolin.deb" << right << 404 << false << KorvantiUpdater::TextDownloadFailed << QStringList{};
+        QTest::newRow("cut off") << "/dl/marvolin.deb" << right << 200 << true << KorvantiUpdater::TextDownloadFailed << QStringList{};
+        QTest::newRow("a name with folders") << "/dl/..%2F..%2F.local%2Fevil.deb" << right << 200 << false << "" << QStringList{"evil.deb"};
+        QTest::newRow("a leading dot") << "/dl/.profile" << right << 200 << false << "" << QStringList{"profile"};
+        QTest::newRow("a name that exists") << "/dl/taken.deb" << right << 200 << false << "" << QStringList{"taken (1).deb", "taken.deb"};
+    }
+
+    void downloads()
+    {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, digest);
+        QFETCH(int, status);
+        QFETCH(bool, cutOff);
+        QFETCH(QString, message);
+        QFETCH(QStringList, files);
+        const QString folder = QDir(TestEnvironment::home()).filePath(QStringLiteral("Downloads"));
+        TestEnvironment::writeFile(QDir(folder).filePath(QStringLiteral("taken.deb")), "mine");
+        if (!files.contains(QStringLiteral("taken.deb")))
+            QFile::remove(QDir(folder).filePath(QStringLiteral("taken.deb")));
+
+        serveFeed(40, path, digest);
+        m_server->route("GET", QUrl::fromPercentEncoding(path.toUtf8()), [status, cutOff](const TestHttpServer::Request &) {
+            TestHttpServer::Response response = TestHttpServer::text(status == 200 ? installer : QByteArray("<h1>Not Found</h1>"),
+                                                                      "application/octet-stream", status);
+            if (cutOff)
+                response.headers.append({"Content-Length", QByteArray::number(installer.size() * 2)});
+            return response;
+        });
+        KorvantiUpdater *updater = check(false);
+        QVERIFY(updater);
+        download(updater);
+
+        QCOMPARE(downloadedFiles(), files);
+        if (message.isEmpty()) {
+            QCOMPARE(m_messages, QStringList());
+            const QString opened = QDir(folder).filePath(files.first());
+            QCOMPARE(m_opener.opened, QList<QUrl>{QUrl::fromLocalFile(opened)});
+            QFile file(opened);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), installer);
+            QCOMPARE(m_quits, 1);
+        } else {
+            QCOMPARE(m_messages, QStringList{message});
+            QVERIFY(m_opener.opened.isEmpty());
+            QCOMPARE(m_quits, 0);
+        }
+        if (files.contains(QStringLiteral("taken.deb"))) {
+            QFile mine(QDir(folder).filePath(QStringLiteral("taken.deb")));
+            QVERIFY(mine.open(QIODevice::ReadOnly));
+            QCOMPARE(mine.readAll(), QByteArray("mine"));
+        }
+    }
+
+    // An entry without a digest is not offered: nothing unchecked is opened.
+    void noDigestNoOffer()
+    {
+        serveFeed(40, QStringLiteral("/dl/marvolin.deb"), QByteArray());
+        QVERIFY(!check(false));
+        QCOMPARE(m_messages, QStringList{KorvantiUpdater::TextUpdateUnavailable});
+    }
+
+    // Cancelled during the download: nothing arrives afterwards, nothing is
+    // left, and the next check starts afresh.
+    void cancelDuringTheDownload()
+    {
+        serveFeed(40, QStringLiteral("/dl/slow.deb"), md5(installer));
+        m_server->route("GET", QStringLiteral("/dl/slow.deb"), [](const TestHttpServer::Request &) {
+            TestHttpServer::Response response = TestHttpServer::text(installer, "application/octet-stream");
+            response.delayMs = 1500;
+            return response;
+        });
+        QPointer<KorvantiUpdater> updater = check(false);
+        QVERIFY(updater);
+        updater->buttonDownload()->click();
+        QCOMPARE(updater->pages()->currentIndex(), 1);
+        QCOMPARE(updater->windowTitle(), KorvantiUpdater::TextDownloadingTitle);
+        QVERIFY(!updater->buttonDownload()->isVisible());
+        QVERIFY(updater->buttonCancel()->isDefault());
+        updater->buttonCancel()->click();
+        QVERIFY(!KorvantiUpdater::instance());
+        QTest::qWait(2000);
+        QVERIFY(!updater);
+        QVERIFY(m_opener.opened.isEmpty());
+        QCOMPARE(downloadedFiles(), QStringList());
+        QVERIFY(check(true));
+        KorvantiUpdater::instance()->buttonCancel()->click();
+    }
+
+    // The window collapses into its progress view once Download is pressed:
+    // 172 points high, the progress near its top, Cancel in its bottom row.
+    void collapsesIntoTheProgressView()
+    {
+        m_server->route("GET", QStringLiteral("/updater/versions.json"), [](const TestHttpServer::Request &) {
+            TestHttpServer::Response response;
+            response.noAnswer = true;
+            return response;
+        });
+        KorvantiUpdater updater(bundle, feedAddress(), false, true, QImage());
+        QCOMPARE(updater.size(), QSize(600, 482));
+        for (int step = 0; step < 14; ++step)
+            updater.onAnimation();
+        QCOMPARE(updater.height(), 172);
+        QCOMPARE(updater.pages()->geometry(), QRect(0, 12, 600, 197));
+        QCOMPARE(updater.buttonCancel()->pos(), QPoint(264, 132));
+        QCOMPARE(updater.buttonDownload()->pos(), QPoint(480, 132));
+        updater.onAnimation();
+        QCOMPARE(updater.height(), 172);
+    }
+
+    // The release notes come from their HTTPS (here: loopback) address with
+    // the updater's user agent, inside a page of ours: their scripts do not
+    // run, they load nothing but HTTPS, and a followed link opens in the
+    // system's browser.
+    void releaseNotes()
+    {
+        QList<TestHttpServer::Request> seen;
+        connect(m_server, &TestHttpServer::requestReceived, this, [&seen](const TestHttpServer::Request &request) { seen << request; });
+        const QByteArray notes = "<!DOCTYPE html><html><body style=\"margin:0\">"
+                                 "<a href=\"https://example.com/more\" style=\"display:block;width:100%;height:300px\">More</a>"
+                                 "<img src=\"http://localhost:" + QByteArray::number(m_server->port()) + "/plain.png\">"
+                                 "<img src=\"/picture.png\">"
+                                 "<script>new Image().src = '/ran.png';</script></body></html>";
+        m_server->route("GET", QStringLiteral("/notes.html"), [notes](const TestHttpServer::Request &) { return TestHttpServer::text(notes, "text/html"); });
+        serveFeed(40, QStringLiteral("/dl/marvolin.deb"), md5(installer),
+                  ", \"notes\": \"" + m_server->url(QStringLiteral("/notes.html")).toEncoded() + "\"");
+        KorvantiUpdater *updater = check(false);
+        QVERIFY(updater);
+        QCOMPARE(updater->viewerChanges()->notes(), m_server->url(QStringLiteral("/notes.html")));
+        const auto requested = [&seen](const QString &path) {
+            return std::any_of(seen.cbegin(), seen.cend(), [&path](const TestHttpServer::Request &r) { return r.path == path; });
+        };
+        QVERIFY(TestEnvironment::waitFor([&requested]() { return requested(QStringLiteral("/picture.png")); }, 30000));
+        for (const TestHttpServer::Request &request : std::as_const(seen)) {
+            if (request.path == QLatin1String("/notes.html"))
+                QCOMPARE(request.headers.value("user-agent"), ReleaseNotesViewer::userAgent());
+        }
+        QTest::qWait(300);
+        QVERIFY(!requested(QStringLiteral("/ran.png")));
+        QVERIFY(!requested(QStringLiteral("/plain.png")));
+
+        QWidget *surface = updater->viewerChanges()->focusProxy();
+        QVERIFY(surface);
+        QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(100, 100));
+        QVERIFY(TestEnvironment::waitFor([this]() { return !m_opener.opened.isEmpty(); }));
+        QCOMPARE(m_opener.opened, QList<QUrl>{QUrl(QStringLiteral("https://example.com/more"))});
+        QCOMPARE(updater->viewerChanges()->notes(), m_server->url(QStringLiteral("/notes.html")));
+        updater->buttonCancel()->click();
+    }
+};
+
+MARVOLIN_TEST_MAIN(TestKorvantiUpdater)
+#include "tst_korvantiupdater.moc"
