@@ -4,6 +4,7 @@
 #include "editor/korvantisyntaxeditor.h"
 #include "git/filegit.h"
 #include "platform/dialogs.h"
+#include "platform/menuhandlers.h"
 #include "platform/settingsprovider.h"
 #include "preview/markdownviewer.h"
 #include "ui/controls/containerfind.h"
@@ -468,6 +469,35 @@ private Q_SLOTS:
         QVERIFY(!doc.file->buttonSearch()->State());
         QCOMPARE(doc.file->canvasBackdropTop()->geometry(), QRect(0, 30, 1000, 670));
         QCOMPARE(marked(), QStringLiteral("Beta,beta"));
+    }
+
+    // The Edit menu acts on the pane that has the focus: the preview's page
+    // selection, or the editor's operations (Undo only there).
+    void editMenuFollowsTheFocusedPane()
+    {
+        SettingsProvider::instance()->setValue(QStringLiteral("defaultView"), QStringLiteral("2"));
+        const QString path = write(QStringLiteral("edit.md"), "# Edit\n\nSome words.\n");
+        Document doc(path);
+        QVERIFY(doc.ready());
+        doc.file->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(doc.file.get()));
+
+        doc.file->viewer()->setFocus();
+        QVERIFY(TestEnvironment::waitFor([&]() { return doc.file->viewer()->isAncestorOf(QApplication::focusWidget()); }));
+        QVERIFY(MenuHandlers::canHandle(QStringLiteral("EditCopy")));
+        QVERIFY(!MenuHandlers::canHandle(QStringLiteral("EditUndo")));
+        QVERIFY(MenuHandlers::dispatch(QStringLiteral("EditSelectAll")));
+        QVERIFY(TestEnvironment::waitFor([&]() {
+            return doc.file->viewer()->executeJavaScriptSync(QStringLiteral("window.getSelection().toString()")).toString()
+                .contains(QStringLiteral("Some words."));
+        }));
+
+        doc.file->editor()->setFocus();
+        QVERIFY(TestEnvironment::waitFor([&]() { return doc.file->editor()->isAncestorOf(QApplication::focusWidget())
+                                                        || QApplication::focusWidget() == doc.file->editor(); }));
+        QVERIFY(MenuHandlers::canHandle(QStringLiteral("EditUndo")));
+        QVERIFY(MenuHandlers::dispatch(QStringLiteral("EditSelectAll")));
+        QVERIFY(TestEnvironment::waitFor([&]() { return doc.file->editor()->SelText() == QLatin1String("# Edit\n\nSome words.\n"); }));
     }
 
     // The git button shows the file's status, and its menu follows it.
