@@ -10,7 +10,7 @@
 // Runs alternate between the two, after one warm-up run of each; each figure
 // is the median. The last line reads "doc_ms=T preview_ms=T".
 #include "document/markdownfile.h"
-#include "largedocument.h"
+#include "previewtiming.h"
 #include "platform/specialfolders.h"
 #include "preview/markdownviewer.h"
 
@@ -29,12 +29,6 @@ namespace {
 
 const int runs = 7;
 
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
-
 // Runs the event loop until `signal` of `sender` arrives; returns the
 // milliseconds since `timer` started, or -1 after 120 seconds without it.
 template<typename Sender, typename Signal>
@@ -50,20 +44,6 @@ double until(Sender *sender, Signal signal, const QElapsedTimer &timer)
     loop.exec();
     QObject::disconnect(connection);
     return at;
-}
-
-// Until the page has laid out what it rendered.
-double settled(MarkdownViewer *viewer, const QElapsedTimer &timer)
-{
-    viewer->executeJavaScriptSync(QStringLiteral("document.body.offsetHeight"), 60000);
-    return timer.nsecsElapsed() / 1e6;
-}
-
-void pause(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 } // namespace
@@ -123,7 +103,7 @@ int main(int argc, char **argv)
             timer.start();
             viewer.LoadContent(text);
             preview = until(&viewer, &MarkdownViewer::HeadingsAvailable, timer);
-            previewSettled = settled(&viewer, timer);
+            previewSettled = untilSettled(viewer, timer);
         }
         pause(300);
         double document = -1, documentSettled = -1;
@@ -133,7 +113,7 @@ int main(int argc, char **argv)
             timer.restart();
             file.show();
             document = until(&file, &MarkdownFile::HeadingsAvailable, timer);
-            documentSettled = settled(file.viewer(), timer);
+            documentSettled = untilSettled(*file.viewer(), timer);
         }
         pause(300);
         if (preview < 0 || document < 0) {

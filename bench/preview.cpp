@@ -7,7 +7,7 @@
 //
 // Each figure is the median of several runs after one warm-up run, which pays
 // for starting the web engine. The last line reads "first_ms=T update_ms=T".
-#include "largedocument.h"
+#include "previewtiming.h"
 #include "platform/specialfolders.h"
 #include "preview/markdownviewer.h"
 
@@ -35,12 +35,6 @@ QString readDocument(const QString &file)
     return QString::fromUtf8(in.readAll());
 }
 
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
-
 // Waits for the viewer's next heading tree and returns the milliseconds since
 // `timer` started; -1 after 60 seconds without one.
 double untilHeadings(MarkdownViewer &viewer, const QElapsedTimer &timer)
@@ -58,22 +52,6 @@ double untilHeadings(MarkdownViewer &viewer, const QElapsedTimer &timer)
         loop.exec();
     QObject::disconnect(connection);
     return at;
-}
-
-// Milliseconds until the page has finished its current work (rendering,
-// highlighting and laying out), measured by a script that answers only then.
-double untilSettled(MarkdownViewer &viewer, const QElapsedTimer &timer)
-{
-    viewer.executeJavaScriptSync(QStringLiteral("document.body.offsetHeight"), 60000);
-    return timer.nsecsElapsed() / 1e6;
-}
-
-// Lets the page paint what it laid out before the next measurement.
-void pause(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 } // namespace

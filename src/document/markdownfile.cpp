@@ -35,6 +35,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScopedValueRollback>
 #include <QShortcut>
 #include <QWebEnginePage>
 
@@ -46,17 +47,6 @@ const QString exportRequest = QStringLiteral("export");
 const int headerHeight = 30;
 const int splitterThickness = 4;
 const int findHeight = 30;
-
-// Sets a flag for as long as it lives, even when what it guards throws.
-class FlagScope
-{
-public:
-    explicit FlagScope(bool &flag) : m_flag(flag) { m_flag = true; }
-    ~FlagScope() { m_flag = false; }
-
-private:
-    bool &m_flag;
-};
 
 FrontMatter split(const QString &text)
 {
@@ -595,7 +585,8 @@ bool MarkdownFile::SaveChanges(bool saveAs)
 {
     if (!m_isEditable)
         return false;
-    FlagScope writing(m_isWriting);
+    // True until the save ends, whichever way it ends.
+    const QScopedValueRollback<bool> writing(m_isWriting, true);
     QString target = m_path;
     if (target.isEmpty() || saveAs) {
         Dialogs::FileRequest request;

@@ -1,10 +1,20 @@
 #pragma once
 
-// The benchmarks' own large Markdown document: about 250 KB of sections,
-// lists, code blocks, tables and links, like a long API reference.
+// What the preview benchmarks share: their own large Markdown document and
+// the ways they wait for and sum up a rendering.
+#include "preview/markdownviewer.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QList>
 #include <QString>
 #include <QTextStream>
+#include <QTimer>
 
+#include <algorithm>
+
+// About 250 KB of sections, lists, code blocks, tables and links, like a long
+// API reference.
 inline QString builtInDocument()
 {
     QString text;
@@ -30,4 +40,26 @@ inline QString builtInDocument()
                "[operation" << section + 1 << "](#storageoperation" << section + 1 << "path-options-callback).\n\n";
     }
     return text;
+}
+
+inline double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+// Milliseconds until the page has finished its current work (rendering,
+// highlighting and laying out), measured by a script that answers only then.
+inline double untilSettled(MarkdownViewer &viewer, const QElapsedTimer &timer)
+{
+    viewer.executeJavaScriptSync(QStringLiteral("document.body.offsetHeight"), 60000);
+    return timer.nsecsElapsed() / 1e6;
+}
+
+// Lets the page paint what it laid out before the next measurement.
+inline void pause(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
