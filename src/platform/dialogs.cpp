@@ -111,7 +111,7 @@ std::optional<MenuItem> popUpMenu(const QList<MenuItem> &items, QWidget *parent)
     const auto isSeparator = [](const MenuItem &item) { return item.text == QLatin1String("-"); };
     if (responder().menu) {
         const int chosen = responder().menu(items);
-        if (chosen < 0 || chosen >= items.size() || isSeparator(items.at(chosen)))
+        if (chosen < 0 || chosen >= items.size() || isSeparator(items.at(chosen)) || !items.at(chosen).enabled)
             return std::nullopt;
         return items.at(chosen);
     }
@@ -124,6 +124,7 @@ std::optional<MenuItem> popUpMenu(const QList<MenuItem> &items, QWidget *parent)
             continue;
         }
         QAction *action = menu.addAction(QString(item.text).replace(QLatin1Char('&'), QLatin1String("&&")));
+        action->setEnabled(item.enabled);
         actions << action;
     }
     QAction *chosen = menu.exec(QCursor::pos());

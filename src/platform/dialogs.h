@@ -52,6 +52,8 @@ struct MenuItem
 {
     QString text;
     QVariant tag;
+    // A disabled item shows greyed and cannot be chosen.
+    bool enabled = true;
 };
 
 // Shows a modal message dialog and returns the button that closed it.
@@ -81,7 +83,8 @@ struct Responder
     // the one file chosen.
     std::function<QStringList(const FileRequest &)> openFiles;
     // Answers popUpMenu with the index of the chosen item, or -1 to dismiss
-    // the menu; a separator's index counts as dismissing it.
+    // the menu; a separator's or a disabled item's index counts as dismissing
+    // it.
     std::function<int(const QList<MenuItem> &)> menu;
 };
 void setResponder(const Responder &responder);
