@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPaintEvent>
+#include <QTimer>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
@@ -143,6 +144,7 @@ void lsWindow::ShowModal()
 void lsWindow::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
+    flushWindowSettings();
     if (m_modalLoop)
         m_modalLoop->quit();
 }
@@ -158,14 +160,46 @@ void lsWindow::paintEvent(QPaintEvent *event)
 void lsWindow::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
-    updateWindowSettings();
+    scheduleWindowSettings();
 }
 
 void lsWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     Resized();
-    updateWindowSettings();
+    scheduleWindowSettings();
+}
+
+void lsWindow::scheduleWindowSettings()
+{
+    if (m_isSettingWindowBounds)
+        return;
+    if (!remembersBounds()) {
+        updateWindowSettings();
+        return;
+    }
+    // A drag moves and resizes many times a second: the settings file is
+    // written once the window has come to rest.
+    if (!m_boundsTimer) {
+        m_boundsTimer = new QTimer(this);
+        m_boundsTimer->setSingleShot(true);
+        m_boundsTimer->setInterval(boundsSettleMs);
+        connect(m_boundsTimer, &QTimer::timeout, this, &lsWindow::updateWindowSettings);
+    }
+    m_boundsTimer->start();
+}
+
+void lsWindow::flushWindowSettings()
+{
+    if (m_boundsTimer && m_boundsTimer->isActive()) {
+        m_boundsTimer->stop();
+        updateWindowSettings();
+    }
+}
+
+lsWindow::~lsWindow()
+{
+    flushWindowSettings();
 }
 
 void lsWindow::changeEvent(QEvent *event)
@@ -173,6 +207,6 @@ void lsWindow::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && windowState().testFlag(Qt::WindowMaximized)) {
         m_isMaximizing = true;
-        updateWindowSettings();
+        scheduleWindowSettings();
     }
 }

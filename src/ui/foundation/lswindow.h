@@ -4,11 +4,13 @@
 
 class QEventLoop;
 class QPainter;
+class QTimer;
 
 // Base of every window of the program. A window opens (at its first show) with
 // the window-blue background and on the screen nearest to it. A window with a
 // WindowSettingsName also remembers its bounds: they are written to the
-// settings key "windowPosition" + name at every move, resize and maximise, and
+// settings key "windowPosition" + name once a move, resize or maximise has
+// settled (and when the window hides or goes), and
 // restored when it opens (unless the setting "rememberWindowPosition" is off).
 // A window without remembered bounds is centred on its nearest screen.
 class lsWindow : public QWidget
@@ -17,6 +19,10 @@ class lsWindow : public QWidget
 
 public:
     explicit lsWindow(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::Window);
+    ~lsWindow() override;
+
+    // How long the bounds must stay put before they are written.
+    static constexpr int boundsSettleMs = 300;
 
     // Suffix of the settings key for the bounds; empty: neither restored nor saved.
     QString WindowSettingsName() const { return m_windowSettingsName; }
@@ -30,6 +36,8 @@ public:
 
     // Saves the bounds record when this window remembers its bounds.
     void updateWindowSettings();
+    // Saves a record that waits for the bounds to settle, now.
+    void flushWindowSettings();
 
     // Keeps the window on its nearest screen, or with `centre` centres it there.
     void moveToNearestDisplay(bool centre);
@@ -67,10 +75,12 @@ private:
     bool remembersBounds() const;
     QString settingsKey() const;
     bool restoreBounds();
+    void scheduleWindowSettings();
 
     QString m_windowSettingsName;
     bool m_isMaximizing = false;
     bool m_isSettingWindowBounds = false;
     bool m_opened = false;
     QEventLoop *m_modalLoop = nullptr;
+    QTimer *m_boundsTimer = nullptr;
 };

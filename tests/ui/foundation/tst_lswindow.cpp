@@ -99,6 +99,27 @@ private Q_SLOTS:
         QVERIFY(!again.isSettingWindowBounds());
     }
 
+    // A drag writes the settings file once, when the window comes to rest,
+    // with the bounds it came to rest at.
+    void boundsAreWrittenOnceSettled()
+    {
+        Window window(QStringLiteral("MainWindow"));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::qWait(lsWindow::boundsSettleMs * 2);
+        const QString before = SettingsProvider::instance()->Lookup(QStringLiteral("windowPositionMainWindow"), QString());
+        for (int step = 1; step <= 20; ++step)
+            window.setGeometry(10 + step, 20 + step, 300 + step, 200);
+        QCOMPARE(SettingsProvider::instance()->Lookup(QStringLiteral("windowPositionMainWindow"), QString()), before);
+        QVERIFY(TestEnvironment::waitFor([]() { return record(QStringLiteral("MainWindow")).value("width").toInt() == 320; }));
+        QCOMPARE(record(QStringLiteral("MainWindow")).value("left").toInt(), 30);
+
+        // Closing at once still stores where the window was.
+        window.setGeometry(70, 80, 320, 200);
+        window.close();
+        QCOMPARE(record(QStringLiteral("MainWindow")).value("left").toInt(), 70);
+    }
+
     void resizedComesBeforeTheSave()
     {
         Window window(QStringLiteral("AIAgent"));
@@ -160,7 +181,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(window.geometry(), centred(QSize(260, 180)));
         window.move(10, 20);
-        QTest::qWait(20);
+        QTest::qWait(lsWindow::boundsSettleMs * 2);
         QCOMPARE(settings->Lookup(QStringLiteral("windowPositionMainWindow"), QString()) != stored, writes);
         QVERIFY(!window.isMaximizing());
     }
