@@ -83,6 +83,18 @@ QString assigned(const QString &listText, const QString &nativePath, bool pinned
     return QString::fromUtf8(QJsonDocument(entries).toJson(QJsonDocument::Compact));
 }
 
+QStringList files()
+{
+    QStringList pinned;
+    const QJsonArray entries = QJsonDocument::fromJson(listText().toUtf8()).array();
+    for (const QJsonValue &entry : entries) {
+        const QString file = resolve(entry);
+        if (!file.isEmpty())
+            pinned << file;
+    }
+    return pinned;
+}
+
 bool isPinned(const QString &nativePath)
 {
     return !nativePath.isEmpty() && contains(listText(), nativePath);

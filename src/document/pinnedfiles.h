@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The pinned files: the setting "pinnedFiles", a compact JSON array of the
 // pinned files' saved-info strings (their native paths), the most recently
@@ -11,6 +12,10 @@ namespace PinnedFiles {
 
 // Whether the file is in the list; false for "".
 bool isPinned(const QString &nativePath);
+
+// The pinned files in saved order (most recently pinned first); entries that
+// name no file are left out.
+QStringList files();
 
 // Pins the file first in the list, or unpins it, dropping every other entry
 // that names it; entries that name no file stay. Stores the list even when

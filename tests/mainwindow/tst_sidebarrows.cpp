@@ -1,0 +1,230 @@
+#include "mainwindow/filestates.h"
+#include "mainwindow/folderwalk.h"
+#include "mainwindow/openablefile.h"
+#include "mainwindow/sidebarrows.h"
+
+#include "testenvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+#include <unistd.h>
+
+using SidebarRows::Kind;
+using SidebarRows::RowState;
+
+// The window-free decisions of the main window: row texts, the title's
+// shortening, the icon hit areas, folders, the change test and what a file
+// handed over may be.
+class TestSidebarRows : public QObject
+{
+    Q_OBJECT
+
+private:
+    QString folder(const QString &name)
+    {
+        const QString path = QDir(TestEnvironment::home()).filePath(name);
+        QDir(path).removeRecursively();
+        QDir().mkpath(path);
+        return path;
+    }
+
+private Q_SLOTS:
+    void rowLabels_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("file") << "/docs/notes.md" << "notes.md";
+        QTest::newRow("index") << "/docs/guide/index.md" << "guide \u203A index.md";
+        QTest::newRow("index in capitals") << "/docs/guide/Index.MD" << "guide \u203A Index.MD";
+        QTest::newRow("untitled") << "" << "Untitled Document";
+    }
+    void rowLabels()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, label);
+        QCOMPARE(SidebarRows::rowLabel(path), label);
+    }
+
+    void shortening_data()
+    {
+        QTest::addColumn<int>("budget");
+        QTest::addColumn<QString>("shortened");
+        QTest::newRow("9") << 9 << "abcd\u2026ghij";
+        QTest::newRow("8") << 8 << "abc\u2026hij";
+        QTest::newRow("3") << 3 << "a\u2026j";
+        QTest::newRow("1") << 1 << "\u2026";
+        QTest::newRow("0") << 0 << "\u2026";
+        QTest::newRow("10") << 10 << "abcdefghij";
+    }
+    void shortening()
+    {
+        QFETCH(int, budget);
+        QFETCH(QString, shortened);
+        QCOMPARE(SidebarRows::shortenString(QStringLiteral("abcdefghij"), budget), shortened);
+    }
+
+    // One character per pixel: a path that fits still loses its middle,
+    // one that does not is cut one step past the first fit.
+    void shorteningToWidth()
+    {
+        const auto oneEach = [](const QString &text) { return int(text.size()); };
+        QCOMPARE(SidebarRows::shortenToWidth(QStringLiteral("/Users/me/a.md"), 460, oneEach), QStringLiteral("/Users\u2026e/a.md"));
+        const QString shortened = SidebarRows::shortenToWidth(QString(40, QLatin1Char('x')), 20, oneEach);
+        QVERIFY(shortened.size() <= 20);
+        QVERIFY(shortened.contains(QChar(0x2026)));
+    }
+
+    // The bands of a 200-point list: the close box between 182 and 192
+    // (both excluded), the pin left of it, or at the edge when pinned.
+    void hitAreas_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("pinned");
+        QTest::addColumn<bool>("editable");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QList<int>>("closeHits");
+        QTest::addColumn<QList<int>>("pinHits");
+        QTest::newRow("unpinned") << int(Kind::Document) << false << true << 200 << QList<int>{183, 191}
+                                  << QList<int>{158, 165, 173, 174};
+        QTest::newRow("pinned") << int(Kind::Document) << true << true << 200 << QList<int>{} << QList<int>{176, 182, 183, 191, 192};
+        QTest::newRow("scroll bar") << int(Kind::Document) << false << true << 182 << QList<int>{165, 173}
+                                    << QList<int>{140, 156};
+        QTest::newRow("read-only") << int(Kind::Document) << false << false << 200 << QList<int>{} << QList<int>{};
+        QTest::newRow("heading") << int(Kind::Heading) << false << true << 200 << QList<int>{} << QList<int>{};
+        QTest::newRow("home") << int(Kind::Home) << false << true << 200 << QList<int>{} << QList<int>{};
+    }
+    void hitAreas()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, pinned);
+        QFETCH(bool, editable);
+        QFETCH(int, width);
+        QFETCH(QList<int>, closeHits);
+        QFETCH(QList<int>, pinHits);
+        const RowState row{Kind(kind), pinned, editable};
+        QList<int> close, pin;
+        for (int x : {140, 156, 157, 158, 165, 173, 174, 175, 176, 182, 183, 191, 192, 193}) {
+            if (SidebarRows::isOverCloseIcon(row, x, width))
+                close << x;
+            if (SidebarRows::isOverPinIcon(row, x, width))
+                pin << x;
+        }
+        QCOMPARE(close, closeHits);
+        QCOMPARE(pin, pinHits);
+    }
+
+    // What is painted where matches what is hit.
+    void paintedIconsMatchTheirHitAreas()
+    {
+        const SidebarRows::CellLayout unpinned = SidebarRows::cellLayout({Kind::Document, false, true}, 0, 200, 30, QSize(12, 14));
+        QCOMPARE(unpinned.close, QRect(182, 8, 10, 14));
+        QCOMPARE(unpinned.pin, QRect(158, 7, 16, 16));
+        QCOMPARE(unpinned.textX, 28);
+        QCOMPARE(unpinned.available, 200 - 86);
+        const SidebarRows::CellLayout pinned = SidebarRows::cellLayout({Kind::Document, true, true}, 0, 200, 30, QSize(12, 14));
+        QVERIFY(pinned.close.isEmpty());
+        QCOMPARE(pinned.pin, QRect(176, 7, 16, 16));
+        const SidebarRows::CellLayout home = SidebarRows::cellLayout({Kind::Home, false, true}, 0, 200, 30, QSize(16, 14));
+        QCOMPARE(home.textX, 32);
+        QCOMPARE(home.available, 200 - 40);
+    }
+
+    // Breadth-first, every file, and a link back to an ancestor ends.
+    void folderWalk()
+    {
+        const QString root = folder(QStringLiteral("walk"));
+        TestEnvironment::writeFile(root + QStringLiteral("/b.md"), "b");
+        TestEnvironment::writeFile(root + QStringLiteral("/a.txt"), "a");
+        TestEnvironment::writeFile(root + QStringLiteral("/sub/deep/d.md"), "d");
+        TestEnvironment::writeFile(root + QStringLiteral("/sub/c.md"), "c");
+        TestEnvironment::writeFile(root + QStringLiteral("/sub/index.md"), "a sub-folder's index means nothing");
+        QVERIFY(QFile::link(root, root + QStringLiteral("/sub/deep/loop")));
+        QVERIFY(QFile::link(root + QStringLiteral("/sub"), root + QStringLiteral("/sub-again")));
+        QStringList relative;
+        for (const QString &file : FolderWalk::collect(root))
+            relative << QDir(root).relativeFilePath(file);
+        QCOMPARE(relative, (QStringList{"a.txt", "b.md", "sub/c.md", "sub/index.md", "sub/deep/d.md"}));
+        QCOMPARE(FolderWalk::indexFile(root), QString());
+        QCOMPARE(FolderWalk::indexFile(root + QStringLiteral("/sub")), root + QStringLiteral("/sub/index.md"));
+    }
+
+    // An outside rewrite that keeps the length is a change; a version the
+    // user chose to keep is not, until the file changes again.
+    void changeTest()
+    {
+        const QString file = TestEnvironment::writeFile(folder(QStringLiteral("states")) + QStringLiteral("/a.md"), "one");
+        const auto touch = [&file](const QByteArray &content, int secondsLater) {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(content);
+            out.flush();
+            QVERIFY(out.setFileTime(QDateTime::currentDateTime().addSecs(secondsLater), QFileDevice::FileModificationTime));
+        };
+        FileStates states;
+        QVERIFY(!states.changed(file)); // first sight records
+        QVERIFY(!states.changed(file));
+        touch("two", 10);
+        QVERIFY(states.changed(file));
+        states.ignore(file);
+        QVERIFY(!states.changed(file));
+        touch("three", 20);
+        QVERIFY(states.changed(file));
+        states.clear(file);
+        QVERIFY(!states.changed(file));
+        QFile::remove(file);
+        QVERIFY(states.changed(file));
+        states.ignore(file);
+        QVERIFY(!states.changed(file)); // missing, as when ignored
+        QVERIFY(!states.changed(QString()));
+    }
+
+    // What a user may hand over by mistake.
+    void openableFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("verdict");
+        QTest::addColumn<QString>("says");
+        using V = OpenableFile::Verdict;
+        QTest::newRow("text") << "a.md" << QByteArray("# Title\n") << int(V::Open) << "";
+        QTest::newRow("empty") << "empty.md" << QByteArray() << int(V::Open) << "";
+        QTest::newRow("missing") << "missing.md" << QByteArray("<none>") << int(V::Missing) << "does not exist";
+        QTest::newRow("folder") << "folder.md" << QByteArray("<folder>") << int(V::Folder) << "is a folder";
+        QTest::newRow("binary") << "binary.md" << QByteArray("PK\x03\x04\0\0\x14", 7).repeated(30000) << int(V::NotText)
+                                << "not a text file";
+        QTest::newRow("latin-1") << "latin.md" << QByteArray("caf\xe9\n") << int(V::OpenNotUtf8) << "not valid UTF-8";
+        QTest::newRow("too large") << "large.md" << QByteArray("# big\n").repeated(20 * 1024 * 1024 / 6) << int(V::TooLarge)
+                                   << "too large to open (20.0 MB)";
+    }
+    void openableFiles()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(int, verdict);
+        QFETCH(QString, says);
+        const QString base = folder(QStringLiteral("handed"));
+        const QString path = QDir(base).filePath(name);
+        if (content == "<folder>")
+            QDir().mkpath(path);
+        else if (content != "<none>")
+            TestEnvironment::writeFile(path, content);
+        const OpenableFile::Result result = OpenableFile::examine(path);
+        QCOMPARE(int(result.verdict), verdict);
+        if (!says.isEmpty())
+            QVERIFY2(OpenableFile::message(result, path).message.contains(says), qPrintable(OpenableFile::message(result, path).message));
+    }
+
+    void unreadableFile()
+    {
+        if (geteuid() == 0)
+            QSKIP("root reads every file");
+        const QString path = TestEnvironment::writeFile(folder(QStringLiteral("locked")) + QStringLiteral("/locked.md"), "x");
+        QFile::setPermissions(path, QFileDevice::WriteOwner);
+        QCOMPARE(OpenableFile::examine(path).verdict, OpenableFile::Verdict::Unreadable);
+    }
+};
+
+MARVOLIN_TEST_MAIN(TestSidebarRows)
+#include "tst_sidebarrows.moc"

@@ -1,0 +1,537 @@
+#include "document/markdownfile.h"
+#include "document/pinnedfiles.h"
+#include "editor/korvantisyntaxeditor.h"
+#include "mainwindow/windowmain.h"
+#include "platform/dialogs.h"
+#include "platform/settingsprovider.h"
+#include "preview/markdownviewer.h"
+#include "ui/foundation/coloredbutton.h"
+
+#include "testenvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMimeData>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+QString text(const QString &file)
+{
+    QFile in(file);
+    return in.open(QIODevice::ReadOnly) ? QString::fromUtf8(in.readAll()) : QStringLiteral("<missing>");
+}
+
+// Rewrites a file from outside, with a modification time of its own.
+void rewrite(const QString &file, const QByteArray &content, int secondsAhead)
+{
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(content);
+    out.flush();
+    QVERIFY(out.setFileTime(QDateTime::currentDateTime().addSecs(secondsAhead), QFileDevice::FileModificationTime));
+}
+
+} // namespace
+
+// The main window with real documents: rows, headings, the icons under the
+// pointer, drops, folders, the file-change watch and closing.
+class TestWindowMain : public QObject
+{
+    Q_OBJECT
+
+private:
+    QStringList m_recents;
+    QList<Dialogs::Message> m_messages;
+    // Answers to message dialogs, in order; Action when none is left.
+    QList<Dialogs::Button> m_answers;
+    QStringList m_saveAnswers;
+    QList<QPointer<windowMain>> m_windows;
+    QString m_docs;
+
+    windowMain *newWindow(bool loadPins = true)
+    {
+        auto *window = new windowMain(loadPins);
+        m_windows << window;
+        window->show();
+        return window;
+    }
+
+    QString file(const QString &name, const QByteArray &content = "# Title\n\nText.\n")
+    {
+        return TestEnvironment::writeFile(QDir(m_docs).filePath(name), content);
+    }
+
+    static QStringList labels(windowMain *window)
+    {
+        QStringList rows;
+        for (int row = 0; row <= window->LastRowIndex(); ++row)
+            rows << window->rowItem(row)->text(0);
+        return rows;
+    }
+
+    static int rowOf(windowMain *window, const MarkdownFile *document)
+    {
+        for (int row = 0; row <= window->LastRowIndex(); ++row) {
+            if (window->getViewerFor(row) == document && !window->rowItem(row)->parent())
+                return row;
+        }
+        return -1;
+    }
+
+    // Waits until the document's editor page is ready and its row holds a
+    // heading tree.
+    static bool ready(windowMain *window, MarkdownFile *document)
+    {
+        return TestEnvironment::waitFor([=]() {
+            const int row = rowOf(window, document);
+            return document->editor()->isReady() && row > 0 && window->rowItem(row)->data(0, Qt::UserRole + 1).isValid();
+        }, 60000);
+    }
+
+    static QPoint rowPoint(windowMain *window, int row, int x)
+    {
+        const QRect rect = window->listExplorer()->visualItemRect(window->rowItem(row));
+        return QPoint(x, rect.center().y());
+    }
+
+    static bool edited(MarkdownFile *document, const QString &script)
+    {
+        document->editor()->executeJavaScript(QStringLiteral("window.editor.") + script + ';');
+        return TestEnvironment::waitFor([document]() { return document->IsChanged(); }, 20000);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_docs = QDir(TestEnvironment::home()).filePath(QStringLiteral("docs"));
+        const QString home = TestEnvironment::writeFile(QDir(TestEnvironment::home()).filePath(QStringLiteral("home/home.md")),
+                                                        "# Welcome\n");
+        windowMain::Services services;
+        services.addRecentFile = [this](const QString &path) { m_recents << path; };
+        services.homeFile = [home]() { return home; };
+        services.homeTemplate = []() { return QStringLiteral("/nowhere/home.md"); };
+        services.newWindow = [this](bool loadPins) { return newWindow(loadPins); };
+        windowMain::setServices(services);
+        Dialogs::Responder responder;
+        responder.message = [this](const Dialogs::Message &message) {
+            m_messages << message;
+            return m_answers.isEmpty() ? Dialogs::Button::Action : m_answers.takeFirst();
+        };
+        responder.saveFile = [this](const Dialogs::FileRequest &) {
+            return m_saveAnswers.isEmpty() ? QString() : m_saveAnswers.takeFirst();
+        };
+        Dialogs::setResponder(responder);
+    }
+
+    void cleanup()
+    {
+        // Edits left over are not saved.
+        m_answers = QList<Dialogs::Button>(40, Dialogs::Button::Alternate);
+        for (const QPointer<windowMain> &window : std::as_const(m_windows)) {
+            if (window)
+                window->close();
+        }
+        m_answers.clear();
+        m_windows.clear();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_messages.clear();
+        m_recents.clear();
+        SettingsProvider::instance()->setValue(QStringLiteral("pinnedFiles"), QStringLiteral("[]"));
+        QDir(m_docs).removeRecursively();
+    }
+
+    // Rows, their labels and the title, by opening files, a file already
+    // open (exactly the same path only: on Linux a path that differs in
+    // letter case is another file), and new documents.
+    void rowsAndTitle()
+    {
+        windowMain *window = newWindow();
+        QCOMPARE(labels(window), QStringList{"Home"});
+        QCOMPARE(window->windowTitle(), QStringLiteral("Marvolin"));
+        const QString a = file(QStringLiteral("a.md"));
+        const QString index = file(QStringLiteral("guide/index.md"));
+        const QString upper = file(QStringLiteral("A.md"));
+        window->OpenDocument(a, true);
+        window->OpenDocument(index, true);
+        window->OpenDocument(file(QStringLiteral("notes.txt")), true);
+        window->OpenDocument(a, true);
+        QCOMPARE(window->SelectedRowIndex(), 1);
+        window->OpenDocument(upper, false);
+        window->NewDocument();
+        QCOMPARE(labels(window), (QStringList{"Home", "a.md", "guide \u203A index.md", "A.md", "Untitled Document"}));
+        QCOMPARE(m_recents, (QStringList{a, index, a, upper}));
+        QCOMPARE(window->SelectedRowIndex(), 4);
+        QCOMPARE(window->windowTitle(), QStringLiteral("Marvolin"));
+
+        window->selectRow(1);
+        QCOMPARE(window->currentViewer()->path(), a);
+        QCOMPARE(window->windowTitle(), QStringLiteral("Marvolin - [%1]").arg(a));
+        QVERIFY(window->labelTitle()->text().startsWith(QStringLiteral("Marvolin - [")));
+        QVERIFY(window->labelTitle()->text().contains(QChar(0x2026)));
+        // Only the shown document is visible.
+        int visible = 0;
+        for (MarkdownFile *document : window->documents())
+            visible += document->isVisible() ? 1 : 0;
+        QCOMPARE(visible, 1);
+        QVERIFY(m_messages.isEmpty());
+    }
+
+    // What a user may hand over by mistake gets a message and no row; an
+    // empty file opens; text that is not UTF-8 opens with a warning first.
+    void filesHandedByMistake()
+    {
+        windowMain *window = newWindow();
+        QDir().mkpath(QDir(m_docs).filePath(QStringLiteral("folder.md")));
+        const QString empty = file(QStringLiteral("empty.md"), QByteArray());
+        const QString latin = file(QStringLiteral("latin.md"), "caf\xe9\n");
+        window->OpenDocument(QDir(m_docs).filePath(QStringLiteral("missing.md")), true);
+        window->OpenDocument(QDir(m_docs).filePath(QStringLiteral("folder.md")), true);
+        window->OpenDocument(file(QStringLiteral("binary.md"), QByteArray("\x7f" "ELF\0\0\0", 7).repeated(30000)), true);
+        window->OpenDocument(file(QStringLiteral("large.md"), QByteArray(20 * 1024 * 1024, 'x')), true);
+        window->OpenDocument(empty, true);
+        window->OpenDocument(latin, true);
+        QStringList said;
+        for (const Dialogs::Message &message : std::as_const(m_messages))
+            said << message.message;
+        QCOMPARE(said, (QStringList{"The file \"missing.md\" does not exist.", "\"folder.md\" is a folder, not a Markdown file.",
+                                    "The file \"binary.md\" is not a text file.",
+                                    "The file \"large.md\" is too large to open (20.0 MB).",
+                                    "The file \"latin.md\" is not valid UTF-8 text."}));
+        QCOMPARE(labels(window), (QStringList{"Home", "empty.md", "latin.md"}));
+        QCOMPARE(m_recents, (QStringList{empty, latin}));
+    }
+
+    // Heading rows: built when a document row expands, one level at a time;
+    // selecting one scrolls its document there, and a new tree collapses
+    // the row. A change of letter case in a heading is a change.
+    void headingRows()
+    {
+        windowMain *window = newWindow();
+        QByteArray long_;
+        for (int line = 0; line < 200; ++line)
+            long_ += "Filler line " + QByteArray::number(line) + ".\n\n";
+        const QString path = file(QStringLiteral("outline.md"), "# Top\n\n" + long_ + "## Deep\n\n### Deeper\n\ntext\n");
+        window->OpenDocument(path, true);
+        MarkdownFile *document = window->currentViewer();
+        QVERIFY(ready(window, document));
+
+        window->listExplorer()->expandItem(window->rowItem(1));
+        QCOMPARE(labels(window), (QStringList{"Home", "outline.md", "Top"}));
+        window->listExplorer()->expandItem(window->rowItem(2));
+        QCOMPARE(labels(window), (QStringList{"Home", "outline.md", "Top", "Deep"}));
+        QCOMPARE(window->rowItem(3)->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+        QCOMPARE(window->getViewerFor(3), document);
+        QCOMPARE(window->getViewerFor(0), window->documents().first());
+        QCOMPARE(window->getViewerFor(-1), nullptr);
+
+        // Show Home, then pick the heading of the hidden document.
+        window->selectRow(0);
+        QTest::mouseClick(window->listExplorer()->viewport(), Qt::LeftButton, {}, rowPoint(window, 3, 60));
+        QCOMPARE(window->currentViewer(), document);
+        QVERIFY(TestEnvironment::waitFor([document]() {
+            return document->viewer()->executeJavaScriptSync(QStringLiteral("window.scrollY")).toDouble() > 100;
+        }, 20000));
+        QVERIFY(TestEnvironment::waitFor([document]() { return document->editor()->SelStart() > 1000; }, 20000));
+
+        // Body edits keep the rows; a heading whose letter case changes does not.
+        QVERIFY(edited(document, QStringLiteral("session.insert({row: 4, column: 0}, 'more ')")));
+        QTest::qWait(1500);
+        QCOMPARE(labels(window).size(), 4);
+        document->setSourceCode(document->SourceCode().replace(QStringLiteral("## Deep"), QStringLiteral("## deep")));
+        QVERIFY(TestEnvironment::waitFor([window]() { return window->LastRowIndex() == 1; }, 20000));
+        window->listExplorer()->expandItem(window->rowItem(1));
+        window->listExplorer()->expandItem(window->rowItem(2));
+        QCOMPARE(window->rowItem(3)->text(0), QStringLiteral("deep"));
+    }
+
+    // The pin and close icons under the pointer: pinned rows go first in
+    // saved order, the close box closes, a press below the rows changes
+    // nothing, and the Home row has no icons.
+    void pinAndCloseByPointer()
+    {
+        windowMain *window = newWindow();
+        const QString a = file(QStringLiteral("a.md"));
+        const QString b = file(QStringLiteral("b.md"));
+        const QString c = file(QStringLiteral("c.md"));
+        for (const QString &path : {a, b, c})
+            window->OpenDocument(path, true);
+        QWidget *viewport = window->listExplorer()->viewport();
+        const int width = viewport->width();
+        QCOMPARE(width, 200);
+
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, rowPoint(window, 3, width - 34)); // pin c
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, rowPoint(window, 3, width - 34)); // pin b, now on row 3
+        QCOMPARE(labels(window), (QStringList{"Home", "b.md", "c.md", "a.md"}));
+        QCOMPARE(PinnedFiles::files(), (QStringList{b, c}));
+        QCOMPARE(window->currentViewer()->path(), c); // selected before, still shown
+        QCOMPARE(window->rowItem(window->SelectedRowIndex())->text(0), QStringLiteral("c.md"));
+
+        // A pinned row has no close box: the press there unpins it.
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, rowPoint(window, 1, width - 12));
+        QCOMPARE(labels(window), (QStringList{"Home", "c.md", "b.md", "a.md"}));
+
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, rowPoint(window, 3, width - 12)); // close a
+        QCOMPARE(labels(window), (QStringList{"Home", "c.md", "b.md"}));
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, rowPoint(window, 0, width - 12)); // Home: selects
+        QCOMPARE(window->SelectedRowIndex(), 0);
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(50, viewport->height() - 5)); // below the rows
+        QCOMPARE(window->SelectedRowIndex(), 0);
+        QVERIFY(m_messages.isEmpty());
+    }
+
+    // Dropped files and folders open; other files are skipped, and a drag
+    // of nothing openable is refused.
+    void drops()
+    {
+        windowMain *window = newWindow();
+        const QString md = file(QStringLiteral("dropped.MD"));
+        const QString txt = file(QStringLiteral("dropped.txt"));
+        file(QStringLiteral("folder/inside.md"));
+        QWidget *viewport = window->listExplorer()->viewport();
+        const auto drag = [viewport](const QStringList &paths, QEvent::Type type) {
+            QMimeData data;
+            QList<QUrl> urls;
+            for (const QString &path : paths)
+                urls << QUrl::fromLocalFile(path);
+            data.setUrls(urls);
+            if (type == QEvent::DragEnter) {
+                QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, {});
+                QApplication::sendEvent(viewport, &enter);
+                return enter.isAccepted();
+            }
+            QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, {});
+            QApplication::sendEvent(viewport, &drop);
+            return drop.isAccepted();
+        };
+        QVERIFY(!drag({txt}, QEvent::DragEnter));
+        QVERIFY(drag({md, txt, QDir(m_docs).filePath(QStringLiteral("folder"))}, QEvent::DragEnter));
+        QVERIFY(drag({md, txt, QDir(m_docs).filePath(QStringLiteral("folder"))}, QEvent::Drop));
+        QCOMPARE(labels(window), (QStringList{"Home", "dropped.MD", "inside.md"}));
+    }
+
+    // A folder's index.md stands for it; more than ten files are asked
+    // about first.
+    void folders()
+    {
+        windowMain *window = newWindow();
+        for (int index = 0; index < 9; ++index)
+            file(QStringLiteral("many/%1.md").arg(index));
+        file(QStringLiteral("many/picture.png"), "png");
+        file(QStringLiteral("many/sub/deep.md"));
+        m_answers << Dialogs::Button::Cancel;
+        window->OpenFolder(QDir(m_docs).filePath(QStringLiteral("many")));
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages.first().title, QStringLiteral("Loading Multiple Files"));
+        QCOMPARE(m_messages.first().message, QStringLiteral("Found 11 files to load."));
+        QCOMPARE(labels(window).size(), 1);
+        window->OpenFolder(QDir(m_docs).filePath(QStringLiteral("many")));
+        QCOMPARE(labels(window).size(), 11);
+        QCOMPARE(labels(window).last(), QStringLiteral("deep.md"));
+
+        file(QStringLiteral("guide/index.md"));
+        file(QStringLiteral("guide/other.md"));
+        window->OpenDocument(QDir(m_docs).filePath(QStringLiteral("guide")), true);
+        QCOMPARE(labels(window).last(), QStringLiteral("guide \u203A index.md"));
+        QCOMPARE(labels(window).size(), 12);
+    }
+
+    // The watch: an outside rewrite reloads a document without edits, the
+    // same length included; with edits it asks once, and No keeps them.
+    void fileWatch()
+    {
+        windowMain *window = newWindow();
+        window->timerFileCheck()->stop();
+        const QString path = file(QStringLiteral("watched.md"), "# One\n");
+        window->OpenDocument(path, true);
+        MarkdownFile *document = window->currentViewer();
+        QVERIFY(ready(window, document));
+
+        rewrite(path, "# Two\n", 10); // same length
+        window->timerFileCheck_Action();
+        QCOMPARE(document->SourceCode(), QStringLiteral("# Two\n"));
+        rewrite(path, "# Three\n", 20);
+        window->timerFileCheck_Action();
+        QCOMPARE(document->SourceCode(), QStringLiteral("# Three\n"));
+        QVERIFY(m_messages.isEmpty());
+
+        QVERIFY(edited(document, QStringLiteral("session.insert({row: 1, column: 0}, 'mine\\n')")));
+        rewrite(path, "# Four\n", 30);
+        m_answers << Dialogs::Button::Cancel; // No
+        window->timerFileCheck_Action();
+        window->timerFileCheck_Action();
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages.first().title, QStringLiteral("File Changed"));
+        QVERIFY(document->SourceCode().contains(QStringLiteral("mine")));
+
+        rewrite(path, "# Five\n", 40);
+        window->timerFileCheck_Action(); // Yes
+        QCOMPARE(m_messages.size(), 2);
+        QCOMPARE(document->SourceCode(), QStringLiteral("# Five\n"));
+        QVERIFY(!document->IsChanged());
+    }
+
+    // The question is modal: a tick that falls due while it is open starts
+    // no second pass, and a document closed meanwhile is left alone.
+    void watchQuestionRunsAlone()
+    {
+        windowMain *window = newWindow();
+        window->timerFileCheck()->stop();
+        const QString path = file(QStringLiteral("asked.md"), "# Asked\n");
+        window->OpenDocument(path, true);
+        MarkdownFile *document = window->currentViewer();
+        QVERIFY(ready(window, document));
+        QVERIFY(edited(document, QStringLiteral("session.insert({row: 1, column: 0}, 'mine\\n')")));
+        rewrite(path, "# Changed outside\n", 10);
+        int questions = 0;
+        Dialogs::Responder responder;
+        responder.message = [&](const Dialogs::Message &message) {
+            if (message.title == QLatin1String("File Changed")) {
+                ++questions;
+                window->timerFileCheck_Action();
+                window->closeFile(1); // answered No below
+                return Dialogs::Button::Action;
+            }
+            return Dialogs::Button::Alternate;
+        };
+        Dialogs::setResponder(responder);
+        window->timerFileCheck_Action();
+        initTestCase();
+        QCOMPARE(questions, 1);
+        QCOMPARE(labels(window), QStringList{"Home"});
+        QCOMPARE(text(path), QStringLiteral("# Changed outside\n"));
+    }
+
+    // Keystrokes typed just after a save, before the editor reports them,
+    // are never replaced by a silent reload.
+    void typingAfterSaveIsKept()
+    {
+        windowMain *window = newWindow();
+        window->timerFileCheck()->stop();
+        const QString path = file(QStringLiteral("typed.md"), "# Typed\n");
+        window->OpenDocument(path, true);
+        MarkdownFile *document = window->currentViewer();
+        QVERIFY(ready(window, document));
+        QVERIFY(edited(document, QStringLiteral("session.insert({row: 1, column: 0}, 'saved text\\n')")));
+        QVERIFY(document->SaveChanges(false));
+        document->editor()->executeJavaScript(QStringLiteral("window.editor.session.insert({row: 0, column: 0}, 'typed ');"));
+        QVERIFY(TestEnvironment::waitFor([document]() {
+            return document->editor()->executeJavaScriptSync(QStringLiteral("window.editor.getValue()")).toString().startsWith(QStringLiteral("typed"));
+        }));
+        window->timerFileCheck_Action();
+        QVERIFY(document->SourceCode().startsWith(QStringLiteral("typed # Typed")));
+        QCOMPARE(text(path), QStringLiteral("# Typed\nsaved text\n"));
+        QVERIFY(m_messages.isEmpty());
+    }
+
+    // Closing rows and windows with unsaved edits: Cancel, and Yes whose
+    // save is cancelled, keep everything; No lets go. A closed document's
+    // agent windows close with it.
+    void closing()
+    {
+        MarkdownFile::Services documents = MarkdownFile::services();
+        QList<QPointer<QWidget>> agents;
+        MarkdownFile::Services withAgents = documents;
+        withAgents.newAgentWindow = [&agents](MarkdownFile *) {
+            auto *agent = new QWidget;
+            agent->setAttribute(Qt::WA_DeleteOnClose);
+            agents << agent;
+            return agent;
+        };
+        MarkdownFile::setServices(withAgents);
+
+        windowMain *window = newWindow();
+        window->timerFileCheck()->stop();
+        const QString upper = file(QStringLiteral("upper.md"), "# Upper\n");
+        const QString lower = file(QStringLiteral("lower.md"), "# Lower\n");
+        window->OpenDocument(upper, true);
+        MarkdownFile *first = window->currentViewer();
+        window->OpenDocument(lower, true);
+        MarkdownFile *second = window->currentViewer();
+        window->NewDocument();
+        MarkdownFile *untitled = window->currentViewer();
+        QVERIFY(ready(window, first) && ready(window, second));
+        QVERIFY(TestEnvironment::waitFor([untitled]() { return untitled->editor()->isReady(); }, 60000));
+        first->buttonAI()->Press();
+        QCOMPARE(agents.size(), 1);
+        QVERIFY(edited(first, QStringLiteral("session.insert({row: 1, column: 0}, 'one\\n')")));
+        QVERIFY(edited(second, QStringLiteral("session.insert({row: 1, column: 0}, 'two\\n')")));
+        QVERIFY(edited(untitled, QStringLiteral("setValue('new text', -1)")));
+
+        // Cancel in the row's question; Yes whose save dialog is cancelled.
+        m_answers << Dialogs::Button::Cancel << Dialogs::Button::Action;
+        window->closeFile(1);
+        window->closeFile(3);
+        QCOMPARE(labels(window), (QStringList{"Home", "upper.md", "lower.md", "Untitled Document"}));
+
+        // Closing the window: No for the upper one, Cancel for the lower.
+        m_answers << Dialogs::Button::Alternate << Dialogs::Button::Cancel;
+        m_messages.clear();
+        QVERIFY(!window->close());
+        QCOMPARE(m_messages.size(), 2);
+        QCOMPARE(m_messages.at(0).message, QStringLiteral("You have made changes to the file upper.md."));
+        QVERIFY(window->isVisible());
+
+        // No for the selected rows: the row above becomes selected.
+        m_answers << Dialogs::Button::Alternate << Dialogs::Button::Alternate;
+        window->closeFile(3);
+        QCOMPARE(window->currentViewer(), second);
+        window->closeFile(2);
+        QCOMPARE(window->SelectedRowIndex(), 1);
+        QCOMPARE(window->currentViewer(), first);
+        // Yes with a save that goes through closes the document and its agent.
+        m_answers << Dialogs::Button::Action;
+        window->closeFile(1);
+        QCOMPARE(text(upper), QStringLiteral("# Upper\none\n"));
+        QCOMPARE(text(lower), QStringLiteral("# Lower\n"));
+        QCOMPARE(labels(window), QStringList{"Home"});
+        QVERIFY(TestEnvironment::waitFor([&agents]() { return !agents.first(); }));
+        MarkdownFile::setServices(documents);
+    }
+
+    // The context menu of a document row: an untitled document has no file
+    // to open elsewhere or to reveal; "Open in New Window" moves the file.
+    void contextMenu()
+    {
+        windowMain *window = newWindow();
+        const QString a = file(QStringLiteral("a.md"));
+        window->OpenDocument(a, true);
+        window->NewDocument();
+        QList<QList<Dialogs::MenuItem>> menus;
+        QList<int> choices{-1, 0};
+        Dialogs::Responder responder;
+        responder.message = [this](const Dialogs::Message &message) {
+            m_messages << message;
+            return Dialogs::Button::Action;
+        };
+        responder.menu = [&](const QList<Dialogs::MenuItem> &items) {
+            menus << items;
+            return choices.takeFirst();
+        };
+        Dialogs::setResponder(responder);
+        QWidget *viewport = window->listExplorer()->viewport();
+        const auto rightClick = [&](int row) {
+            QContextMenuEvent event(QContextMenuEvent::Mouse, rowPoint(window, row, 50));
+            QApplication::sendEvent(viewport, &event);
+        };
+        rightClick(2);
+        rightClick(0); // Home: no menu
+        rightClick(1);
+        QCOMPARE(menus.size(), 2);
+        QCOMPARE(menus.at(0).at(0).text, QStringLiteral("Open in New Window"));
+        QVERIFY(!menus.at(0).at(0).enabled);
+        QVERIFY(!menus.at(0).at(2).enabled);
+        QVERIFY(menus.at(0).at(4).enabled);
+        QVERIFY(menus.at(1).at(0).enabled && menus.at(1).at(2).enabled);
+        QCOMPARE(labels(window), (QStringList{"Home", "Untitled Document"}));
+        QCOMPARE(m_windows.size(), 2);
+        QCOMPARE(labels(m_windows.last()), (QStringList{"Home", "a.md"}));
+        initTestCase();
+    }
+};
+
+MARVOLIN_TEST_MAIN(TestWindowMain)
+#include "tst_windowmain.moc"
