@@ -1,11 +1,12 @@
 #include "app/app.h"
 
+#include "app/appmainwindow.h"
+
 #include "app/commandline.h"
 #include "app/documentagent.h"
 #include "app/homedocument.h"
 #include "app/mainmenubar.h"
 #include "app/mainwindowinterface.h"
-#include "app/plainmainwindow.h"
 #include "app/recentfiles.h"
 #include "app/singleinstance.h"
 #include "document/markdownfile.h"
@@ -143,6 +144,22 @@ void App::clearFrontmostWindow(MainWindowInterface *window)
         m_frontmostWindow = nullptr;
 }
 
+void App::mainWindowClosing(MainWindowInterface *window)
+{
+    clearFrontmostWindow(window);
+    if (!m_started)
+        return;
+    QWidget *closing = window ? window->windowWidget() : nullptr;
+    // The window is still visible while it closes: look once it has gone.
+    deferCall(this, 0, [this, closing = QPointer<QWidget>(closing)]() {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (dynamic_cast<MainWindowInterface *>(widget) && widget->isVisible() && widget != closing)
+                return;
+        }
+        doQuit();
+    });
+}
+
 void App::setMainWindowFactory(MainWindowFactory factory)
 {
     m_mainWindowFactory = std::move(factory);
@@ -155,7 +172,7 @@ void App::setAuxiliaryWindows(const AuxiliaryWindows &windows)
 
 MainWindowInterface *App::newMainWindow()
 {
-    MainWindowInterface *window = m_mainWindowFactory ? m_mainWindowFactory() : new PlainMainWindow();
+    MainWindowInterface *window = m_mainWindowFactory ? m_mainWindowFactory() : new AppMainWindow();
     QWidget *widget = window->windowWidget();
     widget->show();
     widget->raise();
@@ -287,7 +304,9 @@ void App::Opening(const QStringList &arguments)
 void App::DocumentOpened(const QString &nativePath)
 {
     const BookmarkedFolderItem file = BookmarkedFolderItem::FromFolderItem(nativePath);
-    if (file.isNull() || file.isFolder() || !FileTypeGroup1::MarkdownDocument().accepts(file.nativePath()))
+    // A path named like a Markdown file goes to the window even when it is a
+    // folder or missing: the window tells the user what is wrong with it.
+    if (file.isNull() || !FileTypeGroup1::MarkdownDocument().accepts(file.nativePath()))
         return;
     getFrontmostWindow();
     frontmostWindow()->OpenDocument(file, true);

@@ -71,6 +71,11 @@ public:
     // when it is `window`.
     void clearFrontmostWindow(MainWindowInterface *window);
 
+    // A main window is closing: it is no longer the front-most one, and once
+    // no main window is left the program ends (after start-up; a later
+    // instance and tests keep running).
+    void mainWindowClosing(MainWindowInterface *window);
+
     // Makes sure frontmostWindow() is set: the last main window among the
     // top-level windows, or a new one, shown, when there is none.
     void getFrontmostWindow();
@@ -101,8 +106,8 @@ public:
 
     // ---- The windows the shell opens but does not build
 
-    // Makes the main windows: a main window class registers itself here.
-    // Without one the shell makes PlainMainWindows.
+    // Makes the main windows; without a factory (tests register their own)
+    // the shell makes the program's document window.
     using MainWindowFactory = std::function<MainWindowInterface *()>;
     void setMainWindowFactory(MainWindowFactory factory);
     // The settings, about, error-report, updater and commit windows.

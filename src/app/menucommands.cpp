@@ -77,12 +77,6 @@ void App::Event_MenuBarSelected()
     MainMenuBar *bar = MainMenuBar::instance();
     for (auto it = states.cbegin(); it != states.cend(); ++it)
         bar->entry(it.key())->setEnabled(it.value());
-    // The plain main window holds no documents: New has nothing to make,
-    // Save and Save As nothing to save.
-    if (!m_mainWindowFactory) {
-        for (const char *name : {"FileNew", "FileSave", "FileSaveAs"})
-            bar->entry(QLatin1String(name))->setEnabled(false);
-    }
 
     // The Recent submenu: "Clear" and the separator stay, the files follow.
     if (m_recents) {

@@ -2,7 +2,6 @@
 #include "app/mainmenubar.h"
 #include "app/menuenabling.h"
 #include "app/openrecentmenuitem.h"
-#include "app/plainmainwindow.h"
 #include "app/recentfiles.h"
 #include "platform/menuhandlers.h"
 
@@ -130,26 +129,6 @@ private Q_SLOTS:
         QCOMPARE(one.menuBar()->actions(), two.menuBar()->actions());
     }
 
-    // With no main window class registered, start-up shows a plain window
-    // with the menu bar that lists what it opened and shows the Home document.
-    void plainMainWindow()
-    {
-        App *app = App::instance();
-        app->rebuildHome();
-        PlainMainWindow window;
-        QCOMPARE(window.menuBar()->actions().size(), 4);
-        QCOMPARE(window.menuBar()->actions().first(), MainMenuBar::instance()->menu(QStringLiteral("FileMenu"))->menuAction());
-        QVERIFY(window.shownText().contains(QStringLiteral("Welcome to Marvolin")));
-
-        const BookmarkedFolderItem file = makeFile(QStringLiteral("shown.md"));
-        window.OpenDocument(file, true);
-        window.OpenDocument(file, true);
-        window.OpenDocument(makeFile(QStringLiteral("ignored.txt")), true);
-        QCOMPARE(window.rows().size(), 2);
-        QCOMPARE(window.rows().at(1), file);
-        QCOMPARE(app->recents()->Files().first(), file);
-    }
-
     void enabling_data()
     {
         using S = FileGit::Statuses;
@@ -247,14 +226,6 @@ private Q_SLOTS:
         QVERIFY(enabled("EditSettings"));
         QVERIFY(enabled("HelpCheckforUpdates"));
         App::instance()->setAuxiliaryWindows({});
-        // The plain main window cannot make, nor save, a document.
-        QVERIFY(enabled("FileNew"));
-        App::instance()->setMainWindowFactory({});
-        App::instance()->Event_MenuBarSelected();
-        QVERIFY(!enabled("FileNew"));
-        QVERIFY(!enabled("FileSave"));
-        QVERIFY(!enabled("FileSaveAs"));
-        useFakeMainWindows();
 
         calls.clear();
         delete editor;

@@ -127,9 +127,13 @@ private Q_SLOTS:
 
         handOver(file);
         QVERIFY(TestEnvironment::waitFor([&]() { return firstRecent() == file; }, 5000));
-        QFile home(QDir(QDir::tempPath()).filePath(QStringLiteral("com.korvantivuduravuzozezo.marvolin/home.md")));
-        QVERIFY(home.open(QIODevice::ReadOnly));
-        QVERIFY(QString::fromUtf8(home.readAll()).contains(QStringLiteral("](recent://%1/My%20Notes%20%28%C3%BC%29.md)").arg(folder)));
+        // The Home document is written just after the recent files.
+        const QString homePath = QDir(QDir::tempPath()).filePath(QStringLiteral("com.korvantivuduravuzozezo.marvolin/home.md"));
+        QVERIFY(TestEnvironment::waitFor([&]() {
+            QFile home(homePath);
+            return home.open(QIODevice::ReadOnly)
+                   && QString::fromUtf8(home.readAll()).contains(QStringLiteral("](recent://%1/My%20Notes%20%28%C3%BC%29.md)").arg(folder));
+        }, 5000));
 
         // A crash leaves the lock file and the socket file behind.
         first.kill();

@@ -1,0 +1,167 @@
+#include "app/app.h"
+#include "app/appmainwindow.h"
+#include "app/homedocument.h"
+#include "app/recentfiles.h"
+#include "document/markdownfile.h"
+#include "editor/korvantisyntaxeditor.h"
+#include "platform/dialogs.h"
+#include "preview/markdownviewer.h"
+
+#include "testenvironment.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTreeWidget>
+#include <QtTest>
+
+// Every route by which a file reaches the program ends in a document row of
+// the real main window: the command line, a later launch (files and
+// folders), File > Open, the recent links of the Home document and the
+// document links of a preview; what cannot be opened is said, and Quit stops
+// while a document's save question is cancelled.
+class TestMainWindowRoutes : public QObject
+{
+    Q_OBJECT
+
+private:
+    QList<Dialogs::Message> m_messages;
+    QList<Dialogs::Button> m_answers;
+    QStringList m_chosen;
+    QString m_docs;
+
+    QString file(const QString &name, const QByteArray &content = "# Title\n")
+    {
+        return TestEnvironment::writeFile(QDir(m_docs).filePath(name), content);
+    }
+
+    static AppMainWindow *front() { return dynamic_cast<AppMainWindow *>(App::instance()->frontmostWindow()); }
+
+    static QStringList labels()
+    {
+        QStringList rows;
+        for (int row = 0; row <= front()->LastRowIndex(); ++row) {
+            if (!front()->rowItem(row)->parent())
+                rows << front()->rowItem(row)->text(0);
+        }
+        return rows;
+    }
+
+    QStringList said()
+    {
+        QStringList texts;
+        for (const Dialogs::Message &message : std::exchange(m_messages, {}))
+            texts << message.message;
+        return texts;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_docs = QDir(TestEnvironment::home()).filePath(QStringLiteral("docs"));
+        Dialogs::Responder responder;
+        responder.message = [this](const Dialogs::Message &message) {
+            m_messages << message;
+            return m_answers.isEmpty() ? Dialogs::Button::Action : m_answers.takeFirst();
+        };
+        responder.openFiles = [this](const Dialogs::FileRequest &) { return std::exchange(m_chosen, {}); };
+        responder.saveFile = [](const Dialogs::FileRequest &) { return QString(); };
+        Dialogs::setResponder(responder);
+        App::instance()->_ApplicationAddMenuHandlers();
+    }
+
+    // The command line of the first launch: Markdown files open, what
+    // cannot be opened is said and gets no row.
+    void commandLine()
+    {
+        const QString first = file(QStringLiteral("first.md"));
+        const QString binary = file(QStringLiteral("binary.md"), QByteArray("\0\1\2\3", 4).repeated(50000));
+        App *app = App::instance();
+        const QString empty = file(QStringLiteral("empty.md"), QByteArray());
+        QDir().mkpath(QDir(m_docs).filePath(QStringLiteral("folder.md")));
+        app->Opening({first, QDir(m_docs).filePath(QStringLiteral("missing.md")), binary, file(QStringLiteral("notes.txt")),
+                      QDir(m_docs).filePath(QStringLiteral("folder.md")), empty});
+        QVERIFY(front());
+        QCOMPARE(labels(), (QStringList{"Home", "first.md", "empty.md"}));
+        front()->selectRow(1);
+        QCOMPARE(front()->currentViewer()->path(), first);
+        QCOMPARE(front()->windowTitle(), QStringLiteral("Marvolin - [%1]").arg(first));
+        QCOMPARE(said(), (QStringList{"The file \"missing.md\" does not exist.", "The file \"binary.md\" is not a text file.",
+                                      "\"folder.md\" is a folder, not a Markdown file."}));
+        QCOMPARE(app->recents()->Files().size(), 2);
+    }
+
+    // File > Open with several files, one of them not text.
+    void openDialog()
+    {
+        const QString second = file(QStringLiteral("second.md"));
+        m_chosen = {second, file(QStringLiteral("zeros.md"), QByteArray(1000, '\0')),
+                    file(QStringLiteral("latin.md"), "na\xefve\n"), QDir(m_docs).filePath(QStringLiteral("gone.md"))};
+        QVERIFY(App::instance()->_FileOpen_Action());
+        QCOMPARE(labels(), (QStringList{"Home", "first.md", "empty.md", "second.md", "latin.md"}));
+        QCOMPARE(said(), (QStringList{"The file \"zeros.md\" is not a text file.", "The file \"latin.md\" is not valid UTF-8 text.",
+                                      "The file \"gone.md\" does not exist."}));
+        QCOMPARE(App::instance()->recents()->Files().first().nativePath(), QDir(m_docs).filePath(QStringLiteral("latin.md")));
+    }
+
+    // A later launch hands over a file, then a folder.
+    void laterLaunch()
+    {
+        const QString third = file(QStringLiteral("third.md"));
+        file(QStringLiteral("folder/one.md"));
+        file(QStringLiteral("folder/sub/two.md"));
+        App *app = App::instance();
+        app->onIPCDataAvailable(QStringLiteral("load=") + BookmarkedFolderItem::fromNativePath(third).shellPath());
+        app->onIPCDataAvailable(QStringLiteral("load=")
+                                + BookmarkedFolderItem::fromNativePath(QDir(m_docs).filePath(QStringLiteral("folder"))).shellPath());
+        QCOMPARE(labels(), (QStringList{"Home", "first.md", "empty.md", "second.md", "latin.md", "third.md", "one.md", "two.md"}));
+        QCOMPARE(front()->currentViewer()->path(), QDir(m_docs).filePath(QStringLiteral("folder/sub/two.md")));
+    }
+
+    // The Home document's recent links and a document's links, as the
+    // previews raise them.
+    void links()
+    {
+        App *app = App::instance();
+        MarkdownFile *home = front()->documents().first();
+        const QString first = QDir(m_docs).filePath(QStringLiteral("first.md"));
+        Q_EMIT home->viewer()->RecentLinkPressed(HomeDocument::recentLink(BookmarkedFolderItem::fromNativePath(first)), false);
+        QCOMPARE(front()->currentViewer()->path(), first);
+        QCOMPARE(app->recents()->Files().first().nativePath(), first);
+        // A recent file that is not open yet opens and shows.
+        const QString recent = file(QStringLiteral("recent.md"));
+        app->recents()->UpdateRecents(BookmarkedFolderItem::fromNativePath(recent));
+        front()->selectRow(0);
+        Q_EMIT home->viewer()->RecentLinkPressed(HomeDocument::recentLink(BookmarkedFolderItem::fromNativePath(recent)), false);
+        QCOMPARE(front()->currentViewer()->path(), recent);
+        QCOMPARE(front()->rowItem(front()->SelectedRowIndex())->text(0), QStringLiteral("recent.md"));
+
+        const QString linked = file(QStringLiteral("linked.md"));
+        Q_EMIT front()->currentViewer()->viewer()->DocumentLinkPressed(linked, false);
+        QCOMPARE(labels().last(), QStringLiteral("linked.md"));
+        QCOMPARE(front()->currentViewer()->path(), linked);
+    }
+
+    // Quit asks each changed document; Cancel, or Yes whose save is
+    // cancelled, stops it and the window stays.
+    void quitStopsAtACancelledSave()
+    {
+        AppMainWindow *window = front();
+        window->NewDocument();
+        MarkdownFile *untitled = window->currentViewer();
+        QVERIFY(TestEnvironment::waitFor([untitled]() { return untitled->editor()->isReady(); }, 60000));
+        untitled->setSourceCode(QStringLiteral("unsaved"));
+        QVERIFY(untitled->IsChanged());
+
+        m_answers << Dialogs::Button::Cancel;
+        App::instance()->quit();
+        QVERIFY(window->isVisible());
+        m_answers << Dialogs::Button::Action; // Yes, then the save dialog is cancelled
+        App::instance()->quit();
+        QVERIFY(window->isVisible());
+        QCOMPARE(said(), (QStringList{"You have unsaved changes.", "You have unsaved changes."}));
+        QCOMPARE(App::instance()->frontmostWindow(), window);
+    }
+};
+
+MARVOLIN_TEST_MAIN(TestMainWindowRoutes)
+#include "tst_mainwindowroutes.moc"
