@@ -224,8 +224,11 @@ public:
         QFont font = m_list->font();
         font.setItalic(changed);
         painter->setFont(font);
-        const QFontMetrics metrics(font);
-        const int textWidth = qMax(0, qMin(metrics.horizontalAdvance(text), layout.available));
+        const QFontMetrics metrics(font, painter->device());
+        const int advance = metrics.horizontalAdvance(text);
+        const int textWidth = qMax(0, qMin(advance, layout.available));
+        // Only a name wider than its room is cut; one that fits is drawn whole.
+        const QString shown = advance > layout.available ? metrics.elidedText(text, Qt::ElideRight, textWidth) : text;
 
         painter->setRenderHint(QPainter::Antialiasing);
         if (selected) {
@@ -243,7 +246,7 @@ public:
         }
         painter->setPen(colour(selected ? KorvantiColors::DarkGrey : KorvantiColors::NearWhite));
         const int baseline = metrics.ascent() + (height - metrics.height()) / 2;
-        painter->drawText(layout.textX, baseline, metrics.elidedText(text, Qt::ElideRight, textWidth));
+        painter->drawText(layout.textX, baseline, shown);
         if (!layout.close.isEmpty())
             painter->drawImage(layout.close.topLeft(), m_window->icon(QStringLiteral("close")));
         if (!layout.pin.isEmpty())
