@@ -11,7 +11,7 @@
 // preview benchmark on the same document: its cold first rendering (the
 // warm-up run, which starts the web engine) and its warm median. The last
 // line reads "open_ms=T rss_kib=M".
-#include "largedocument.h"
+#include "previewtiming.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -98,7 +98,7 @@ int main(int argc, char **argv)
     if (document.isEmpty()) {
         document = QDir(home.path()).filePath(QStringLiteral("reference.md"));
         QFile out(document);
-        if (!out.open(QIODevice::WriteOnly) || out.write(largeDocument().toUtf8()) < 0) {
+        if (!out.open(QIODevice::WriteOnly) || out.write(builtInDocument().toUtf8()) < 0) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(document));
             return 2;
         }

@@ -11,8 +11,6 @@
 #include "platform/specialfolders.h"
 #include "preview/markdownviewer.h"
 
-#include "largedocument.h"
-
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -75,7 +73,7 @@ int main(int argc, char **argv)
         std::printf("usage: preview [file.md]\n");
         return 0;
     }
-    const QString document = arguments.size() > 1 ? readDocument(arguments.at(1)) : largeDocument();
+    const QString document = arguments.size() > 1 ? readDocument(arguments.at(1)) : builtInDocument();
     std::printf("document: %s, %lld characters\n",
                 arguments.size() > 1 ? qPrintable(arguments.at(1)) : "built-in", static_cast<long long>(document.size()));
 
