@@ -4,6 +4,8 @@
 #include "platform/identity.h"
 #include "platform/runtimeexception.h"
 
+#include <QStringDecoder>
+
 namespace AgentSettings {
 
 QString protect(const QString &item, const QString &text)
@@ -18,7 +20,14 @@ QString reveal(const QString &item, const QString &stored)
     if (!cipher)
         throw RuntimeException(QStringLiteral("The stored value of \"%1\" is damaged.").arg(item));
     const EncryptionProvider provider(Identity::bundleIdentifier(), item);
-    return QString::fromUtf8(provider.decryptContent(cipher.decoded));
+    // CBC padding alone lets about one wrong password in 256 through, and
+    // what comes out is then noise: text we stored is always UTF-8, noise
+    // almost never is.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(provider.decryptContent(cipher.decoded));
+    if (decoder.hasError())
+        throw RuntimeException(QStringLiteral("The protected value \"%1\" cannot be decrypted.").arg(item));
+    return text;
 }
 
 qint64 timeoutSeconds(const QString &stored)

@@ -1,5 +1,6 @@
 #include "agent/agentsettings.h"
 #include "agent/encryptionprovider.h"
+#include "platform/identity.h"
 #include "platform/runtimeexception.h"
 
 #include "testenvironment.h"
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QRandomGenerator>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -130,6 +132,26 @@ private Q_SLOTS:
 
         // No message gives the value away.
         QVERIFY(!damaged.contains(QLatin1String(secret)));
+    }
+
+    void noiseThatPassesThePaddingIsNotText()
+    {
+        // Two blocks of noise, the first one's last byte turned until the
+        // padding check lets the second through: what comes out is not a
+        // stored value and must not be taken for one.
+        const QString item = QLatin1String(AgentSettings::keyItem);
+        AgentSettings::protect(item, QStringLiteral("sk-1"));
+        const EncryptionProvider provider(Identity::bundleIdentifier(), item);
+        QRandomGenerator noise(7);
+        QByteArray cipher(32, Qt::Uninitialized);
+        noise.fillRange(reinterpret_cast<quint32 *>(cipher.data()), 8);
+        bool passed = false;
+        for (int value = 0; value < 256 && !passed; ++value) {
+            cipher[15] = char(value);
+            passed = failure([&]() { provider.decryptContent(cipher); }).isNull();
+        }
+        QVERIFY(passed);
+        QVERIFY(!failure([&]() { AgentSettings::reveal(item, QString::fromLatin1(cipher.toBase64())); }).isNull());
     }
 
     void passwordsMissingOrDamaged()
