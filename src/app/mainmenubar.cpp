@@ -131,9 +131,11 @@ void MainMenuBar::build()
                 connect(menu, &QMenu::aboutToShow, this, &MainMenuBar::menuBarSelected);
             }
         } else {
-            action = new QAction(caption, this);
-            if (caption == QLatin1String("-"))
-                action->setSeparator(true);
+            // The caption "-" makes a separator, which carries no text: styles
+            // draw a separator's text as a heading.
+            const bool separator = caption == QLatin1String("-");
+            action = new QAction(separator ? QString() : caption, this);
+            action->setSeparator(separator);
             if (*row.shortcut)
                 action->setShortcut(QKeySequence(QString::fromLatin1(row.shortcut).replace(QLatin1String("Cmd"), QLatin1String("Ctrl"))));
             connect(action, &QAction::triggered, this, [name]() { MenuHandlers::dispatch(name); });

@@ -19,13 +19,16 @@ Q_DECLARE_METATYPE(std::optional<MenuEnabling::Document>)
 
 namespace {
 
-// "Name|Caption|Shortcut" per entry, "!" before invisible ones.
+// "Name|Caption|Shortcut" per entry, "!" before invisible ones. A separator
+// shows as "-" followed by its text, which must be empty: styles draw a
+// separator's text.
 QStringList describe(const QMenu *menu)
 {
     QStringList lines;
     for (const QAction *action : menu->actions()) {
-        lines << (action->isVisible() ? QString() : QStringLiteral("!")) + action->objectName() + QLatin1Char('|')
-                     + action->text() + QLatin1Char('|') + action->shortcut().toString();
+        const QString caption = action->isSeparator() ? QStringLiteral("-") + action->text() : action->text();
+        lines << (action->isVisible() ? QString() : QStringLiteral("!")) + action->objectName() + QLatin1Char('|') + caption
+                     + QLatin1Char('|') + action->shortcut().toString();
     }
     return lines;
 }
