@@ -1,5 +1,7 @@
 #include "platform/paths.h"
 
+#include <QFile>
+
 namespace Paths {
 namespace {
 
@@ -53,6 +55,24 @@ bool sameFile(const QString &a, const QString &b)
 #else
     return a == b;
 #endif
+}
+
+} // namespace Paths
+
+namespace Paths {
+
+FileStamp stampOf(const QString &nativePath)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path file(QFile::encodeName(nativePath).toStdString());
+    FileStamp stamp;
+    stamp.type = fs::status(file, error).type();
+    if (stamp.type == fs::file_type::regular) {
+        stamp.size = fs::file_size(file, error);
+        stamp.modified = fs::last_write_time(file, error);
+    }
+    return stamp;
 }
 
 } // namespace Paths

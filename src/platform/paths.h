@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <filesystem>
+
 // File paths in the three forms the program meets: native paths, shell paths
 // (the native path with the characters a shell treats specially escaped by a
 // backslash, as the single-instance hand-over carries them) and the question of
@@ -18,5 +20,17 @@ QString nativeFromShell(const QString &shellPath);
 // Whether two native paths name the same file the way the file system compares
 // names: exactly on Linux, ignoring letter case on macOS and Windows.
 bool sameFile(const QString &a, const QString &b);
+
+// What a file looks like from outside: what it is, its size and when it was
+// last modified (to the nanosecond where the file system keeps that). Equal
+// stamps taken at two moments: nobody changed the file in between.
+struct FileStamp
+{
+    std::filesystem::file_type type = std::filesystem::file_type::not_found;
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type modified;
+    bool operator==(const FileStamp &) const = default;
+};
+FileStamp stampOf(const QString &nativePath);
 
 } // namespace Paths

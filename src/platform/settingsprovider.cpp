@@ -8,34 +8,90 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
 #include <QJsonDocument>
+
+#include <cctype>
+#include <cerrno>
+#include <unistd.h>
 
 namespace {
 
 QString textOf(const QJsonValue &value)
 {
-    switch (value.type()) {
-    case QJsonValue::String:
-        return value.toString();
-    case QJsonValue::Bool:
+    if (value.isBool())
         return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case QJsonValue::Double: {
+    if (value.isDouble()) {
         const double number = value.toDouble();
         // Whole numbers as digits ("1", not "1.0"), like the writers store them.
         if (qAbs(number) < 1e15 && number == static_cast<double>(static_cast<qint64>(number)))
             return QString::number(static_cast<qint64>(number));
         return QString::number(number, 'g', 17);
     }
-    case QJsonValue::Array:
-        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object:
-        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Null:
-    case QJsonValue::Undefined:
-        break;
+    return value.toString();
+}
+
+// The members of a JSON object text that breaks off or goes wrong at `limit`:
+// those that ended before it, as far as a closed object can be made of them.
+QJsonObject membersBefore(const QByteArray &text, qsizetype limit)
+{
+    qsizetype start = 0;
+    while (start < text.size() && std::isspace(static_cast<unsigned char>(text.at(start))))
+        ++start;
+    if (start == text.size() || text.at(start) != '{')
+        return {};
+    // Where a closed object could end: the break itself (a member may have
+    // just ended there), the last comma between members, or the object's own
+    // end when something follows it.
+    qsizetype lastComma = -1;
+    qsizetype closed = -1;
+    bool inString = false;
+    bool escaped = false;
+    int depth = 0;
+    for (qsizetype i = start; i < qMin(limit, text.size()) && closed < 0; ++i) {
+        const char c = text.at(i);
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            if (--depth == 0)
+                closed = i + 1;
+        } else if (c == ',' && depth == 1) {
+            lastComma = i;
+        }
+    }
+    QList<QByteArray> candidates;
+    if (closed >= 0)
+        candidates << text.left(closed);
+    candidates << text.left(limit) + '}';
+    if (lastComma > start)
+        candidates << text.left(lastComma) + '}';
+    for (const QByteArray &candidate : std::as_const(candidates)) {
+        const QJsonDocument document = QJsonDocument::fromJson(candidate);
+        if (document.isObject())
+            return document.object();
     }
     return {};
+}
+
+// Moves `from` to `to` unless something, even a dangling link, is there.
+bool moveToFreeName(const QString &from, const QString &to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::link(source.constData(), target.constData()) != 0)
+        return false;
+    ::unlink(source.constData());
+    return true;
 }
 
 } // namespace
@@ -62,9 +118,7 @@ QString SettingsProvider::Lookup(const QString &key, const QString &defaultValue
 {
     read();
     const QJsonValue value = m_content.value(key);
-    if (value.isUndefined() || value.isNull())
-        return defaultValue;
-    return textOf(value);
+    return value.isUndefined() ? defaultValue : textOf(value);
 }
 
 bool SettingsProvider::LookupBoolean(const QString &key, bool defaultValue) const
@@ -81,20 +135,120 @@ QString SettingsProvider::Value(const QString &key) const
 void SettingsProvider::setValue(const QString &key, const QString &value)
 {
     read();
+    const QJsonValue current = m_content.value(key);
+    if (current.isString() && current.toString() == value)
+        return;
     m_content.insert(key, value);
     write();
+}
+
+QList<SettingsProvider::Damage> SettingsProvider::takeDamage()
+{
+    return std::exchange(m_damage, {});
+}
+
+void SettingsProvider::setDamageListener(std::function<void()> listener)
+{
+    m_damageListener = std::move(listener);
+}
+
+QJsonObject SettingsProvider::fromText(const QByteArray &text, bool *whole)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+    bool complete = error.error == QJsonParseError::NoError && document.isObject();
+    QJsonObject members;
+    if (complete)
+        members = document.object();
+    else if (text.trimmed().isEmpty())
+        complete = true; // an empty file holds no settings, and loses none
+    else if (error.error != QJsonParseError::NoError)
+        members = membersBefore(text, error.offset);
+
+    QJsonObject readable;
+    for (auto it = members.constBegin(); it != members.constEnd(); ++it) {
+        if (it->isString() || it->isDouble() || it->isBool())
+            readable.insert(it.key(), *it);
+        else
+            complete = false; // nothing the program writes: counts as absent
+    }
+    if (whole)
+        *whole = complete;
+    return readable;
 }
 
 void SettingsProvider::read() const
 {
     if (m_path.isEmpty())
         throw RuntimeException(QStringLiteral("Settings file inaccessible"), 0);
-    QByteArray text("{}");
+    const Paths::FileStamp now = Paths::stampOf(m_path);
+    if (m_stamp == now)
+        return;
+    const std::optional<Paths::FileStamp> before = std::exchange(m_stamp, now);
+    m_content = QJsonObject();
+    m_keepOff = false;
+
+    using std::filesystem::file_type;
+    if (now.type == file_type::not_found || now.type == file_type::none)
+        return;
+    if (now.type != file_type::regular) {
+        // Nothing can be written there either; said once, not at every look.
+        m_keepOff = true;
+        if (!before || before->type != now.type) {
+            noteDamage(QStringLiteral("Something that is not a file, such as a folder, stands where the settings file \"%1\" "
+                                      "should be, so no setting can be saved.")
+                           .arg(QDir::toNativeSeparators(m_path)),
+                       QString());
+        }
+        return;
+    }
     QFile file(m_path);
-    if (file.exists() && file.open(QIODevice::ReadOnly))
-        text = file.readAll();
-    const QJsonDocument document = QJsonDocument::fromJson(text);
-    m_content = document.isObject() ? document.object() : QJsonObject();
+    if (!file.open(QIODevice::ReadOnly)) {
+        setAside({}, QStringLiteral("The settings file could not be opened (%1).").arg(file.errorString()));
+        return;
+    }
+    const QByteArray text = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        setAside({}, QStringLiteral("The settings file could not be read (%1).").arg(file.errorString()));
+        return;
+    }
+    bool whole = true;
+    const QJsonObject readable = fromText(text, &whole);
+    if (whole)
+        m_content = readable;
+    else
+        setAside(readable, QStringLiteral("The settings file is damaged."));
+}
+
+void SettingsProvider::setAside(const QJsonObject &readable, const QString &reason) const
+{
+    // The unreadable file goes beside the new one, under a name nothing holds
+    // yet: an earlier damaged file is never written over.
+    QString keptAs;
+    for (int attempt = 1; attempt <= 1000 && keptAs.isEmpty(); ++attempt) {
+        const QString name = m_path + QStringLiteral(".damaged") + (attempt == 1 ? QString() : QStringLiteral("-%1").arg(attempt));
+        if (moveToFreeName(m_path, name))
+            keptAs = name;
+        else if (errno != EEXIST)
+            break;
+    }
+    m_content = readable;
+    if (keptAs.isEmpty()) {
+        // Left where it is, it must not be written over.
+        m_keepOff = true;
+    } else {
+        m_stamp = Paths::stampOf(m_path);
+        if (!m_content.isEmpty())
+            write();
+    }
+    noteDamage(reason, keptAs);
+}
+
+void SettingsProvider::noteDamage(const QString &reason, const QString &keptAs) const
+{
+    m_damage << Damage{reason, QDir::toNativeSeparators(keptAs)};
+    if (m_damageListener)
+        m_damageListener();
 }
 
 QByteArray SettingsProvider::toText(const QJsonObject &content)
@@ -118,7 +272,13 @@ QByteArray SettingsProvider::toText(const QJsonObject &content)
 
 void SettingsProvider::write() const
 {
+    if (m_keepOff)
+        return;
     // The file holds protected values: only the user may read it. A failed
-    // write leaves the old file whole and is dropped silently.
-    FileWriting::replaceWhole(m_path, toText(m_content), true);
+    // write leaves the old file whole and is dropped silently; the next look
+    // reads the file again.
+    if (FileWriting::replaceWhole(m_path, toText(m_content), true).isEmpty())
+        m_stamp = Paths::stampOf(m_path);
+    else
+        m_stamp.reset();
 }

@@ -6,11 +6,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
 
 #include <csignal>
+#include <filesystem>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -40,7 +42,13 @@ private:
     }
 
 private Q_SLOTS:
-    void init() { QFile::remove(filePath()); }
+    // Also the damaged files set aside by earlier cases.
+    void init()
+    {
+        QDir folder(QFileInfo(filePath()).path());
+        folder.removeRecursively();
+        folder.mkpath(folder.path());
+    }
 
     void firstAssignmentCreatesAPrivateIndentedFile()
     {
@@ -88,6 +96,8 @@ private Q_SLOTS:
         QVERIFY(QJsonDocument::fromJson(fileText()).isObject());
     }
 
+    // Numbers and Booleans read as text; a member of any other kind counts
+    // as absent, alone.
     void readsOutsideEditsAndOtherValueKinds()
     {
         SettingsProvider settings(m_folder);
@@ -96,7 +106,97 @@ private Q_SLOTS:
         QCOMPARE(settings.Lookup(QStringLiteral("tooltips"), QStringLiteral("False")), QStringLiteral("True"));
         QCOMPARE(settings.Lookup(QStringLiteral("ratio"), QStringLiteral("0")), QStringLiteral("0.5"));
         QCOMPARE(settings.Lookup(QStringLiteral("gone"), QStringLiteral("d")), QStringLiteral("d"));
-        QCOMPARE(settings.Lookup(QStringLiteral("list"), QStringLiteral("[]")), QStringLiteral("[1,\"a\"]"));
+        QCOMPARE(settings.Lookup(QStringLiteral("list"), QStringLiteral("[]")), QStringLiteral("[]"));
+    }
+
+    // A file that cannot be read whole is moved aside, under a name nothing
+    // holds yet; the members that could be read stay and become the new file;
+    // the damage waits, once, to be told.
+    void damagedFileIsKeptAside_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QJsonObject>("kept");
+        QTest::newRow("cut short in a value")
+            << QByteArray("{\n  \"recents\": \"[\\\"/a.md\\\"]\",\n  \"showDiffs\": \"True\",\n  \"pinnedFiles\": \"[\\\"/b")
+            << QJsonObject{{"recents", "[\"/a.md\"]"}, {"showDiffs", "True"}};
+        QTest::newRow("cut short after a value") << QByteArray("{\"defaultView\": \"2\", \"showDiffs\": \"True\"")
+                                                 << QJsonObject{{"defaultView", "2"}, {"showDiffs", "True"}};
+        QTest::newRow("members of the wrong kind")
+            << QByteArray("{\"recents\": [\"/a.md\"], \"showDiffs\": \"True\", \"windowPositionMainWindow\": {\"left\": 1}, "
+                          "\"defaultView\": 1, \"AgentModel\": null}")
+            << QJsonObject{{"showDiffs", "True"}, {"defaultView", 1}};
+        QTest::newRow("garbage after the object") << QByteArray("{\"showDiffs\": \"True\"}\n\x01\xff")
+                                                  << QJsonObject{{"showDiffs", "True"}};
+        QTest::newRow("random bytes") << QByteArray("\x8f\x02{\xff\xfe\"x\": \"y\"") << QJsonObject{};
+        QTest::newRow("not an object") << QByteArray("[\"showDiffs\", \"True\"]") << QJsonObject{};
+    }
+
+    void damagedFileIsKeptAside()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QJsonObject, kept);
+        writeFileText(text);
+        SettingsProvider settings(m_folder);
+        for (auto it = kept.constBegin(); it != kept.constEnd(); ++it)
+            QCOMPARE(settings.Lookup(it.key(), QString()), it->isString() ? it->toString() : QString::number(it->toInt()));
+        QCOMPARE(settings.Lookup(QStringLiteral("recents"), QStringLiteral("[]")), kept.value(QStringLiteral("recents")).toString(QStringLiteral("[]")));
+
+        QFile aside(filePath() + QStringLiteral(".damaged"));
+        QVERIFY(aside.open(QIODevice::ReadOnly));
+        QCOMPARE(aside.readAll(), text);
+        QCOMPARE(QFile::exists(filePath()), !kept.isEmpty());
+        QCOMPARE(QJsonDocument::fromJson(fileText()).object(), kept);
+        const QList<SettingsProvider::Damage> damage = settings.takeDamage();
+        QCOMPARE(damage.size(), 1);
+        QCOMPARE(damage.first().keptAs, aside.fileName());
+        QVERIFY(!damage.first().reason.isEmpty());
+        QVERIFY(settings.takeDamage().isEmpty());
+
+        // Spoilt again from outside: the next look finds it, and the first
+        // damaged file stays as it was.
+        bool told = false;
+        settings.setDamageListener([&told]() { told = true; });
+        writeFileText(text);
+        settings.Lookup(QStringLiteral("showDiffs"), QString());
+        QVERIFY(told);
+        QCOMPARE(settings.takeDamage().value(0).keptAs, filePath() + QStringLiteral(".damaged-2"));
+        aside.seek(0);
+        QCOMPARE(aside.readAll(), text);
+    }
+
+    // A folder where the file should be is reported, once, and nothing is
+    // written there; the values still hold for the run.
+    void folderInTheWayIsReported()
+    {
+        QVERIFY(QDir().mkpath(filePath()));
+        SettingsProvider settings(m_folder);
+        const QList<SettingsProvider::Damage> damage = settings.takeDamage();
+        QCOMPARE(damage.size(), 1);
+        QVERIFY(damage.first().reason.contains(filePath()));
+        QVERIFY(damage.first().keptAs.isEmpty());
+        settings.setValue(QStringLiteral("showDiffs"), QStringLiteral("True"));
+        QCOMPARE(settings.Lookup(QStringLiteral("showDiffs"), QString()), QStringLiteral("True"));
+        QVERIFY(QFileInfo(filePath()).isDir());
+        QVERIFY(settings.takeDamage().isEmpty());
+    }
+
+    // The file is read again only when it changed on disk, and written only
+    // when a value changes.
+    void readOnlyAfterAChangeWrittenOnlyForOne()
+    {
+        writeFileText("{\"showDiffs\":\"True\"}");
+        SettingsProvider settings(m_folder);
+        settings.setValue(QStringLiteral("showDiffs"), QStringLiteral("True"));
+        QCOMPARE(fileText(), QByteArray("{\"showDiffs\":\"True\"}"));
+
+        // Same size, same modification time: taken for the same file.
+        const std::filesystem::path native(QFile::encodeName(filePath()).toStdString());
+        const auto modified = std::filesystem::last_write_time(native);
+        writeFileText("{\"showDiffs\":\"Fals\"}");
+        std::filesystem::last_write_time(native, modified);
+        QCOMPARE(settings.Lookup(QStringLiteral("showDiffs"), QString()), QStringLiteral("True"));
+        std::filesystem::last_write_time(native, modified + std::chrono::seconds(1));
+        QCOMPARE(settings.Lookup(QStringLiteral("showDiffs"), QString()), QStringLiteral("Fals"));
     }
 
     // Every Boolean setting reads the same way: "True" in any case or "1" is
