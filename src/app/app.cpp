@@ -87,7 +87,7 @@ App *App::instance()
 
 QDateTime App::BuildDateTime()
 {
-    return QDateTime::fromSecsSinceEpoch(1787329652, Qt::UTC).toLocalTime();
+    return Identity::buildDateTime();
 }
 
 QImage App::icon512()

@@ -35,7 +35,8 @@ public:
     // The program's name and version data beside its identity
     // (platform/identity.h).
     static QString descriptiveText() { return QStringLiteral("Marvolin Markdown Reader and Editor"); }
-    // When this build was made, in the local time zone.
+    // When this build was made, in the local time zone
+    // (Identity::buildDateTime()).
     static QDateTime BuildDateTime();
     // The application images, loaded once from the resources.
     static QImage icon512();

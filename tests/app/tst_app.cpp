@@ -11,6 +11,7 @@
 #include "git/windowcommitmessage.h"
 #include "gitfixture.h"
 #include "testenvironment.h"
+#include "testpaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,6 +28,7 @@ private:
     QStringList m_updateChecks; // "silent" or "shown"
     bool m_updaterThrows = false;
     QStringList m_windowCalls;
+    AuxiliaryWindows m_windows;
 
     FakeMainWindow *made(int index) const { return m_made.value(index); }
 
@@ -76,6 +78,7 @@ private Q_SLOTS:
         windows.showSettings = [this](QWidget *parent) { m_windowCalls << (parent ? "settings over window" : "settings alone"); };
         windows.showAbout = [this]() { m_windowCalls << "about"; };
         app->setAuxiliaryWindows(windows);
+        m_windows = windows;
         app->_ApplicationAddMenuHandlers();
         Dialogs::setResponder({[this](const Dialogs::Message &message) {
                                    m_messages << message;
@@ -220,9 +223,24 @@ private Q_SLOTS:
         QCOMPARE(lastUpdateCheck(), QStringLiteral("2020-01-01 00:00:00"));
     }
 
+    // The build date is the running build's: not before the program's
+    // sources last changed, not after this test was linked, and shown by the
+    // About window.
     void buildDateTime()
     {
-        QCOMPARE(App::BuildDateTime().toUTC(), QDateTime(QDate(2026, 8, 21), QTime(16, 27, 32), Qt::UTC));
+        const auto seconds = [](const QDateTime &time) { return time.toSecsSinceEpoch(); };
+        const QDateTime built = App::BuildDateTime();
+        QCOMPARE(built.timeSpec(), Qt::LocalTime);
+        QVERIFY(seconds(built) >= seconds(QFileInfo(QStringLiteral(MARVOLIN_SOURCE_DIR "/src/platform/identity.h")).lastModified()));
+        QVERIFY(seconds(built) <= seconds(QFileInfo(QCoreApplication::applicationFilePath()).lastModified()));
+
+        AuxiliaryWindows none;
+        App::instance()->setAuxiliaryWindows(none);
+        QVERIFY(App::instance()->_HelpAbout_Action());
+        App::instance()->setAuxiliaryWindows(m_windows);
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY(m_messages.first().explanation.contains(QLocale().toString(built, QLocale::LongFormat)));
+
         QVERIFY(!App::icon512().isNull());
         QCOMPARE(App::icon1024().size(), QSize(1024, 1024));
     }
