@@ -260,17 +260,12 @@ void App::Opening(const QStringList &arguments)
     }
     m_ipc = new SingleInstance(folder, Identity::bundleIdentifier() + QStringLiteral(".mutex"), this);
 
-    BookmarkedFolderItem file;
     const QStringList tokens = CommandLine::parseArguments(CommandLine::tail(QCoreApplication::applicationFilePath(), arguments));
-    try {
-        file = CommandLine::forwardedFile(tokens);
-    } catch (const RuntimeException &) {
-        file = {};
-    }
+    const QList<BookmarkedFolderItem> files = CommandLine::forwardedFiles(tokens);
 
     if (!m_ipc->tryEnter()) {
         m_laterInstance = true;
-        m_ipc->send(CommandLine::handOverMessage(file));
+        m_ipc->send(CommandLine::handOverMessages(files));
         deferCall(this, 1000, [this]() { doQuit(); });
         return;
     }

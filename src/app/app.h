@@ -124,7 +124,7 @@ public:
     void _ApplicationAddMenuHandlers();
 
     // Start-up once the event loop runs. `arguments` are the program's
-    // arguments without the program itself. A later instance hands its file
+    // arguments without the program itself. A later instance hands its files
     // to the first and quits; the first instance sets up everything, shows
     // its main window and opens the Markdown files among `arguments`.
     void Opening(const QStringList &arguments);

@@ -58,16 +58,33 @@ QStringList CommandLine::parseArguments(const QString &tail)
     return tokens;
 }
 
-BookmarkedFolderItem CommandLine::forwardedFile(const QStringList &tokens)
+namespace {
+
+BookmarkedFolderItem fileOf(const QString &token)
 {
-    if (tokens.isEmpty())
-        return {};
-    const QString token = tokens.first();
     if (token.startsWith(QLatin1Char('"')))
         return BookmarkedFolderItem::fromNativePath(token.mid(1, token.size() - 2));
     if (token.size() >= 2)
         return BookmarkedFolderItem::fromShellPath(token);
     return {};
+}
+
+} // namespace
+
+BookmarkedFolderItem CommandLine::forwardedFile(const QStringList &tokens)
+{
+    return tokens.isEmpty() ? BookmarkedFolderItem() : fileOf(tokens.first());
+}
+
+QList<BookmarkedFolderItem> CommandLine::forwardedFiles(const QStringList &tokens)
+{
+    QList<BookmarkedFolderItem> files;
+    for (const QString &token : tokens) {
+        const BookmarkedFolderItem file = fileOf(token);
+        if (!file.isNull())
+            files << file;
+    }
+    return files;
 }
 
 QByteArray CommandLine::handOverMessage(const BookmarkedFolderItem &file)
@@ -87,4 +104,14 @@ CommandLine::Request CommandLine::readMessage(const QString &message)
     if ((focus || key.compare(QLatin1String("load"), Qt::CaseInsensitive) == 0) && !value.isEmpty())
         return {Request::Action::Open, value};
     return {};
+}
+
+QByteArray CommandLine::handOverMessages(const QList<BookmarkedFolderItem> &files)
+{
+    if (files.isEmpty())
+        return handOverMessage({});
+    QByteArray messages;
+    for (const BookmarkedFolderItem &file : files)
+        messages += handOverMessage(file);
+    return messages;
 }

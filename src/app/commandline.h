@@ -30,6 +30,11 @@ public:
     // current folder.
     static BookmarkedFolderItem forwardedFile(const QStringList &tokens);
 
+    // Every file a later launch forwards, one per token read as above (a
+    // file manager's "Open With" hands over several), in order. A token that
+    // makes no file reference (a bare single character) is passed over.
+    static QList<BookmarkedFolderItem> forwardedFiles(const QStringList &tokens);
+
     // The one message a later launch sends: "load=" and the file's shell path,
     // or "focus=Nil" without a file, each ended by a NUL byte.
     static QByteArray handOverMessage(const BookmarkedFolderItem &file);
@@ -45,4 +50,8 @@ public:
         QString shellPath;
     };
     static Request readMessage(const QString &message);
+
+    // What a later launch sends for all its files: one "load=" message per
+    // file, in order, or the one "focus=Nil" message without any.
+    static QByteArray handOverMessages(const QList<BookmarkedFolderItem> &files);
 };

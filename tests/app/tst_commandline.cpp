@@ -76,6 +76,21 @@ private Q_SLOTS:
         QCOMPARE(CommandLine::forwardedFile(tokens).nativePath(), file);
     }
 
+    // "Open With" on several files: each is forwarded, in order, one message
+    // per file; a token that names no file is passed over.
+    void everyFileIsForwarded()
+    {
+        const QString executable = QStringLiteral("/usr/local/bin/marvolin");
+        const QStringList tokens = CommandLine::parseArguments(
+            CommandLine::tail(executable, {QStringLiteral("/d/one.md"), QStringLiteral("x"), QStringLiteral("/d/two words.md")}));
+        const QList<BookmarkedFolderItem> files = CommandLine::forwardedFiles(tokens);
+        QCOMPARE(files.size(), 2);
+        QCOMPARE(files.at(0).nativePath(), QStringLiteral("/d/one.md"));
+        QCOMPARE(files.at(1).nativePath(), QStringLiteral("/d/two words.md"));
+        QCOMPARE(CommandLine::handOverMessages(files), QByteArray("load=/d/one.md\0load=/d/two\\ words.md\0", 37));
+        QCOMPARE(CommandLine::handOverMessages({}), CommandLine::handOverMessage({}));
+    }
+
     void handOverMessage()
     {
         QCOMPARE(CommandLine::handOverMessage({}), QByteArray("focus=Nil\0", 10));

@@ -21,6 +21,13 @@ class TestSingleInstance : public QObject
     Q_OBJECT
 
 private:
+    static QString appFolder()
+    {
+        return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+            .filePath(QStringLiteral("com.korvantivuduravuzozezo.marvolin"));
+    }
+    static QString settingsPath() { return QDir(appFolder()).filePath(QStringLiteral("settings.json")); }
+
     QString makeFolder(const QString &name)
     {
         const QString folder = QDir(TestEnvironment::home()).filePath(name);
@@ -86,33 +93,34 @@ private Q_SLOTS:
         QVERIFY(TestEnvironment::waitFor([&received]() { return received.count() == 4; }));
     }
 
-    // Two real processes: the second launch hands its file to the first and
-    // ends with status 0 within two seconds; the first opens the file, puts it
-    // first in the recent files and into the Home document. When the first
-    // crashes, the next launch takes over its lock and socket.
-    void secondLaunchHandsItsFileOver()
+    // Two real processes: the second launch hands its files to the first and
+    // ends with status 0; the first opens every file, puts each first in the
+    // recent files and into the Home document. When the first crashes, the
+    // next launch takes over its lock and socket.
+    void secondLaunchHandsItsFilesOver()
     {
         const QString folder = makeFolder(QStringLiteral("docs"));
         const QString file = QDir(folder).filePath(QString::fromUtf8("My Notes (ü).md"));
         const QString other = QDir(folder).filePath(QStringLiteral("other.md"));
-        for (const QString &path : {file, other}) {
-            QFile markdown(path);
-            QVERIFY(markdown.open(QIODevice::WriteOnly));
-            markdown.write("# Hello\n");
-        }
-        const QString appFolder = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
-                                      .filePath(QStringLiteral("com.korvantivuduravuzozezo.marvolin"));
-        const auto firstRecent = [&appFolder]() {
-            QFile settings(QDir(appFolder).filePath(QStringLiteral("settings.json")));
+        const QStringList three{QDir(folder).filePath(QStringLiteral("one.md")), QDir(folder).filePath(QStringLiteral("two words.md")),
+                                QDir(folder).filePath(QStringLiteral("three.md"))};
+        for (const QString &path : QStringList{file, other} + three)
+            TestEnvironment::writeFile(path, "# Hello\n");
+        const auto recents = []() {
+            QFile settings(settingsPath());
             settings.open(QIODevice::ReadOnly);
             const QString text = QJsonDocument::fromJson(settings.readAll()).object().value(QStringLiteral("recents")).toString();
-            return QJsonDocument::fromJson(text.toUtf8()).array().first().toString();
+            QStringList files;
+            for (const QJsonValue &entry : QJsonDocument::fromJson(text.toUtf8()).array())
+                files << entry.toString();
+            return files;
         };
-        const auto handOver = [](const QString &path) {
+        const auto firstRecent = [&recents]() { return recents().value(0); };
+        const auto handOver = [](const QStringList &paths) {
             QProcess later;
             later.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            later.start(QStringLiteral(MARVOLIN_EXECUTABLE), {path});
-            // It hands the file over and quits on its own a second later; the
+            later.start(QStringLiteral(MARVOLIN_EXECUTABLE), paths);
+            // It hands the files over and quits on its own a second later; the
             // bound only tells that from staying, even on a loaded machine.
             QVERIFY(later.waitForFinished(20000));
             QCOMPARE(later.exitStatus(), QProcess::NormalExit);
@@ -123,17 +131,22 @@ private Q_SLOTS:
         first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         first.start(QStringLiteral(MARVOLIN_EXECUTABLE), {});
         QVERIFY(first.waitForStarted());
-        QVERIFY(TestEnvironment::waitFor([&appFolder]() { return QFile::exists(QDir(appFolder).filePath(QStringLiteral("mutex"))); }));
+        QVERIFY(TestEnvironment::waitFor([]() { return QFile::exists(QDir(appFolder()).filePath(QStringLiteral("mutex"))); }));
 
-        handOver(file);
+        handOver({file});
         QVERIFY(TestEnvironment::waitFor([&]() { return firstRecent() == file; }, 5000));
         // The Home document is written just after the recent files.
-        const QString homePath = QDir(QDir::tempPath()).filePath(QStringLiteral("com.korvantivuduravuzozezo.marvolin/home.md"));
+        const QString homeFile = QDir(QDir::tempPath()).filePath(QStringLiteral("com.korvantivuduravuzozezo.marvolin/home.md"));
         QVERIFY(TestEnvironment::waitFor([&]() {
-            QFile home(homePath);
+            QFile home(homeFile);
             return home.open(QIODevice::ReadOnly)
                    && QString::fromUtf8(home.readAll()).contains(QStringLiteral("](recent://%1/My%20Notes%20%28%C3%BC%29.md)").arg(folder));
         }, 5000));
+
+        // A file manager's "Open With" on three files: all three open, in order.
+        handOver(three);
+        QVERIFY(TestEnvironment::waitFor([&]() { return firstRecent() == three.last(); }, 5000));
+        QCOMPARE(recents().mid(0, 4), (QStringList{three[2], three[1], three[0], file}));
 
         // A crash leaves the lock file and the socket file behind.
         first.kill();
@@ -142,8 +155,15 @@ private Q_SLOTS:
         successor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         successor.start(QStringLiteral(MARVOLIN_EXECUTABLE), {});
         QVERIFY(successor.waitForStarted());
-        QVERIFY(!successor.waitForFinished(1500));
-        handOver(other);
+        // The successor took over once its socket answers (the one left
+        // behind refuses); until then a launch could still become the first.
+        QVERIFY(TestEnvironment::waitFor([]() {
+            QLocalSocket probe;
+            probe.connectToServer(QDir(appFolder()).filePath(QStringLiteral("mutex")));
+            return probe.waitForConnected(200);
+        }));
+        QCOMPARE(successor.state(), QProcess::Running);
+        handOver({other});
         QVERIFY(TestEnvironment::waitFor([&]() { return firstRecent() == other; }, 5000));
         successor.kill();
         successor.waitForFinished();
