@@ -15,6 +15,7 @@
 #include "platform/filetypegroup1.h"
 #include "platform/filewriting.h"
 #include "platform/identity.h"
+#include "platform/privatefiles.h"
 #include "platform/runtimeexception.h"
 #include "platform/sentryclient.h"
 #include "platform/settingsprovider.h"
@@ -147,6 +148,10 @@ void App::clearFrontmostWindow(MainWindowInterface *window)
 void App::mainWindowClosing(MainWindowInterface *window)
 {
     clearFrontmostWindow(window);
+#if !defined(Q_OS_MACOS)
+    // Programs on Linux and Windows end with their last main window; the
+    // window asked its own save questions before it let itself close. A later
+    // instance, and a shell whose start-up has not run, stay.
     if (!m_started)
         return;
     QWidget *closing = window ? window->windowWidget() : nullptr;
@@ -158,6 +163,7 @@ void App::mainWindowClosing(MainWindowInterface *window)
         }
         doQuit();
     });
+#endif
 }
 
 void App::setMainWindowFactory(MainWindowFactory factory)
@@ -270,6 +276,15 @@ void App::Opening(const QStringList &arguments)
         return;
     }
 
+    // What the program put into the temporary folder goes with it; it is
+    // the first instance's alone.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, []() { PrivateFiles::removeMade(); });
+    // Damage found later, when the file was spoilt from outside, is told too.
+    settings()->setDamageListener([self = QPointer<App>(this)]() {
+        if (self && self->m_started)
+            deferCall(self, 0, [self]() { self->tellSettingsDamage(); });
+    });
+
     connect(m_ipc, &SingleInstance::messageReceived, this, &App::onIPCDataAvailable);
     if (!m_ipc->listen())
         qWarning("Marvolin: the single-instance socket %s could not be opened", qPrintable(m_ipc->socketPath()));
@@ -294,6 +309,30 @@ void App::Opening(const QStringList &arguments)
     const QStringList waiting = std::exchange(m_pendingMessages, {});
     for (const QString &message : waiting)
         handleInstanceMessage(message);
+    // Over the first window, once it stands.
+    deferCall(this, 0, [this]() { tellSettingsDamage(); });
+}
+
+void App::tellSettingsDamage()
+{
+    const QList<SettingsProvider::Damage> damage = settings()->takeDamage();
+    if (damage.isEmpty())
+        return;
+    QStringList explanation;
+    for (const SettingsProvider::Damage &found : damage) {
+        if (found.keptAs.isEmpty()) {
+            explanation << found.reason;
+        } else {
+            explanation << found.reason + QLatin1Char(' ')
+                               + QStringLiteral("It was kept as \"%1\"; the settings that could still be read are in use.").arg(found.keptAs);
+        }
+    }
+    Dialogs::Message message;
+    message.icon = Dialogs::Icon::Caution;
+    message.title = QStringLiteral("Marvolin");
+    message.message = QStringLiteral("The settings could not be read.");
+    message.explanation = explanation.join(QStringLiteral("\n\n"));
+    Dialogs::showMessage(message, frontmostWindow() ? frontmostWindow()->windowWidget() : nullptr);
 }
 
 void App::DocumentOpened(const QString &nativePath)
@@ -438,6 +477,7 @@ void App::rebuildHome()
     const QString path = QDir(homeFolder()).filePath(QStringLiteral("home.md"));
     if (!FileWriting::replaceWhole(path, HomeDocument::text(templateText, recents()->Files()).toUtf8()).isEmpty())
         throw RuntimeException(QStringLiteral("The Home document \"%1\" could not be written.").arg(path));
+    PrivateFiles::noteMade(path);
     m_homeFile = path;
 }
 

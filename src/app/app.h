@@ -68,13 +68,13 @@ public:
     MainWindowInterface *frontmostWindow() const;
     // A main window calls this when it is activated.
     void setFrontmostWindow(MainWindowInterface *window);
-    // A main window calls this when it closes: clears the front-most window
-    // when it is `window`.
+    // Clears the front-most window when it is `window`.
     void clearFrontmostWindow(MainWindowInterface *window);
 
-    // A main window is closing: it is no longer the front-most one, and once
-    // no main window is left the program ends (after start-up; a later
-    // instance and tests keep running).
+    // A main window calls this when it closes, once its documents were saved
+    // or discarded: it is no longer the front-most one, and on Linux and
+    // Windows the program quits when no main window is left (on macOS it
+    // stays). Only after start-up: a later instance keeps to its own end.
     void mainWindowClosing(MainWindowInterface *window);
 
     // Makes sure frontmostWindow() is set: the last main window among the
@@ -126,7 +126,8 @@ public:
     // Start-up once the event loop runs. `arguments` are the program's
     // arguments without the program itself. A later instance hands its files
     // to the first and quits; the first instance sets up everything, shows
-    // its main window and opens the Markdown files among `arguments`.
+    // its main window, opens the Markdown files among `arguments` and tells
+    // the user, over that window, when its settings could not be read.
     void Opening(const QStringList &arguments);
 
     // Whether this process found another instance running.
@@ -212,6 +213,10 @@ public:
     // Quit: closes every window (each asks to save its documents) and quits
     // once all of them closed.
     void quit();
+
+    // Tells the user, in one message over the front main window, about the
+    // damage the settings store found and set aside since the last time.
+    void tellSettingsDamage();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

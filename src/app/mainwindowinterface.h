@@ -10,7 +10,7 @@ class QWidget;
 // main windows among the top-level widgets with dynamic_cast.
 //
 // A main window keeps App's front-most window current: it calls
-// App::setFrontmostWindow when it is activated and App::clearFrontmostWindow
+// App::setFrontmostWindow when it is activated and App::mainWindowClosing
 // when it closes.
 class MainWindowInterface
 {

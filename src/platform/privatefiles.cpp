@@ -2,12 +2,27 @@
 
 #include "platform/filewriting.h"
 #include "platform/identity.h"
+#include "platform/paths.h"
 #include "platform/specialfolders.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <QTemporaryDir>
 
 namespace PrivateFiles {
+namespace {
+
+// The files noted as made, with what they looked like then.
+QHash<QString, Paths::FileStamp> &made()
+{
+    static QHash<QString, Paths::FileStamp> files;
+    return files;
+}
+
+} // namespace
 
 Written write(Folder folder, const QString &name, const QByteArray &bytes)
 {
@@ -34,7 +49,28 @@ Written write(Folder folder, const QString &name, const QByteArray &bytes)
             QDir(result.folder).removeRecursively();
         return {QString(), QString(), result.file + QStringLiteral(": ") + reason};
     }
+    if (folder == Folder::Shared)
+        noteMade(result.file);
     return result;
+}
+
+void noteMade(const QString &file)
+{
+    made().insert(file, Paths::stampOf(file));
+}
+
+void removeMade()
+{
+    QSet<QString> folders;
+    for (auto it = made().cbegin(); it != made().cend(); ++it) {
+        if (Paths::stampOf(it.key()) == it.value())
+            QFile::remove(it.key());
+        folders.insert(QFileInfo(it.key()).path());
+    }
+    made().clear();
+    // rmdir() takes a folder only when it is empty.
+    for (const QString &folder : std::as_const(folders))
+        QDir().rmdir(folder);
 }
 
 } // namespace PrivateFiles

@@ -11,7 +11,8 @@ namespace PrivateFiles {
 // The folder a page file goes into, inside the temporary folder.
 enum class Folder {
     // The program's private folder, named after the bundle identifier; kept
-    // for the run and shared by every page that lives as long as it.
+    // for the run and shared by every page that lives as long as it. What
+    // goes there is removed by removeMade() when the program quits.
     Shared,
     // A new folder for this one file, under a name nobody could predict;
     // whoever asked for it removes it when the page is done.
@@ -28,5 +29,14 @@ struct Written
 // Writes `bytes` into a new file named `name` in `folder`. On failure nothing
 // is left behind (an own folder is removed again) and `error` says why.
 Written write(Folder folder, const QString &name, const QByteArray &bytes);
+
+// Notes that this process made (or just wrote anew) `file` in the temporary
+// folder, for removeMade(). Every file written into the shared folder is noted.
+void noteMade(const QString &file);
+
+// Removes each noted file that is still as this process left it (one that
+// someone else wrote since is theirs), then each of their folders that is left
+// empty. Run when the program quits.
+void removeMade();
 
 } // namespace PrivateFiles

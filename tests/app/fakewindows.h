@@ -7,6 +7,7 @@
 #include "document/documentinterface.h"
 #include "git/filegit.h"
 
+#include <QCloseEvent>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QStringList>
@@ -64,6 +65,8 @@ public:
     int homeReloads = 0;
     int newDocuments = 0;
     DocumentInterface *document = nullptr;
+    // As if the user cancelled a save question when the window closes.
+    bool userCancelsClosing = false;
 
     QWidget *windowWidget() override { return this; }
     DocumentInterface *currentViewer() const override { return document; }
@@ -74,4 +77,15 @@ public:
         App::instance()->recents()->UpdateRecents(file);
     }
     void ReloadHome() override { ++homeReloads; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        if (userCancelsClosing) {
+            event->ignore();
+            return;
+        }
+        App::instance()->mainWindowClosing(this);
+        QMainWindow::closeEvent(event);
+    }
 };

@@ -25,6 +25,8 @@ class TestApp : public QObject
 private:
     QList<QPointer<FakeMainWindow>> m_made;
     QList<Dialogs::Message> m_messages;
+    // For each message: whether a main window stood when it was shown.
+    QList<bool> m_messageOverWindow;
     QStringList m_updateChecks; // "silent" or "shown"
     bool m_updaterThrows = false;
     QStringList m_windowCalls;
@@ -50,6 +52,13 @@ private:
         file.open(QIODevice::WriteOnly);
         file.write("# x\n");
         return file.fileName();
+    }
+
+    const QByteArray m_damagedSettings = "{\"showDiffs\": \"TRUE\", \"recents\": [\"/a.md\"], \"pinnedFiles\": \"[\\\"/b";
+
+    static QString settingsPath()
+    {
+        return QDir(SpecialFolders::applicationData()).filePath(QStringLiteral("com.korvantivuduravuzozezo.marvolin/settings.json"));
     }
 
     QString lastUpdateCheck() const
@@ -82,16 +91,22 @@ private Q_SLOTS:
         app->_ApplicationAddMenuHandlers();
         Dialogs::setResponder({[this](const Dialogs::Message &message) {
                                    m_messages << message;
+                                   MainWindowInterface *front = App::instance()->frontmostWindow();
+                                   m_messageOverWindow << (front && front->windowWidget()->isVisible());
                                    return Dialogs::Button::Action;
                                },
                                {}, {}, {}, {}});
-        app->settings()->setValue(QStringLiteral("showDiffs"), QStringLiteral("TRUE"));
+        // Settings cut short, with a member of the wrong kind: what can be
+        // read stays ("showDiffs"), the user hears of it at start-up.
+        TestEnvironment::writeFile(settingsPath(), m_damagedSettings);
+        QCOMPARE(app->settings()->Lookup(QStringLiteral("showDiffs"), QString()), QStringLiteral("TRUE"));
     }
 
     void cleanup()
     {
         closeAll();
         m_messages.clear();
+        m_messageOverWindow.clear();
         m_updateChecks.clear();
         m_windowCalls.clear();
         m_updaterThrows = false;
@@ -124,6 +139,19 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(app->HomeFile().nativePath()));
         QCOMPARE(app->recents()->Files().first().nativePath(), early);
         QVERIFY(made(0)->homeReloads >= 2);
+
+        // The damaged settings are told once, over the first window, with
+        // the place the old file was kept.
+        QVERIFY(TestEnvironment::waitFor([this]() { return !m_messages.isEmpty(); }));
+        QTest::qWait(50);
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messageOverWindow, QList<bool>{true});
+        QCOMPARE(m_messages.first().message, QStringLiteral("The settings could not be read."));
+        QVERIFY2(m_messages.first().explanation.contains(settingsPath() + QStringLiteral(".damaged")),
+                 qPrintable(m_messages.first().explanation));
+        QFile kept(settingsPath() + QStringLiteral(".damaged"));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), m_damagedSettings);
     }
 
     // Messages of later launches, in order: letter case does not matter,
@@ -384,6 +412,59 @@ private Q_SLOTS:
         app->reopen();
         QCOMPARE(m_made.size(), 1);
         QVERIFY(made(0)->isVisible());
+    }
+
+    // Closing the last main window quits, once the window let itself close;
+    // a cancelled save question keeps it and the program running. The end of
+    // the program takes away the Home document and its folder.
+    void closingTheLastWindow_data()
+    {
+        QTest::addColumn<int>("windows");
+        QTest::addColumn<bool>("userCancels");
+        QTest::addColumn<bool>("quits");
+        QTest::newRow("unsaved edits, the user cancels") << 1 << true << false;
+        QTest::newRow("another main window stays") << 2 << false << false;
+        QTest::newRow("nothing left unsaved") << 1 << false << true;
+    }
+
+    void closingTheLastWindow()
+    {
+        QFETCH(int, windows);
+        QFETCH(bool, userCancels);
+        QFETCH(bool, quits);
+        App *app = App::instance();
+        for (int i = 0; i < windows; ++i)
+            app->newMainWindow();
+        // What earlier closings left to do happens now, with windows open.
+        QCoreApplication::processEvents();
+        made(0)->userCancelsClosing = userCancels;
+        // exec() ends as the program would: what the program put into the
+        // temporary folder goes, each time.
+        app->rebuildHome();
+        const QString home = app->HomeFile().nativePath();
+
+        bool quit = true;
+        QTimer stillRunning;
+        stillRunning.setSingleShot(true);
+        connect(&stillRunning, &QTimer::timeout, this, [&quit]() {
+            quit = false;
+            QCoreApplication::exit(0);
+        });
+        QTimer::singleShot(0, this, [&]() {
+            made(0)->close();
+            stillRunning.start(500);
+        });
+        QCoreApplication::exec();
+        QCOMPARE(quit, quits);
+        if (quits) {
+            QVERIFY(!QFile::exists(home));
+            QVERIFY(!QFileInfo::exists(QFileInfo(home).path()));
+        } else {
+            QCOMPARE(made(0) && made(0)->isVisible(), userCancels);
+            QVERIFY(made(windows - 1)->isVisible());
+        }
+        if (made(0))
+            made(0)->userCancelsClosing = false; // so that cleanup() can close it
     }
 };
 

@@ -16,6 +16,9 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 class TestSingleInstance : public QObject
 {
     Q_OBJECT
@@ -27,6 +30,10 @@ private:
             .filePath(QStringLiteral("com.korvantivuduravuzozezo.marvolin"));
     }
     static QString settingsPath() { return QDir(appFolder()).filePath(QStringLiteral("settings.json")); }
+    static QString homePath()
+    {
+        return QDir(QDir::tempPath()).filePath(QStringLiteral("com.korvantivuduravuzozezo.marvolin/home.md"));
+    }
 
     QString makeFolder(const QString &name)
     {
@@ -167,6 +174,47 @@ private Q_SLOTS:
         QVERIFY(TestEnvironment::waitFor([&]() { return firstRecent() == other; }, 5000));
         successor.kill();
         successor.waitForFinished();
+    }
+
+    // Start-up reads settings.json once, and writes it only for the one value
+    // that changed (the file opened goes first in the recent files).
+    void startUpReadsTheSettingsOnce()
+    {
+        const QString file = TestEnvironment::writeFile(QDir(makeFolder(QStringLiteral("once"))).filePath(QStringLiteral("a.md")), "# A\n");
+        const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        TestEnvironment::writeFile(settingsPath(), QStringLiteral("{\"lastUpdateCheck\": \"%1\", \"showDiffs\": \"True\"}").arg(now).toUtf8());
+        QFile::remove(homePath());
+
+        const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        QVERIFY(watch >= 0);
+        QVERIFY(::inotify_add_watch(watch, QFile::encodeName(appFolder()).constData(), IN_OPEN | IN_MOVED_TO | IN_CLOSE_WRITE) >= 0);
+        QProcess first;
+        first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        first.start(QStringLiteral(MARVOLIN_EXECUTABLE), {file});
+        // The Home document lists the file once start-up has opened it.
+        const bool started = TestEnvironment::waitFor([&file]() {
+            QFile home(homePath());
+            return home.open(QIODevice::ReadOnly) && home.readAll().contains(QFileInfo(file).fileName().toUtf8());
+        });
+        int opened = 0;
+        int written = 0;
+        alignas(inotify_event) char buffer[64 * 1024];
+        for (ssize_t length; (length = ::read(watch, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < length;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                if (event->len > 0 && qstrcmp(event->name, "settings.json") == 0) {
+                    opened += (event->mask & IN_OPEN) ? 1 : 0;
+                    written += (event->mask & (IN_MOVED_TO | IN_CLOSE_WRITE)) ? 1 : 0;
+                }
+                at += ssize_t(sizeof(inotify_event)) + event->len;
+            }
+        }
+        ::close(watch);
+        first.kill();
+        first.waitForFinished();
+        QVERIFY(started);
+        QCOMPARE(opened, 1);
+        QCOMPARE(written, 1);
     }
 
     // Without a usable crash-report DSN the program refuses to start.
