@@ -1,7 +1,7 @@
-// settings.json as any bytes: reading never fails (a file that is not a JSON
-// object reads as empty), every member reads as text, and a change of one
-// member keeps every other member of a readable file and reads back as set.
-// The text the store writes reads back as the same object.
+// settings.json as any bytes: reading never fails (of a damaged file, set
+// aside, what could be read stays), every member reads as text, and a change
+// of one member keeps every other member the store read and reads back as
+// set. The text the store writes reads back as the same object.
 #include "fuzztarget.h"
 
 #include "platform/settingsprovider.h"
@@ -21,7 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     const QString folder = QStringLiteral("fuzz-settings");
     const QByteArray text = Fuzz::bytes(data, size);
-    QDir().mkpath(QDir(SpecialFolders::applicationData()).filePath(folder));
+    // Damaged files set aside by earlier inputs go too.
+    QDir place(QDir(SpecialFolders::applicationData()).filePath(folder));
+    place.removeRecursively();
+    QDir().mkpath(place.path());
     {
         QFile file(QDir(SpecialFolders::applicationData()).filePath(folder + QStringLiteral("/settings.json")));
         FUZZ_CHECK(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
