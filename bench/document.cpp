@@ -11,6 +11,7 @@
 // is the median. The last line reads "doc_ms=T preview_ms=T".
 #include "document/markdownfile.h"
 #include "previewtiming.h"
+#include "platform/pagescheme.h"
 #include "platform/specialfolders.h"
 #include "preview/markdownviewer.h"
 
@@ -65,6 +66,7 @@ int main(int argc, char **argv)
     qputenv("XDG_CACHE_HOME", QFile::encodeName(homeDir.filePath(QStringLiteral(".cache"))));
     qputenv("TMPDIR", QFile::encodeName(homeDir.filePath(QStringLiteral("tmp"))));
     qputenv("GIT_CONFIG_NOSYSTEM", "1");
+    PageScheme::registerScheme();
     QApplication app(argc, argv);
     SpecialFolders::setResources(QStringLiteral(MARVOLIN_BENCH_RESOURCES_DIR));
 

@@ -30,6 +30,7 @@
 #include "diff/diffviewer.h"
 #include "editor/korvantisyntaxeditor.h"
 #include "git/windowcommitmessage.h"
+#include "platform/pagescheme.h"
 #include "platform/specialfolders.h"
 #include "preview/markdownviewer.h"
 #include "svg/korvantifontawesome.h"
@@ -740,6 +741,7 @@ const QList<Component> &components()
 // The child: pictures the components in one appearance at one scale.
 int picture(const QString &folder, bool dark, const QStringList &only, int argc, char **argv)
 {
+    PageScheme::registerScheme();
     QApplication app(argc, argv);
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     if (dark) {

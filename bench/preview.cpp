@@ -8,6 +8,8 @@
 // Each figure is the median of several runs after one warm-up run, which pays
 // for starting the web engine. The last line reads "first_ms=T update_ms=T".
 #include "previewtiming.h"
+
+#include "platform/pagescheme.h"
 #include "platform/specialfolders.h"
 #include "preview/markdownviewer.h"
 
@@ -65,6 +67,7 @@ int main(int argc, char **argv)
     // Page files go to a temporary folder of the run's own.
     QTemporaryDir temporary;
     qputenv("TMPDIR", temporary.path().toLocal8Bit());
+    PageScheme::registerScheme();
     QApplication app(argc, argv);
     SpecialFolders::setResources(QStringLiteral(MARVOLIN_BENCH_RESOURCES_DIR));
 

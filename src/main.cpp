@@ -4,6 +4,7 @@
 #include "platform/filetypegroup1.h"
 #include "platform/guardedapplication.h"
 #include "platform/identity.h"
+#include "platform/pagescheme.h"
 #include "platform/unhandledexceptions.h"
 
 #include <QIcon>
@@ -14,6 +15,7 @@ int main(int argc, char **argv)
     // Qt 6 scales for high-resolution screens by itself; the web views share
     // one OpenGL context.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    PageScheme::registerScheme();
     GuardedApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Marvolin"));
     QApplication::setApplicationVersion(Identity::version());

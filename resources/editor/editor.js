@@ -99,8 +99,6 @@
         // A custom mode or theme has no name here: its own scripts choose it.
         if (options.theme)
             editor.setTheme("ace/theme/" + options.theme);
-        // Syntax-checking workers cannot start from a page file.
-        editor.getSession().setUseWorker(false);
         if (options.mode)
             editor.getSession().setMode("ace/mode/" + options.mode);
         editor.setReadOnly(options.readOnly);

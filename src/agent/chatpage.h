@@ -2,22 +2,19 @@
 
 #include <QString>
 
-// The chat page of the agent window: its text and the scripts the chat view
-// runs in it. The libraries and the page's own script come from the resources
-// folder and run only with the page's nonce; messages travel only as data in
-// a JSON options object, never as script source.
+// The chat page of the agent window: its text, its content policy and the
+// scripts the chat view runs in it. The libraries and the page's own script
+// come from the program's resources under the program's URL scheme; messages
+// travel only as data in a JSON options object, never as script source.
 namespace ChatPage {
 
-struct Setup
-{
-    // The folder that holds "web" (the libraries) and "chat" (the page's files).
-    QString resourcesFolder;
-    // The random value that marks the page's own scripts as allowed to run.
-    QString nonce;
-};
+// The whole page, its template read from `resourcesFolder`. Throws
+// RuntimeException when the template cannot be read.
+QString buildDocument(const QString &resourcesFolder);
 
-// The whole page. Throws RuntimeException when the page template cannot be read.
-QString buildDocument(const Setup &setup);
+// Only the page's own scripts run; a message can fetch nothing, submit
+// nothing and embed nothing, and pictures come only from inside the message.
+QString policy();
 
 // Shows one message: Markdown for the sources "user", "agent", "system" and
 // "error" (any letter case), plain text for any other.

@@ -2,16 +2,12 @@
 
 #include "agent/chatpage.h"
 #include "platform/deferredcall.h"
-#include "platform/privatefiles.h"
-#include "platform/runtimeexception.h"
+#include "platform/pagescheme.h"
 #include "platform/specialfolders.h"
-#include "preview/previewpage.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
-#include <QFile>
 #include <QGuiApplication>
-#include <QUuid>
 
 ChatViewer::ChatViewer(QWidget *parent)
     : HtmlViewer(parent)
@@ -19,25 +15,14 @@ ChatViewer::ChatViewer(QWidget *parent)
     loadChatPage();
 }
 
-ChatViewer::~ChatViewer()
-{
-    if (!m_pageFile.isEmpty())
-        QFile::remove(m_pageFile);
-}
+ChatViewer::~ChatViewer() = default;
 
 void ChatViewer::loadChatPage()
 {
-    ChatPage::Setup setup;
-    setup.resourcesFolder = SpecialFolders::resources();
-    setup.nonce = PreviewPage::newNonce();
-    const QString page = ChatPage::buildDocument(setup);
-
-    const QString name = QStringLiteral("chat-") + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".html");
-    const PrivateFiles::Written written = PrivateFiles::write(PrivateFiles::Folder::Shared, name, page.toUtf8());
-    if (!written.error.isEmpty())
-        throw RuntimeException(QStringLiteral("The chat page cannot be written: %1").arg(written.error));
-    m_pageFile = written.file;
-    loadPage(m_pageFile);
+    Page page;
+    page.html = ChatPage::buildDocument(SpecialFolders::resources());
+    page.policy = ChatPage::policy();
+    showPage(page);
 }
 
 void ChatViewer::AddMessage(const QString &source, const QString &content)
@@ -52,20 +37,24 @@ void ChatViewer::ClearMessages()
 
 bool ChatViewer::isOwnPage(const QUrl &url) const
 {
-    return !loadedPage().isEmpty() && url.adjusted(QUrl::RemoveFragment) == loadedPage().adjusted(QUrl::RemoveFragment);
+    return site() && site()->isPage(url, true);
 }
 
 void ChatViewer::documentComplete(const QUrl &url)
 {
-    if (isOwnPage(url))
-        Q_EMIT Opening();
+    if (!isOwnPage(url))
+        return;
+    m_pageComplete = true;
+    Q_EMIT Opening();
 }
 
-bool ChatViewer::cancelLoad(const QUrl &url, bool isMainFrame, bool)
+bool ChatViewer::cancelLoad(const QUrl &url, bool isMainFrame, bool userInitiated)
 {
-    // The page turns into nothing else: its links reach the host through the
-    // page's own click handling, and every other navigation just stops.
-    return !(isMainFrame && isOwnPage(url));
+    // The page loads once and turns into nothing else, itself neither: its
+    // links (clicked, middle-clicked or followed from the keyboard) reach
+    // openLink() through the page's own handling, and every navigation just
+    // stops.
+    return !(isMainFrame && !m_pageComplete && !userInitiated && isOwnPage(url));
 }
 
 HtmlViewer *ChatViewer::newWindow(const QUrl &url)

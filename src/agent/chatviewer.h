@@ -45,5 +45,5 @@ private:
     bool isOwnPage(const QUrl &url) const;
     void openLink(const QUrl &url);
 
-    QString m_pageFile;
+    bool m_pageComplete = false;
 };

@@ -14,6 +14,7 @@
 #include "platform/filetypegroup1.h"
 #include "platform/filewriting.h"
 #include "platform/menuhandlers.h"
+#include "platform/pagescheme.h"
 #include "platform/runtimeexception.h"
 #include "platform/settingsprovider.h"
 #include "platform/specialfolders.h"
@@ -66,11 +67,9 @@ QString formatterScript()
         QFile file(QDir(resources).filePath(QStringLiteral("document/format-markdown.js")));
         if (!file.open(QIODevice::ReadOnly))
             throw RuntimeException(QStringLiteral("The resource \"%1\" is missing.").arg(file.fileName()));
-        const auto url = [&resources](const char *relative) {
-            return QUrl::fromLocalFile(QDir(resources).filePath(QLatin1String(relative))).toString();
-        };
-        const QJsonObject libraries{{QStringLiteral("standalone"), url("web/prettier/standalone.js")},
-                                    {QStringLiteral("markdown"), url("web/prettier/plugins/markdown.js")}};
+        // Addresses on the page's own site, as every script of a page has.
+        const QJsonObject libraries{{QStringLiteral("standalone"), PageScheme::resource(QStringLiteral("web/prettier/standalone.js"))},
+                                    {QStringLiteral("markdown"), PageScheme::resource(QStringLiteral("web/prettier/plugins/markdown.js"))}};
         return QString::fromUtf8(file.readAll()) + QStringLiteral("\nwindow.marvolinSetUpFormatter(")
                + QString::fromUtf8(QJsonDocument(libraries).toJson(QJsonDocument::Compact)) + QStringLiteral(");");
     }();

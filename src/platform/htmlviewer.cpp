@@ -2,6 +2,7 @@
 
 #include "platform/deferredcall.h"
 #include "platform/filewriting.h"
+#include "platform/pagescheme.h"
 #include "platform/privatefiles.h"
 #include "platform/unhandledexceptions.h"
 
@@ -22,6 +23,8 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
+
+#include <utility>
 
 namespace {
 
@@ -195,6 +198,7 @@ QWebEngineProfile *HtmlViewer::sharedProfile()
         settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
         settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
         settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
+        PageScheme::install(made);
         return made;
     }();
     return profile;
@@ -222,6 +226,10 @@ HtmlViewer::HtmlViewer(QWidget *parent)
                 loadError(url());
                 return;
             }
+            // A page whose document folder changed while it loaded moves to
+            // the address of the new folder.
+            if (m_site && !m_site->isPage(url()) && m_site->isPage(url(), true))
+                moveToPageAddress();
             documentComplete(url());
             Q_EMIT documentCompleted(url());
         });
@@ -230,8 +238,37 @@ HtmlViewer::HtmlViewer(QWidget *parent)
 
 HtmlViewer::~HtmlViewer() = default;
 
+void HtmlViewer::showPage(const Page &page)
+{
+    // The site of the page shown before stops serving now; whatever that page
+    // still asks for fails.
+    delete std::exchange(m_site, new PageSite(page.html, page.policy, page.documentFolder, this));
+    m_loadedPage = QUrl();
+    load(m_site->pageUrl());
+}
+
+void HtmlViewer::setDocumentFolder(const QString &folder)
+{
+    if (!m_site || m_site->documentFolder() == folder)
+        return;
+    m_site->setDocumentFolder(folder);
+    moveToPageAddress();
+}
+
+void HtmlViewer::moveToPageAddress()
+{
+    executeJavaScript(QStringLiteral("history.replaceState(history.state, '', %1);")
+                          .arg(scriptString(m_site->pageUrl().toString(QUrl::FullyEncoded))));
+}
+
+QUrl HtmlViewer::loadedPage() const
+{
+    return m_site ? m_site->pageUrl() : m_loadedPage;
+}
+
 void HtmlViewer::loadPage(const QString &file)
 {
+    delete std::exchange(m_site, nullptr);
     m_loadedPage = QUrl::fromLocalFile(file);
     load(m_loadedPage);
 }
@@ -242,6 +279,7 @@ void HtmlViewer::loadPageText(const QString &html, const QString &baseFolder)
     const QByteArray bytes = html.toUtf8();
     // setHtml() refuses pages of 2 MB and more; those go through a private file.
     if (bytes.size() < 2 * 1024 * 1024 - 4096) {
+        delete std::exchange(m_site, nullptr);
         m_loadedPage = base;
         setHtml(html, base);
         return;
@@ -347,6 +385,8 @@ void HtmlViewer::printError(const QString &) {}
 
 bool HtmlViewer::acceptsRequestsFrom(const QUrl &pageUrl) const
 {
+    if (m_site)
+        return m_site->isPage(pageUrl, true);
     return !m_loadedPage.isEmpty() && withoutFragment(pageUrl) == withoutFragment(m_loadedPage);
 }
 

@@ -9,6 +9,7 @@ class QPrinter;
 class QWebChannel;
 class QWebEngineProfile;
 class HtmlViewerHost;
+class PageSite;
 
 // The web view every page of the program is shown in. It adds what the
 // program's controls build on:
@@ -24,18 +25,55 @@ class HtmlViewerHost;
 //    arrive as protected virtual hooks that controls override.
 // All views share one private, off-the-record profile: nothing a page does is
 // stored on disk.
+//
+// The program's pages are shown with showPage(), served from the program's
+// own URL scheme (platform/pagescheme.h says what a page may load there). A
+// page built for it addresses its scripts and styles with
+// PageScheme::resource(), holds no local path, and brings its content policy
+// along instead of writing it into its head:
+//     HtmlViewer::Page page;
+//     page.html = ...;        // "<script src=\"" + PageScheme::resource("chat/chat.js") + "\">"
+//     page.policy = "default-src 'none'; script-src 'self'; style-src 'self'";
+//     page.documentFolder = folder;  // only for a page that shows a document
+//     viewer->showPage(page);
+// Links in the page resolve to addresses of the page's site; the page hands
+// them to the host, and so do navigation and new-window requests (cancelLoad,
+// newWindow), so that one function of the control decides what each does;
+// site()->documentPath() tells which file of the document folder one names.
 class HtmlViewer : public QWebEngineView
 {
     Q_OBJECT
 
 public:
+    // A page of the program and what it may load.
+    struct Page
+    {
+        QString html;
+        // The page's content policy, sent with it as a response header. Script
+        // files and workers load only from the program's resources anyway.
+        QString policy;
+        // The folder relative addresses of the page load files from (and from
+        // below it); empty for a page that shows no document.
+        QString documentFolder;
+    };
+
     explicit HtmlViewer(QWidget *parent = nullptr);
     ~HtmlViewer() override;
 
-    // Loads a page from a file. Returns at once; the load goes on.
+    // Shows `page` from a new site of the program's scheme; the site of the
+    // page shown before goes. Returns at once; the load goes on.
+    void showPage(const Page &page);
+    // The page shown now loads its relative addresses from `folder` from now
+    // on (links and pictures it already holds keep what they loaded).
+    void setDocumentFolder(const QString &folder);
+    // The site of the shown page; nullptr before the first showPage() and
+    // after loadPage().
+    const PageSite *site() const { return m_site; }
+
+    // Loads a page from a file, or given as text with relative addresses
+    // resolved against `baseFolder`: only for pages that show no document's
+    // HTML (print pages). Returns at once; the load goes on.
     void loadPage(const QString &file);
-    // Loads a page given as text, relative addresses resolved against
-    // `baseFolder`.
     void loadPageText(const QString &html, const QString &baseFolder);
 
     // Hands a script to the page; scripts run later in the order given.
@@ -55,8 +93,8 @@ public:
     // printComplete() or printError().
     void printPage(QPrinter *printer);
 
-    // The page the view was last asked to load (file URL), if any.
-    QUrl loadedPage() const { return m_loadedPage; }
+    // The address of the page the view was last asked to show, if any.
+    QUrl loadedPage() const;
 
     // A script literal holding exactly `text` (JSON string syntax). Whatever the
     // text holds, it reaches the page as data with its own line endings.
@@ -71,7 +109,8 @@ Q_SIGNALS:
     void printFinished(bool success, const QString &error);
 
 protected:
-    // Before each navigation; answering true cancels it.
+    // Before each navigation; answering true cancels it. `userInitiated`: a
+    // followed link.
     virtual bool cancelLoad(const QUrl &url, bool isMainFrame, bool userInitiated);
     // The page asks for a new window; answer a view to load it into or nullptr
     // to refuse. No window opens by itself.
@@ -84,7 +123,7 @@ protected:
     // (requests from executeInTavlo drop it).
     virtual QString javaScriptRequest(const QString &method, const QVariantList &parameters);
     // Whether requests from the page at `pageUrl` are handled. By default only
-    // the page this view was told to load (with any fragment).
+    // the page this view was told to show (with any fragment).
     virtual bool acceptsRequestsFrom(const QUrl &pageUrl) const;
     // A key pressed while the page has focus; answering true swallows it.
     virtual bool keyDown(QKeyEvent *event);
@@ -103,9 +142,11 @@ private:
 
     QString dispatchRequest(const QString &method, const QVariantList &parameters);
     void watchFocusProxy();
+    void moveToPageAddress();
 
     HtmlViewerHost *m_host = nullptr;
     QWebChannel *m_channel = nullptr;
+    PageSite *m_site = nullptr;
     QUrl m_loadedPage;
     QPointer<QWidget> m_watchedProxy;
     bool m_printing = false;

@@ -2,6 +2,7 @@
 
 #include "platform/deferredcall.h"
 #include "platform/dialogs.h"
+#include "platform/pagescheme.h"
 #include "platform/pdfsaving.h"
 #include "platform/specialfolders.h"
 #include "preview/previewlinks.h"
@@ -12,8 +13,7 @@
 #include <QJsonDocument>
 #include <QMetaMethod>
 #include <QRegularExpression>
-#include <QWebEnginePage>
-#include <QWebEngineSettings>
+#include <QUrl>
 
 namespace {
 
@@ -33,9 +33,6 @@ private:
 MarkdownViewer::MarkdownViewer(QWidget *parent)
     : HtmlViewer(parent)
 {
-    // Pictures of a document may live on the web. The page's content policy
-    // lets it fetch pictures and media, and nothing else, from there.
-    page()->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
     // The host connects to Opening right after making the control.
     deferCall(this, 0, [this]() { Q_EMIT Opening(); });
 }
@@ -44,10 +41,15 @@ MarkdownViewer::~MarkdownViewer() = default;
 
 void MarkdownViewer::setPath(const QString &path)
 {
+    const QString before = documentFolder();
     m_path = path;
-    // A document saved elsewhere takes its links and pictures along.
+    // A document saved elsewhere takes its links and pictures along: the
+    // page's site serves the new folder, and the page shows its blocks anew.
+    if (documentFolder() == before)
+        return;
+    setDocumentFolder(documentFolder());
     if (m_isLoaded)
-        executeJavaScript(PreviewPage::setBaseScript(documentFolder()));
+        executeJavaScript(PreviewPage::refreshScript());
 }
 
 QString MarkdownViewer::documentFolder() const
@@ -57,21 +59,26 @@ QString MarkdownViewer::documentFolder() const
 
 void MarkdownViewer::LoadContent(const QString &markdown)
 {
+    const QString text = PreviewPage::withLineFeeds(markdown);
     if (m_isLoaded) {
-        updateContent(markdown);
+        updateContent(text);
         return;
     }
-    PreviewPage::Setup setup;
-    setup.resourcesFolder = SpecialFolders::resources();
-    setup.documentFolder = documentFolder();
-    setup.nonce = PreviewPage::newNonce();
-    loadPage(PreviewPage::writeCurrent(PreviewPage::buildDocument(markdown, setup)));
+    Page page;
+    page.html = PreviewPage::buildDocument(text, SpecialFolders::resources());
+    page.policy = PreviewPage::policy();
+    page.documentFolder = documentFolder();
+    m_pageComplete = false;
+    showPage(page);
+    m_shownText = text;
 }
 
-void MarkdownViewer::updateContent(const QString &markdown)
+void MarkdownViewer::updateContent(const QString &text)
 {
-    // The page renders, reports its headings and highlights in one go.
-    executeJavaScript(PreviewPage::updateScript(markdown, documentFolder()));
+    // Only the change travels; the page renders what it changed, reports its
+    // headings and highlights.
+    executeJavaScript(PreviewPage::editScript(m_shownText, text));
+    m_shownText = text;
 }
 
 void MarkdownViewer::Search(const QString &keywords)
@@ -143,22 +150,29 @@ bool MarkdownViewer::cancelLoad(const QUrl &url, bool isMainFrame, bool userInit
 {
     if (!isMainFrame)
         return true;
-    // Only the control's own page (and its fragments) ever loads here.
-    if (!loadedPage().isEmpty() && url.adjusted(QUrl::RemoveFragment) == loadedPage().adjusted(QUrl::RemoveFragment))
+    // Only the control's own page ever loads here, once, when the control
+    // shows it.
+    if (!userInitiated && !m_pageComplete && site() && site()->isPage(url, true))
         return false;
-    // A link the page's click handling missed still goes where links go; a
+    // A link the page's own handling missed still goes where links go; a
     // navigation nobody asked for is just stopped.
     if (userInitiated) {
         const QString address = url.toString(QUrl::FullyEncoded);
-        deferCall(this, 0, [this, address]() { handleURL(address, false, QString()); });
+        deferCall(this, 0, [this, address]() { handleURL(address, false); });
     }
     return true;
+}
+
+void MarkdownViewer::documentComplete(const QUrl &url)
+{
+    if (site() && site()->isPage(url, true))
+        m_pageComplete = true;
 }
 
 HtmlViewer *MarkdownViewer::newWindow(const QUrl &url)
 {
     const QString address = url.toString(QUrl::FullyEncoded);
-    deferCall(this, 0, [this, address]() { handleURL(address, true, QString()); });
+    deferCall(this, 0, [this, address]() { handleURL(address, true); });
     return nullptr;
 }
 
@@ -178,9 +192,13 @@ QString MarkdownViewer::javaScriptRequest(const QString &method, const QVariantL
         Q_EMIT SearchResultsCount(parameters.first().toInt());
     } else if (is("linkPressed")) {
         const QString url = parameters.first().toString();
-        const QString written = parameters.size() > 1 ? parameters.at(1).toString() : QString();
+        const bool newWindow = parameters.value(1).toBool();
         // Dialogs and new windows wait until the page's message is handled.
-        deferCall(this, 0, [this, url, written]() { handleURL(url, false, written); });
+        deferCall(this, 0, [this, url, newWindow]() { handleURL(url, newWindow); });
+    } else if (is("needText")) {
+        // The page holds another text than the one the last change was made
+        // to (a page that was loaded anew): it gets the whole text.
+        executeJavaScript(PreviewPage::updateScript(m_shownText));
     } else if (is("headings")) {
         m_isLoaded = true;
         if (isSignalConnected(QMetaMethod::fromSignal(&MarkdownViewer::HeadingsAvailable)))
@@ -191,11 +209,11 @@ QString MarkdownViewer::javaScriptRequest(const QString &method, const QVariantL
     return {};
 }
 
-void MarkdownViewer::handleURL(const QString &url, bool newWindow, const QString &written)
+void MarkdownViewer::handleURL(const QString &url, bool newWindow)
 {
     switch (PreviewLinks::kindOf(url)) {
-    case PreviewLinks::Kind::File:
-        handleFileLink(url, newWindow, written);
+    case PreviewLinks::Kind::Page:
+        handlePageLink(QUrl(url), newWindow);
         break;
     case PreviewLinks::Kind::Recent:
         Q_EMIT RecentLinkPressed(url, newWindow);
@@ -203,17 +221,24 @@ void MarkdownViewer::handleURL(const QString &url, bool newWindow, const QString
     case PreviewLinks::Kind::External:
         handleExternalLink(url);
         break;
+    case PreviewLinks::Kind::Refused:
+        break;
     }
 }
 
-void MarkdownViewer::handleFileLink(const QString &url, bool newWindow, const QString &written)
+void MarkdownViewer::handlePageLink(const QUrl &url, bool newWindow)
 {
-    const QString folder = documentFolder();
-    if (folder.isEmpty())
+    const std::optional<QString> linkPath = site() ? site()->documentPath(url) : std::nullopt;
+    if (!linkPath)
         return;
-    const QString linkPath = written.isNull() ? PreviewLinks::linkPathFromUrl(url, folder)
-                                              : PreviewLinks::linkPathFromWritten(written);
-    const QString target = PreviewLinks::walk(folder, linkPath);
+    // The page itself: a place in it, or nothing at all (an empty link, a
+    // query).
+    if (linkPath->isEmpty()) {
+        if (url.hasFragment())
+            executeJavaScript(PreviewPage::scrollToAnchorScript(url.fragment(QUrl::FullyDecoded)));
+        return;
+    }
+    const QString target = PreviewLinks::walk(documentFolder(), *linkPath);
     if (!target.isEmpty())
         Q_EMIT DocumentLinkPressed(target, newWindow);
 }

@@ -7,12 +7,15 @@
 
 // The Markdown preview: shows a Markdown text rendered (marked, sanitised by
 // DOMPurify, code highlighted by highlight.js, styled by Bootstrap) in a page
-// of its own, keeps it current in place as the text changes, and reports the
-// page's heading tree, the section in view, search hits and the rendered HTML
-// to its host. The page never navigates: every link the reader follows comes
-// here; a link to a document or a recent file is handed to the host, which
-// opens it, and an external address opens with the system once the reader
-// agrees.
+// of its own, served from the program's URL scheme with the document's
+// folder, keeps it current in place as the text changes (sending the page
+// only what changed), and reports the page's heading tree, the section in
+// view, search hits and the rendered HTML to its host. The page never
+// navigates: every link the reader follows, however it is followed, comes to
+// handleURL(); a link to a document or a recent file is handed to the host,
+// which opens it, a place in the page is scrolled to, a web or mail address
+// opens with the system once the reader agrees, and anything else does
+// nothing.
 class MarkdownViewer : public HtmlViewer
 {
     Q_OBJECT
@@ -33,10 +36,13 @@ public:
     void setSiteName(const QString &name) { m_siteName = name; }
 
     // Shows `markdown` (the body, without front matter). The first time, and
-    // until a page has reported its headings, a new page is built, written to
-    // a private page file and loaded; after that the live page is updated in
-    // place. Either way a new HeadingsAvailable follows. Throws
-    // RuntimeException when the page file cannot be written.
+    // until a page has reported its headings, a new page is built and shown;
+    // after that the live page is updated in place. Either way a new
+    // HeadingsAvailable follows (for a long document a first one with the
+    // headings of its first screen, then the whole tree). A document that
+    // cannot be rendered within a time limit is shown as plain text, with an
+    // empty heading tree. Throws RuntimeException when the page template
+    // cannot be read.
     void LoadContent(const QString &markdown);
 
     // Asks for a PDF file ("Save PDF"), prints the page to it, and reveals the
@@ -89,19 +95,25 @@ Q_SIGNALS:
 protected:
     bool cancelLoad(const QUrl &url, bool isMainFrame, bool userInitiated) override;
     HtmlViewer *newWindow(const QUrl &url) override;
+    void documentComplete(const QUrl &url) override;
     QString javaScriptRequest(const QString &method, const QVariantList &parameters) override;
 
 private:
     void updateContent(const QString &markdown);
     QString documentFolder() const;
-    // Acts on a followed link: `written` is the link as the document wrote it
-    // (null when only the resolved address is known).
-    void handleURL(const QString &url, bool newWindow, const QString &written);
-    void handleFileLink(const QString &url, bool newWindow, const QString &written);
+    // Acts on a followed link: `url` is the address it resolved to.
+    void handleURL(const QString &url, bool newWindow);
+    void handlePageLink(const QUrl &url, bool newWindow);
     void handleExternalLink(const QString &url);
 
     QString m_path;
     QString m_siteName;
+    // The text the page shows (with line feeds only), which the next update
+    // is a change of.
+    QString m_shownText;
     bool m_isLoaded = false;
+    // Whether the shown page has loaded: from then on nothing loads in the
+    // view, the page itself neither.
+    bool m_pageComplete = false;
     bool m_isUpdatingScroll = false;
 };

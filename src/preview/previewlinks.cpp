@@ -1,39 +1,43 @@
 #include "preview/previewlinks.h"
 
+#include "platform/pagescheme.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QStringList>
 #include <QUrl>
+#include <QUrlQuery>
 
 namespace PreviewLinks {
 
-Kind kindOf(const QString &url)
+Kind kindOf(const QString &address)
 {
-    const qsizetype colon = url.indexOf(QLatin1Char(':'));
-    const QString scheme = colon < 0 ? url : url.left(colon);
-    if (scheme.compare(QLatin1String("file"), Qt::CaseInsensitive) == 0)
-        return Kind::File;
+    const qsizetype colon = address.indexOf(QLatin1Char(':'));
+    const QString scheme = colon < 0 ? QString() : address.left(colon);
+    if (scheme.compare(PageScheme::name(), Qt::CaseInsensitive) == 0)
+        return Kind::Page;
     if (scheme.compare(QLatin1String("recent"), Qt::CaseInsensitive) == 0)
         return Kind::Recent;
-    return Kind::External;
+    return leavesProgram(QUrl(address, QUrl::StrictMode)) ? Kind::External : Kind::Refused;
 }
 
-QString linkPathFromWritten(const QString &written)
+bool leavesProgram(const QUrl &url)
 {
-    QString path = written;
-    const qsizetype end = path.indexOf(QRegularExpression(QStringLiteral("[?#]")));
-    if (end >= 0)
-        path.truncate(end);
-    return QUrl::fromPercentEncoding(path.toUtf8());
-}
-
-QString linkPathFromUrl(const QString &url, const QString &documentFolder)
-{
-    const QString target = QUrl(url).toLocalFile();
-    if (target.isEmpty())
-        return {};
-    return QDir(documentFolder).relativeFilePath(target);
+    if (!url.isValid())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        return !url.host().isEmpty();
+    if (scheme != QLatin1String("mailto"))
+        return false;
+    // A mail program may attach the file such a parameter names.
+    for (const auto &item : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
+        const QString name = item.first.trimmed();
+        if (name.compare(QLatin1String("attach"), Qt::CaseInsensitive) == 0
+            || name.compare(QLatin1String("attachment"), Qt::CaseInsensitive) == 0)
+            return false;
+    }
+    return true;
 }
 
 QString walk(const QString &documentFolder, const QString &linkPath)

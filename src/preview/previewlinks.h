@@ -2,30 +2,29 @@
 
 #include <QString>
 
-// How the preview treats a link the reader followed: what kind it is, which
-// file a file link names, and which saved file a recent-file link names. Pure
+class QUrl;
+
+// How the preview treats a link the reader followed, whichever way (a click,
+// a middle click, the keyboard, a request for a new window, a navigation):
+// what kind it is, and which file a link beside the document names. Pure
 // functions of their arguments and the file system; the preview control acts
 // on the answers.
 namespace PreviewLinks {
 
 enum class Kind {
-    File,     // a file beside (or below, or above) the shown document
+    Page,     // an address of the preview page's own site: a file beside the document, or a place in the page
     Recent,   // "recent://" plus a saved-info string, as the home document lists them
-    External, // anything else: offered to the system after the reader agrees
+    External, // a web or mail address: offered to the system after the reader agrees
+    Refused,  // anything else (file:, tel:, a scheme nobody expects): nothing happens
 };
 
-// The kind of `url` by its scheme, the text before the first ":" (letter case
-// ignored). A URL without ":" is external.
-Kind kindOf(const QString &url);
+// The kind of `address`, the address a link resolved to, by its scheme (the
+// text before the first ":", letter case ignored).
+Kind kindOf(const QString &address);
 
-// The link path as written in the document ("../notes/a%20b.md#top") made a
-// plain relative path: fragment and query removed, percent-encoding decoded.
-QString linkPathFromWritten(const QString &written);
-
-// The link path of an absolute file URL, relative to `documentFolder` (with
-// ".." parts when it lies outside), for links that arrive without their
-// written form.
-QString linkPathFromUrl(const QString &url, const QString &documentFolder);
+// Whether `url` may leave the program: an http or https address with a host,
+// or a mailto address that attaches no file.
+bool leavesProgram(const QUrl &url);
 
 // Walks `linkPath` from `documentFolder`, part by part at "/": empty parts and
 // "." stay, a part that is exactly ".." climbs one folder, any other part must

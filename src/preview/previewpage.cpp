@@ -1,6 +1,6 @@
 #include "preview/previewpage.h"
 
-#include "platform/privatefiles.h"
+#include "platform/pagescheme.h"
 #include "platform/runtimeexception.h"
 
 #include <QDir>
@@ -9,9 +9,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRandomGenerator>
-#include <QUrl>
-#include <QUuid>
+
+#include <algorithm>
 
 namespace PreviewPage {
 namespace {
@@ -34,25 +33,6 @@ QString pageTemplate(const QString &resourcesFolder)
         throw RuntimeException(QStringLiteral("The preview page template %1 is damaged.").arg(file));
     templates.insert(file, text);
     return text;
-}
-
-QString folderUrl(const QString &folder)
-{
-    QString path = QDir(folder).absolutePath();
-    if (!path.endsWith(QLatin1Char('/')))
-        path += QLatin1Char('/');
-    return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
-}
-
-// Page scripts run only with the page's nonce. Nothing the document brings
-// may run, submit a form, embed a frame or plug-in, or fetch anything from the
-// web but pictures and media.
-QString policy(const QString &nonce)
-{
-    return QStringLiteral("default-src 'none'; script-src 'nonce-%1'; style-src file: 'unsafe-inline'; "
-                          "img-src file: data: https: http:; font-src file: data:; media-src file: https: http:; "
-                          "form-action 'none'; frame-src 'none'; object-src 'none'; base-uri file:")
-        .arg(nonce);
 }
 
 QString script(const QString &call, const QJsonObject &options)
@@ -81,52 +61,65 @@ QString HTMLEncode(const QString &text)
     return encoded;
 }
 
-QString newNonce()
+QString withLineFeeds(const QString &text)
 {
-    quint32 words[4];
-    QRandomGenerator::system()->fillRange(words);
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(words), sizeof words).toBase64());
+    if (!text.contains(QLatin1Char('\r')))
+        return text;
+    QString result = text;
+    result.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    result.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return result;
 }
 
-QString buildDocument(const QString &markdown, const Setup &setup)
+QString buildDocument(const QString &markdown, const QString &resourcesFolder)
 {
-    QString page = pageTemplate(setup.resourcesFolder);
-    const QString base = setup.documentFolder.isEmpty()
-        ? QStringLiteral("<base>")
-        : QStringLiteral("<base href=\"%1\">").arg(HTMLEncode(folderUrl(setup.documentFolder)));
-    page.replace(QLatin1String("{{POLICY}}"), HTMLEncode(policy(setup.nonce)));
-    page.replace(QLatin1String("{{BASE}}"), base);
-    page.replace(QLatin1String("{{WEB}}"), HTMLEncode(folderUrl(QDir(setup.resourcesFolder).filePath(QStringLiteral("web"))).chopped(1)));
-    page.replace(QLatin1String("{{PREVIEW}}"), HTMLEncode(folderUrl(QDir(setup.resourcesFolder).filePath(QStringLiteral("preview"))).chopped(1)));
-    page.replace(QLatin1String("{{NONCE}}"), HTMLEncode(setup.nonce));
+    QString page = pageTemplate(resourcesFolder);
+    page.replace(QLatin1String("{{WEB}}"), HTMLEncode(PageScheme::resource(QStringLiteral("web"))));
+    page.replace(QLatin1String("{{PREVIEW}}"), HTMLEncode(PageScheme::resource(QStringLiteral("preview"))));
     // The payload goes in last, so nothing in the document is ever taken for
     // a placeholder.
     const qsizetype at = page.indexOf(payloadMarker);
     return page.left(at) + HTMLEncode(markdown) + page.mid(at + payloadMarker.size());
 }
 
-QString writeCurrent(const QString &page)
+QString policy()
 {
-    const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".html");
-    const PrivateFiles::Written written = PrivateFiles::write(PrivateFiles::Folder::Shared, name, page.toUtf8());
-    if (!written.error.isEmpty())
-        throw RuntimeException(QStringLiteral("The preview page cannot be written: %1").arg(written.error));
-    return written.file;
+    return QStringLiteral("default-src 'none'; script-src 'self'; worker-src 'self'; style-src 'self' 'unsafe-inline'; "
+                          "img-src 'self' data: https: http:; font-src 'self' data:; media-src 'self' https: http:; "
+                          "form-action 'none'; frame-src 'none'; object-src 'none'; base-uri 'none'");
 }
 
-QString updateScript(const QString &markdown, const QString &documentFolder)
+QString updateScript(const QString &markdown)
 {
-    return script(QStringLiteral("update"),
-                  {{QStringLiteral("content"), markdown},
-                   {QStringLiteral("base"), documentFolder.isEmpty() ? QString() : folderUrl(documentFolder)}});
+    return script(QStringLiteral("update"), {{QStringLiteral("content"), markdown}});
 }
 
-QString setBaseScript(const QString &documentFolder)
+QString editScript(const QString &before, const QString &after)
 {
-    return script(QStringLiteral("setBase"),
-                  {{QStringLiteral("base"), documentFolder.isEmpty() ? QString() : folderUrl(documentFolder)}});
+    const qsizetype shorter = std::min(before.size(), after.size());
+    qsizetype start = 0;
+    while (start < shorter && before.at(start) == after.at(start))
+        ++start;
+    qsizetype end = 0;
+    while (end < shorter - start && before.at(before.size() - 1 - end) == after.at(after.size() - 1 - end))
+        ++end;
+    // A change never cuts a character in two: its text must reach the page
+    // as a valid string.
+    if (start > 0 && before.at(start - 1).isHighSurrogate())
+        --start;
+    if (end > 0 && before.at(before.size() - end).isLowSurrogate())
+        --end;
+    return script(QStringLiteral("edit"),
+                  {{QStringLiteral("start"), start},
+                   {QStringLiteral("removed"), before.size() - start - end},
+                   {QStringLiteral("inserted"), after.mid(start, after.size() - start - end)},
+                   {QStringLiteral("length"), before.size()}});
 }
 
+QString refreshScript()
+{
+    return script(QStringLiteral("refresh"), {});
+}
 QString searchScript(const QString &keywords)
 {
     // mark.js takes the whole object as its options: every word of the list is

@@ -2,43 +2,37 @@
 
 #include <QString>
 
-// The preview page: its text for a Markdown document, the page file it is
-// written to, and the scripts the preview control runs in the live page. The
-// libraries and the page's own scripts are loaded from the resources folder;
-// the Markdown travels only as data (HTML-encoded in the payload element, or
-// JSON-encoded in a script), never as markup or script source.
+// The preview page: its text for a Markdown document, its content policy, and
+// the scripts the preview control runs in the live page. The page loads the
+// libraries and its own scripts from the program's resources under the
+// program's URL scheme; the Markdown travels only as data (HTML-encoded in the
+// payload element, or JSON-encoded in a script), never as markup or script
+// source. The page holds no local path and no nonce.
 namespace PreviewPage {
-
-// What a page is built for.
-struct Setup
-{
-    // The folder that holds "web" (the libraries) and "preview" (page files).
-    QString resourcesFolder;
-    // The folder the document's relative links and images resolve against;
-    // empty when the document has no file.
-    QString documentFolder;
-    // The random value that marks the page's own scripts as allowed to run.
-    QString nonce;
-};
 
 // "&", "<", ">", '"' and "'" as entities, the ampersand first, so that the HTML
 // parser gives back exactly `text`.
 QString HTMLEncode(const QString &text);
 
-// The whole page for `markdown`. Throws RuntimeException when the page
-// template cannot be read.
-QString buildDocument(const QString &markdown, const Setup &setup);
+// `text` with every line ending (CR LF, CR) a line feed, as the page holds it.
+QString withLineFeeds(const QString &text);
 
-// A fresh random nonce for a page.
-QString newNonce();
+// The whole page for `markdown` (with line feeds only), its template read from
+// `resourcesFolder`. Throws RuntimeException when the template cannot be read.
+QString buildDocument(const QString &markdown, const QString &resourcesFolder);
 
-// Writes `page` to a new file named by a random UUID in the program's private
-// temporary folder and returns its path. Throws RuntimeException when that fails.
-QString writeCurrent(const QString &page);
+// The page's content policy. Nothing the document brings may run, submit a
+// form, embed a frame or plug-in, or fetch anything from the web but
+// pictures and media; its styles, pictures and fonts come from the page's
+// site (the program's resources and the document's folder).
+QString policy();
 
 // Scripts for the live page. Each passes its values in one JSON options object.
-QString updateScript(const QString &markdown, const QString &documentFolder);
-QString setBaseScript(const QString &documentFolder);
+QString updateScript(const QString &markdown);
+// The change from `before` to `after` (both with line feeds only): the part
+// between their common start and end, replaced.
+QString editScript(const QString &before, const QString &after);
+QString refreshScript();
 QString searchScript(const QString &keywords);
 QString searchClearScript();
 QString scrollToHitScript(int index);

@@ -2,13 +2,13 @@
 #include "app/mainwindowinterface.h"
 #include "app/recentfiles.h"
 #include "platform/dialogs.h"
-#include "platform/identity.h"
 #include "platform/specialfolders.h"
 #include "preview/markdownviewer.h"
 #include "preview/previewpage.h"
 
 #include "testenvironment.h"
 #include "testhttpserver.h"
+#include "testpaths.h"
 
 #include <QBuffer>
 #include <QDesktopServices>
@@ -16,8 +16,11 @@
 #include <QFile>
 #include <QImage>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -39,7 +42,8 @@ public:
 class Viewer : public MarkdownViewer
 {
 public:
-    using MarkdownViewer::javaScriptRequest;
+    using MarkdownViewer::cancelLoad;
+    using MarkdownViewer::newWindow;
 
     QList<QJsonArray> trees;
     QList<QPair<QString, QString>> html;
@@ -59,12 +63,22 @@ public:
         show();
     }
 
-    // Shows `markdown` and waits for the heading tree that follows.
-    QJsonArray showText(const QString &markdown)
+    // Heading trees of whole documents (not of a first screen) so far.
+    int wholeTrees = 0;
+
+    QString javaScriptRequest(const QString &method, const QVariantList &parameters) override
     {
-        const qsizetype before = trees.size();
+        if (method == QLatin1String("headings") && parameters.value(1).toBool())
+            ++wholeTrees;
+        return MarkdownViewer::javaScriptRequest(method, parameters);
+    }
+
+    // Shows `markdown` and waits for the heading tree of the whole text.
+    QJsonArray showText(const QString &markdown, int timeoutMs = 30000)
+    {
+        const int before = wholeTrees;
         LoadContent(markdown);
-        if (!TestEnvironment::waitFor([&]() { return trees.size() > before; }, 30000))
+        if (!TestEnvironment::waitFor([&]() { return wholeTrees > before; }, timeoutMs))
             return {QStringLiteral("no heading tree")};
         return trees.last();
     }
@@ -88,12 +102,6 @@ QJsonArray tree(const char *json)
 }
 
 using TestEnvironment::writeFile;
-
-int pageFiles()
-{
-    return QDir(QDir(SpecialFolders::temporary()).filePath(Identity::bundleIdentifier()))
-        .entryList({QStringLiteral("*.html")}, QDir::Files).size();
-}
 
 } // namespace
 
@@ -171,12 +179,10 @@ private Q_SLOTS:
     void loadOnceThenUpdateInPlace()
     {
         Viewer viewer;
-        const int filesBefore = pageFiles();
         const QString tricky = QStringLiteral("# One\n\nText </div> <script>window.ran = 1</script> \"quotes\" 'single' &amp; done\n\n"
                                               "| a | b | c |\n|:-:|--:|:--|\n| 1 | 2 | 3 |\n");
         QCOMPARE(viewer.showText(tricky).size(), 1);
         const QUrl page = viewer.url();
-        QCOMPARE(pageFiles(), filesBefore + 1);
         // The payload comes back exactly; the script never ran; the literal
         // entity reached marked as written.
         const QString payloadText = QStringLiteral("document.getElementById('raw-markdown-payload').textContent");
@@ -193,12 +199,20 @@ private Q_SLOTS:
         QCOMPARE(viewer.showText(second),
                  tree(R"([{"level":1,"id":"two","text":"Two","children":[{"level":2,"id":"three","text":"Three","children":[]}]}])"));
         QCOMPARE(viewer.url(), page);
-        QCOMPARE(pageFiles(), filesBefore + 1);
         QCOMPARE(viewer.js(payloadText).toString(), second);
         // The program's own grammar highlights, ignoring letter case.
         QVERIFY(viewer.highlighted());
         QCOMPARE(viewer.js(QStringLiteral("Array.from(document.querySelectorAll('code span'), s => s.className + '=' + s.textContent).join()")).toString(),
                  QStringLiteral("hljs-keyword=dim,hljs-keyword=as,hljs-type=integer,hljs-number=&hFF,hljs-comment=' note"));
+
+        // Line endings reach the page as line feeds; a page that holds
+        // another text than the host thinks asks for the whole text.
+        viewer.showText(QStringLiteral("# Three\r\n\r\nmore\r\n"));
+        QCOMPARE(viewer.js(payloadText).toString(), QStringLiteral("# Three\n\nmore\n"));
+        viewer.js(QStringLiteral("document.getElementById('raw-markdown-payload').textContent = 'another text, of another length'"));
+        QCOMPARE(viewer.showText(QStringLiteral("# Four\n")), tree(R"([{"level":1,"id":"four","text":"Four","children":[]}])"));
+        QCOMPARE(viewer.js(payloadText).toString(), QStringLiteral("# Four\n"));
+        QCOMPARE(viewer.url(), page);
     }
 
     void updatesMatchAFreshPage()
@@ -212,18 +226,39 @@ private Q_SLOTS:
         texts << text.replace(QStringLiteral("- two\n"), QStringLiteral("- two\n- three\n\n<div>\n\nopen block\n"));
         texts << text.remove(QStringLiteral("<div>\n\n"));
         texts << text.replace(QStringLiteral("https://example.org/a"), QStringLiteral("https://example.org/b"));
+        const qsizetype changedReference = texts.size() - 1;
         texts << text.prepend(QStringLiteral("Preface.\n\n")).append(QStringLiteral("\n```\nplain code\n```\n"));
+        // Changes whose reach goes beyond their own block: an inline tag left
+        // open (the text after it stays unescaped), a line that makes the one
+        // before it a table's head, a fence that swallows everything after it
+        // and is closed again, a reference definition whose label a change
+        // completes several lines away.
+        texts << text.replace(QStringLiteral("Preface."), QStringLiteral("Preface <code> left open.\n\nA & B"));
+        texts << text.replace(QStringLiteral("Text, changed."), QStringLiteral("a | b\n--|--\nText, changed."));
+        texts << text.replace(QStringLiteral("## Details"), QStringLiteral("```\n## Details"));
+        texts << text.append(QStringLiteral("```\n\n[multi\nline]: https://example.org/multi\n\nSee [multi line].\n"));
+        texts << text.replace(QStringLiteral("[multi\nline]"), QStringLiteral("[multi\n[line]"));
+        // A long text arrives in two parts; a change far into it is rendered
+        // where it is.
+        QString filler;
+        for (int i = 0; filler.size() < 80 * 1024; ++i)
+            filler += QStringLiteral("Filler paragraph %1 with *emphasis* and `code`.\n\n").arg(i);
+        texts << text.prepend(filler);
+        texts << text.replace(QStringLiteral("Filler paragraph 1000 "), QStringLiteral("# Heading 1000\n\nFiller "));
 
         Viewer updated;
-        for (const QString &next : texts)
-            updated.showText(next);
+        for (qsizetype index = 0; index < texts.size(); ++index) {
+            updated.showText(texts.at(index));
+            // A changed definition reaches the link that uses it.
+            if (index == changedReference)
+                QVERIFY(updated.js(QStringLiteral("document.querySelector('#content a[href=\"https://example.org/b\"]') !== null")).toBool());
+        }
         QVERIFY(updated.highlighted());
         Viewer fresh;
         const QJsonArray freshTree = fresh.showText(texts.last());
         QVERIFY(fresh.highlighted());
         QCOMPARE(updated.trees.last(), freshTree);
         QCOMPARE(updated.contentHtml(), fresh.contentHtml());
-        QVERIFY(updated.contentHtml().contains(QLatin1String("https://example.org/b")));
     }
 
     void search()
@@ -382,6 +417,283 @@ private Q_SLOTS:
         }
     }
 
+    // Every link, followed every way there is, has one outcome.
+    void everyWayOfFollowingALink()
+    {
+        const QString root = QDir(TestEnvironment::home()).filePath(QStringLiteral("ways"));
+        const QString document = writeFile(root + QStringLiteral("/guide/intro.md"), "# Intro");
+        writeFile(root + QStringLiteral("/guide/My Notes.md"), "# Notes");
+        writeFile(root + QStringLiteral("/guide/sub/page.md"), "# Page");
+        writeFile(root + QStringLiteral("/other/a.md"), "# A");
+        const QString recent = writeFile(root + QStringLiteral("/recent.md"), "# Recent");
+        App::instance()->recents()->UpdateRecents(BookmarkedFolderItem::fromNativePath(recent));
+
+        // Each link, and what following it does: the file it opens (relative
+        // to `root`), the address the reader is asked about, a scroll to the
+        // place in the page, or nothing.
+        const QList<QPair<QString, QString>> links{
+            {QStringLiteral("[beside](My%20Notes.md)"), QStringLiteral("open guide/My Notes.md")},
+            {QStringLiteral("[up](../other/a.md)"), QStringLiteral("open other/a.md")},
+            {QStringLiteral("[rooted](/My%20Notes.md)"), QStringLiteral("open guide/My Notes.md")},
+            {QStringLiteral("[folder](sub/)"), QStringLiteral("open guide/sub")},
+            {QStringLiteral("[passwd](/etc/passwd)"), QStringLiteral("nothing")},
+            {QStringLiteral("[climb](") + QStringLiteral("../").repeated(12) + QStringLiteral("etc/passwd)"), QStringLiteral("nothing")},
+            {QStringLiteral("[empty]()"), QStringLiteral("nothing")},
+            {QStringLiteral("[query](?q=1)"), QStringLiteral("nothing")},
+            {QStringLiteral("[dot](.)"), QStringLiteral("nothing")},
+            {QStringLiteral("[anchor](#far-below)"), QStringLiteral("scroll")},
+            {QStringLiteral("[web](https://example.org/page?q=1)"), QStringLiteral("ask https://example.org/page?q=1")},
+            {QStringLiteral("[mail](mailto:ann@example.org?subject=Hi)"), QStringLiteral("ask mailto:ann@example.org?subject=Hi")},
+            {QStringLiteral("[attach](mailto:ann@example.org?attach=/etc/passwd)"), QStringLiteral("nothing")},
+            {QStringLiteral("[tel](tel:+123)"), QStringLiteral("nothing")},
+            {QStringLiteral("[js1](javascript1:alert(1))"), QStringLiteral("nothing")},
+            {QStringLiteral("[h323](h323:ann@example.org)"), QStringLiteral("nothing")},
+            {QStringLiteral("[recent](recent://") + QString::fromLatin1(QUrl::toPercentEncoding(QDir::cleanPath(recent), "/"))
+                 + QLatin1Char(')'), QStringLiteral("recent")},
+        };
+        enum class Way { Script, Click, CtrlClick, MiddleClick, Keyboard, NewWindowRequest, Navigation, NewWindowHook };
+        const QList<QPair<Way, QString>> ways{
+            {Way::Script, QStringLiteral("script")}, {Way::Click, QStringLiteral("click")},
+            {Way::CtrlClick, QStringLiteral("Ctrl click")}, {Way::MiddleClick, QStringLiteral("middle click")},
+            {Way::Keyboard, QStringLiteral("keyboard")}, {Way::NewWindowRequest, QStringLiteral("new-window request")},
+            {Way::Navigation, QStringLiteral("navigation")}, {Way::NewWindowHook, QStringLiteral("new-window hook")},
+        };
+
+        QStringList outcomes;
+        QList<bool> windows;
+        Dialogs::Responder responder;
+        responder.message = [&](const Dialogs::Message &message) {
+            outcomes << QStringLiteral("ask ") + message.explanation;
+            return Dialogs::Button::Cancel;
+        };
+        Dialogs::setResponder(responder);
+        Viewer viewer;
+        viewer.activateWindow();
+        connect(&viewer, &MarkdownViewer::DocumentLinkPressed, &viewer, [&](const QString &path, bool newWindow) {
+            outcomes << QStringLiteral("open ") + QDir(root).relativeFilePath(path);
+            windows << newWindow;
+        });
+        connect(&viewer, &MarkdownViewer::RecentLinkPressed, &viewer, [&](const QString &, bool newWindow) {
+            outcomes << QStringLiteral("recent");
+            windows << newWindow;
+        });
+        viewer.setPath(document);
+        QString markdown = QStringLiteral("# Top\n\n");
+        for (const auto &link : links)
+            markdown += link.first + QStringLiteral("\n\n");
+        for (int i = 0; i < 60; ++i)
+            markdown += QStringLiteral("Filler paragraph %1.\n\n").arg(i);
+        viewer.showText(markdown + QStringLiteral("## Far below\n"));
+        const QUrl page = viewer.url();
+
+        for (qsizetype index = 0; index < links.size(); ++index) {
+            const QString find = QStringLiteral("document.querySelectorAll('#content p')[%1].firstElementChild").arg(index);
+            const QString href = viewer.js(find + QStringLiteral(".href")).toString();
+            for (const auto &way : ways) {
+                viewer.js(QStringLiteral("window.scrollTo(0, 0); %1.scrollIntoView({block: 'nearest'})").arg(find));
+                outcomes.clear();
+                windows.clear();
+                const QVariantList r = viewer.js(QStringLiteral("(() => { const r = %1.getBoundingClientRect(); "
+                                                                "return [r.left, r.top, r.width, r.height]; })()").arg(find)).toList();
+                QCOMPARE(r.size(), 4);
+                const QRect box(r.at(0).toInt(), r.at(1).toInt(), r.at(2).toInt(), r.at(3).toInt());
+                QWidget *input = viewer.focusProxy();
+                switch (way.first) {
+                case Way::Script:
+                    viewer.js(find + QStringLiteral(".click()"));
+                    break;
+                case Way::Click:
+                    QTest::mouseClick(input, Qt::LeftButton, {}, box.center());
+                    break;
+                case Way::CtrlClick:
+                    QTest::mouseClick(input, Qt::LeftButton, Qt::ControlModifier, box.center());
+                    break;
+                case Way::MiddleClick:
+                    QTest::mouseClick(input, Qt::MiddleButton, {}, box.center());
+                    break;
+                case Way::Keyboard:
+                    viewer.js(find + QStringLiteral(".focus()"));
+                    QTest::keyClick(input, Qt::Key_Return);
+                    break;
+                case Way::NewWindowRequest:
+                    viewer.js(QStringLiteral("window.open(%1.href)").arg(find));
+                    break;
+                case Way::Navigation:
+                    viewer.cancelLoad(QUrl(href), true, true);
+                    break;
+                case Way::NewWindowHook:
+                    viewer.newWindow(QUrl(href));
+                    break;
+                }
+                const QString expected = links.at(index).second;
+                TestEnvironment::waitFor([&]() {
+                    return !outcomes.isEmpty() || (expected == QLatin1String("scroll") && viewer.js(QStringLiteral("window.scrollY")).toInt() > 500);
+                }, 800);
+                QTest::qWait(50);
+                if (outcomes.isEmpty() && viewer.js(QStringLiteral("window.scrollY")).toInt() > 500)
+                    outcomes << QStringLiteral("scroll");
+                const QString got = outcomes.isEmpty() ? QStringLiteral("nothing") : outcomes.join(QLatin1String(" | "));
+                QVERIFY2(got == expected, qPrintable(QStringLiteral("%1 by %2: %3").arg(links.at(index).first, way.second, got)));
+                // Ctrl and middle clicks and new-window requests ask for a new window.
+                const bool newWindow = way.first == Way::CtrlClick || way.first == Way::MiddleClick
+                    || way.first == Way::NewWindowRequest || way.first == Way::NewWindowHook;
+                for (const bool asked : windows)
+                    QVERIFY2(asked == newWindow, qPrintable(QStringLiteral("%1 by %2").arg(links.at(index).first, way.second)));
+            }
+        }
+        QCOMPARE(viewer.url(), page);
+        Dialogs::clearResponder();
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (dynamic_cast<RecordingWindow *>(widget))
+                widget->deleteLater();
+        }
+    }
+
+    // A document's styles may select on anything in the page; nothing there
+    // names a local folder or holds a secret, and only the document's folder
+    // (and below) and the program's own files load.
+    void pageHoldsNothingPrivate()
+    {
+        TestHttpServer server;
+        const QString root = QDir(TestEnvironment::home()).filePath(QStringLiteral("private"));
+        const QString folder = root + QStringLiteral("/docs");
+        QDir().mkpath(folder);
+        QImage picture(3, 2, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(folder + QStringLiteral("/beside.png")));
+        QVERIFY(picture.save(root + QStringLiteral("/outside.png")));
+        QVERIFY(QFile::link(root + QStringLiteral("/outside.png"), folder + QStringLiteral("/linked.png")));
+        writeFile(folder + QStringLiteral("/beside.css"), "#content { outline-color: rgb(1, 2, 3); }");
+        writeFile(root + QStringLiteral("/outside.css"), "#content { text-decoration-color: rgb(4, 5, 6); }");
+        const QString font = QStringLiteral(MARVOLIN_SOURCE_DIR "/web/node_modules/@fortawesome/fontawesome-free/webfonts/fa-solid-900.woff2");
+        QVERIFY(QFile::copy(font, folder + QStringLiteral("/beside.woff2")));
+        QVERIFY(QFile::copy(font, root + QStringLiteral("/outside.woff2")));
+        const QString rootUrl = QUrl::fromLocalFile(root).toString();
+
+        Viewer viewer;
+        viewer.setPath(writeFile(folder + QStringLiteral("/doc.md"), ""));
+        const QString plain = QStringLiteral("# Plain\n\n<img id=\"beside\" src=\"beside.png\"> [link](beside.png)\n\n```js\nlet x = 1;\n```\n");
+        const QString files = QStringLiteral(
+            "# Files\n\n<img id=\"beside\" src=\"beside.png\"> <img id=\"outside\" src=\"../outside.png\"> "
+            "<img id=\"linked\" src=\"linked.png\"> <img id=\"rooted\" src=\"%1/outside.png\">\n\n"
+            "<style>@import url(\"beside.css\"); @import url(\"../outside.css\"); @import url(\"%2/outside.css\");\n"
+            "@font-face { font-family: beside; src: url(\"beside.woff2\"); }\n"
+            "@font-face { font-family: outside; src: url(\"../outside.woff2\"); }\n"
+            "@font-face { font-family: local; src: url(\"%2/outside.woff2\"); }</style>\n\n```js\nlet x = 1;\n```\n").arg(root, rootUrl);
+        viewer.showText(plain);
+        // What every element and attribute of the page holds.
+        const QStringList names = viewer.js(QStringLiteral(
+            "Array.from(new Set(Array.from(document.querySelectorAll('*')).flatMap(e => Array.from(e.attributes, a => a.name))))"))
+                                      .toStringList();
+        QVERIFY(names.contains(QStringLiteral("src")) && names.contains(QStringLiteral("href")));
+        const QStringList secrets{QDir::cleanPath(folder), SpecialFolders::resources(), TestEnvironment::home(),
+                                  SpecialFolders::temporary(), QStringLiteral("file:")};
+        const QString values = viewer.js(QStringLiteral(
+            "Array.from(document.querySelectorAll('*')).flatMap(e => Array.from(e.attributes, a => a.value)).join('\\n')")).toString();
+        for (const QString &secret : secrets)
+            QVERIFY2(!values.contains(secret), qPrintable(secret));
+
+        // A style sheet that selects on each of them for each secret, and
+        // shows what a page normally hides, so that every element can ask
+        // for a picture.
+        QString style = QStringLiteral("<style>html, head, head *, body *, #raw-markdown-payload "
+                                       "{ display: block !important; min-height: 1px; }\n"
+                                       "#main-panel { background-image: url(\"%1\") !important; }\n"
+                                       "[nonce], meta[http-equiv], base[href] { background-image: url(\"%2\") !important; }\n")
+                            .arg(server.url(QStringLiteral("/control.png")).toString(), server.url(QStringLiteral("/leak/policy.png")).toString());
+        int rule = 0;
+        for (const QString &name : names) {
+            for (const QString &secret : secrets)
+                style += QStringLiteral("[%1*=\"%2\"] { background-image: url(\"%3\") !important; }\n")
+                             .arg(name, secret, server.url(QStringLiteral("/leak/%1.png").arg(++rule)).toString());
+        }
+        viewer.showText(plain + style + QStringLiteral("</style>\n"));
+        QVERIFY(TestEnvironment::waitFor([&]() {
+            return std::any_of(server.requests().cbegin(), server.requests().cend(),
+                               [](const TestHttpServer::Request &request) { return request.path == QLatin1String("/control.png"); });
+        }));
+        QTest::qWait(500);
+        for (const TestHttpServer::Request &request : server.requests())
+            QVERIFY2(!request.path.startsWith(QLatin1String("/leak")), qPrintable(request.path));
+
+        // Pictures, style sheets and fonts: from the document's folder, not
+        // from outside it.
+        viewer.showText(files);
+        QCOMPARE(viewer.js(QStringLiteral("['beside', 'outside', 'linked', 'rooted'].map(id => document.getElementById(id).naturalWidth).join()"))
+                     .toString(),
+                 QStringLiteral("3,0,0,0"));
+        const QString styles = QStringLiteral("getComputedStyle(document.getElementById('content'))");
+        QCOMPARE(viewer.js(styles + QStringLiteral(".outlineColor")).toString(), QStringLiteral("rgb(1, 2, 3)"));
+        QVERIFY(viewer.js(styles + QStringLiteral(".textDecorationColor")).toString() != QLatin1String("rgb(4, 5, 6)"));
+        viewer.js(QStringLiteral("['beside', 'outside', 'local'].forEach(family => document.fonts.load('12px ' + family).catch(() => {}))"));
+        const QString fonts = QStringLiteral("Array.from(document.fonts, face => face.family + ':' + face.status).sort().join()");
+        QVERIFY(TestEnvironment::waitFor([&]() { return !viewer.js(fonts).toString().contains(QLatin1String("loading")); }));
+        QCOMPARE(viewer.js(fonts).toString(), QStringLiteral("beside:loaded,local:error,outside:error"));
+    }
+
+    // A heading named like a global the page's scripts use changes nothing
+    // they do, from the first rendering on.
+    void headingsNamedLikeGlobals()
+    {
+        const QStringList names{QStringLiteral("hljs"), QStringLiteral("marked"), QStringLiteral("DOMPurify"), QStringLiteral("Mark"),
+                                QStringLiteral("bootstrap"), QStringLiteral("executeInTavlo"), QStringLiteral("executeInTavloSync"),
+                                QStringLiteral("marvolinPreview"), QStringLiteral("loadData"), QStringLiteral("qt"),
+                                QStringLiteral("QWebChannel"), QStringLiteral("content"), QStringLiteral("raw-markdown-payload")};
+        QString markdown;
+        for (const QString &name : names)
+            markdown += QStringLiteral("# %1\n\n<h2 id=\"%1\">%1</h2>\n\n").arg(name);
+        markdown += QStringLiteral("```js\nconst found = true;\n```\n\nfind me\n");
+        Viewer viewer;
+        const QJsonArray first = viewer.showText(markdown);
+        QCOMPARE(first.size(), names.size());
+        QCOMPARE(first.at(0).toObject().value(QLatin1String("id")).toString(), QStringLiteral("hljs"));
+        QVERIFY(viewer.highlighted());
+        QVERIFY(viewer.js(QStringLiteral("document.querySelector('pre code .hljs-keyword') !== null")).toBool());
+        const qsizetype counts = viewer.counts.size();
+        viewer.Search(QStringLiteral("find me"));
+        QVERIFY(TestEnvironment::waitFor([&]() { return viewer.counts.size() > counts; }));
+        QCOMPARE(viewer.counts.last(), 1);
+        QCOMPARE(viewer.showText(markdown + QStringLiteral("# After\n")).size(), names.size() + 1);
+    }
+
+    // A document the Markdown library cannot finish (it throws, or it would
+    // take minutes) is shown as plain text under one line that says so, with
+    // an empty heading tree; the next text renders again.
+    void renderingAlwaysFinishes_data()
+    {
+        QTest::addColumn<QString>("markdown");
+        QTest::newRow("thousands of nested quotes") << QStringLiteral("# Deep\n\n") + QStringLiteral(">").repeated(5000) + QStringLiteral(" deep\n");
+        QTest::newRow("a long run of unmatched emphasis") << QStringLiteral("# Run\n\n") + QStringLiteral("*a _b ").repeated(220 * 1024 / 6);
+    }
+
+    void renderingAlwaysFinishes()
+    {
+        QFETCH(QString, markdown);
+        Viewer viewer;
+        QCOMPARE(viewer.showText(markdown, 120000), QJsonArray());
+        QCOMPARE(viewer.js(QStringLiteral("document.querySelector('#content .alert').textContent")).toString(),
+                 QStringLiteral("This document could not be rendered; it is shown as plain text."));
+        QCOMPARE(viewer.js(QStringLiteral("document.querySelector('#content pre').textContent")).toString(), markdown);
+        QCOMPARE(viewer.showText(QStringLiteral("# After\n")), tree(R"([{"level":1,"id":"after","text":"After","children":[]}])"));
+        QCOMPARE(viewer.js(QStringLiteral("document.querySelectorAll('#content .alert').length")).toInt(), 0);
+    }
+
+    // A long document shows its first screen, with that screen's headings,
+    // before the rest.
+    void longDocumentArrivesInParts()
+    {
+        QString markdown;
+        for (int i = 0; markdown.size() < 200 * 1024; ++i)
+            markdown += QStringLiteral("## Part %1\n\nSome text of part %1.\n\n").arg(i);
+        Viewer viewer;
+        const QJsonArray whole = viewer.showText(markdown);
+        QCOMPARE(viewer.trees.size(), 2);
+        QVERIFY(viewer.trees.first().size() > 0);
+        QVERIFY(viewer.trees.first().size() < whole.size());
+        QCOMPARE(whole.size(), markdown.count(QStringLiteral("## Part")));
+        QCOMPARE(viewer.js(QStringLiteral("document.querySelectorAll('#content h2').length")).toInt(), whole.size());
+    }
+
     void imageBesideTheDocument()
     {
         const QString folder = QDir(TestEnvironment::home()).filePath(QStringLiteral("pictures"));
@@ -395,11 +707,9 @@ private Q_SLOTS:
         viewer.setPath(elsewhere);
         viewer.showText(text);
         // Saved beside its picture, the document shows it.
+        QCOMPARE(viewer.js(QStringLiteral("document.querySelector('#content img').naturalWidth")).toInt(), 0);
         const QString document = writeFile(folder + QStringLiteral("/doc.md"), "");
         viewer.setPath(document);
-        QVERIFY(TestEnvironment::waitFor([&]() {
-            return viewer.js(QStringLiteral("document.baseURI")).toString() == QUrl::fromLocalFile(folder + QLatin1Char('/')).toString();
-        }));
         viewer.showText(text);
         QVERIFY(TestEnvironment::waitFor([&]() {
             return viewer.js(QStringLiteral("document.querySelector('#content img').naturalWidth")).toInt() == 4;
@@ -444,6 +754,7 @@ private Q_SLOTS:
             "<iframe src=\"%1\"></iframe>\n\n"
             "<form action=\"%1\" method=\"post\"><button id=\"post\">post</button></form>\n\n"
             "<form action=\"secret.txt\"><button id=\"get\">get</button></form>\n\n"
+            "<form target=\"_blank\"><button id=\"window\">window</button></form>\n\n"
             "<meta http-equiv=\"refresh\" content=\"0; url=%1\"><base href=\"file:///etc/\">\n\n"
             "<svg><a href=\"%1\"><text id=\"svglink\" y=\"20\">svg</text></a></svg>\n").arg(secretUrl));
         const QUrl page = viewer.url();
@@ -454,14 +765,15 @@ private Q_SLOTS:
         const QString click = QStringLiteral(".forEach(element => element.dispatchEvent(new MouseEvent('click', {bubbles: true})))");
         viewer.js(QStringLiteral("document.querySelectorAll('#content a, #content button, #svglink')") + click);
         // Even a navigation the page did not stop (here by the host's own
-        // script) leaves the page where it is.
-        viewer.js(QStringLiteral("location.href = '%1'").arg(QUrl::fromLocalFile(folder + QStringLiteral("/gone.md")).toString()));
+        // scripts) leaves the page where it is, the page itself included.
+        viewer.js(QStringLiteral("window.stays = true; location.href = '%1'").arg(QUrl::fromLocalFile(folder + QStringLiteral("/gone.md")).toString()));
+        viewer.js(QStringLiteral("location.reload()"));
         QTest::qWait(500);
+        QVERIFY(viewer.js(QStringLiteral("window.stays")).toBool());
         QCOMPARE(viewer.url(), page);
         QVERIFY(viewer.js(QStringLiteral("window.pwned === undefined")).toBool());
         QVERIFY(RecordingWindow::opened.isEmpty());
         QVERIFY(m_systemOpened.isEmpty());
-        QCOMPARE(viewer.js(QStringLiteral("document.baseURI")).toString(), QUrl::fromLocalFile(folder + QLatin1Char('/')).toString());
     }
 
     void pageMessages()
@@ -487,15 +799,14 @@ private Q_SLOTS:
         QCOMPARE(viewer.trees.last(), tree(R"([{"level":1,"id":"a","text":"A","children":[]}])"));
 
         // A heading report without a listener still counts as a loaded page:
-        // the next text goes in place, with no page file.
+        // the next text goes in place, with no new page.
         struct Quiet : MarkdownViewer
         {
             using MarkdownViewer::javaScriptRequest;
         } quiet;
         quiet.javaScriptRequest(QStringLiteral("headings"), {QStringLiteral("[]")});
-        const int files = pageFiles();
         quiet.LoadContent(QStringLiteral("# x"));
-        QCOMPARE(pageFiles(), files);
+        QVERIFY(!quiet.site());
     }
 
     void scrollingWaitsWhileTheHostHearsOfIt()

@@ -8,7 +8,8 @@
 
 Q_DECLARE_METATYPE(PreviewLinks::Kind)
 
-// Which file a followed link names, walked from the shown document's folder.
+// What a followed link is, and which file it names, walked from the shown
+// document's folder.
 class TestPreviewLinks : public QObject
 {
     Q_OBJECT
@@ -33,13 +34,21 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<PreviewLinks::Kind>("kind");
-        QTest::newRow("file") << "file:///docs/a.md" << PreviewLinks::Kind::File;
-        QTest::newRow("file in capitals") << "FILE:///docs/a.md" << PreviewLinks::Kind::File;
+        QTest::newRow("the page's site") << "marvolin://0a1b2c/~1/a.md" << PreviewLinks::Kind::Page;
         QTest::newRow("recent in mixed case") << "Recent:///docs/a.md" << PreviewLinks::Kind::Recent;
         QTest::newRow("web address in capitals") << "HTTPS://example.org/" << PreviewLinks::Kind::External;
-        QTest::newRow("mailto") << "mailto:ann@example.org" << PreviewLinks::Kind::External;
-        QTest::newRow("no colon") << "notes.md" << PreviewLinks::Kind::External;
-        QTest::newRow("empty") << "" << PreviewLinks::Kind::External;
+        QTest::newRow("http") << "http://example.org/a?b=c#d" << PreviewLinks::Kind::External;
+        QTest::newRow("web address without a host") << "http:///a" << PreviewLinks::Kind::Refused;
+        QTest::newRow("mailto") << "mailto:ann@example.org?subject=Hi" << PreviewLinks::Kind::External;
+        QTest::newRow("mailto attaching a file") << "mailto:ann@example.org?attach=/etc/passwd" << PreviewLinks::Kind::Refused;
+        QTest::newRow("mailto attaching, other spelling") << "mailto:a@b.org?subject=x&%41ttachment=~/.ssh/id_rsa"
+                                                         << PreviewLinks::Kind::Refused;
+        QTest::newRow("file") << "file:///etc/passwd" << PreviewLinks::Kind::Refused;
+        QTest::newRow("tel") << "tel:+123" << PreviewLinks::Kind::Refused;
+        QTest::newRow("a scheme the sanitiser lets through") << "javascript1:alert(1)" << PreviewLinks::Kind::Refused;
+        QTest::newRow("another one") << "h323:ann@example.org" << PreviewLinks::Kind::Refused;
+        QTest::newRow("no colon") << "notes.md" << PreviewLinks::Kind::Refused;
+        QTest::newRow("empty") << "" << PreviewLinks::Kind::Refused;
     }
 
     void kind()
@@ -49,48 +58,29 @@ private Q_SLOTS:
         QCOMPARE(PreviewLinks::kindOf(url), kind);
     }
 
-    // Links as the document writes them, from the document in docs/guide.
-    void walkWritten_data()
+    // Link paths relative to the document in docs/guide.
+    void walk_data()
     {
-        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("linkPath");
         QTest::addColumn<QString>("target");
         QTest::newRow("beside") << "setup.md" << "guide/setup.md";
         QTest::newRow("up and down") << "../notes/a.md" << "notes/a.md";
-        QTest::newRow("leading slash stays in the folder") << "/setup.md" << "guide/setup.md";
         QTest::newRow("dot and doubled slash") << ".//sub/page.md" << "guide/sub/page.md";
         QTest::newRow("missing part") << "missing/a.md" << QString();
         QTest::newRow("dots inside a name do not climb") << "a..b/setup.md" << QString();
         QTest::newRow("dots inside a file name do not climb") << "..setup.md" << QString();
-        QTest::newRow("encoded blank") << "My%20File.md" << "guide/My File.md";
-        QTest::newRow("encoded letters, fragment and query dropped") << "Gr%C3%BC%C3%9Fe.md?x=1#top" << "guide/Grüße.md";
-        QTest::newRow("only empty parts: the document's folder") << "" << "guide";
-        QTest::newRow("a folder") << "sub" << "guide/sub";
+        QTest::newRow("a blank") << "My File.md" << "guide/My File.md";
+        QTest::newRow("letters beyond ASCII") << "Grüße.md" << "guide/Grüße.md";
+        QTest::newRow("only empty parts: the document's folder") << "/" << "guide";
+        QTest::newRow("a folder") << "sub/" << "guide/sub";
         QTest::newRow("above the root") << QString("../").repeated(64) + "etc" << QString();
     }
 
-    void walkWritten()
+    void walk()
     {
-        QFETCH(QString, written);
+        QFETCH(QString, linkPath);
         QFETCH(QString, target);
-        QCOMPARE(PreviewLinks::walk(at("guide"), PreviewLinks::linkPathFromWritten(written)), at(target));
-    }
-
-    // Links that arrive only as the absolute address the page resolved.
-    void walkUrl_data()
-    {
-        QTest::addColumn<QString>("relative");
-        QTest::addColumn<QString>("target");
-        QTest::newRow("beside, encoded") << "guide/My%20File.md" << "guide/My File.md";
-        QTest::newRow("outside the folder") << "notes/a.md" << "notes/a.md";
-        QTest::newRow("missing") << "notes/b.md" << QString();
-    }
-
-    void walkUrl()
-    {
-        QFETCH(QString, relative);
-        QFETCH(QString, target);
-        const QString url = QUrl::fromLocalFile(m_root).toString(QUrl::FullyEncoded) + QLatin1Char('/') + relative;
-        QCOMPARE(PreviewLinks::walk(at("guide"), PreviewLinks::linkPathFromUrl(url, at("guide"))), at(target));
+        QCOMPARE(PreviewLinks::walk(at("guide"), linkPath), at(target));
     }
 };
 

@@ -1,19 +1,14 @@
-#include "platform/identity.h"
-#include "platform/runtimeexception.h"
 #include "platform/specialfolders.h"
 #include "preview/markdownviewer.h"
 #include "preview/previewpage.h"
 
 #include "testenvironment.h"
 
-#include <QDir>
-#include <QFile>
-#include <QRegularExpression>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 
-#include <sys/stat.h>
-
-// The page text, its file, and the host side of heading ids.
+// The page text, the changes sent to it, and the host side of heading ids.
 class TestPreviewPage : public QObject
 {
     Q_OBJECT
@@ -59,52 +54,64 @@ private Q_SLOTS:
 
     void pageCarriesTheMarkdownAsData()
     {
-        PreviewPage::Setup setup;
-        setup.resourcesFolder = SpecialFolders::resources();
-        setup.documentFolder = QStringLiteral("/home/ann/My \"Docs\"");
-        setup.nonce = PreviewPage::newNonce();
-        const QString markdown = QStringLiteral("</div><script>alert(1)</script> {{NONCE}} {{PAYLOAD}} &amp;");
-        const QString page = PreviewPage::buildDocument(markdown, setup);
+        const QString markdown = QStringLiteral("</div><script>alert(1)</script> {{WEB}} {{PAYLOAD}} &amp;");
+        const QString page = PreviewPage::buildDocument(markdown, SpecialFolders::resources());
 
         QVERIFY(page.startsWith(QLatin1String("<html><head><meta charset=\"utf-8\">")));
         QVERIFY(page.endsWith(QLatin1String("</body></html>")));
         // The payload is the encoded text, placeholders in it left alone.
         QVERIFY(page.contains(QStringLiteral("<div id=\"raw-markdown-payload\" style=\"display:none !important;\">")
                               + PreviewPage::HTMLEncode(markdown) + QStringLiteral("</div>")));
-        QCOMPARE(page.count(QStringLiteral("<script")), page.count(QStringLiteral("nonce=\"") + setup.nonce + QLatin1Char('"')));
-        QVERIFY(page.contains(QStringLiteral("script-src &#39;nonce-") + setup.nonce));
-        QVERIFY(page.contains(QStringLiteral("<base href=\"file:///home/ann/My%20%22Docs%22/\">")));
         QVERIFY(!QString(page).remove(PreviewPage::HTMLEncode(markdown)).contains(QLatin1String("{{")));
-        QVERIFY(PreviewPage::newNonce() != setup.nonce);
+        // Scripts and styles come from the program's scheme; the page names
+        // no folder of the machine and carries no policy or nonce.
+        QVERIFY(page.contains(QStringLiteral("src=\"/~app/preview/preview.js\"")));
+        QVERIFY(!page.contains(SpecialFolders::resources()));
+        QVERIFY(!page.contains(QLatin1String("file:")));
+        QVERIFY(!page.contains(QLatin1String("nonce"), Qt::CaseInsensitive));
+        QVERIFY(!page.contains(QLatin1String("Content-Security-Policy"), Qt::CaseInsensitive));
+        QVERIFY(!page.contains(QLatin1String("<base"), Qt::CaseInsensitive));
     }
 
-    void pageFilesArePrivateAndNew()
+    // Only the change between the shown text and the next travels to the page.
+    void edits_data()
     {
-        const QString first = PreviewPage::writeCurrent(QStringLiteral("<html>ü</html>"));
-        const QString second = PreviewPage::writeCurrent(QStringLiteral("<html></html>"));
-        QVERIFY(first != second);
-        const QFileInfo info(first);
-        QCOMPARE(info.absolutePath(), QDir(SpecialFolders::temporary()).filePath(Identity::bundleIdentifier()));
-        QVERIFY(QRegularExpression(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[0-9A-F]{4}-[0-9A-F]{12}\\.html$"))
-                    .match(info.fileName()).hasMatch());
-        struct stat folder {};
-        QCOMPARE(::stat(QFile::encodeName(info.absolutePath()).constData(), &folder), 0);
-        QCOMPARE(folder.st_mode & 0777, 0700u);
-        QFile file(first);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(file.readAll()), QStringLiteral("<html>ü</html>"));
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<QString>("inserted");
+        QTest::newRow("typed in the middle") << "# A\n\nText.\n" << "# A\n\nText, more.\n" << 9 << 0 << ", more";
+        QTest::newRow("replaced") << "abcdef" << "abXYef" << 2 << 2 << "XY";
+        QTest::newRow("removed at the end") << "abc\n\nd" << "abc" << 3 << 3 << "";
+        QTest::newRow("into an empty text") << "" << "# New" << 0 << 0 << "# New";
+        QTest::newRow("a repeated letter") << "aaa" << "aaaa" << 3 << 0 << "a";
+        QTest::newRow("nothing changed") << "same" << "same" << 4 << 0 << "";
+        // The change never cuts a character that takes two UTF-16 units.
+        QTest::newRow("emoji with a common first half") << QString::fromUtf8("x\U0001F600y") << QString::fromUtf8("x\U0001F601y")
+                                                         << 1 << 2 << QString::fromUtf8("\U0001F601");
     }
 
-    void pageFolderOfAnotherKindIsRefused()
+    void edits()
     {
-        // A file planted under the folder's name: no page is written anywhere.
-        const QString temporary = QDir(TestEnvironment::home()).filePath(QStringLiteral("othertmp"));
-        QDir().mkpath(temporary);
-        QFile(QDir(temporary).filePath(Identity::bundleIdentifier())).open(QIODevice::WriteOnly);
-        const QByteArray saved = qgetenv("TMPDIR");
-        qputenv("TMPDIR", QFile::encodeName(temporary));
-        QVERIFY_THROWS_EXCEPTION(RuntimeException, PreviewPage::writeCurrent(QStringLiteral("<html></html>")));
-        qputenv("TMPDIR", saved);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(int, start);
+        QFETCH(int, removed);
+        QFETCH(QString, inserted);
+        const QString script = PreviewPage::editScript(before, after);
+        const qsizetype from = script.indexOf(QLatin1String("let options = ")) + 14;
+        const QJsonObject options = QJsonDocument::fromJson(script.mid(from, script.indexOf(QLatin1String("};"), from) + 1 - from).toUtf8()).object();
+        QCOMPARE(options.value(QLatin1String("start")).toInt(), start);
+        QCOMPARE(options.value(QLatin1String("removed")).toInt(), removed);
+        QCOMPARE(options.value(QLatin1String("inserted")).toString(), inserted);
+        QCOMPARE(options.value(QLatin1String("length")).toInt(), before.size());
+        QCOMPARE(before.left(start) + inserted + before.mid(start + removed), after);
+    }
+
+    void lineEndings()
+    {
+        QCOMPARE(PreviewPage::withLineFeeds(QStringLiteral("a\r\nb\rc\n\r\n")), QStringLiteral("a\nb\nc\n\n"));
     }
 };
 

@@ -1,6 +1,7 @@
 #include "testenvironment.h"
 #include "testpaths.h"
 
+#include "platform/pagescheme.h"
 #include "platform/specialfolders.h"
 
 #include <QDeadlineTimer>
@@ -72,6 +73,7 @@ void prepare()
                "--disable-gpu --disable-background-networking --disable-component-update "
                "--no-first-run --disable-sync");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    PageScheme::registerScheme();
 
     SpecialFolders::setResources(QStringLiteral(MARVOLIN_TEST_RESOURCES_DIR));
 }

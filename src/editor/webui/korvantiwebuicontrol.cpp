@@ -3,7 +3,7 @@
 #include "editor/webui/pageeventpacket.h"
 #include "editor/webui/pagetext.h"
 #include "platform/deferredcall.h"
-#include "platform/privatefiles.h"
+#include "platform/pagescheme.h"
 #include "platform/runtimeexception.h"
 #include "platform/specialfolders.h"
 
@@ -62,11 +62,16 @@ QString htmlAttribute(const QString &text)
     return text.toHtmlEscaped().replace(QLatin1Char('\''), QLatin1String("&#39;"));
 }
 
-// A file address that can stand between single quotes in markup.
-QString fileUrlForMarkup(const QString &file)
+// The address a page loads `file` from, when the file is one of the
+// program's resources (a page loads nothing else), ready to stand between
+// single quotes in markup.
+QString resourceAddressForMarkup(const QString &file)
 {
-    return QString::fromLatin1(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toEncoded())
-        .replace(QLatin1Char('\''), QLatin1String("%27"));
+    const QString resources = QFileInfo(SpecialFolders::resources()).canonicalFilePath();
+    const QString canonical = QFileInfo(file).canonicalFilePath();
+    if (resources.isEmpty() || !canonical.startsWith(resources + QLatin1Char('/')))
+        return {};
+    return PageScheme::resource(canonical.mid(resources.size() + 1)).replace(QLatin1Char('\''), QLatin1String("%27"));
 }
 
 bool isWebAddress(const QUrl &url)
@@ -83,12 +88,7 @@ KorvantiWebUIControl::KorvantiWebUIControl(QWidget *parent)
     deferCall(this, 0, [this]() { open(); });
 }
 
-KorvantiWebUIControl::~KorvantiWebUIControl()
-{
-    // The page file holds nothing the user needs once the control is gone.
-    if (!mPageFolder.isEmpty())
-        QDir(mPageFolder).removeRecursively();
-}
+KorvantiWebUIControl::~KorvantiWebUIControl() = default;
 
 void KorvantiWebUIControl::open()
 {
@@ -116,27 +116,12 @@ void KorvantiWebUIControl::buildPage()
     page = PageText::replaceFirst(page, QStringLiteral("#HEAD#"), head);
     page = PageText::replaceFirst(page, QStringLiteral("#CONTENT#"), content);
 
-    DebugMessage(MessageLevels::Log, QStringLiteral("Setting up temporary file"));
-    DebugMessage(MessageLevels::Log, QStringLiteral("Creating temporary file."));
-    // The page gets a folder of its own, removed with the control.
-    const PrivateFiles::Written written = PrivateFiles::write(
-        PrivateFiles::Folder::Own, QStringLiteral("KorvantiWebUIControl") + GenerateUUID() + QStringLiteral(".html"),
-        page.toUtf8());
-    if (!written.error.isEmpty()) {
-        // A page that cannot be written leaves the control without a page, and
-        // the program goes on: ending it here would cost every other open
-        // document. Whatever text the host set stays in the control's copy.
-        qWarning("The page of a web-view control could not be written: %s", qPrintable(written.error));
-        DebugMessage(MessageLevels::Log, QStringLiteral("Temporary file is Nil."));
-        return;
-    }
-    mPageFolder = written.folder;
-    const QString file = written.file;
-    DebugMessage(MessageLevels::Log, QStringLiteral("Loading from: ") + file);
-    DebugMessage(MessageLevels::Log, QStringLiteral("Waiting for temporary file."));
+    // The page is served from the program's URL scheme, from a site of its
+    // own; nothing is written to disk.
     DebugMessage(MessageLevels::Log, QStringLiteral("Loading content."));
-    fileLocation = file;
-    loadPage(file);
+    Page shown;
+    shown.html = page;
+    showPage(shown);
     DebugMessage(MessageLevels::Log, QStringLiteral("Raising Open."));
     Q_EMIT Opening();
 }
@@ -329,37 +314,35 @@ void KorvantiWebUIControl::focusLost()
 void KorvantiWebUIControl::documentComplete(const QUrl &url)
 {
     Resized();
-    if (!fileLocation.isEmpty() && url.adjusted(QUrl::RemoveFragment) == QUrl::fromLocalFile(fileLocation))
+    if (site() && site()->isPage(url, true))
         runReadyScript();
 }
 
 bool KorvantiWebUIControl::cancelLoad(const QUrl &url, bool, bool)
 {
     DebugMessage(MessageLevels::Log, QStringLiteral("CancelLoad on '") + url.toString() + QLatin1Char('\''));
-    const bool ownPage = !fileLocation.isEmpty()
-        && url.adjusted(QUrl::RemoveFragment) == QUrl::fromLocalFile(fileLocation);
     // Until the handshake the view is loading its own page; after it, the page
     // never turns into another one.
-    if (ownPage && !misReady)
+    if (site() && site()->isPage(url, true) && !misReady)
         return false;
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("about"))
-        return true;
-    if (scheme == QLatin1String("file")) {
-        FileURLDropped(url.toString());
-        return true;
-    }
-    if (isWebAddress(url))
-        QDesktopServices::openUrl(url);
+    followLink(url);
     return true;
 }
 
 HtmlViewer *KorvantiWebUIControl::newWindow(const QUrl &url)
 {
-    // A link meant for a new window opens in the user's browser, once.
-    if (isWebAddress(url))
-        QDesktopServices::openUrl(url);
+    followLink(url);
     return nullptr;
+}
+
+void KorvantiWebUIControl::followLink(const QUrl &url)
+{
+    // A file reaches the view when it is dropped on it; a web link opens in
+    // the user's browser, once; anything else stays where it is.
+    if (url.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) == 0)
+        FileURLDropped(url.toString());
+    else if (isWebAddress(url))
+        QDesktopServices::openUrl(url);
 }
 
 QString KorvantiWebUIControl::resourceText(const QString &relativePath)
@@ -379,23 +362,25 @@ QString KorvantiWebUIControl::resourceText(const QString &relativePath)
 
 QString KorvantiWebUIControl::resourceUrl(const QString &relativePath)
 {
-    return QUrl::fromLocalFile(QDir(SpecialFolders::resources()).filePath(relativePath)).toString(QUrl::FullyEncoded);
+    return PageScheme::resource(relativePath);
 }
 
 QString KorvantiWebUIControl::AddCSSFile(const QString &file)
 {
     const QFileInfo info(file);
-    if (file.isEmpty() || !info.exists() || info.isDir())
+    const QString address = info.isFile() ? resourceAddressForMarkup(file) : QString();
+    if (address.isEmpty())
         return {};
-    return QStringLiteral("<link rel='stylesheet' href='") + fileUrlForMarkup(file) + QStringLiteral("'>");
+    return QStringLiteral("<link rel='stylesheet' href='") + address + QStringLiteral("'>");
 }
 
 QString KorvantiWebUIControl::AddJSFile(const QString &file)
 {
     const QFileInfo info(file);
-    if (file.isEmpty() || !info.exists() || info.isDir())
+    const QString address = info.isFile() ? resourceAddressForMarkup(file) : QString();
+    if (address.isEmpty())
         return {};
-    return QStringLiteral("<script src='") + fileUrlForMarkup(file) + QStringLiteral("'></script>");
+    return QStringLiteral("<script src='") + address + QStringLiteral("'></script>");
 }
 
 QString KorvantiWebUIControl::ParseForIcon(const QString &text, const QImage &picture, int width, int height)

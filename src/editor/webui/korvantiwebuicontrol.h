@@ -11,7 +11,7 @@
 
 // The base of controls whose user interface is an HTML page. A subclass
 // supplies the page's head and body markup and a set-up script; the base builds
-// the page into a private temporary file, loads it and runs the bridge:
+// the page, shows it from the program's URL scheme and runs the bridge:
 //  - page to host, the page calls window.triggerServerEvent(name, content),
 //    which arrives here as a packet and, unless it is a console line, a resize
 //    or a script failure, as ExecuteEvent(name, content);
@@ -61,11 +61,8 @@ public:
     // of quotes, and every line ending as the escapes of CR LF.
     static QString EscapeString(const QString &text);
 
-    // 25 random letters from a-z and A-Z; it makes the page file's name unique.
+    // 25 random letters from a-z and A-Z.
     static QString GenerateUUID();
-
-    // The folder the page file was written to (empty before open()).
-    QString pageFolder() const { return mPageFolder; }
 
 Q_SIGNALS:
     // The page has been built and handed to the web view.
@@ -107,8 +104,9 @@ protected:
     // The script wrapper around `js`.
     static QString WrapScript(const QString &js);
 
-    // Head markup for a style sheet or a script file; empty when the file does
-    // not exist or is a folder.
+    // Head markup for a style sheet or a script file of the program's
+    // resources (the only files a page loads); empty for any other file, a
+    // missing one or a folder.
     static QString AddCSSFile(const QString &file);
     static QString AddJSFile(const QString &file);
     // Replaces icon placeholders in markup: tags that start with "<fa" become
@@ -123,7 +121,8 @@ protected:
     // The text of a file of the installed resources, read once. A missing file
     // means a broken installation and raises a RuntimeException.
     static QString resourceText(const QString &relativePath);
-    // The file address of a resource (for script and style elements).
+    // The address a page loads a resource from (for script and style
+    // elements).
     static QString resourceUrl(const QString &relativePath);
 
     // HtmlViewer hooks.
@@ -136,6 +135,7 @@ protected:
 
 private:
     void buildPage();
+    void followLink(const QUrl &url);
     void runReadyScript();
     void readyHandshake(bool withSetupScript);
     void RunBuffer();
@@ -148,6 +148,4 @@ private:
     bool mHasFocus = false;
     QStringList Buffer;
     PacketRepeatFilter mRepeatFilter;
-    QString mPageFolder;
-    QString fileLocation;
 };

@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QWebEnginePage>
 #include <QtTest>
 
 namespace {
@@ -136,15 +137,15 @@ private Q_SLOTS:
         control.LoaderShow();
         QCOMPARE(control.js(QStringLiteral("$('#loader').css('display')")).toString(), QStringLiteral("block"));
 
-        // The page file: a private folder, a 50-character name.
-        const QFileInfo folder(control.pageFolder());
-        QCOMPARE(int(folder.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther)), 0);
-        const QStringList files = QDir(control.pageFolder()).entryList(QDir::Files);
-        QCOMPARE(files.size(), 1);
-        QCOMPARE(files.first().size(), 50);
-        QVERIFY(files.first().startsWith(QStringLiteral("KorvantiWebUIControl")));
+        // The page comes from the program's own scheme and names no folder of
+        // the machine.
+        QCOMPARE(control.url().scheme(), QStringLiteral("marvolin"));
+        const QString source = control.js(QStringLiteral("document.documentElement.outerHTML")).toString();
+        QVERIFY(source.contains(QLatin1String("id=\"body\"")));
+        QVERIFY(!source.contains(SpecialFolders::resources()));
+        QVERIFY(!source.contains(QLatin1String("file:/")));
         const QStringList progress = control.messagesAt(KorvantiWebUIControl::MessageLevels::Log);
-        QVERIFY(progress.contains(QStringLiteral("Setting up temporary file")));
+        QVERIFY(progress.contains(QStringLiteral("Loading content.")));
         QVERIFY(progress.contains(QStringLiteral("Raising Open.")));
     }
 
@@ -233,19 +234,24 @@ private Q_SLOTS:
         const QUrl foreign = QUrl::fromLocalFile(writeFile(
             QStringLiteral("foreign.html"),
             "<html><body><script>setInterval(function () {"
-            "executeInTavlo('event', '{\"name\" : \"foreign\",\"content\" : []}'); executeInTavlo('bodyFocus');"
+            "executeInTavlo('event', '{\"name\" : \"foreign\",\"content\" : []}');"
+            "executeInTavlo('bodyBlur'); executeInTavlo('bodyFocus');"
             "}, 20);</script></body></html>"));
         control.allowedForeignPage = foreign;
-        QSignalSpy focus(&control, &KorvantiWebUIControl::FocusReceived);
         QSignalSpy loaded(&control, &HtmlViewer::documentCompleted);
         control.setUrl(foreign);
         QVERIFY(loaded.wait(10000));
+        // The view itself may take focus with the new page; what the page
+        // reports would come and go every few milliseconds.
+        QTest::qWait(200);
+        QSignalSpy received(&control, &KorvantiWebUIControl::FocusReceived);
+        QSignalSpy lost(&control, &KorvantiWebUIControl::FocusLost);
         QTest::qWait(300);
         QVERIFY(control.events.isEmpty());
-        QCOMPARE(focus.size(), 0);
+        QCOMPARE(received.size() + lost.size(), 0);
     }
 
-    void unwritablePageIsNoCrash()
+    void pageNeedsNoTemporaryFolder()
     {
         const QByteArray temporary = qgetenv("TMPDIR");
         qputenv("TMPDIR", "/proc"); // a folder nobody can make files in
@@ -253,24 +259,30 @@ private Q_SLOTS:
         QSignalSpy opened(&control, &KorvantiWebUIControl::Opening);
         control.open();
         qputenv("TMPDIR", temporary);
-        QCOMPARE(opened.size(), 0);
-        QVERIFY(control.pageFolder().isEmpty());
-        QVERIFY(control.messagesAt(KorvantiWebUIControl::MessageLevels::Log).contains(QStringLiteral("Temporary file is Nil.")));
+        QCOMPARE(opened.size(), 1);
+        QVERIFY(waitReady(control));
     }
 
-    void controlsHaveOwnPageFolders()
+    void controlsHaveOwnSites()
     {
-        QString firstFolder;
+        HtmlViewer other;
+        QSignalSpy loaded(other.page(), &QWebEnginePage::loadFinished);
+        QUrl firstPage;
         {
             ProbeControl first;
             ProbeControl second;
-            first.open();
-            second.open();
-            firstFolder = first.pageFolder();
-            QVERIFY(QFileInfo::exists(firstFolder));
-            QVERIFY(firstFolder != second.pageFolder());
+            QVERIFY(waitReady(first));
+            QVERIFY(waitReady(second));
+            firstPage = first.url();
+            QVERIFY(firstPage.host() != second.url().host());
+            other.load(firstPage);
+            QVERIFY(loaded.wait(10000));
+            QVERIFY(loaded.last().first().toBool());
         }
-        QVERIFY(!QFileInfo::exists(firstFolder));
+        // The site goes with its control.
+        other.load(firstPage);
+        QVERIFY(loaded.wait(10000));
+        QVERIFY(!loaded.last().first().toBool());
     }
 };
 

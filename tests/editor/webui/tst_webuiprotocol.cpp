@@ -122,18 +122,24 @@ private Q_SLOTS:
 
     void fileElements()
     {
-        const QString folder = QDir(SpecialFolders::temporary()).filePath(QStringLiteral("it's here"));
-        QVERIFY(QDir().mkpath(folder));
-        const QString file = QDir(folder).filePath(QStringLiteral("style.css"));
+        // Only files of the program's resources load in a page, from its own
+        // scheme.
+        const QString resources = SpecialFolders::resources();
+        const QString folder = QDir(TestEnvironment::home()).filePath(QStringLiteral("resources"));
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/it's")));
+        const QString file = QDir(folder).filePath(QStringLiteral("it's/style.css"));
         QFile out(file);
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.close();
-        QCOMPARE(Helpers::AddCSSFile(folder), QString());
+        const QString elsewhere = TestEnvironment::writeFile(QDir(TestEnvironment::home()).filePath(QStringLiteral("other.css")), "");
+        SpecialFolders::setResources(folder);
+        QCOMPARE(Helpers::AddCSSFile(folder + QStringLiteral("/it's")), QString());
         QCOMPARE(Helpers::AddJSFile(file + QStringLiteral(".missing")), QString());
-        const QString link = Helpers::AddCSSFile(file);
-        QVERIFY(link.startsWith(QStringLiteral("<link rel='stylesheet' href='file:///")));
-        QVERIFY2(link.count(QLatin1Char('\'')) == 4, "a quote in the path cannot end the attribute");
-        QVERIFY(Helpers::AddJSFile(file).endsWith(QStringLiteral("style.css'></script>")));
+        QCOMPARE(Helpers::AddCSSFile(elsewhere), QString());
+        // A quote in the path cannot end the attribute.
+        QCOMPARE(Helpers::AddCSSFile(file), QStringLiteral("<link rel='stylesheet' href='/~app/it%27s/style.css'>"));
+        QCOMPARE(Helpers::AddJSFile(file), QStringLiteral("<script src='/~app/it%27s/style.css'></script>"));
+        SpecialFolders::setResources(resources);
     }
 
     void icons_data()
