@@ -90,17 +90,8 @@ windowCommitMessage::windowCommitMessage(FileGit *git, QWidget *parent)
 
 void windowCommitMessage::keyPressEvent(QKeyEvent *event)
 {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        m_backingDefaultButton->click();
-        break;
-    case Qt::Key_Escape:
-        m_backingCancelButton->click();
-        break;
-    default:
+    if (!clickButtonForKey(event, m_backingDefaultButton, m_backingCancelButton))
         lsWindow::keyPressEvent(event);
-    }
 }
 
 void windowCommitMessage::backingDefaultButton_Pressed()

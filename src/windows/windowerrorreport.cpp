@@ -116,17 +116,8 @@ void windowErrorReport::keyPressEvent(QKeyEvent *event)
 {
     // The note box keeps Return for its lines; Return from anywhere else and
     // Escape from anywhere reach the window.
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        m_backingDefaultButton->click();
-        break;
-    case Qt::Key_Escape:
-        m_backingCancelButton->click();
-        break;
-    default:
+    if (!clickButtonForKey(event, m_backingDefaultButton, m_backingCancelButton))
         lsWindow::keyPressEvent(event);
-    }
 }
 
 void windowErrorReport::backingDefaultButton_Pressed()

@@ -247,15 +247,9 @@ void windowSettings::backingButton_Pressed()
 
 void windowSettings::keyPressEvent(QKeyEvent *event)
 {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-        m_backingButton->click();
-        break;
-    default:
+    // The one button is both the default and the cancel button.
+    if (!clickButtonForKey(event, m_backingButton, m_backingButton))
         lsWindow::keyPressEvent(event);
-    }
 }
 
 bool windowSettings::eventFilter(QObject *watched, QEvent *event)

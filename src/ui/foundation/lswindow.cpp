@@ -5,11 +5,13 @@
 #include "ui/foundation/korvanticolors.h"
 #include "ui/foundation/screenplacement.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QTimer>
 #include <QPainter>
@@ -208,5 +210,20 @@ void lsWindow::changeEvent(QEvent *event)
     if (event->type() == QEvent::WindowStateChange && windowState().testFlag(Qt::WindowMaximized)) {
         m_isMaximizing = true;
         scheduleWindowSettings();
+    }
+}
+
+bool lsWindow::clickButtonForKey(const QKeyEvent *event, QAbstractButton *defaultButton, QAbstractButton *cancelButton)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        defaultButton->click();
+        return true;
+    case Qt::Key_Escape:
+        cancelButton->click();
+        return true;
+    default:
+        return false;
     }
 }

@@ -2,7 +2,9 @@
 
 #include <QWidget>
 
+class QAbstractButton;
 class QEventLoop;
+class QKeyEvent;
 class QPainter;
 class QTimer;
 
@@ -63,6 +65,10 @@ protected:
 
     // Raised at every resize, before the bounds are saved.
     virtual void Resized();
+
+    // Return and Enter click `defaultButton`, Escape clicks `cancelButton`, as
+    // a dialog's keys do; false (and nothing clicked) for any other key.
+    static bool clickButtonForKey(const QKeyEvent *event, QAbstractButton *defaultButton, QAbstractButton *cancelButton);
 
     void paintEvent(QPaintEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
