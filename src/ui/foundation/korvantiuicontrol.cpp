@@ -70,6 +70,18 @@ void KorvantiUIControl::handlePaint(QPainter &g, const QRegion &)
     }
 }
 
+void KorvantiUIControl::internal_ResizeDelegate()
+{
+    if (!m_lastSize)
+        return;
+    const QSizeF now(width(), height());
+    if (*m_lastSize == now)
+        return;
+    m_lastSize = now;
+    update();
+    Resized();
+}
+
 void KorvantiUIControl::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton && event->button() != Qt::RightButton) {

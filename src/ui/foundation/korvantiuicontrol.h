@@ -26,6 +26,11 @@ public:
     // The size as last seen: recorded after opening, updated by painting.
     std::optional<QSizeF> lastSize() const { return m_lastSize; }
 
+    // The resize check, for a host that watches the size between paints (a
+    // timer, say): once the control has opened, a size that differs from
+    // lastSize() is recorded, a repaint is requested and Resized() is raised.
+    void internal_ResizeDelegate();
+
     // The press records, for subclasses and tests.
     const PointerModel &pointerModel() const { return m_pointer; }
 

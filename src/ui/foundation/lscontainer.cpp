@@ -1,5 +1,6 @@
 #include "ui/foundation/lscontainer.h"
 
+#include "ui/foundation/boundsrecord.h"
 #include "ui/foundation/colorgroup.h"
 #include "ui/foundation/korvanticolors.h"
 #include "ui/foundation/openingevent.h"
@@ -25,4 +26,26 @@ bool lsContainer::event(QEvent *event)
         Opening();
     }
     return result;
+}
+
+void lsContainer::updateWindowSettings()
+{
+    if (m_isSettingWindowBounds)
+        return;
+    if (!BoundsRecord::remembered(m_windowSettingsName)) {
+        m_isMaximizing = false;
+        return;
+    }
+    BoundsRecord::write(m_windowSettingsName, {geometry(), m_isMaximizing});
+    m_isMaximizing = false;
+}
+
+void lsContainer::moveToNearestDisplay(bool centre)
+{
+    if (const auto bounds = BoundsRecord::nearestDisplay(geometry(), centre))
+        setGeometry(*bounds);
+}
+
+void lsContainer::setTitlebar()
+{
 }

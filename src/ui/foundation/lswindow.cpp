@@ -1,22 +1,17 @@
 #include "ui/foundation/lswindow.h"
 
-#include "platform/settingsprovider.h"
+#include "ui/foundation/boundsrecord.h"
 #include "ui/foundation/colorgroup.h"
 #include "ui/foundation/korvanticolors.h"
-#include "ui/foundation/screenplacement.h"
 
 #include <QAbstractButton>
 #include <QEvent>
 #include <QEventLoop>
-#include <QGuiApplication>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QTimer>
 #include <QPainter>
 #include <QPointer>
-#include <QScreen>
 
 lsWindow::lsWindow(QWidget *parent, Qt::WindowFlags flags)
     : QWidget(parent, flags | Qt::Window)
@@ -35,17 +30,6 @@ void lsWindow::Resized()
 {
 }
 
-bool lsWindow::remembersBounds() const
-{
-    return !m_windowSettingsName.isEmpty()
-           && SettingsProvider::instance()->LookupBoolean(QStringLiteral("rememberWindowPosition"), true);
-}
-
-QString lsWindow::settingsKey() const
-{
-    return QStringLiteral("windowPosition") + m_windowSettingsName;
-}
-
 void lsWindow::setVisible(bool visible)
 {
     if (visible && !m_opened) {
@@ -59,7 +43,7 @@ void lsWindow::setVisible(bool visible)
 
 void lsWindow::open()
 {
-    const bool placed = remembersBounds() && restoreBounds();
+    const bool placed = BoundsRecord::remembered(m_windowSettingsName) && restoreBounds();
     setTitlebar();
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, ColorGroup(KorvantiColors::fromValue(KorvantiColors::DarkBlue)).current());
@@ -75,18 +59,12 @@ void lsWindow::open()
 
 bool lsWindow::restoreBounds()
 {
-    const QString text = SettingsProvider::instance()->Lookup(settingsKey(), QStringLiteral("{}"));
-    const QJsonObject record = QJsonDocument::fromJson(text.toUtf8()).object();
-    // Only the program writes the record; one edited by hand into something
-    // else counts as absent rather than placing the window at 0, 0, 0 x 0.
-    for (const char *member : {"left", "top", "width", "height"}) {
-        if (!record.value(QLatin1String(member)).isDouble())
-            return false;
-    }
+    const auto record = BoundsRecord::read(m_windowSettingsName);
+    if (!record)
+        return false;
     m_isSettingWindowBounds = true;
-    setGeometry(record.value(QLatin1String("left")).toInteger(), record.value(QLatin1String("top")).toInteger(),
-                record.value(QLatin1String("width")).toInteger(), record.value(QLatin1String("height")).toInteger());
-    if (record.value(QLatin1String("isMaximized")).toBool(false))
+    setGeometry(record->bounds);
+    if (record->maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
     m_isSettingWindowBounds = false;
     return true;
@@ -96,31 +74,21 @@ void lsWindow::updateWindowSettings()
 {
     if (m_isSettingWindowBounds)
         return;
-    if (!remembersBounds()) {
+    if (!BoundsRecord::remembered(m_windowSettingsName)) {
         m_isMaximizing = false;
         return;
     }
-    const QRect bounds = geometry();
     // A resize that follows the maximise must not lose that the window is
     // maximised, whichever order the platform reports them in.
     const bool maximized = m_isMaximizing || windowState().testFlag(Qt::WindowMaximized);
-    const QString record = QStringLiteral("{\"isMaximized\":%1,\"left\":%2,\"top\":%3,\"width\":%4,\"height\":%5}")
-                               .arg(maximized ? QStringLiteral("true") : QStringLiteral("false"))
-                               .arg(bounds.left())
-                               .arg(bounds.top())
-                               .arg(bounds.width())
-                               .arg(bounds.height());
-    SettingsProvider::instance()->setValue(settingsKey(), record);
+    BoundsRecord::write(m_windowSettingsName, {geometry(), maximized});
     m_isMaximizing = false;
 }
 
 void lsWindow::moveToNearestDisplay(bool centre)
 {
-    QList<ScreenPlacement::Screen> screens;
-    for (const QScreen *screen : QGuiApplication::screens())
-        screens.append({QRectF(screen->geometry()), QRectF(screen->availableGeometry())});
-    if (const auto bounds = ScreenPlacement::nearestDisplay(QRectF(geometry()), screens, centre))
-        setGeometry(bounds->toRect());
+    if (const auto bounds = BoundsRecord::nearestDisplay(geometry(), centre))
+        setGeometry(*bounds);
 }
 
 void lsWindow::setTitlebar()
@@ -176,7 +144,7 @@ void lsWindow::scheduleWindowSettings()
 {
     if (m_isSettingWindowBounds)
         return;
-    if (!remembersBounds()) {
+    if (!BoundsRecord::remembered(m_windowSettingsName)) {
         updateWindowSettings();
         return;
     }

@@ -78,8 +78,6 @@ protected:
 
 private:
     void open();
-    bool remembersBounds() const;
-    QString settingsKey() const;
     bool restoreBounds();
     void scheduleWindowSettings();
 

@@ -96,6 +96,33 @@ private Q_SLOTS:
         QCOMPARE(probe->events, QStringList({"Paint"}));
     }
 
+    // The resize check notices a new size without waiting for a paint, and
+    // does nothing before the control has opened.
+    void resizeCheck()
+    {
+        Parent parent;
+        parent.resize(200, 100);
+        auto *probe = new Probe(&parent);
+        probe->internal_ResizeDelegate();
+        QVERIFY(probe->events.isEmpty());
+        QVERIFY(!probe->lastSize());
+
+        parent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&parent));
+        QVERIFY(TestEnvironment::waitFor([probe]() { return probe->events.contains(QStringLiteral("Paint")); }));
+        probe->events.clear();
+        probe->internal_ResizeDelegate(); // same size
+        QVERIFY(probe->events.isEmpty());
+
+        probe->resize(70, 20);
+        probe->internal_ResizeDelegate();
+        QCOMPARE(probe->events, QStringList({"Resized"}));
+        QCOMPARE(*probe->lastSize(), QSizeF(70, 20));
+        // It asked for the repaint, which finds the size already known.
+        QVERIFY(TestEnvironment::waitFor([probe]() { return probe->events.contains(QStringLiteral("Paint")); }));
+        QCOMPARE(probe->events, QStringList({"Resized", "Paint"}));
+    }
+
     void openingGoesToTheHostWhenNoSubclassTakesIt()
     {
         QWidget window;

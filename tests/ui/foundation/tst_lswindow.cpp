@@ -203,6 +203,39 @@ private Q_SLOTS:
         QCOMPARE(containerOpened, 1);
     }
 
+    // A container carries the window's bounds methods, applied to its own
+    // bounds; it saves only when asked to.
+    void containerBoundsMethods()
+    {
+        lsWindow window;
+        window.resize(200, 150);
+        auto *container = new lsContainer(&window);
+        container->setGeometry(10, 20, 40, 30);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        container->updateWindowSettings(); // unnamed
+        QCOMPARE(record(QStringLiteral("Pane")), QJsonObject());
+
+        container->setWindowSettingsName(QStringLiteral("Pane"));
+        container->move(12, 22);
+        QCOMPARE(record(QStringLiteral("Pane")), QJsonObject()); // moving saves nothing by itself
+        container->updateWindowSettings();
+        QCOMPARE(SettingsProvider::instance()->Lookup(QStringLiteral("windowPositionPane"), QString()),
+                 QStringLiteral("{\"isMaximized\":false,\"left\":12,\"top\":22,\"width\":40,\"height\":30}"));
+        QVERIFY(!container->isMaximizing());
+        QVERIFY(!container->isSettingWindowBounds());
+
+        SettingsProvider::instance()->setValue(QStringLiteral("rememberWindowPosition"), QStringLiteral("False"));
+        container->move(14, 24);
+        container->updateWindowSettings();
+        QCOMPARE(record(QStringLiteral("Pane")).value("left").toInt(), 12);
+
+        container->moveToNearestDisplay(false); // inside a screen: stays
+        QCOMPARE(container->geometry(), QRect(14, 24, 40, 30));
+        container->moveToNearestDisplay(true);
+        QCOMPARE(container->geometry(), centred(QSize(40, 30)));
+    }
+
     void showModalReturnsWhenClosed()
     {
         lsWindow dialog;
