@@ -1,5 +1,6 @@
 #include "svg/korvantisvg.h"
 
+#include "platform/randomletters.h"
 #include "platform/runtimeexception.h"
 #include "svg/render/documentrenderer.h"
 
@@ -55,6 +56,11 @@ void KorvantiSVG::invokeDelegates()
             callback();
     }
     onInitialized.clear();
+}
+
+QString KorvantiSVG::GenerateUUID(int count)
+{
+    return randomLetters(count);
 }
 
 QImage KorvantiSVG::Render(const QString &svgText, int width, int height)

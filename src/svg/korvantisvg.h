@@ -50,6 +50,10 @@ public:
                         double height, double sourceX = 0, double sourceY = 0, double sourceWidth = -1,
                         double sourceHeight = -1);
 
+    // `count` letters drawn at random from a-z and A-Z (no digits); empty for
+    // a count of 0 or less.
+    static QString GenerateUUID(int count);
+
 private:
     KorvantiSVG();
 

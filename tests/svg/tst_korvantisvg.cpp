@@ -76,6 +76,17 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(RuntimeException, KorvantiSVG::ToPicture(kWide, -1, 32));
     }
 
+    void generatedNames()
+    {
+        const QString name = KorvantiSVG::GenerateUUID(50);
+        QCOMPARE(name.size(), 50);
+        for (const QChar c : name)
+            QVERIFY2((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'), qPrintable(name));
+        QVERIFY(name != KorvantiSVG::GenerateUUID(50));
+        QCOMPARE(KorvantiSVG::GenerateUUID(0), QString());
+        QCOMPARE(KorvantiSVG::GenerateUUID(-3), QString());
+    }
+
     void drawSvg()
     {
         QImage target(100, 100, QImage::Format_ARGB32_Premultiplied);

@@ -4,6 +4,7 @@
 #include "editor/webui/pagetext.h"
 #include "platform/deferredcall.h"
 #include "platform/pagescheme.h"
+#include "platform/randomletters.h"
 #include "platform/runtimeexception.h"
 #include "platform/specialfolders.h"
 
@@ -15,7 +16,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <utility>
@@ -155,12 +155,7 @@ QString KorvantiWebUIControl::EscapeString(const QString &text)
 
 QString KorvantiWebUIControl::GenerateUUID()
 {
-    static const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
-    QString result;
-    result.reserve(25);
-    for (int i = 0; i < 25; ++i)
-        result += letters.at(QRandomGenerator::system()->bounded(letters.size()));
-    return result;
+    return randomLetters(25);
 }
 
 void KorvantiWebUIControl::DebugMessage(MessageLevels, const QString &)
