@@ -196,20 +196,20 @@ private Q_SLOTS:
         QCOMPARE(describe(build(QStringLiteral("M 0 0 A 1000 1000 0 0 1 1 0 L 5 5"))), QStringLiteral("M 0 0, L 5 5"));
     }
 
-    void arcsFollowThePictureSize()
+    // An arc is 360 straight segments of equal angle whatever its size: the
+    // half circle below starts one half degree past 180 degrees and ends on
+    // 360 degrees, near (20, 0) but not on it.
+    void arcsAreAFixedNumberOfLines()
     {
-        // A small picture needs few segments for the same arc, a large one more.
-        auto segments = [](double deviceScale) {
-            RenderContext context;
-            context.deviceScale = deviceScale;
-            QPainterPath path;
-            bool closed = false;
-            buildPath(u"M 0 0 A 100 100 0 0 1 200 0", identityMatrix(), 0, 0, path, closed, context);
-            return path.elementCount() - 1;
-        };
-        QVERIFY(segments(0.03) < segments(1));
-        QVERIFY(segments(1) < segments(100));
-        QVERIFY(segments(100) <= 360);
+        for (const double factor : {0.01, 1.0, 100.0}) {
+            const QPainterPath path = build(QStringLiteral("M 0 0 A 10 10 0 0 1 20 0"), nullptr, 0, 0,
+                                            scaleMatrix(factor, factor));
+            QCOMPARE(path.elementCount(), 361);
+            const QPointF first = QPointF(path.elementAt(1)) / factor;
+            const QPointF last = QPointF(path.elementAt(360)) / factor;
+            QVERIFY2(std::abs(first.x() - 0.0004) < 1e-4 && std::abs(first.y() + 0.0873) < 1e-4, qPrintable(describe(path)));
+            QVERIFY(std::abs(last.x() - 20) < 1e-4 && std::abs(last.y()) < 1e-4 && last != QPointF(20, 0));
+        }
     }
 
     void angles_data()

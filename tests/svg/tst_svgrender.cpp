@@ -390,9 +390,10 @@ private Q_SLOTS:
             << svg(QStringLiteral("<image xlink:href=\"data:image/svg+xml;base64,%1\"/>")
                        .arg(QString::fromLatin1(svg(QStringLiteral("<rect width=\"9\" height=\"9\"/>")).toUtf8().toBase64())))
             << false;
+        // 360 lines per arc: past the bound on path segments, so refused.
         QTest::newRow("endless arcs")
             << svg(QStringLiteral("<path d=\"M 0 0%1\"/>").arg(QStringLiteral(" a 50 50 0 1 1 0 1 a 50 50 0 1 1 0 -1").repeated(20000)))
-            << true;
+            << false;
         QTest::newRow("tiny dashes")
             << svg(QStringLiteral("<rect width=\"100\" height=\"100\" fill=\"none\" stroke=\"red\" stroke-dasharray=\"%1\"/>")
                        .arg(QStringLiteral("0.0001 ").repeated(5000)))

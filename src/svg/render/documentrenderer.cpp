@@ -93,8 +93,6 @@ void paintRoots(QPainter &painter, const SvgDocument &document, const QSizeF &ta
         const QRectF device(0, 0, painter.device()->width(), painter.device()->height());
         if (!painter.combinedTransform().mapRect(clip).adjusted(-1e-6, -1e-6, 1e-6, 1e-6).contains(device))
             painter.setClipRect(clip, Qt::IntersectClip);
-        const QTransform toDevice = painter.combinedTransform();
-        context.deviceScale = std::max(std::hypot(toDevice.m11(), toDevice.m12()), std::hypot(toDevice.m21(), toDevice.m22()));
         renderNode(*node, painter, identityMatrix(), StyleItem(), context);
     }
 }

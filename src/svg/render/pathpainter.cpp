@@ -127,27 +127,6 @@ double angleBetweenVectors(double ux, double uy, double vx, double vy)
 
 namespace {
 
-// How much a matrix enlarges lengths at most (the longer mapped unit vector).
-double matrixScale(const Matrix &m)
-{
-    return std::max(std::hypot(m[0], m[3]), std::hypot(m[1], m[4]));
-}
-
-// Into how many straight segments of equal angle an arc of `degrees` is cut:
-// one per 1/360 of the arc at most, and no more than it takes to keep every
-// segment within kArcTolerance pixels of the true arc at its size in the
-// picture, which looks the same and costs a fraction at icon sizes.
-int arcSegments(double radiusInPixels, int degrees)
-{
-    constexpr double kArcTolerance = 0.1;
-    const double sweep = std::abs(degrees) * kDegreesToRadians;
-    if (!(radiusInPixels > kArcTolerance) || !std::isfinite(radiusInPixels))
-        return std::min(360, std::max(1, int(std::ceil(sweep / (kDegreesToRadians * 90)))));
-    const double maxStep = 2 * std::acos(1 - kArcTolerance / radiusInPixels);
-    const double wanted = std::ceil(sweep / maxStep);
-    return wanted >= 360 ? 360 : std::max(1, int(wanted));
-}
-
 // The interpreter's state for one path element.
 class PathBuilder
 {
@@ -436,13 +415,19 @@ private:
             const Matrix arcMatrix = matrixMultiply(
                 m_m, matrixMultiply(matrixMultiply(translationMatrix(cx, cy), rotationMatrix(57.2958 * phi)),
                                     translationMatrix(-cx, -cy)));
-            const int segments = arcSegments(std::max(rx, ry) * matrixScale(arcMatrix) * m_context.deviceScale, delta);
-            for (int k = 1; k <= segments; ++k) {
-                const double a = theta1 + double(delta) * k / segments;
+            // At most 360 straight segments of equal angle, whatever the
+            // arc's size; the angle adds up step by step, so an end that the
+            // sum overshoots is left out.
+            const int direction = delta > 0 ? 1 : -1;
+            const double step = double(delta) / 360;
+            const double end = double(theta1 + delta) * direction;
+            int segments = 0;
+            for (double a = theta1 + step; end >= a * direction; a += step) {
                 double px = std::cos(a * kDegreesToRadians) * rx + cx;
                 double py = std::sin(a * kDegreesToRadians) * ry + cy;
                 transformPoint(px, py, arcMatrix);
                 m_path.lineTo(px, py);
+                ++segments;
             }
             added(segments);
         }

@@ -32,11 +32,6 @@ public:
 
     DocumentTables tables;
 
-    // Pixels of the picture per unit of the root's coordinates, at most: lets
-    // painters that approximate curves stop where the picture cannot show
-    // more detail.
-    double deviceScale = 1;
-
     // Counts one visited element; raises SVGException 4 past the bound.
     void countElement();
     // Counts added path segments; raises SVGException 4 past the bound.
