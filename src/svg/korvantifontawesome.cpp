@@ -5,11 +5,37 @@
 
 #include <QFile>
 #include <QJsonDocument>
-#include <QPainter>
 
 #include <cmath>
 
 std::unique_ptr<KorvantiFontAwesome> KorvantiFontAwesome::instance;
+
+namespace {
+
+// The icon in one colour: the icon drawn black over white is the mask, so a
+// pixel's share of the colour is how dark the icon made it. Every pixel the
+// icon covers at all holds exactly `colour`, only its alpha varies; the
+// picture is not premultiplied, where the edges' colour would round off.
+QImage tinted(const QImage &icon, const QColor &colour)
+{
+    const QImage source = icon.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage result(source.size(), QImage::Format_ARGB32);
+    result.setDevicePixelRatio(source.devicePixelRatio());
+    const QRgb rgb = colour.rgb();
+    for (int y = 0; y < source.height(); ++y) {
+        const auto *in = reinterpret_cast<const QRgb *>(source.constScanLine(y));
+        auto *out = reinterpret_cast<QRgb *>(result.scanLine(y));
+        for (int x = 0; x < source.width(); ++x) {
+            const int white = 255 - qAlpha(in[x]);
+            const int coverage = 255 - qGray(qRed(in[x]) + white, qGreen(in[x]) + white, qBlue(in[x]) + white);
+            const int alpha = (coverage * colour.alpha() + 127) / 255;
+            out[x] = alpha > 0 ? qRgba(qRed(rgb), qGreen(rgb), qBlue(rgb), alpha) : 0;
+        }
+    }
+    return result;
+}
+
+} // namespace
 
 KorvantiFontAwesome::KorvantiFontAwesome()
 {
@@ -76,15 +102,7 @@ QImage KorvantiFontAwesome::Render(IconTypes iconStyle, const QString &name, con
     if (!colours || icon.isNull())
         return icon;
 
-    // The icon's coverage keeps the colour: where it is opaque the colour
-    // shows at full strength, its smoothed edges partly.
-    QImage tinted(icon.size(), QImage::Format_ARGB32_Premultiplied);
-    tinted.fill(colours->current());
-    QPainter painter(&tinted);
-    painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-    painter.drawImage(0, 0, icon);
-    painter.end();
-    return tinted;
+    return tinted(icon, colours->current());
 }
 
 QStringList KorvantiFontAwesome::Names(IconTypes iconStyle)

@@ -116,8 +116,10 @@ private Q_SLOTS:
                 if (a.alpha() == 255) {
                     ++opaque;
                     QCOMPARE(a, QColor(Qt::black));
-                    QCOMPARE(b, QColor(0xF8, 0xF9, 0xFA));
                 }
+                // Edges too hold exactly the colour, only less of it.
+                if (b.alpha() > 0)
+                    QCOMPARE(b.rgb(), QColor(0xF8, 0xF9, 0xFA).rgb());
             }
         }
         QVERIFY(opaque > 40);
