@@ -34,8 +34,7 @@ DiffRange row(Type type, qint64 lineStart, qint64 destinationLineStart, const QS
     return range;
 }
 
-// Reports progress no more than about a hundred times, always rising, and never
-// once the build has been stopped.
+// Hands progress on, never once the build has been stopped.
 class ProgressPoster
 {
 public:
@@ -44,20 +43,47 @@ public:
     {
     }
 
-    void post(double value, bool always = false)
+    void post(double value)
     {
-        if (!m_progress || stopped(m_stop))
-            return;
-        if (!always && value < m_last + 0.01)
-            return;
-        m_last = value;
-        m_progress(value);
+        if (m_progress && !stopped(m_stop))
+            m_progress(value);
     }
 
 private:
     const LineDiff::Progress &m_progress;
     const std::atomic<bool> *m_stop;
-    double m_last = -1;
+};
+
+// The progress of the common subsequence, told as the rows of its table over
+// the n base middle lines: 0.1 + 0.75 i / n after every step-th row i (step =
+// n / 50, at least 1) and after the last. The engines report how far they are
+// as a fraction, which stands for as many rows; rows they get through at once
+// are posted one after another. With no base middle line the one post is
+// 0.85: the table is complete.
+class TableProgress
+{
+public:
+    TableProgress(ProgressPoster &poster, qsizetype n)
+        : m_poster(poster), m_n(n), m_step(std::max<qsizetype>(1, qsizetype(double(n) / 50)))
+    {
+    }
+
+    void reached(double fraction)
+    {
+        const qsizetype rows = std::clamp<qsizetype>(qsizetype(fraction * double(m_n)), 0, m_n);
+        while (m_next <= rows) {
+            m_poster.post(m_n == 0 ? 0.85 : 0.1 + 0.75 * double(m_next) / double(m_n));
+            m_next = m_next == m_n ? m_n + 1 : std::min(m_next + m_step, m_n);
+        }
+    }
+
+    void finished() { reached(1); }
+
+private:
+    ProgressPoster &m_poster;
+    const qsizetype m_n;
+    const qsizetype m_step;
+    qsizetype m_next = 0;
 };
 
 // A removed row directly above an added row becomes one changed row.
@@ -178,7 +204,7 @@ std::optional<QList<DiffRange>> LineDiff::compare(const QString &baseText, const
     }
 
     ProgressPoster poster(progress, stop);
-    poster.post(0.05, true);
+    poster.post(0.05);
 
     const QStringList b = base.split(QLatin1Char('\n'));
     const QStringList c = other.split(QLatin1Char('\n'));
@@ -240,10 +266,11 @@ std::optional<QList<DiffRange>> LineDiff::compare(const QString &baseText, const
     }
 
     LcsSteps steps;
-    const auto lcsProgress = [&](double fraction) { poster.post(0.1 + 0.75 * fraction); };
+    TableProgress table(poster, n);
+    const auto lcsProgress = [&table](double fraction) { table.reached(fraction); };
     if (!steps.prepare(reducedBase, reducedCompare, engine, lcsProgress, stop))
         return std::nullopt;
-    poster.post(0.85);
+    table.finished();
 
     // Walk back from the end of both middles. Where the lines differ, the line is
     // removed when the table's value above is greater than the one to the left,
@@ -274,7 +301,7 @@ std::optional<QList<DiffRange>> LineDiff::compare(const QString &baseText, const
         if ((middle.size() & 4095) == 0 && stopped(stop))
             return std::nullopt;
     }
-    poster.post(0.9, true);
+    poster.post(0.9);
 
     rows.reserve(head + qsizetype(middle.size()) + tail);
     for (qsizetype k = 0; k < head; ++k)

@@ -38,7 +38,11 @@ public:
         QSet<qint64> openFolds;
     };
 
-    // Called on the computing thread with the progress, from 0.05 to 0.9.
+    // Called on the computing thread with the progress: 0.05 when the
+    // comparison starts; 0.1 + 0.75 i / n after row i of the common
+    // subsequence's table over the n base lines between the common head and
+    // tail, for every (n / 50)-th row and the last (0.85 when n is 0); 0.9
+    // before the rows are put together.
     using Progress = std::function<void(double)>;
 
     // The rows to show: compare() folded by fold(). Returns nothing when `stop`

@@ -433,6 +433,29 @@ void TestLineDiff::progress()
         QVERIFY(posts.size() > 10); // the long part reports along the way
         QVERIFY(std::is_sorted(posts.begin(), posts.end()));
     }
+
+    // A base middle of 120 lines: one post per second row of its table, so
+    // the loading box counts up in even steps; with no base middle line (only
+    // additions) the table's one post.
+    QStringList base{QStringLiteral("head")}, compare{QStringLiteral("head")};
+    for (int k = 0; k < 120; ++k)
+        base << QStringLiteral("old %1").arg(k);
+    for (int k = 0; k < 30; ++k)
+        compare << QStringLiteral("new %1").arg(k) << QStringLiteral("old %1").arg(k * 3);
+    base << QStringLiteral("tail");
+    compare << QStringLiteral("tail");
+    QList<double> expected{0.05};
+    for (int i = 0; i <= 120; i += 2)
+        expected << 0.1 + 0.75 * double(i) / double(120);
+    expected << 0.9;
+    for (const auto engine : {LcsSteps::Engine::GreedyPaths, LcsSteps::Engine::BitParallel, LcsSteps::Engine::Automatic}) {
+        posts.clear();
+        QVERIFY(LineDiff::compare(base.join('\n'), compare.join('\n'), record, nullptr, engine));
+        QCOMPARE(posts, expected);
+    }
+    posts.clear();
+    QVERIFY(LineDiff::compare(QStringLiteral("a\nb"), QStringLiteral("a\nnew\nb"), record));
+    QCOMPARE(posts, (QList<double>{0.05, 0.85, 0.9}));
 }
 
 void TestLineDiff::stopsWhenAsked()
