@@ -44,6 +44,25 @@ ScrollRanges scrollRanges(double contentHeight, double contentWidth, double gutt
     return ranges;
 }
 
+Overflow paintedOverflow(double contentHeight, double contentWidth, double width, double height)
+{
+    const double visibleWidth = contentHeight > height ? width - ScrollBarThickness : width;
+    const double visibleHeight = contentWidth > visibleWidth ? height - ScrollBarThickness : height;
+    return {std::max(0.0, contentWidth - visibleWidth), std::max(0.0, contentHeight - visibleHeight)};
+}
+
+qsizetype rowAtPoint(const QList<DiffRange> &rows, QPointF point, double paneHeight)
+{
+    if (rows.isEmpty() || point.y() < 0 || point.y() > paneHeight)
+        return -1;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        // A QRectF holds the points on its edges.
+        if (rows[i].Bounds && rows[i].Bounds->contains(point))
+            return i;
+    }
+    return -1;
+}
+
 qsizetype lineIndexAtY(double y, double verticalOffset, double rowHeight, qsizetype rowCount)
 {
     if (rowCount <= 0 || rowHeight <= 0)

@@ -51,6 +51,22 @@ struct ScrollRanges
 };
 ScrollRanges scrollRanges(double contentHeight, double contentWidth, double gutterWidth, double width, double height);
 
+// What a paint for a host (DiffViewer::Paint) leaves the scroll bars: how far
+// content of the given height, and of the given width measured from the
+// pane's left edge, overflows a paint area of `width` x `height`, room kept
+// for the bars it would need. 0 where nothing overflows.
+struct Overflow
+{
+    double horizontal = 0;
+    double vertical = 0;
+};
+Overflow paintedOverflow(double contentHeight, double contentWidth, double width, double height);
+
+// The first row whose painted Bounds hold `point`, edges included (the
+// earlier of two rows on their shared edge), or -1: also for a point above
+// the pane or below its `paneHeight`, and rows no paint has placed are passed.
+qsizetype rowAtPoint(const QList<DiffRange> &rows, QPointF point, double paneHeight);
+
 // The row under a vertical position, or -1 for none.
 qsizetype lineIndexAtY(double y, double verticalOffset, double rowHeight, qsizetype rowCount);
 

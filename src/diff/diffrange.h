@@ -1,14 +1,17 @@
 #pragma once
 
+#include <QRectF>
 #include <QString>
 #include <QtGlobal>
+
+#include <optional>
 
 // One row of the diff pane: a line of the base text, of the compare text or of
 // both, or a fold row that stands for a run of hidden unchanged lines.
 //
-// Rows are plain values made by the line diff on the build thread and never
-// changed once handed to the pane, so painting and the build never share a
-// mutable row.
+// Rows are plain values made by the line diff on the build thread; once the
+// pane has them, only its painting writes them (Bounds), so painting and the
+// build never share a mutable row.
 class DiffRange
 {
 public:
@@ -35,6 +38,16 @@ public:
     qint64 DestinationLineStart = 0;
     // The text shown for the row.
     QString Content;
+    // Ends of the row's line ranges, and a fold's first and last line: part
+    // of the row's record, but the diff shows one line per row and marks folds
+    // by their number, so the line diff leaves them 0.
+    qint64 LineEnd = 0;
+    qint64 DestinationLineEnd = 0;
+    qint64 FoldStartLine = 0;
+    qint64 FoldEndLine = 0;
+    // Where the pane's last paint put the row, in the pane's coordinates;
+    // none until a paint has seen the row.
+    std::optional<QRectF> Bounds;
     // For a moved row, the other place's line number: the compare number of the
     // new place on the old place's row, the base number of the old place on the
     // new place's row. 0 on other rows.
@@ -43,5 +56,12 @@ public:
     bool isFold() const { return LineStart == FoldLine; }
     bool isMovedAway() const { return Type == ChangeTypes::Moved && DestinationLineStart == MovedAway; }
 
-    bool operator==(const DiffRange &other) const = default;
+    // Rows are equal by what they show; where they were painted is no part of it.
+    bool operator==(const DiffRange &other) const
+    {
+        return Type == other.Type && LineStart == other.LineStart && DestinationLineStart == other.DestinationLineStart
+               && Content == other.Content && LineEnd == other.LineEnd && DestinationLineEnd == other.DestinationLineEnd
+               && FoldStartLine == other.FoldStartLine && FoldEndLine == other.FoldEndLine
+               && PartnerLine == other.PartnerLine;
+    }
 };

@@ -7,6 +7,7 @@
 #include "platform/pdfsaving.h"
 #include "platform/runtimeexception.h"
 #include "ui/foundation/korvantisystemcolors.h"
+#include "ui/foundation/openingevent.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -112,7 +113,16 @@ DiffViewer::DiffViewer(QWidget *parent)
 
 DiffViewer::~DiffViewer()
 {
+    Q_EMIT Closing();
     abandonBuild();
+}
+
+bool DiffViewer::event(QEvent *event)
+{
+    const bool result = QWidget::event(event);
+    if (isOpeningEvent(event, m_opened))
+        Q_EMIT Opening();
+    return result;
 }
 
 void DiffViewer::setBaseText(const QString &text)
@@ -295,18 +305,58 @@ void DiffViewer::adoptFailure(const QString &message)
 void DiffViewer::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    if (const auto gutter = paintView(painter, QSizeF(size())))
+        applyScrollRanges(*gutter);
+}
+
+void DiffViewer::Paint(QPainter &g, const QRegion &)
+{
+    const QPaintDevice *device = g.device();
+    const QSizeF area = device ? QSizeF(device->width(), device->height()) / device->devicePixelRatioF() : QSizeF();
+    const auto gutter = paintView(g, area);
+    if (!gutter)
+        return;
+    // Measured from the pane's left edge, and never showing a bar: the
+    // picture may be going anywhere but the screen.
+    const auto overflow = paintedOverflow(double(m_rows.size()) * m_rowHeight, m_contentWidth + *gutter, area.width(),
+                                          area.height());
+    const auto fit = [](QScrollBar *bar, double overflow) {
+        const QSignalBlocker block(bar);
+        if (overflow > 0) {
+            if (bar->maximum() != int(overflow))
+                bar->setMaximum(int(overflow));
+        } else if (bar->isVisible()) {
+            bar->hide();
+            bar->setValue(0);
+        }
+    };
+    fit(m_scrollbarY, overflow.vertical);
+    fit(m_scrollbarX, overflow.horizontal);
+    layoutScrollBars();
+}
+
+const DiffRange *DiffViewer::diffRangeFromPoint(double x, double y, qsizetype *index) const
+{
+    const qsizetype row = rowAtPoint(m_rows, QPointF(x, y), height());
+    if (index)
+        *index = row;
+    return row >= 0 ? &m_rows[row] : nullptr;
+}
+
+std::optional<double> DiffViewer::paintView(QPainter &painter, QSizeF area)
+{
     const DiffPalette palette = DiffPalette::forAppearance(KorvantiColors::MacOS::IsDarkMode(false));
-    painter.fillRect(rect(), palette.pane);
+    painter.fillRect(QRectF(QPointF(0, 0), area), palette.pane);
     painter.setFont(m_font);
 
     const bool loading = m_loading || (m_rows.isEmpty() && m_progress > 0 && m_progress < 1);
     if (loading) {
-        paintLoading(painter, palette);
-        return;
+        paintLoading(painter, palette, area);
+        return std::nullopt;
     }
     if (!m_buildError.isEmpty()) {
-        paintMessage(painter, palette, QStringLiteral("The diff could not be built: ") + m_buildError);
-        return;
+        paintMessage(painter, palette, area, QStringLiteral("The diff could not be built: ") + m_buildError);
+        return std::nullopt;
     }
     if (m_rows.isEmpty()) {
         // A pane that was never built builds once; texts that give no rows
@@ -316,19 +366,19 @@ void DiffViewer::paintEvent(QPaintEvent *)
                 if (!m_built && !m_loading)
                     updateTexts();
             });
-        return;
+        return std::nullopt;
     }
-    paintRows(painter, palette);
+    return paintRows(painter, palette, area);
 }
 
-QRectF DiffViewer::paintBox(QPainter &painter, const DiffPalette &palette)
+QRectF DiffViewer::paintBox(QPainter &painter, const DiffPalette &palette, QSizeF area)
 {
     // The box replaces the rows, so the bars have nothing to scroll.
     for (QScrollBar *bar : {m_scrollbarY, m_scrollbarX}) {
         if (bar->isVisible())
             bar->hide();
     }
-    const QRectF box = loadingBox(width(), height());
+    const QRectF box = loadingBox(area.width(), area.height());
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(palette.rule);
     painter.setBrush(palette.loadingBackground);
@@ -337,9 +387,9 @@ QRectF DiffViewer::paintBox(QPainter &painter, const DiffPalette &palette)
     return box;
 }
 
-void DiffViewer::paintLoading(QPainter &painter, const DiffPalette &palette)
+void DiffViewer::paintLoading(QPainter &painter, const DiffPalette &palette, QSizeF area)
 {
-    const QRectF box = paintBox(painter, palette);
+    const QRectF box = paintBox(painter, palette, area);
     painter.drawText(QPointF(box.left() + 16, box.top() + m_ascent + 12),
                      QStringLiteral("Loading Diff... ") + QString::number(qRound(100 * m_progress)) + QLatin1Char('%'));
     painter.setPen(Qt::NoPen);
@@ -352,16 +402,16 @@ void DiffViewer::paintLoading(QPainter &painter, const DiffPalette &palette)
     }
 }
 
-void DiffViewer::paintMessage(QPainter &painter, const DiffPalette &palette, const QString &text)
+void DiffViewer::paintMessage(QPainter &painter, const DiffPalette &palette, QSizeF area, const QString &text)
 {
-    const QRectF box = paintBox(painter, palette);
+    const QRectF box = paintBox(painter, palette, area);
     painter.drawText(box.adjusted(16, 8, -16, -8), Qt::AlignVCenter | Qt::TextWordWrap, text);
 }
 
-void DiffViewer::paintRows(QPainter &painter, const DiffPalette &palette)
+double DiffViewer::paintRows(QPainter &painter, const DiffPalette &palette, QSizeF area)
 {
-    const double w = width();
-    const double e = height();
+    const double w = area.width();
+    const double e = area.height();
     const double h = m_rowHeight;
     const double offset = verticalOffset();
     const double shift = horizontalOffset();
@@ -370,8 +420,10 @@ void DiffViewer::paintRows(QPainter &painter, const DiffPalette &palette)
     const double contentEdge = numberColumn + MarkerColumnWidth;
     const double baseline = m_ascent + 3;
 
-    // Only the rows in view are drawn.
+    // Every row learns where this paint puts it; only the rows in view are drawn.
     const qsizetype count = m_rows.size();
+    for (qsizetype i = 0; i < count; ++i)
+        m_rows[i].Bounds = QRectF(0, double(i) * h - offset, w, h);
     const qsizetype first = std::clamp<qsizetype>(qsizetype(std::floor(offset / h)), 0, count);
     const qsizetype last = std::clamp<qsizetype>(qsizetype(std::floor((offset + e) / h)), -1, count - 1);
 
@@ -451,7 +503,7 @@ void DiffViewer::paintRows(QPainter &painter, const DiffPalette &palette)
         painter.drawEllipse(QRectF(middle - 3, bottom - 3, 6, 6));
     }
 
-    applyScrollRanges(contentEdge);
+    return contentEdge;
 }
 
 // ---- scrolling -----------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFont>
 #include <QList>
+#include <QRegion>
 #include <QSet>
 #include <QString>
 #include <QWidget>
@@ -110,6 +111,17 @@ public:
     // exist. Neither scrolls nor moves the anchor.
     void SelectLine(qsizetype index, bool extend);
 
+    // Draws the pane as it stands into `g`, sized by g's device (the areas
+    // are not consulted): the progress box while a build runs, else the rows
+    // with their gutter. Like a paint of the pane it records each row's
+    // Bounds; it fits the scroll bars' ranges to that size but shows neither.
+    void Paint(QPainter &g, const QRegion &areas = QRegion());
+
+    // The row whose Bounds from the last paint hold the point (pane
+    // coordinates, edges included), or nullptr; `index`, when given, gets its
+    // index or -1. A scroll that no paint has followed yet is not seen.
+    const DiffRange *diffRangeFromPoint(double x, double y, qsizetype *index = nullptr) const;
+
     // Replaces how rows are computed (tests hold a build with it). Takes effect
     // from the next build.
     void setBuilder(Builder builder);
@@ -117,8 +129,14 @@ public:
 signals:
     // A build's rows (or its failure) have been adopted.
     void buildFinished();
+    // The pane has opened (it is about to be shown for the first time).
+    void Opening();
+    // The pane is going away: raised first when it is destroyed, while its
+    // rows are still there.
+    void Closing();
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -142,10 +160,13 @@ private:
     static void runBuild(const std::shared_ptr<BuildChannel> &channel, LineDiff::Input input, Builder builder,
                          QFont font);
 
-    QRectF paintBox(QPainter &painter, const DiffPalette &palette);
-    void paintLoading(QPainter &painter, const DiffPalette &palette);
-    void paintMessage(QPainter &painter, const DiffPalette &palette, const QString &text);
-    void paintRows(QPainter &painter, const DiffPalette &palette);
+    // Paints the pane into an area of the given size; the gutter's width when
+    // it drew rows, for the scroll ranges.
+    std::optional<double> paintView(QPainter &painter, QSizeF area);
+    QRectF paintBox(QPainter &painter, const DiffPalette &palette, QSizeF area);
+    void paintLoading(QPainter &painter, const DiffPalette &palette, QSizeF area);
+    void paintMessage(QPainter &painter, const DiffPalette &palette, QSizeF area, const QString &text);
+    double paintRows(QPainter &painter, const DiffPalette &palette, QSizeF area);
 
     void ToggleHunkAt(qsizetype row);
     void showContextMenu();
@@ -198,4 +219,5 @@ private:
     // The auto-hide has hidden the bars since the last scroll activity or new
     // rows; paints leave them hidden until then.
     bool m_barsResting = false;
+    bool m_opened = false;
 };

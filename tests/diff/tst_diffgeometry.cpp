@@ -14,6 +14,8 @@ class TestDiffGeometry : public QObject
 private slots:
     void scrollBars_data();
     void scrollBars();
+    void hostPaintOverflow_data();
+    void hostPaintOverflow();
     void rowsUnderPositions();
     void scrolling();
     void gutterNumbers_data();
@@ -51,6 +53,27 @@ void TestDiffGeometry::scrollBars()
         QCOMPARE(ranges.verticalBar, QRectF(486, 0, 14, ranges.horizontalNeeded ? 286 : 300));
     if (ranges.horizontalNeeded)
         QCOMPARE(ranges.horizontalBar.topLeft(), QPointF(70, 286));
+}
+
+void TestDiffGeometry::hostPaintOverflow_data()
+{
+    QTest::addColumn<double>("contentHeight");
+    QTest::addColumn<double>("contentWidth");
+    QTest::addColumn<double>("horizontal");
+    QTest::addColumn<double>("vertical");
+    // A 500 x 300 picture; the width is measured from its left edge.
+    QTest::newRow("fits") << 300.0 << 500.0 << 0.0 << 0.0;
+    QTest::newRow("taller: the vertical bar narrows the width") << 1000.0 << 490.0 << 4.0 << 714.0;
+    QTest::newRow("wider: the horizontal bar lowers the height") << 290.0 << 600.0 << 100.0 << 4.0;
+}
+
+void TestDiffGeometry::hostPaintOverflow()
+{
+    QFETCH(double, contentHeight);
+    QFETCH(double, contentWidth);
+    const Overflow overflow = paintedOverflow(contentHeight, contentWidth, 500, 300);
+    QTEST(overflow.horizontal, "horizontal");
+    QTEST(overflow.vertical, "vertical");
 }
 
 void TestDiffGeometry::rowsUnderPositions()

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMutex>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QWaitCondition>
@@ -147,6 +148,8 @@ private slots:
     void outlivesItsBuild();
     void emptyTextsBuildOnce();
     void survivesAFailedBuild();
+    void placesRowsAndPaintsForAHost();
+    void tellsItsHostWhenItOpensAndCloses();
     void keys_data();
     void keys();
     void pointer_data();
@@ -286,6 +289,69 @@ void TestDiffViewer::survivesAFailedBuild()
     QVERIFY(fixture.waitForRows());
     QVERIFY(viewer.buildError().isEmpty());
     QCOMPARE(viewer.diffs().size(), 10);
+}
+
+void TestDiffViewer::placesRowsAndPaintsForAHost()
+{
+    Fixture fixture(numbers(200), numbers(200) + QStringLiteral("\nmore"));
+    DiffViewer &viewer = *fixture.viewer;
+    const double h = viewer.lineHeight();
+    const QList<DiffRange> &rows = viewer.diffs();
+    QCOMPARE(rows.size(), 201);
+    // Every row learns where the paint put it, in view or not.
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        QCOMPARE(rows[i].Bounds, std::optional<QRectF>(QRectF(0, double(i) * h, 500, h)));
+        QCOMPARE(rows[i].LineEnd + rows[i].DestinationLineEnd + rows[i].FoldStartLine + rows[i].FoldEndLine, 0);
+    }
+
+    // The row under a point by those rectangles: the upper row on a shared
+    // edge, nothing above or below the pane.
+    qsizetype index = 99;
+    QCOMPARE(viewer.diffRangeFromPoint(10, 4 * h, &index), &rows[3]);
+    QCOMPARE(index, 3);
+    QVERIFY(!viewer.diffRangeFromPoint(10, -1, &index));
+    QCOMPARE(index, -1);
+    QVERIFY(!viewer.diffRangeFromPoint(10, viewer.height() + 1));
+    // Rows of a build that no paint has seen (the pane is hidden) are not found.
+    fixture.parent.hide();
+    viewer.setCompareText(numbers(200) + QStringLiteral("\nother"));
+    QVERIFY(TestEnvironment::waitFor([&] { return !viewer.isLoading(); }));
+    QVERIFY(!viewer.diffRangeFromPoint(10, 4 * h, &index));
+    QCOMPARE(index, -1);
+
+    // Painted for a host: the same picture at the picture's size, the rows
+    // placed there, the bars' ranges fitted but no bar shown.
+    viewer.verticalScrollBar()->hide();
+    QImage picture(300, 100, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&picture);
+    viewer.Paint(painter);
+    painter.end();
+    QCOMPARE(QColor(picture.pixel(2, 2)), QColor(0xF6F8FA)); // the gutter
+    QCOMPARE(viewer.diffs()[3].Bounds, std::optional<QRectF>(QRectF(0, 3 * h, 300, h)));
+    QCOMPARE(viewer.diffRangeFromPoint(10, 3 * h + 1), &viewer.diffs()[3]);
+    QCOMPARE(viewer.verticalScrollBar()->maximum(), int(201 * h - 100));
+    QVERIFY(viewer.verticalScrollBar()->isHidden());
+    QVERIFY(viewer.horizontalScrollBar()->isHidden());
+}
+
+void TestDiffViewer::tellsItsHostWhenItOpensAndCloses()
+{
+    QWidget host;
+    auto *viewer = new DiffViewer(&host);
+    viewer->setCompareText(numbers(3));
+    int opened = 0;
+    QList<qsizetype> rowsWhenClosing;
+    connect(viewer, &DiffViewer::Opening, this, [&] { ++opened; });
+    connect(viewer, &DiffViewer::Closing, this, [&] { rowsWhenClosing << viewer->diffs().size(); });
+    host.show();
+    QVERIFY(TestEnvironment::waitFor([&] { return opened == 1 && !viewer->isLoading(); }));
+    host.hide();
+    host.show();
+    QTest::qWait(10);
+    QCOMPARE(opened, 1);
+    QVERIFY(rowsWhenClosing.isEmpty());
+    delete viewer;
+    QCOMPARE(rowsWhenClosing, QList<qsizetype>{3});
 }
 
 void TestDiffViewer::keys_data()
