@@ -378,8 +378,7 @@ bool App::InitializeSentry(const QString &dsn)
         QCoreApplication::exit(1);
         return false;
     }
-    delete m_sentry;
-    m_sentry = new SentryClient(dsn, QDir(SpecialFolders::applicationData()).filePath(Identity::bundleIdentifier() + QStringLiteral("/crash-reports")), this);
+    m_sentry = SentryClient::GetInstance(dsn);
     m_sentry->setRelease(QStringLiteral("marvolin@%1+%2").arg(Identity::version()).arg(Identity::buildNumber()));
     m_sentry->setAppContext(Identity::version(), QString::number(Identity::buildNumber()), BuildDateTime());
     m_sentry->SendOfflineExceptions();

@@ -2,16 +2,20 @@
 
 #include "platform/filewriting.h"
 #include "platform/identity.h"
+#include "platform/specialfolders.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSysInfo>
@@ -87,6 +91,18 @@ SentryClient::SentryClient(const QString &dsn, const QString &storageFolder, QOb
 }
 
 SentryClient::~SentryClient() = default;
+
+SentryClient *SentryClient::GetInstance(const QString &dsn)
+{
+    static QHash<QString, QPointer<SentryClient>> clients;
+    QPointer<SentryClient> &client = clients[dsn];
+    if (!client) {
+        const QString folder = QDir(SpecialFolders::applicationData())
+                                   .filePath(Identity::bundleIdentifier() + QStringLiteral("/crash-reports"));
+        client = new SentryClient(dsn, folder, QCoreApplication::instance());
+    }
+    return client;
+}
 
 void SentryClient::setAppContext(const QString &version, const QString &build, const QDateTime &buildDate)
 {

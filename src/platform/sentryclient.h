@@ -41,6 +41,11 @@ public:
     SentryClient(const QString &dsn, const QString &storageFolder, QObject *parent = nullptr);
     ~SentryClient() override;
 
+    // The one client for `dsn`, made on first use with its reports kept in
+    // the program's application-data folder; it lives as long as the
+    // application object.
+    static SentryClient *GetInstance(const QString &dsn);
+
     // Whether the DSN could be read; an unreadable one makes every submit a no-op.
     bool isValid() const { return m_endpoint.isValid(); }
     // The envelope address the DSN names.
@@ -72,6 +77,9 @@ public:
     // none is left.
     bool waitForPending(int timeoutMs);
     int pendingCount() const { return m_pending.size(); }
+
+    // Where undelivered reports are kept.
+    QString storageFolder() const { return m_storageFolder; }
 
     // The files of reports waiting for delivery.
     QStringList storedReports() const;

@@ -1,4 +1,5 @@
 #include "platform/sentryclient.h"
+#include "platform/specialfolders.h"
 
 #include "testenvironment.h"
 #include "testhttpserver.h"
@@ -63,6 +64,19 @@ private Q_SLOTS:
         const SentryClient client(dsn, QString());
         QCOMPARE(client.isValid(), !endpoint.isEmpty());
         QCOMPARE(client.endpoint().toString(), endpoint);
+    }
+
+    // One client per DSN, keeping its reports in the program's own folder.
+    void oneInstancePerDsn()
+    {
+        const QString dsn = QStringLiteral("https://key@example.com/1");
+        SentryClient *client = SentryClient::GetInstance(dsn);
+        QCOMPARE(SentryClient::GetInstance(dsn), client);
+        QVERIFY(SentryClient::GetInstance(QStringLiteral("https://key@example.com/2")) != client);
+        QCOMPARE(client->endpoint(), QUrl(QStringLiteral("https://example.com/api/1/envelope/")));
+        QCOMPARE(client->storageFolder(), QDir(SpecialFolders::applicationData())
+                                              .filePath(QStringLiteral("com.korvantivuduravuzozezo.marvolin/crash-reports")));
+        QCOMPARE(client->parent(), QCoreApplication::instance());
     }
 
     // A report and the end of the session reach the service as envelopes with
