@@ -466,6 +466,22 @@ private Q_SLOTS:
         if (made(0))
             made(0)->userCancelsClosing = false; // so that cleanup() can close it
     }
+
+    // A recent-file link opens only a file the recent list holds, even when
+    // another file exists at the linked place.
+    void recentLinksOpenOnlyListedFiles()
+    {
+        App *app = App::instance();
+        const QString listed = makeFile(QStringLiteral("listed.md"));
+        const QString unlisted = makeFile(QStringLiteral("unlisted.md"));
+        app->recents()->Clear();
+        app->recents()->UpdateRecents(BookmarkedFolderItem::fromNativePath(listed));
+        app->openRecentLink(HomeDocument::recentLink(BookmarkedFolderItem::fromNativePath(unlisted)), false);
+        app->openRecentLink(QStringLiteral("recent:///no/such/file.md"), false);
+        QVERIFY(m_made.isEmpty());
+        app->openRecentLink(HomeDocument::recentLink(BookmarkedFolderItem::fromNativePath(listed)), false);
+        QCOMPARE(made(0)->opened, (QList<QPair<QString, bool>>{{listed, true}}));
+    }
 };
 
 MARVOLIN_TEST_MAIN(TestApp)

@@ -499,6 +499,44 @@ private Q_SLOTS:
         QCOMPARE(editor.Text(), QString());
     }
 
+    // Tab in the other modes: Markdown leaves it to the page (Ace indents
+    // the selected lines); PHP and HTML insert the tab at the cursor, as soft
+    // or hard tab, and take the key even when that inserts nothing.
+    void tabKeyByMode_data()
+    {
+        QTest::addColumn<Editor::Modes>("mode");
+        QTest::addColumn<bool>("softTabs");
+        QTest::addColumn<int>("tabSize");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("markdown: the page indents the selected lines") << Editor::Modes::Markdown << true << 2 << "  a\n  b";
+        QTest::newRow("php, hard tabs") << Editor::Modes::Php << false << 4 << "\ta\nb";
+        QTest::newRow("html, soft tabs of size 0") << Editor::Modes::Html << true << 0 << "a\nb";
+    }
+
+    void tabKeyByMode()
+    {
+        QFETCH(Editor::Modes, mode);
+        QFETCH(bool, softTabs);
+        QFETCH(int, tabSize);
+        QFETCH(QString, expected);
+        Editor editor;
+        editor.setMode(mode);
+        editor.setUseSoftTabs(softTabs);
+        editor.setTabSize(tabSize);
+        QVERIFY(waitReady(editor));
+        editor.setText(QStringLiteral("a\nb"));
+        if (mode == Editor::Modes::Markdown)
+            selectInPage(editor, 0, 0, 1, 1);
+        else
+            editor.NavigateTo(0, 0);
+        editor.activateWindow();
+        editor.SetFocus();
+        QVERIFY(TestEnvironment::waitFor([&]() { return editor.focusProxy() && editor.focusProxy()->hasFocus(); }));
+        QTest::keyClick(editor.focusProxy(), Qt::Key_Tab);
+        QTest::qWait(200);
+        QCOMPARE(pageText(editor), expected);
+    }
+
     void clipboard()
     {
         Editor editor;

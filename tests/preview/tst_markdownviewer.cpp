@@ -21,6 +21,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -774,6 +775,36 @@ private Q_SLOTS:
         QVERIFY(viewer.js(QStringLiteral("window.pwned === undefined")).toBool());
         QVERIFY(RecordingWindow::opened.isEmpty());
         QVERIFY(m_systemOpened.isEmpty());
+    }
+
+    // Without its Markdown library or its sanitiser (an installation that
+    // lacks the file) the page renders nothing of the document: it says so in
+    // a danger alert, and the outline is empty.
+    void failureAlertWithoutALibrary_data()
+    {
+        QTest::addColumn<QString>("library");
+        QTest::newRow("Markdown library") << QStringLiteral("web/marked/marked.umd.js");
+        QTest::newRow("sanitiser") << QStringLiteral("web/dompurify/purify.min.js");
+    }
+
+    void failureAlertWithoutALibrary()
+    {
+        QFETCH(QString, library);
+        QTemporaryDir installed;
+        const QDir source(QStringLiteral(MARVOLIN_TEST_RESOURCES_DIR));
+        for (const QString &folder : {QStringLiteral("preview"), QStringLiteral("web")}) {
+            std::filesystem::copy(QFile::encodeName(source.filePath(folder)).toStdString(),
+                                  QFile::encodeName(installed.filePath(folder)).toStdString(),
+                                  std::filesystem::copy_options::recursive);
+        }
+        QVERIFY(QFile::remove(installed.filePath(library)));
+        SpecialFolders::setResources(installed.path());
+        const auto restore = qScopeGuard([]() { SpecialFolders::setResources(QStringLiteral(MARVOLIN_TEST_RESOURCES_DIR)); });
+
+        Viewer viewer;
+        QCOMPARE(viewer.showText(QStringLiteral("# Other\n\n<b>text</b>")), QJsonArray());
+        QCOMPARE(viewer.contentHtml(), QStringLiteral("<div class=\"alert alert-danger\">Critical security library failed "
+                                                      "to process contents securely.</div>"));
     }
 
     void pageMessages()
