@@ -210,6 +210,11 @@ public:
     bool _PrintVisual_Action();
     bool _RecentClear_Action();
 
+    // The tray item's menu: "About", "Check for Updates" and "Quit", popped
+    // up at the pointer. About shows the about window, Check for Updates runs
+    // the weekly check (not forced), Quit quits as the menu bar's Quit does.
+    void showMenu();
+
     // Quit: closes every window (each asks to save its documents) and quits
     // once all of them closed.
     void quit();

@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QFileInfo>
 #include <QLocale>
 #include <QMenu>
@@ -279,6 +280,26 @@ bool App::_HelpCheckforUpdates_Action()
         return false;
     checkForUpdates(true);
     return true;
+}
+
+void App::showMenu()
+{
+    QMenu menu;
+    menu.addAction(QStringLiteral("About"));
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Check for Updates"));
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Quit"));
+    const QAction *chosen = menu.exec(QCursor::pos());
+    if (!chosen)
+        return;
+    const QString text = chosen->text();
+    if (text.compare(QLatin1String("About"), Qt::CaseInsensitive) == 0)
+        _HelpAbout_Action();
+    else if (text.compare(QLatin1String("Check for Updates"), Qt::CaseInsensitive) == 0)
+        checkForUpdates(false);
+    else if (text.compare(QLatin1String("Quit"), Qt::CaseInsensitive) == 0)
+        quit();
 }
 
 void App::quit()

@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "app/apptrayitem.h"
 #include "app/homedocument.h"
 #include "app/mainwindowinterface.h"
 #include "app/recentfiles.h"
@@ -15,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QTimer>
 #include <QtTest>
 
@@ -481,6 +483,51 @@ private Q_SLOTS:
         QVERIFY(m_made.isEmpty());
         app->openRecentLink(HomeDocument::recentLink(BookmarkedFolderItem::fromNativePath(listed)), false);
         QCOMPARE(made(0)->opened, (QList<QPair<QString, bool>>{{listed, true}}));
+    }
+
+    // The tray item: none stands where the desktop has no tray (as here); a
+    // click brings the front window forward, a secondary click pops up the
+    // menu, whose Check for Updates keeps to the weekly schedule.
+    void trayItem()
+    {
+        App *app = App::instance();
+        AppTrayItem item;
+        QVERIFY(!item.isShown());
+        item.Action(QSystemTrayIcon::Trigger);
+        QCOMPARE(m_made.size(), 1);
+        QCOMPARE(app->frontmostWindow(), made(0));
+        QVERIFY(made(0)->isVisible());
+
+        QStringList entries;
+        const auto choose = [&](const QString &text) {
+            QTimer::singleShot(0, this, [&entries, text]() {
+                auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                QVERIFY(menu);
+                entries.clear();
+                for (QAction *action : menu->actions()) {
+                    entries << action->text();
+                    if (action->text() == text)
+                        menu->setActiveAction(action);
+                }
+                QTest::keyClick(menu, text.isEmpty() ? Qt::Key_Escape : Qt::Key_Return);
+            });
+        };
+        const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+        app->settings()->setValue(QStringLiteral("lastUpdateCheck"), QDateTime::currentDateTime().addSecs(-60).toString(format));
+        choose(QStringLiteral("Check for Updates"));
+        item.Action(QSystemTrayIcon::Context);
+        QCOMPARE(entries, (QStringList{"About", "", "Check for Updates", "", "Quit"}));
+        QVERIFY(m_updateChecks.isEmpty());
+        app->settings()->setValue(QStringLiteral("lastUpdateCheck"), QDateTime::currentDateTime().addDays(-9).toString(format));
+        choose(QStringLiteral("Check for Updates"));
+        app->showMenu();
+        QCOMPARE(m_updateChecks, QStringList{"silent"});
+        choose(QStringLiteral("About"));
+        app->showMenu();
+        choose(QString()); // dismissed
+        app->showMenu();
+        QCOMPARE(m_windowCalls, QStringList{"about"});
+        QCOMPARE(m_made.size(), 1);
     }
 };
 
