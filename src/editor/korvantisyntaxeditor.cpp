@@ -367,9 +367,14 @@ void KorvantiSyntaxEditor::dragTimer_Action()
 
 // --- Focus and keys ----------------------------------------------------------------
 
-void KorvantiSyntaxEditor::HandleFocusReceived()
+void KorvantiSyntaxEditor::internal_setFocus()
 {
     ExecuteJS(QStringLiteral("window.editor.focus();"));
+}
+
+void KorvantiSyntaxEditor::HandleFocusReceived()
+{
+    internal_setFocus();
     mHasFocus = true;
     Q_EMIT FocusReceived();
 }

@@ -327,6 +327,10 @@ protected:
     bool keyDown(QKeyEvent *event) override;
 
 private:
+    // Focuses the code editor in the page (once the page is ready; before,
+    // the request waits with the other scripts).
+    void internal_setFocus();
+
     // A page event's handler, and how many arguments (entries of the event's
     // content array) it reads at least.
     struct PageEvent

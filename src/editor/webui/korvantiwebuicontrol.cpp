@@ -8,6 +8,7 @@
 #include "platform/runtimeexception.h"
 #include "platform/specialfolders.h"
 
+#include <QAction>
 #include <QBuffer>
 #include <QDesktopServices>
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QWebEnginePage>
 
 #include <utility>
 
@@ -88,7 +90,10 @@ KorvantiWebUIControl::KorvantiWebUIControl(QWidget *parent)
     deferCall(this, 0, [this]() { open(); });
 }
 
-KorvantiWebUIControl::~KorvantiWebUIControl() = default;
+KorvantiWebUIControl::~KorvantiWebUIControl()
+{
+    EnableDevMode(false);
+}
 
 void KorvantiWebUIControl::open()
 {
@@ -100,8 +105,8 @@ void KorvantiWebUIControl::open()
 
 void KorvantiWebUIControl::buildPage()
 {
-    // The web engine here has no developer extras to switch off, and the shared
-    // profile's user agent is left alone: this page fetches nothing.
+    // The shared profile's user agent is left alone: this page fetches nothing.
+    EnableDevMode(false);
     const QString head = SetupHeader() + QStringLiteral("<script>") + resourceText(QStringLiteral("editor/webui/bridge.js"))
         + QStringLiteral("</script><script>") + resourceText(QStringLiteral("editor/webui/console.js"))
         + QStringLiteral("</script><script>") + resourceText(QStringLiteral("editor/webui/resize.js"))
@@ -151,6 +156,27 @@ QString KorvantiWebUIControl::EscapeString(const QString &text)
     escaped.replace(QLatin1Char('"'), QLatin1String("\\\""));
     escaped.replace(QLatin1Char('\''), QLatin1String("\\'"));
     return PageText::withLineEndings(escaped, QStringLiteral("\\r\\n"));
+}
+
+void KorvantiWebUIControl::EnableDevMode(bool enable)
+{
+    if (!enable) {
+        if (page()->devToolsPage())
+            page()->setDevToolsPage(nullptr);
+        delete mDevTools;
+        return;
+    }
+    if (mDevTools)
+        return;
+    mDevTools = new QWebEngineView;
+    mDevTools->setWindowTitle(QStringLiteral("Web Inspector"));
+    mDevTools->setPage(new QWebEnginePage(sharedProfile(), mDevTools));
+    mDevTools->resize(900, 600);
+    page()->setDevToolsPage(mDevTools->page());
+    connect(page()->action(QWebEnginePage::InspectElement), &QAction::triggered, mDevTools, [tools = mDevTools]() {
+        tools->show();
+        tools->raise();
+    });
 }
 
 QString KorvantiWebUIControl::GenerateUUID()

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QImage>
 #include <QJsonValue>
+#include <QPointer>
 #include <QStringList>
 
 // The base of controls whose user interface is an HTML page. A subclass
@@ -125,6 +126,11 @@ protected:
     // elements).
     static QString resourceUrl(const QString &relativePath);
 
+    // Switches the page's developer tools (the web inspector) on or off. On,
+    // the view's context menu offers Inspect, which opens them in a window of
+    // their own; off, there are none. The page build switches them off.
+    void EnableDevMode(bool enable);
+
     // HtmlViewer hooks.
     bool cancelLoad(const QUrl &url, bool isMainFrame, bool userInitiated) override;
     HtmlViewer *newWindow(const QUrl &url) override;
@@ -148,4 +154,5 @@ private:
     bool mHasFocus = false;
     QStringList Buffer;
     PacketRepeatFilter mRepeatFilter;
+    QPointer<QWebEngineView> mDevTools;
 };

@@ -10,6 +10,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 #include <QSignalSpy>
 #include <QWebEnginePage>
 #include <QtTest>
@@ -34,6 +37,7 @@ public:
         connect(this, &KorvantiWebUIControl::UIReady, this, [this]() { order << QStringLiteral("UIReady"); });
     }
 
+    using KorvantiWebUIControl::EnableDevMode;
     using KorvantiWebUIControl::ExecuteJS;
 
     QVariant js(const QString &script) { return executeJavaScriptSync(script); }
@@ -147,6 +151,27 @@ private Q_SLOTS:
         const QStringList progress = control.messagesAt(KorvantiWebUIControl::MessageLevels::Log);
         QVERIFY(progress.contains(QStringLiteral("Loading content.")));
         QVERIFY(progress.contains(QStringLiteral("Raising Open.")));
+    }
+
+    // The developer tools: none after the page build; switched on, Inspect
+    // opens them on this page in a window of their own; off, they are gone.
+    void devMode()
+    {
+        ProbeControl control;
+        QVERIFY(waitReady(control));
+        QVERIFY(!control.page()->devToolsPage());
+        control.EnableDevMode(true);
+        QWebEnginePage *tools = control.page()->devToolsPage();
+        QVERIFY(tools);
+        QCOMPARE(tools->inspectedPage(), control.page());
+        QWidget *window = QWebEngineView::forPage(tools);
+        QVERIFY(window && !window->isVisible());
+        control.page()->action(QWebEnginePage::InspectElement)->trigger();
+        QVERIFY(window->isVisible());
+        QPointer<QWidget> gone(window);
+        control.EnableDevMode(false);
+        QVERIFY(!control.page()->devToolsPage());
+        QVERIFY(gone.isNull());
     }
 
     void pagePackets()
