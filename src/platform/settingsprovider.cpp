@@ -94,6 +94,20 @@ bool moveToFreeName(const QString &from, const QString &to)
     return true;
 }
 
+// The member that `key` names: keys ignore letter case, so "SHOWDIFFS" names
+// a stored "showDiffs". A member spelt exactly like the key comes first; of
+// several spellings edited in by hand, the first in the object's order.
+QString memberName(const QJsonObject &content, const QString &key)
+{
+    if (content.contains(key))
+        return key;
+    for (auto it = content.constBegin(); it != content.constEnd(); ++it) {
+        if (it.key().compare(key, Qt::CaseInsensitive) == 0)
+            return it.key();
+    }
+    return key;
+}
+
 } // namespace
 
 SettingsProvider::SettingsProvider(const QString &folderName)
@@ -117,7 +131,7 @@ SettingsProvider *SettingsProvider::instance()
 QString SettingsProvider::Lookup(const QString &key, const QString &defaultValue) const
 {
     read();
-    const QJsonValue value = m_content.value(key);
+    const QJsonValue value = m_content.value(memberName(m_content, key));
     return value.isUndefined() ? defaultValue : textOf(value);
 }
 
@@ -129,16 +143,25 @@ bool SettingsProvider::LookupBoolean(const QString &key, bool defaultValue) cons
 
 QString SettingsProvider::Value(const QString &key) const
 {
-    return textOf(m_content.value(key));
+    return textOf(m_content.value(memberName(m_content, key)));
 }
 
 void SettingsProvider::setValue(const QString &key, const QString &value)
 {
     read();
-    const QJsonValue current = m_content.value(key);
-    if (current.isString() && current.toString() == value)
+    // The member keeps its stored spelling, and the file holds the key once.
+    const QString name = memberName(m_content, key);
+    QStringList others;
+    for (const QString &stored : m_content.keys()) {
+        if (stored != name && stored.compare(key, Qt::CaseInsensitive) == 0)
+            others << stored;
+    }
+    const QJsonValue current = m_content.value(name);
+    if (others.isEmpty() && current.isString() && current.toString() == value)
         return;
-    m_content.insert(key, value);
+    for (const QString &other : std::as_const(others))
+        m_content.remove(other);
+    m_content.insert(name, value);
     write();
 }
 

@@ -15,6 +15,10 @@
 // time or size), so all readers see a change at once and an edit made from
 // outside shows at the next call. It is written only when a value changes.
 //
+// Keys ignore letter case: Lookup("SHOWDIFFS", …) finds a stored "showDiffs",
+// and assigning it replaces that member, which keeps its spelling; other
+// spellings of the key that a hand edit left go with the assignment.
+//
 // The file is written atomically (a failed write leaves the old file whole)
 // and readable by the user only, since it holds protected values.
 //

@@ -180,6 +180,27 @@ private Q_SLOTS:
         QVERIFY(settings.takeDamage().isEmpty());
     }
 
+    // Keys ignore letter case: a lookup finds the member in any spelling, and
+    // an assignment replaces it under its stored name, also where a hand edit
+    // left the key twice; assigning the value it holds writes nothing.
+    void keysIgnoreLetterCase()
+    {
+        SettingsProvider settings(m_folder);
+        writeFileText("{\"showDiffs\": \"True\"}");
+        QCOMPARE(settings.Lookup(QStringLiteral("SHOWDIFFS"), QStringLiteral("False")), QStringLiteral("True"));
+        QVERIFY(settings.LookupBoolean(QStringLiteral("showdiffs"), false));
+        settings.setValue(QStringLiteral("SHOWDIFFS"), QStringLiteral("True"));
+        QCOMPARE(fileText(), QByteArray("{\"showDiffs\": \"True\"}"));
+        settings.setValue(QStringLiteral("ShowDiffs"), QStringLiteral("False"));
+        QCOMPARE(QJsonDocument::fromJson(fileText()).object(), QJsonObject({{"showDiffs", "False"}}));
+        QCOMPARE(settings.Value(QStringLiteral("SHOWDIFFS")), QStringLiteral("False"));
+
+        writeFileText("{\"SHOWDIFFS\": \"False\", \"showDiffs\": \"True\"}");
+        QCOMPARE(settings.Lookup(QStringLiteral("showDiffs"), QString()), QStringLiteral("True"));
+        settings.setValue(QStringLiteral("showdiffs"), QStringLiteral("False"));
+        QCOMPARE(QJsonDocument::fromJson(fileText()).object(), QJsonObject({{"SHOWDIFFS", "False"}}));
+    }
+
     // The file is read again only when it changed on disk, and written only
     // when a value changes.
     void readOnlyAfterAChangeWrittenOnlyForOne()
