@@ -40,6 +40,8 @@ std::optional<BoundsRecord::Record> BoundsRecord::read(const QString &settingsNa
 
 void BoundsRecord::write(const QString &settingsName, const Record &record)
 {
+    if (!remembered(settingsName))
+        return;
     const QString text = QStringLiteral("{\"isMaximized\":%1,\"left\":%2,\"top\":%3,\"width\":%4,\"height\":%5}")
                              .arg(record.maximized ? QStringLiteral("true") : QStringLiteral("false"))
                              .arg(record.bounds.left())

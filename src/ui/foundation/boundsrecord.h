@@ -26,7 +26,7 @@ bool remembered(const QString &settingsName);
 // the window at 0, 0, 0 x 0).
 std::optional<Record> read(const QString &settingsName);
 
-// Writes the record (the caller has checked remembered()).
+// Writes the record, when bounds are remembered under `settingsName`.
 void write(const QString &settingsName, const Record &record);
 
 // Where `bounds` go to show on the screen nearest to them, or with `centre`

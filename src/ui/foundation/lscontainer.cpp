@@ -32,10 +32,6 @@ void lsContainer::updateWindowSettings()
 {
     if (m_isSettingWindowBounds)
         return;
-    if (!BoundsRecord::remembered(m_windowSettingsName)) {
-        m_isMaximizing = false;
-        return;
-    }
     BoundsRecord::write(m_windowSettingsName, {geometry(), m_isMaximizing});
     m_isMaximizing = false;
 }

@@ -74,10 +74,6 @@ void lsWindow::updateWindowSettings()
 {
     if (m_isSettingWindowBounds)
         return;
-    if (!BoundsRecord::remembered(m_windowSettingsName)) {
-        m_isMaximizing = false;
-        return;
-    }
     // A resize that follows the maximise must not lose that the window is
     // maximised, whichever order the platform reports them in.
     const bool maximized = m_isMaximizing || windowState().testFlag(Qt::WindowMaximized);
