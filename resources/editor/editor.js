@@ -33,6 +33,28 @@
         sendHistoryStateSoon();
     };
 
+    // Ace starts the workers that check a mode's syntax from a blob: address,
+    // which the page's policy refuses. They start from their own file in the
+    // library's folder instead, an address of the program's scheme.
+    (function () {
+        var clients = ace.require("ace/worker/worker_client");
+        var config = ace.require("ace/config");
+        function WorkerClient(topLevelNamespaces, mod, classname, workerUrl, importScripts) {
+            this.$sendDeltaQueue = this.$sendDeltaQueue.bind(this);
+            this.changeListener = this.changeListener.bind(this);
+            this.onMessage = this.onMessage.bind(this);
+            this.$worker = new Worker(workerUrl || config.moduleUrl(mod, "worker"));
+            if (importScripts)
+                this.send("importScripts", importScripts);
+            this.$worker.postMessage({init: true, module: mod, classname: classname});
+            this.callbackId = 1;
+            this.callbacks = {};
+            this.$worker.onmessage = this.onMessage;
+        }
+        WorkerClient.prototype = clients.WorkerClient.prototype;
+        clients.WorkerClient = WorkerClient;
+    })();
+
     function setUpDropZone(options) {
         window.dropZone = document.getElementById("dropzone");
         window.dropZoneOverlay = document.getElementById("dropzone-overlay");

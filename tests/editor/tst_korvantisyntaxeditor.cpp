@@ -442,6 +442,32 @@ private Q_SLOTS:
         QVERIFY(!editor.toHTML(false).contains(QStringLiteral("<style>")));
     }
 
+    // Modes that check their syntax do it in a worker of the library's own:
+    // it starts from the program's pages and marks the faulty line.
+    void syntaxCheckingWorkers_data()
+    {
+        QTest::addColumn<Editor::Modes>("mode");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("row");
+        QTest::newRow("javascript") << Editor::Modes::Javascript << QStringLiteral("let a = 1;\nlet = ;\n") << 1;
+        QTest::newRow("json") << Editor::Modes::Json << QStringLiteral("{\n  \"a\": 1,\n  \"b\":\n}\n") << 3;
+    }
+
+    void syntaxCheckingWorkers()
+    {
+        QFETCH(Editor::Modes, mode);
+        QFETCH(QString, text);
+        QFETCH(int, row);
+        Editor editor;
+        QVERIFY(waitReady(editor));
+        editor.setMode(mode);
+        editor.setText(text);
+        QVERIFY(TestEnvironment::waitFor([&]() {
+            return js(editor, QStringLiteral("editor.getSession().getAnnotations().some(function (a) {"
+                                             "  return a.type === 'error' && a.row === %1; })").arg(row)).toBool();
+        }, 20000));
+    }
+
     void editingCommands()
     {
         Editor editor;
