@@ -75,6 +75,12 @@ bool isMarkdownName(const QString &path)
     return QFileInfo(path).suffix().compare(QLatin1String("md"), Qt::CaseInsensitive) == 0;
 }
 
+// What OpenDocument does not ignore: a folder or a Markdown file.
+bool isOpenable(const QString &path)
+{
+    return QFileInfo(path).isDir() || isMarkdownName(path);
+}
+
 void fillRow(QTreeWidgetItem *item, MarkdownFile *document)
 {
     item->setText(0, SidebarRows::rowLabel(document->path()));
@@ -459,7 +465,9 @@ MarkdownFile *windowMain::makeDocument(const QString &nativePath, bool editable)
         connect(document, &MarkdownFile::Changed, this, &windowMain::onDocumentChanged);
     }
     connect(document->viewer(), &MarkdownViewer::DocumentLinkPressed, this, [](const QString &path, bool newWindow) {
-        if (services().openLinkedDocument)
+        // A link to a picture beside the document opens nothing, however it
+        // was followed: no new window stays empty for it.
+        if (isOpenable(path) && services().openLinkedDocument)
             services().openLinkedDocument(path, newWindow);
     });
     connect(document->viewer(), &MarkdownViewer::RecentLinkPressed, this, [](const QString &url, bool newWindow) {
@@ -911,7 +919,7 @@ QStringList windowMain::openableDrops(const QMimeData *data)
         if (!url.isLocalFile())
             continue;
         const QString path = url.toLocalFile();
-        if (QFileInfo(path).isDir() || isMarkdownName(path))
+        if (isOpenable(path))
             paths << path;
     }
     return paths;

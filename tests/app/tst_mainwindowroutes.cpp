@@ -139,6 +139,16 @@ private Q_SLOTS:
         Q_EMIT front()->currentViewer()->viewer()->DocumentLinkPressed(linked, false);
         QCOMPARE(labels().last(), QStringLiteral("linked.md"));
         QCOMPARE(front()->currentViewer()->path(), linked);
+
+        // A picture beside it opens nothing, in this window or a new one.
+        const QString picture = file(QStringLiteral("picture.png"), "not Markdown");
+        AppMainWindow *window = front();
+        const QStringList before = labels();
+        for (const bool newWindow : {false, true}) {
+            Q_EMIT window->currentViewer()->viewer()->DocumentLinkPressed(picture, newWindow);
+            QCOMPARE(App::instance()->frontmostWindow(), window);
+            QCOMPARE(labels(), before);
+        }
     }
 
     // Quit asks each changed document; Cancel, or Yes whose save is
