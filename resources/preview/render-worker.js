@@ -81,12 +81,42 @@ function stateOf(inline) {
   return (inline.inLink ? '1' : '0') + (inline.inRawBlock ? '1' : '0');
 }
 
+// Whether `visit` returns true for a token of `list` or a token inside one,
+// in the order marked.walkTokens goes; it stops at the first. (walkTokens
+// itself gathers what its calls return in a list it copies at each token:
+// its time grows with the square of the number of tokens.)
+function someToken(list, visit) {
+  for (const token of list) {
+    if (visit(token))
+      return true;
+    if (token.type === 'table') {
+      for (const cell of token.header) {
+        if (someToken(cell.tokens, visit))
+          return true;
+      }
+      for (const row of token.rows) {
+        for (const cell of row) {
+          if (someToken(cell.tokens, visit))
+            return true;
+        }
+      }
+    } else if (token.type === 'list') {
+      if (someToken(token.items, visit))
+        return true;
+    } else if (token.tokens && someToken(token.tokens, visit)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // The state a token leaves behind when it holds inline HTML, else null.
 function ownState(token) {
   let state = null;
-  marked.walkTokens([token], function (inner) {
+  someToken([token], function (inner) {
     if (inner.type === 'html' && !inner.block)
       state = stateOf(inner);
+    return false;
   });
   return state;
 }
@@ -108,12 +138,7 @@ function stateBefore(index) {
 }
 
 function hasDefinition(list) {
-  let found = false;
-  marked.walkTokens(list, function (token) {
-    if (token.type === 'def')
-      found = true;
-  });
-  return found;
+  return someToken(list, function (token) { return token.type === 'def'; });
 }
 
 // The block a token renders to, made once per token.
@@ -121,11 +146,7 @@ const blocks = new WeakMap();
 function blockOf(token) {
   let block = blocks.get(token);
   if (!block) {
-    let rawHtml = false;
-    marked.walkTokens([token], function (inner) {
-      if (inner.type === 'html')
-        rawHtml = true;
-    });
+    const rawHtml = someToken([token], function (inner) { return inner.type === 'html'; });
     block = { type: token.type, raw: token.raw, html: marked.parser([token]), rawHtml: rawHtml };
     blocks.set(token, block);
   }
