@@ -1,12 +1,22 @@
-// How long the Markdown preview takes to show a large document: from the first
-// text to the heading tree (a fresh preview builds and loads its page), and
-// from a changed text to the updated tree (the live page renders in place).
+// How long the Markdown preview takes to show a large document, and what
+// keeping it current costs:
+//   first    from the text to the heading tree of its first screen (a fresh
+//            preview builds and loads its page)
+//   whole    from the text to the heading tree of the whole document
+//   code     until every code block is highlighted as well
+//   held     the longest the program's thread (where typing goes) and the
+//            page's thread (where scrolling goes) were held up at a time, from
+//            the text until the code is highlighted
+//   small    one more paragraph in the middle, until the updated tree
+//   large    a fifth of the text pasted in the middle, until the updated tree
 //
-//   preview [file.md]   a Markdown file; without one, a built-in document of
-//                       about 250 KB (sections, code blocks, tables, links)
+//   preview [--runs R] [--kb N | file.md]
+//       a Markdown file; without one, a built-in document of N KB (5120
+//       unless told: sections, code blocks, tables and links)
 //
-// Each figure is the median of several runs after one warm-up run, which pays
-// for starting the web engine. The last line reads "first_ms=T update_ms=T".
+// Each figure is the median of R runs (5 unless told) after one warm-up run,
+// which pays for starting the web engine. The last line reads "first_ms=T update_ms=T"
+// (update: the small one).
 #include "previewtiming.h"
 
 #include "platform/pagescheme.h"
@@ -21,11 +31,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <unistd.h>
 
 namespace {
 
-const int runs = 7;
+const int patienceMs = 180000;
 
 QString readDocument(const QString &file)
 {
@@ -37,23 +48,167 @@ QString readDocument(const QString &file)
     return QString::fromUtf8(in.readAll());
 }
 
-// Waits for the viewer's next heading tree and returns the milliseconds since
-// `timer` started; -1 after 60 seconds without one.
-double untilHeadings(MarkdownViewer &viewer, const QElapsedTimer &timer)
+// The preview with a clock: when the heading tree of the first screen and of
+// the whole text arrived since start().
+class TimedViewer : public MarkdownViewer
 {
-    bool arrived = false;
-    double at = -1;
-    QEventLoop loop;
-    const auto connection = QObject::connect(&viewer, &MarkdownViewer::HeadingsAvailable, &loop, [&]() {
-        arrived = true;
-        at = timer.nsecsElapsed() / 1e6;
-        loop.quit();
-    });
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    if (!arrived)
-        loop.exec();
-    QObject::disconnect(connection);
-    return at;
+public:
+    double firstAt = -1;
+    double wholeAt = -1;
+
+    void start()
+    {
+        firstAt = wholeAt = -1;
+        m_clock.start();
+    }
+    double now() const { return m_clock.nsecsElapsed() / 1e6; }
+
+protected:
+    QString javaScriptRequest(const QString &method, const QVariantList &parameters) override
+    {
+        if (method == QLatin1String("headings")) {
+            if (firstAt < 0)
+                firstAt = now();
+            if (wholeAt < 0 && parameters.value(1).toBool())
+                wholeAt = now();
+        }
+        return MarkdownViewer::javaScriptRequest(method, parameters);
+    }
+
+private:
+    QElapsedTimer m_clock;
+};
+
+// The longest gap between the ticks of a 5 ms timer of the program's thread,
+// from its construction on.
+class ThreadHold
+{
+public:
+    ThreadHold()
+    {
+        m_clock.start();
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, [this]() { tick(); });
+        m_timer.start(5);
+    }
+    double longest()
+    {
+        tick();
+        return m_longest;
+    }
+
+private:
+    void tick()
+    {
+        const double now = m_clock.nsecsElapsed() / 1e6;
+        m_longest = std::max(m_longest, now - m_last);
+        m_last = now;
+    }
+
+    QElapsedTimer m_clock;
+    QTimer m_timer;
+    double m_last = 0;
+    double m_longest = 0;
+};
+
+// The same in the page: the longest gap between its timer's turns, from when
+// the page gets to run this on.
+const QString pageHoldStart = QStringLiteral(
+    "(function () {"
+    "  const hold = { longest: 0, last: performance.now(), stop: false };"
+    "  window.benchHold = hold;"
+    "  (function tick() {"
+    "    const now = performance.now();"
+    "    hold.longest = Math.max(hold.longest, now - hold.last);"
+    "    hold.last = now;"
+    "    if (!hold.stop) setTimeout(tick, 0);"
+    "  })();"
+    "})();");
+const QString pageHoldEnd = QStringLiteral(
+    "(function () { const hold = window.benchHold; if (!hold) return -1; hold.stop = true;"
+    "  return Math.max(hold.longest, performance.now() - hold.last); })()");
+const QString codeWaiting = QStringLiteral("document.querySelectorAll('pre code:not([data-highlighted])').length");
+
+bool waitUntil(const std::function<bool()> &done)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+        if (waited.elapsed() > patienceMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+// Waits until every code block is highlighted; the milliseconds on the
+// viewer's clock.
+double untilHighlighted(TimedViewer &viewer)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (viewer.executeJavaScriptSync(codeWaiting, 60000).toInt() > 0 && waited.elapsed() < patienceMs)
+        pause(100);
+    return viewer.now();
+}
+
+struct Figures
+{
+    double first = -1, whole = -1, code = -1, programHeld = -1, pageHeld = -1;
+};
+
+// Shows `document` in a fresh preview.
+Figures showDocument(TimedViewer &viewer, const QString &document)
+{
+    Figures figures;
+    ThreadHold program;
+    viewer.start();
+    viewer.LoadContent(document);
+    if (!waitUntil([&]() { return viewer.firstAt >= 0; }))
+        return figures;
+    // The page's clock starts once the page shows its first screen.
+    viewer.executeJavaScript(pageHoldStart);
+    if (!waitUntil([&]() { return viewer.wholeAt >= 0; }))
+        return figures;
+    figures.first = viewer.firstAt;
+    figures.whole = viewer.wholeAt;
+    figures.code = untilHighlighted(viewer);
+    figures.programHeld = program.longest();
+    figures.pageHeld = viewer.executeJavaScriptSync(pageHoldEnd, 60000).toDouble();
+    return figures;
+}
+
+// Changes the live preview's text to `changed`.
+Figures update(TimedViewer &viewer, const QString &changed)
+{
+    Figures figures;
+    viewer.executeJavaScriptSync(pageHoldStart, 60000);
+    ThreadHold program;
+    viewer.start();
+    viewer.LoadContent(changed);
+    if (!waitUntil([&]() { return viewer.wholeAt >= 0; }))
+        return figures;
+    figures.whole = viewer.wholeAt;
+    figures.code = untilHighlighted(viewer);
+    figures.programHeld = program.longest();
+    figures.pageHeld = viewer.executeJavaScriptSync(pageHoldEnd, 60000).toDouble();
+    return figures;
+}
+
+QString withInsertion(const QString &document, const QString &inserted)
+{
+    const qsizetype middle = document.indexOf(QStringLiteral("\n\n"), document.size() / 2);
+    QString changed = document;
+    changed.insert(middle < 0 ? document.size() : middle + 2, inserted);
+    return changed;
+}
+
+double medianOf(const QList<Figures> &all, double Figures::*member)
+{
+    QList<double> values;
+    for (const Figures &figures : all)
+        values << figures.*member;
+    return median(values);
 }
 
 } // namespace
@@ -71,48 +226,64 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     SpecialFolders::setResources(QStringLiteral(MARVOLIN_BENCH_RESOURCES_DIR));
 
-    const QStringList arguments = app.arguments();
+    // Each line as it comes, for a run that is stopped half-way.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    QStringList arguments = app.arguments().mid(1);
     if (arguments.contains(QStringLiteral("--help"))) {
-        std::printf("usage: preview [file.md]\n");
+        std::printf("usage: preview [--runs R] [--kb N | file.md]\n");
         return 0;
     }
-    const QString document = arguments.size() > 1 ? readDocument(arguments.at(1)) : builtInDocument();
-    std::printf("document: %s, %lld characters\n",
-                arguments.size() > 1 ? qPrintable(arguments.at(1)) : "built-in", static_cast<long long>(document.size()));
+    const auto option = [&arguments](const char *name, int otherwise) {
+        const qsizetype at = arguments.indexOf(QLatin1String(name));
+        if (at < 0)
+            return otherwise;
+        const int value = std::max(1, arguments.value(at + 1).toInt());
+        arguments.remove(at, std::min<qsizetype>(2, arguments.size() - at));
+        return value;
+    };
+    const int runs = option("--runs", 5);
+    const qsizetype kilobytes = option("--kb", 5120);
+    const QString document = arguments.isEmpty() ? builtInDocument(kilobytes * 1024) : readDocument(arguments.first());
+    std::printf("document: %s, %lld characters\n", arguments.isEmpty() ? "built-in" : qPrintable(arguments.first()),
+                static_cast<long long>(document.size()));
+    const QString paste = document.left(document.size() / 5);
 
-    QList<double> firsts, firstSettled, updates, updateSettled;
+    QList<Figures> shown, small, large;
     for (int run = 0; run <= runs; ++run) {
-        MarkdownViewer viewer;
+        TimedViewer viewer;
         viewer.resize(1024, 768);
         viewer.show();
-        QElapsedTimer timer;
-        timer.start();
-        viewer.LoadContent(document);
-        const double first = untilHeadings(viewer, timer);
-        const double settled = untilSettled(viewer, timer);
-        if (first < 0) {
-            std::fprintf(stderr, "no heading tree arrived\n");
+        const Figures first = showDocument(viewer, document);
+        if (first.whole < 0) {
+            std::fprintf(stderr, "no heading tree of the whole document arrived\n");
             return 1;
         }
-        std::printf("run %d: first %.1f ms (page settled %.1f ms)", run, first, settled);
+        std::printf("run %d: first %.1f ms, whole %.1f ms, code %.1f ms, held %.1f ms (program) %.1f ms (page)\n", run,
+                    first.first, first.whole, first.code, first.programHeld, first.pageHeld);
         pause(300);
-        // An edit: one more paragraph in the middle of the text.
-        QString changed = document;
-        changed.insert(changed.size() / 2, QStringLiteral("\n\nAn edit number %1.\n\n").arg(run));
-        timer.restart();
-        viewer.LoadContent(changed);
-        const double update = untilHeadings(viewer, timer);
-        const double updateDone = untilSettled(viewer, timer);
-        std::printf(", update %.1f ms (page settled %.1f ms)%s\n", update, updateDone, run == 0 ? ", warm-up" : "");
+        const Figures one = update(viewer, withInsertion(document, QStringLiteral("An edit number %1.\n\n").arg(run)));
+        pause(300);
+        const Figures many = update(viewer, withInsertion(document, paste));
+        if (one.whole < 0 || many.whole < 0) {
+            std::fprintf(stderr, "no heading tree of an update arrived\n");
+            return 1;
+        }
+        std::printf("       small update %.1f ms (code %.1f, held %.1f/%.1f), large update %.1f ms (code %.1f, held %.1f/%.1f)%s\n",
+                    one.whole, one.code, one.programHeld, one.pageHeld, many.whole, many.code, many.programHeld,
+                    many.pageHeld, run == 0 ? ", warm-up" : "");
         if (run > 0) {
-            firsts << first;
-            firstSettled << settled;
-            updates << update;
-            updateSettled << updateDone;
+            shown << first;
+            small << one;
+            large << many;
         }
     }
-    std::printf("medians: first %.1f ms (settled %.1f), update %.1f ms (settled %.1f)\n", median(firsts),
-                median(firstSettled), median(updates), median(updateSettled));
-    std::printf("first_ms=%.0f update_ms=%.0f\n", median(firsts), median(updates));
+    std::printf("medians: first %.1f ms, whole %.1f ms, code %.1f ms, held %.1f ms (program) %.1f ms (page)\n",
+                medianOf(shown, &Figures::first), medianOf(shown, &Figures::whole), medianOf(shown, &Figures::code),
+                medianOf(shown, &Figures::programHeld), medianOf(shown, &Figures::pageHeld));
+    std::printf("         small update %.1f ms (held %.1f/%.1f), large update (%lld characters) %.1f ms (held %.1f/%.1f)\n",
+                medianOf(small, &Figures::whole), medianOf(small, &Figures::programHeld), medianOf(small, &Figures::pageHeld),
+                static_cast<long long>(paste.size()), medianOf(large, &Figures::whole),
+                medianOf(large, &Figures::programHeld), medianOf(large, &Figures::pageHeld));
+    std::printf("first_ms=%.0f update_ms=%.0f\n", medianOf(shown, &Figures::first), medianOf(small, &Figures::whole));
     return 0;
 }

@@ -13,14 +13,14 @@
 
 #include <algorithm>
 
-// About 250 KB of sections, lists, code blocks, tables and links, like a long
-// API reference.
-inline QString builtInDocument()
+// About `bytes` (250 KB unless told) of sections, lists, code blocks, tables
+// and links, like a long API reference.
+inline QString builtInDocument(qsizetype bytes = 250 * 1024)
 {
     QString text;
     QTextStream out(&text);
     out << "# Storage API reference\n\nThe storage module reads and writes files, folders and streams.\n\n";
-    for (int section = 1; text.size() < 250 * 1024; ++section) {
+    for (int section = 1; text.size() < bytes; ++section) {
         out << "## storage.operation" << section << "(path[, options], callback)\n\n";
         out << "* `path` {string|Buffer|URL} The file to work on. See [paths](#paths) and "
                "[the guide](guide/section-" << section << ".md).\n"
