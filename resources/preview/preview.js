@@ -685,7 +685,28 @@
     }
   });
 
+  // Bootstrap's "legend + *" tests every block of the document against the
+  // block before it, and the engine then styles anew all blocks after one
+  // that comes or goes: an edit near the start of a long document restyled
+  // the whole rest. preview.css lets a legend stand without it. The style
+  // sheets have loaded before this script runs.
+  function dropWideSiblingRules() {
+    for (const sheet of document.styleSheets) {
+      let rules;
+      try {
+        rules = sheet.cssRules;
+      } catch (error) {
+        continue;
+      }
+      for (let index = rules.length - 1; index >= 0; --index) {
+        if (rules[index].selectorText === 'legend + *')
+          sheet.deleteRule(index);
+      }
+    }
+  }
+
   document.addEventListener('DOMContentLoaded', function () {
+    dropWideSiblingRules();
     Marker = library('Mark');
     findHighlighter();
     if (!payload || !purifier) {
