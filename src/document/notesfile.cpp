@@ -136,9 +136,19 @@ QString path(const QString &documentPath)
 
 QList<MarkdownNote> read(const QString &sideFile)
 {
+    if (sideFile.isEmpty())
+        return {};
+    QFile file(sideFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return fromText(file.readAll());
+}
+
+QList<MarkdownNote> fromText(const QByteArray &text)
+{
     QList<MarkdownNote> notes;
-    const Loaded loaded = sideFile.isEmpty() ? Loaded() : load(sideFile);
-    for (const QJsonValue &element : loaded.notes) {
+    const QJsonArray elements = QJsonDocument::fromJson(text).array();
+    for (const QJsonValue &element : elements) {
         if (!element.isObject())
             break;
         notes << MarkdownNote(element.toObject());

@@ -22,6 +22,8 @@ QString path(const QString &documentPath);
 // The notes of the side file in file order: none when it is missing or holds
 // no array; reading stops quietly at the first element that is not an object.
 QList<MarkdownNote> read(const QString &sideFile);
+// The same for the side file's text.
+QList<MarkdownNote> fromText(const QByteArray &text);
 
 // How a change went.
 struct Outcome
