@@ -1,10 +1,14 @@
+#include "ui/foundation/basecanvas.h"
 #include "ui/foundation/coloredlabel.h"
+#include "ui/foundation/coloredtextarea.h"
 #include "ui/foundation/coloredtextfield.h"
 #include "ui/foundation/korvanticolors.h"
+#include "ui/foundation/lscontainer.h"
 #include "ui/foundation/lswindow.h"
 
 #include "testenvironment.h"
 
+#include <QPointer>
 #include <QtTest>
 
 using namespace KorvantiColors;
@@ -36,6 +40,25 @@ private Q_SLOTS:
         QCOMPARE(plain->palette().color(QPalette::WindowText), fromValue(NearWhite));
         QCOMPARE(seenAtOpening, fromValue(NearWhite));
         QCOMPARE(title->palette().color(QPalette::WindowText), QColor(0xFF, 0xC1, 0x07));
+    }
+
+    // A styled widget that has opened may go by deleteLater(): what it does
+    // after its base class handled the deferred delete touches nothing of it
+    // (the sanitizer build sees a slip).
+    void openedWidgetsGoByDeleteLater()
+    {
+        lsWindow window;
+        window.resize(200, 100);
+        const QList<QPointer<QWidget>> widgets{new lsContainer(&window), new ColoredLabel(QStringLiteral("x"), &window),
+                                               new ColoredTextField(&window), new ColoredTextArea(&window),
+                                               new KorvantiSuite::BaseCanvas(&window)};
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        for (const QPointer<QWidget> &widget : widgets)
+            widget->deleteLater();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (const QPointer<QWidget> &widget : widgets)
+            QVERIFY(widget.isNull());
     }
 
     void textFieldIsWhiteOnALighterBlue()
