@@ -12,13 +12,25 @@
 
 namespace CallStack {
 
-QList<quintptr> capture(int skip)
+Q_NEVER_INLINE QList<quintptr> capture(int skip)
 {
     QList<quintptr> frames;
 #ifdef MARVOLIN_HAS_BACKTRACE
     void *addresses[64];
     const int count = ::backtrace(addresses, 64);
-    for (int i = 1 + qMax(0, skip); i < count; ++i)
+    // The walk starts with this routine's own frame, and with any that stand
+    // between it and backtrace() (a sanitizer's stand-in for backtrace(), for
+    // one): the caller's frame is the first to hold the address this
+    // routine returns to.
+    const void *caller = __builtin_return_address(0);
+    int first = 1;
+    for (int i = 0; i < count; ++i) {
+        if (addresses[i] == caller) {
+            first = i;
+            break;
+        }
+    }
+    for (int i = first + qMax(0, skip); i < count; ++i)
         frames.append(reinterpret_cast<quintptr>(addresses[i]));
 #else
     Q_UNUSED(skip);
