@@ -112,7 +112,9 @@
   }
 
   // The rendered blocks, one per top-level Markdown token, in the order of the
-  // worker's list: {html, opens, nodes, headings, waiting}. A block that
+  // worker's list: {html, opens, nodes, headings, waiting}. `headings` holds
+  // the heading tree's entries for the block's headings, made once, so that an
+  // edit of a long document does not read every heading again. A block that
   // waits for its turn stands in the content element as an empty comment.
   // While a block's raw HTML leaves an element open, the blocks cannot stand
   // each on its own: the whole document is then cleaned and shown in one
@@ -165,7 +167,7 @@
       const stand = block.nodes[0];
       stand.replaceWith(...made[index]);
       block.nodes = made[index];
-      block.headings = headingsIn(made[index]);
+      block.headings = headingsIn(made[index]).map(headingEntry);
       block.waiting = false;
       queueHighlighting(made[index]);
     });
@@ -408,21 +410,20 @@
 
   // --- Heading tree ---------------------------------------------------------
 
+  function headingEntry(heading) {
+    const copy = heading.cloneNode(true);
+    copy.querySelector('.header-anchor')?.remove();
+    return { level: Number(heading.nodeName.charAt(1)), id: heading.id, text: copy.textContent.trim() };
+  }
+
   function headingTree() {
     const roots = [];
     const open = [];
-    const headings = whole || failed || blocks.length === 0
-      ? Array.from(content.querySelectorAll('h1, h2, h3, h4, h5, h6'))
+    const entries = whole || failed || blocks.length === 0
+      ? Array.from(content.querySelectorAll('h1, h2, h3, h4, h5, h6'), headingEntry)
       : blocks.flatMap(function (block) { return block.headings || []; });
-    for (const heading of failed ? [] : headings) {
-      const copy = heading.cloneNode(true);
-      copy.querySelector('.header-anchor')?.remove();
-      const node = {
-        level: Number(heading.nodeName.charAt(1)),
-        id: heading.id,
-        text: copy.textContent.trim(),
-        children: []
-      };
+    for (const entry of failed ? [] : entries) {
+      const node = { level: entry.level, id: entry.id, text: entry.text, children: [] };
       while (open.length && open[open.length - 1].level >= node.level)
         open.pop();
       if (open.length)
