@@ -5,7 +5,11 @@
 // files cannot name that kind of report, so this sized delete stands in for
 // the sanitizer's: a delete called from inside the engine's library goes on
 // without its size (so it is not checked), every other one, ours included,
-// goes to the sanitizer's own sized delete and is checked as before.
+// goes to the sanitizer's own sized delete and is checked as before. (Where
+// the sanitizer's runtime is linked into the executable, as clang does, the
+// next sized delete is the C++ library's, which hands the memory to the
+// sanitizer's unsized one: nothing is lost, but only gcc's runtime checks the
+// size; clang 14 makes no sized deletes of our code anyway.)
 #include <dlfcn.h>
 #include <link.h>
 
