@@ -248,7 +248,9 @@ private Q_SLOTS:
         QVERIFY(TestEnvironment::waitFor([&]() { return control.dropped.size() == 2; }));
         QCOMPARE(opener.opened.size(), 2);
 
-        QCOMPARE(control.url(), page);
+        // The view may show a refused address for a moment; it settles on
+        // its own page, whose scripts have kept their state.
+        QVERIFY(TestEnvironment::waitFor([&]() { return control.url() == page; }));
         QVERIFY(control.js(QStringLiteral("window.headRan === true")).toBool());
     }
 
