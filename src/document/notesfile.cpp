@@ -66,6 +66,19 @@ Loaded load(const QString &sideFile)
     return result;
 }
 
+// The notes of a side file's array in its order; reading stops quietly at
+// the first element that is not an object.
+QList<MarkdownNote> notesOf(const QJsonArray &elements)
+{
+    QList<MarkdownNote> notes;
+    for (const QJsonValue &element : elements) {
+        if (!element.isObject())
+            break;
+        notes << MarkdownNote(element.toObject());
+    }
+    return notes;
+}
+
 // Moves a damaged side file out of the way under a name no earlier one has
 // taken; returns that name, or "" when it could not be moved.
 QString setAside(const QString &sideFile)
@@ -136,24 +149,12 @@ QString path(const QString &documentPath)
 
 QList<MarkdownNote> read(const QString &sideFile)
 {
-    if (sideFile.isEmpty())
-        return {};
-    QFile file(sideFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return fromText(file.readAll());
+    return sideFile.isEmpty() ? QList<MarkdownNote>() : notesOf(load(sideFile).notes);
 }
 
 QList<MarkdownNote> fromText(const QByteArray &text)
 {
-    QList<MarkdownNote> notes;
-    const QJsonArray elements = QJsonDocument::fromJson(text).array();
-    for (const QJsonValue &element : elements) {
-        if (!element.isObject())
-            break;
-        notes << MarkdownNote(element.toObject());
-    }
-    return notes;
+    return notesOf(QJsonDocument::fromJson(text).array());
 }
 
 Outcome add(const QString &sideFile, const MarkdownNote &note)
