@@ -30,10 +30,7 @@ bool lsContainer::event(QEvent *event)
 
 void lsContainer::updateWindowSettings()
 {
-    if (m_isSettingWindowBounds)
-        return;
-    BoundsRecord::write(m_windowSettingsName, {geometry(), m_isMaximizing});
-    m_isMaximizing = false;
+    BoundsRecord::write(m_windowSettingsName, {geometry(), false});
 }
 
 void lsContainer::moveToNearestDisplay(bool centre)

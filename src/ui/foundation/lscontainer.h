@@ -24,10 +24,11 @@ public:
 
     // A maximise has come since the bounds were last saved (never, for a
     // container: nothing maximises one).
-    bool isMaximizing() const { return m_isMaximizing; }
+    bool isMaximizing() const { return false; }
 
-    // True while bounds are being applied; saves are skipped meanwhile.
-    bool isSettingWindowBounds() const { return m_isSettingWindowBounds; }
+    // True while bounds are being applied (never, for a container: it
+    // restores nothing by itself).
+    bool isSettingWindowBounds() const { return false; }
 
     // Saves the bounds record when this container remembers its bounds.
     void updateWindowSettings();
@@ -50,7 +51,5 @@ protected:
 
 private:
     QString m_windowSettingsName;
-    bool m_isMaximizing = false;
-    bool m_isSettingWindowBounds = false;
     bool m_opened = false;
 };

@@ -141,7 +141,8 @@ void lsWindow::scheduleWindowSettings()
     if (m_isSettingWindowBounds)
         return;
     if (!BoundsRecord::remembered(m_windowSettingsName)) {
-        updateWindowSettings();
+        // Nothing to write; a maximise is no longer news.
+        m_isMaximizing = false;
         return;
     }
     // A drag moves and resizes many times a second: the settings file is
