@@ -24,7 +24,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <unistd.h>
 
 namespace {
 
@@ -51,10 +50,7 @@ double until(Sender *sender, Signal signal, const QElapsedTimer &timer)
 
 int main(int argc, char **argv)
 {
-    if (::geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    headlessWebEngine();
     // Settings, page files and git's look-ups stay in a home of the run's own.
     QTemporaryDir home;
     const QDir homeDir(home.path());

@@ -32,7 +32,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <unistd.h>
 
 namespace {
 
@@ -215,10 +214,7 @@ double medianOf(const QList<Figures> &all, double Figures::*member)
 
 int main(int argc, char **argv)
 {
-    if (::geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    headlessWebEngine();
     // Page files go to a temporary folder of the run's own.
     QTemporaryDir temporary;
     qputenv("TMPDIR", temporary.path().toLocal8Bit());

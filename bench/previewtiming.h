@@ -1,9 +1,10 @@
 #pragma once
 
-// What the preview benchmarks share: their own large Markdown document and
-// the ways they wait for and sum up a rendering.
+// What the preview benchmarks share: a headless web engine, their own large
+// Markdown document and the ways they wait for and sum up a rendering.
 #include "preview/markdownviewer.h"
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QList>
@@ -12,6 +13,17 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <unistd.h>
+
+// Before the application object: the web engine runs without its sandbox
+// as root, and without a display unless one was named.
+inline void headlessWebEngine()
+{
+    if (::geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
 
 // About `bytes` (250 KB unless told) of sections, lists, code blocks, tables
 // and links, like a long API reference.
