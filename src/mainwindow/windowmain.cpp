@@ -88,6 +88,23 @@ void fillRow(QTreeWidgetItem *item, MarkdownFile *document)
     item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
 }
 
+// What a row is, alike for painting it and for finding its pin and close icons.
+SidebarRows::RowState stateOf(const QTreeWidgetItem *item, bool home)
+{
+    SidebarRows::RowState state;
+    const MarkdownFile *document = documentOf(item);
+    if (home) {
+        state.kind = SidebarRows::Kind::Home;
+    } else if (document) {
+        state.kind = SidebarRows::Kind::Document;
+        state.pinned = document->IsPinned();
+        state.editable = document->IsEditable();
+    } else if (isHeading(item)) {
+        state.kind = SidebarRows::Kind::Heading;
+    }
+    return state;
+}
+
 void painted(QWidget *widget, const QColor &fill)
 {
     QPalette palette = widget->palette();
@@ -207,22 +224,23 @@ public:
             return m_window->icon(QLatin1String(key) + (selected ? QStringLiteral("Selected") : QString()));
         };
 
-        SidebarRows::RowState state;
+        const bool home = !item->parent() && m_list->indexOfTopLevelItem(const_cast<QTreeWidgetItem *>(item)) == 0;
+        const SidebarRows::RowState state = stateOf(item, home);
         bool changed = false;
         QImage leading;
-        MarkdownFile *document = documentOf(item);
-        if (!item->parent() && m_list->indexOfTopLevelItem(const_cast<QTreeWidgetItem *>(item)) == 0) {
-            state.kind = SidebarRows::Kind::Home;
+        switch (state.kind) {
+        case SidebarRows::Kind::Home:
             leading = pick("home");
-        } else if (document) {
-            state.kind = SidebarRows::Kind::Document;
-            state.pinned = document->IsPinned();
-            state.editable = document->IsEditable();
-            changed = document->IsChangedAsReported();
+            break;
+        case SidebarRows::Kind::Document:
+            changed = documentOf(item)->IsChangedAsReported();
             leading = pick("file");
-        } else if (isHeading(item)) {
-            state.kind = SidebarRows::Kind::Heading;
+            break;
+        case SidebarRows::Kind::Heading:
             leading = pick("heading");
+            break;
+        case SidebarRows::Kind::Other:
+            break;
         }
         const int height = cell.height();
         const SidebarRows::CellLayout layout = SidebarRows::cellLayout(state, 0, cell.width(), height, leading.size());
@@ -829,26 +847,6 @@ void windowMain::onDocumentSaved(MarkdownFile *document)
 }
 
 // ---- Pointer, context menu, drops ------------------------------------------------------
-
-namespace {
-
-SidebarRows::RowState stateOf(const QTreeWidgetItem *item, bool home)
-{
-    SidebarRows::RowState state;
-    const MarkdownFile *document = documentOf(item);
-    if (home) {
-        state.kind = SidebarRows::Kind::Home;
-    } else if (document) {
-        state.kind = SidebarRows::Kind::Document;
-        state.pinned = document->IsPinned();
-        state.editable = document->IsEditable();
-    } else if (isHeading(item)) {
-        state.kind = SidebarRows::Kind::Heading;
-    }
-    return state;
-}
-
-} // namespace
 
 bool windowMain::isOverCloseIcon(int row, int x) const
 {
