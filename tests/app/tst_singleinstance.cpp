@@ -143,9 +143,8 @@ private Q_SLOTS:
         handOver({file});
         QVERIFY(TestEnvironment::waitFor([&]() { return firstRecent() == file; }, 5000));
         // The Home document is written just after the recent files.
-        const QString homeFile = QDir(QDir::tempPath()).filePath(QStringLiteral("com.korvantivuduravuzozezo.marvolin/home.md"));
         QVERIFY(TestEnvironment::waitFor([&]() {
-            QFile home(homeFile);
+            QFile home(homePath());
             return home.open(QIODevice::ReadOnly)
                    && QString::fromUtf8(home.readAll()).contains(QStringLiteral("](recent://%1/My%20Notes%20%28%C3%BC%29.md)").arg(folder));
         }, 5000));
