@@ -3,7 +3,7 @@
 #include "document/markdownfile.h"
 #include "document/pinnedfiles.h"
 #include "mainwindow/folderwalk.h"
-#include "mainwindow/openablefile.h"
+#include "document/openablefile.h"
 #include "mainwindow/sidebarrows.h"
 #include "platform/dialogs.h"
 #include "platform/extensions.h"

@@ -1,6 +1,6 @@
+#include "document/openablefile.h"
 #include "mainwindow/filestates.h"
 #include "mainwindow/folderwalk.h"
-#include "mainwindow/openablefile.h"
 #include "mainwindow/sidebarrows.h"
 
 #include "testenvironment.h"
@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QtTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using SidebarRows::Kind;
@@ -192,6 +193,7 @@ private Q_SLOTS:
         QTest::newRow("empty") << "empty.md" << QByteArray() << int(V::Open) << "";
         QTest::newRow("missing") << "missing.md" << QByteArray("<none>") << int(V::Missing) << "does not exist";
         QTest::newRow("folder") << "folder.md" << QByteArray("<folder>") << int(V::Folder) << "is a folder";
+        QTest::newRow("fifo") << "fifo.md" << QByteArray("<fifo>") << int(V::NotAFile) << "is not a file";
         QTest::newRow("binary") << "binary.md" << QByteArray("PK\x03\x04\0\0\x14", 7).repeated(30000) << int(V::NotText)
                                 << "not a text file";
         QTest::newRow("latin-1") << "latin.md" << QByteArray("caf\xe9\n") << int(V::OpenNotUtf8) << "not valid UTF-8";
@@ -208,10 +210,13 @@ private Q_SLOTS:
         const QString path = QDir(base).filePath(name);
         if (content == "<folder>")
             QDir().mkpath(path);
+        else if (content == "<fifo>")
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         else if (content != "<none>")
             TestEnvironment::writeFile(path, content);
         const OpenableFile::Result result = OpenableFile::examine(path);
         QCOMPARE(int(result.verdict), verdict);
+        QCOMPARE(result.bytes.isEmpty(), !OpenableFile::opens(result.verdict) || content.isEmpty());
         if (!says.isEmpty())
             QVERIFY2(OpenableFile::message(result, path).message.contains(says), qPrintable(OpenableFile::message(result, path).message));
     }

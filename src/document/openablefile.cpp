@@ -1,6 +1,5 @@
-#include "mainwindow/openablefile.h"
+#include "document/openablefile.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 
@@ -9,47 +8,52 @@ namespace OpenableFile {
 Result examine(const QString &nativePath)
 {
     Result result;
-    const QFileInfo info(nativePath);
-    if (!info.exists()) {
+    FileReading::Contents contents = FileReading::read(nativePath, maximumSize);
+    result.look = contents.look;
+    result.size = qMax<qint64>(contents.look.size, 0);
+    switch (contents.look.kind) {
+    case FileReading::Kind::Missing:
         result.verdict = Verdict::Missing;
         return result;
-    }
-    if (info.isDir()) {
+    case FileReading::Kind::Folder:
         result.verdict = Verdict::Folder;
         return result;
+    case FileReading::Kind::Regular:
+    case FileReading::Kind::Link:
+        break;
+    case FileReading::Kind::Unreadable:
+        result.verdict = Verdict::Unreadable;
+        result.reason = contents.error;
+        return result;
+    default:
+        result.verdict = Verdict::NotAFile;
+        result.reason = contents.error;
+        return result;
     }
-    result.size = info.size();
-    if (result.size > maximumSize) {
+    if (contents.tooLarge) {
         result.verdict = Verdict::TooLarge;
         return result;
     }
-    QFile file(nativePath);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!contents.error.isEmpty()) {
         result.verdict = Verdict::Unreadable;
-        result.reason = file.errorString();
+        result.reason = contents.error;
         return result;
     }
-    const QByteArray bytes = file.read(maximumSize + 1);
-    if (file.error() != QFileDevice::NoError) {
-        result.verdict = Verdict::Unreadable;
-        result.reason = file.errorString();
-        return result;
-    }
-    if (bytes.size() > maximumSize) {
-        // A file that grew since it was measured, or one without a size.
-        result.size = bytes.size();
-        result.verdict = Verdict::TooLarge;
-        return result;
-    }
-    if (bytes.contains('\0')) {
-        result.verdict = Verdict::NotText;
-        return result;
-    }
+    result.verdict = judge(contents.bytes);
+    if (opens(result.verdict))
+        result.bytes = std::move(contents.bytes);
+    return result;
+}
+
+Verdict judge(const QByteArray &bytes)
+{
+    if (bytes.size() > maximumSize)
+        return Verdict::TooLarge;
+    if (bytes.contains('\0'))
+        return Verdict::NotText;
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString text = utf8(bytes);
-    if (utf8.hasError())
-        result.verdict = Verdict::OpenNotUtf8;
-    return result;
+    return utf8.hasError() ? Verdict::OpenNotUtf8 : Verdict::Open;
 }
 
 bool opens(Verdict verdict)
@@ -88,6 +92,10 @@ Dialogs::Message message(const Result &result, const QString &nativePath)
     case Verdict::Folder:
         box.message = QStringLiteral("\"%1\" is a folder, not a Markdown file.").arg(name);
         box.explanation = nativePath;
+        break;
+    case Verdict::NotAFile:
+        box.message = QStringLiteral("\"%1\" is not a file and was not opened.").arg(name);
+        box.explanation = result.reason;
         break;
     case Verdict::Unreadable:
         box.message = QStringLiteral("The file \"%1\" could not be read.").arg(name);

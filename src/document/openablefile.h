@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/dialogs.h"
+#include "platform/filereading.h"
 
 #include <QString>
 
@@ -17,6 +18,7 @@ enum class Verdict {
     OpenNotUtf8,   // readable text, but not valid UTF-8: opens with a warning
     Missing,
     Folder,
+    NotAFile,      // a named pipe, a device or a socket: never opened
     Unreadable,
     NotText,       // holds NUL bytes
     TooLarge,
@@ -26,11 +28,20 @@ struct Result
 {
     Verdict verdict = Verdict::Open;
     qint64 size = 0;
-    QString reason; // the system's words, for Unreadable
+    QString reason; // the system's words, for Unreadable and NotAFile
+    // The file's bytes, when the verdict lets it open, and the file as they
+    // were read from it.
+    QByteArray bytes;
+    FileReading::Look look;
 };
 
-// Looks at the file: its kind, its size, and its bytes.
+// Looks at the file without blocking (its kind first, so that a FIFO is never
+// opened), then reads it and judges its bytes.
 Result examine(const QString &nativePath);
+
+// The rules of opening for bytes that come from elsewhere (a rewrite of the
+// document): Open, OpenNotUtf8, NotText or TooLarge.
+Verdict judge(const QByteArray &bytes);
 
 // Whether the verdict lets a document open.
 bool opens(Verdict verdict);
