@@ -83,6 +83,9 @@ public:
     // (another site or scheme, the program's resources). Queries and fragments
     // do not count.
     std::optional<QString> documentPath(const QUrl &url) const;
+    // The same path as its parts, each decoded once: a "%2F" in a name stays
+    // inside its part instead of becoming a folder.
+    std::optional<QStringList> documentParts(const QUrl &url) const;
 
     QString documentFolder() const { return m_documentFolder; }
     // Serves another folder from now on. The page's address changes with it,

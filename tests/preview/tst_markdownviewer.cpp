@@ -715,6 +715,15 @@ private Q_SLOTS:
         QVERIFY(TestEnvironment::waitFor([&]() {
             return viewer.js(QStringLiteral("document.querySelector('#content img').naturalWidth")).toInt() == 4;
         }));
+
+        // A name with a percent sign in it is that name: decoded once, the
+        // link to "%41.png" finds "%41.png", not "A.png".
+        QVERIFY(picture.save(folder + QStringLiteral("/%41.png")));
+        QVERIFY(picture.scaled(2, 2).save(folder + QStringLiteral("/A.png")));
+        viewer.showText(QStringLiteral("![percent](%2541.png)\n"));
+        QVERIFY(TestEnvironment::waitFor([&]() {
+            return viewer.js(QStringLiteral("document.querySelector('#content img').naturalWidth")).toInt() == 4;
+        }));
     }
 
     void remotePicturesOnly()
