@@ -522,9 +522,9 @@ void MarkdownFile::showInEditor(const QString &text)
 
 void MarkdownFile::refreshGitStatus()
 {
-    // The driver refuses a second command while one runs.
-    if (!m_git->isRunning())
-        m_git->Status();
+    // Asked while a command runs, the refresh follows it: that command may
+    // have read the file before this change.
+    m_git->RefreshStatus();
 }
 
 void MarkdownFile::editor_UIReady()
@@ -608,6 +608,9 @@ bool MarkdownFile::SaveChanges(bool saveAs)
         m_viewer->setPath(m_path);
         // The git button follows the file the document now is.
         bindGit();
+    } else if (!untouched) {
+        // The file git knows is the one just written.
+        refreshGitStatus();
     }
     m_savedContent = text;
     if (services().addRecentFile)
@@ -841,6 +844,10 @@ void MarkdownFile::bindGit()
     // listened to; the button learns it at the first status refresh.
     m_git = new FileGit(m_path, this);
     connect(m_git, &FileGit::Updated, this, &MarkdownFile::onFileGitUpdated);
+    connect(m_git, &FileGit::Failed, this, [this](FileGit::Operations operation, const QString &reason) {
+        const GitButtonLook::FailureMessage shown = GitButtonLook::failureMessage(operation, QFileInfo(m_path).fileName());
+        showFailure(shown.title, shown.message, reason);
+    });
 }
 
 void MarkdownFile::onFileGitUpdated()

@@ -513,11 +513,18 @@ private Q_SLOTS:
         QCOMPARE(doc.file->buttonGit()->BackgroundColor()->current(), QColor(0x73A839));
         QVERIFY(doc.file->buttonGit()->isEnabled());
 
+        // The edit's own refresh finds the file on disk as it was; the save
+        // shows what it wrote, without Refresh.
         doc.type(QStringLiteral("insert('more ')"));
-        QVERIFY(doc.edited());
-        QVERIFY(doc.file->SaveChanges(false));
-        // Refresh: the button is busy, without its colour, until git reports.
+        QVERIFY(doc.reported(QStringLiteral("more # Readme\n")));
         QVERIFY(TestEnvironment::waitFor([&]() { return !doc.file->git()->isRunning(); }));
+        QCOMPARE(doc.file->buttonGit()->toolTip(), QStringLiteral("Unmodified"));
+        QVERIFY(doc.file->SaveChanges(false));
+        QVERIFY(TestEnvironment::waitFor([&]() {
+            return doc.file->buttonGit()->toolTip() == QLatin1String("Modified") && !doc.file->git()->isRunning();
+        }));
+        QCOMPARE(doc.file->buttonGit()->BackgroundColor()->current(), QColor(0xDD5600));
+        // Refresh: the button is busy, without its colour, until git reports.
         m_dialogs.menuChoice = QStringLiteral("Refresh");
         doc.file->buttonGit()->Press();
         QVERIFY(!doc.file->buttonGit()->isEnabled());
@@ -530,6 +537,20 @@ private Q_SLOTS:
         m_dialogs.menuChoice.clear();
         doc.file->buttonGit()->Press();
         QCOMPARE(m_dialogs.menus.last(), (QStringList{"Add", "Commit", "-", "Fetch", "-", "Refresh"}));
+        QVERIFY(doc.file->buttonGit()->isEnabled());
+
+        // A step that fails tells the user which, and git's reason.
+        const QString lock = QDir(repository.work).filePath(QStringLiteral(".git/index.lock"));
+        TestEnvironment::writeFile(lock, {});
+        const qsizetype shown = m_dialogs.messages.size();
+        m_dialogs.menuChoice = QStringLiteral("Add");
+        doc.file->buttonGit()->Press();
+        QVERIFY(TestEnvironment::waitFor([&]() { return m_dialogs.messages.size() > shown; }));
+        QFile::remove(lock);
+        const Dialogs::Message &failure = m_dialogs.messages.last();
+        QCOMPARE(failure.title, QStringLiteral("Add"));
+        QCOMPARE(failure.message, QStringLiteral("Git could not add \"README.md\"."));
+        QVERIFY2(failure.explanation.contains(QLatin1String("index.lock': File exists")), qPrintable(failure.explanation));
         QVERIFY(doc.file->buttonGit()->isEnabled());
     }
 
