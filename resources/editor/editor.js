@@ -55,6 +55,24 @@
         clients.WorkerClient = WorkerClient;
     })();
 
+    // In prose Enter ends a line far more often than it picks a word: in the
+    // Markdown mode Return (and Shift-Return) close the completion pop-up and
+    // make the new line; Tab or a click accepts a completion. Other modes keep
+    // Ace's keys. Each pop-up binds the keys when it is made, so they are
+    // changed here, before the first one.
+    (function () {
+        var commands = ace.require("ace/autocomplete").Autocomplete.prototype.commands;
+        ["Return", "Shift-Return"].forEach(function (key) {
+            var accept = commands[key];
+            commands[key] = function (editor) {
+                if (editor.getSession().$modeId !== "ace/mode/markdown")
+                    return accept(editor);
+                editor.completer.detach();
+                return false;
+            };
+        });
+    })();
+
     function setUpDropZone(options) {
         window.dropZone = document.getElementById("dropzone");
         window.dropZoneOverlay = document.getElementById("dropzone-overlay");

@@ -563,6 +563,52 @@ private Q_SLOTS:
         QCOMPARE(pageText(editor), expected);
     }
 
+    // Enter with the word-completion pop-up open: in Markdown it makes the new
+    // line and leaves the word as typed, Tab takes the completion; in other
+    // modes Enter takes it.
+    void completionKeys_data()
+    {
+        QTest::addColumn<Editor::Modes>("mode");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("markdown, Enter: a new line") << Editor::Modes::Markdown << int(Qt::Key_Return)
+                                                     << "Installation\nPlease insta\nnext";
+        QTest::newRow("markdown, Enter on the keypad") << Editor::Modes::Markdown << int(Qt::Key_Enter)
+                                                       << "Installation\nPlease insta\nnext";
+        QTest::newRow("markdown, Tab: the completion") << Editor::Modes::Markdown << int(Qt::Key_Tab)
+                                                       << "Installation\nPlease Installationnext";
+        QTest::newRow("plain text, Enter: the completion") << Editor::Modes::PlainText << int(Qt::Key_Return)
+                                                           << "Installation\nPlease Installationnext";
+    }
+
+    void completionKeys()
+    {
+        QFETCH(Editor::Modes, mode);
+        QFETCH(int, key);
+        QFETCH(QString, expected);
+        Editor editor;
+        editor.setMode(mode);
+        QVERIFY(waitReady(editor));
+        editor.setText(QStringLiteral("Installation\n"));
+        editor.NavigateEnd();
+        editor.activateWindow();
+        editor.SetFocus();
+        QVERIFY(TestEnvironment::waitFor([&]() {
+            return editor.focusProxy() && editor.focusProxy()->hasFocus() && js(editor, QStringLiteral("editor.isFocused()")).toBool();
+        }));
+        QTest::keyClicks(editor.focusProxy(), QStringLiteral("Please insta"));
+        // The pop-up shows, offering the word of the text for all that was typed.
+        QVERIFY(TestEnvironment::waitFor([&]() {
+            return js(editor, QStringLiteral("!!(editor.completer && editor.completer.activated && editor.completer.popup.isOpen"
+                                             " && editor.completer.completions.filterText === 'insta'"
+                                             " && editor.completer.popup.getData(editor.completer.popup.getRow()).value"
+                                             " === 'Installation')")).toBool();
+        }));
+        QTest::keyClick(editor.focusProxy(), Qt::Key(key));
+        QTest::keyClicks(editor.focusProxy(), QStringLiteral("next"));
+        QVERIFY2(TestEnvironment::waitFor([&]() { return pageText(editor) == expected; }), qPrintable(pageText(editor)));
+    }
+
     void clipboard()
     {
         Editor editor;
