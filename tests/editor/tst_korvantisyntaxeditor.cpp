@@ -442,6 +442,31 @@ private Q_SLOTS:
         QVERIFY(!editor.toHTML(false).contains(QStringLiteral("<style>")));
     }
 
+    // Code in a ```js block that the library takes for a JSX tag ("<div",
+    // "i<n") ends with its fence: the Markdown after it is Markdown again, and
+    // the tokenizer meets no state it cannot find.
+    void markdownCodeBlockEndsAtItsFence()
+    {
+        Editor editor;
+        editor.setMode(Editor::Modes::Markdown);
+        QVERIFY(waitReady(editor));
+        QVERIFY(TestEnvironment::waitFor([&]() {
+            return js(editor, QStringLiteral("editor.getSession().getMode().$id")).toString() == QLatin1String("ace/mode/markdown");
+        }));
+        js(editor, QStringLiteral("window.tokenizerErrors = [];"
+                                  "ace.require('ace/tokenizer').Tokenizer.prototype.reportError = function (message, data) {"
+                                  "  window.tokenizerErrors.push(message + ': ' + data); };"));
+        editor.setText(QStringLiteral("```js\nvar a = <div>\n```\n# After\n\n```js\nvar b = <App />;\n```\n"));
+        const QString types = js(editor, QStringLiteral(
+            "var types = [];"
+            "for (var row = 0; row < editor.session.getLength(); ++row)"
+            "  types.push(editor.session.getTokens(row).map(function (t) { return t.type; }).join(' '));"
+            "JSON.stringify(types);")).toString();
+        QCOMPARE(js(editor, QStringLiteral("JSON.stringify(window.tokenizerErrors)")).toString(), QStringLiteral("[]"));
+        const QJsonArray rows = QJsonDocument::fromJson(types.toUtf8()).array();
+        QVERIFY2(rows.at(3).toString().startsWith(QLatin1String("markup.heading.1")), qPrintable(types));
+    }
+
     // Modes that check their syntax do it in a worker of the library's own:
     // it starts from the program's pages and marks the faulty line.
     void syntaxCheckingWorkers_data()
