@@ -159,6 +159,20 @@ private Q_SLOTS:
         QCOMPARE(changed.size(), 0);
     }
 
+    // Options, the mode and the theme assigned while the page loads wait in
+    // the editor, not among the page's waiting scripts: the set-up applies
+    // each of them once. Queued commands still wait there.
+    void optionsWaitInTheEditor()
+    {
+        Editor editor;
+        assignOtherOptions(editor);
+        editor.setMode(Editor::Modes::Markdown);
+        editor.setTheme(Editor::Themes::Chrome);
+        QCOMPARE(editor.waitingScripts(), QStringList());
+        editor.CommentToggle();
+        QCOMPARE(editor.waitingScripts(), QStringList{QStringLiteral("editor.toggleCommentLines();")});
+    }
+
     // What the host reads is what the page shows, whether an option was never
     // assigned, assigned while the page loads, or assigned afterwards.
     void optionsAgreeWithThePage_data()
