@@ -55,13 +55,59 @@
         clients.WorkerClient = WorkerClient;
     })();
 
-    function setUpDropZone(options) {
+    // Whether drops are allowed and the two captions come from the host's
+    // options (window.allowFileDrop, window.fdCaption, window.fdWorking).
+    // In prose Enter ends a line far more often than it picks a word: in the
+    // Markdown mode Return (and Shift-Return) close the completion pop-up and
+    // make the new line; Tab or a click accepts a completion. Other modes keep
+    // Ace's keys. Each pop-up binds the keys when it is made, so they are
+    // changed here, before the first one.
+    (function () {
+        var commands = ace.require("ace/autocomplete").Autocomplete.prototype.commands;
+        ["Return", "Shift-Return"].forEach(function (key) {
+            var accept = commands[key];
+            commands[key] = function (editor) {
+                if (editor.getSession().$modeId !== "ace/mode/markdown")
+                    return accept(editor);
+                editor.completer.detach();
+                return false;
+            };
+        });
+    })();
+
+    // Ace's JavaScript rules count JSX tags on the tokenizer's state stack, and
+    // take any "<name" in code for one ("i<n" too). The Markdown rule that
+    // ends a ```js block pops one entry of that stack and then takes a count
+    // for the state to go on in, which the tokenizer reports as "state
+    // doesn't exist" (an uncaught error) each time it passes the fence.
+    // Fences do not nest: after one ends, the Markdown text always goes on.
+    ace.require("ace/config").on("load.module", function (e) {
+        if (e.name !== "ace/mode/markdown")
+            return;
+        var rulesClass = ace.require("ace/mode/markdown_highlight_rules").MarkdownHighlightRules;
+        var getRules = rulesClass.prototype.getRules;
+        function backToText(currentState, stack) {
+            stack.length = 0;
+            return "start";
+        }
+        rulesClass.prototype.getRules = function () {
+            var rules = getRules.call(this);
+            Object.keys(rules).forEach(function (name) {
+                if (!/^(js|html|css|xml)code-/.test(name))
+                    return;
+                rules[name].forEach(function (rule) {
+                    if (rule.regex === "^\\s*```" && typeof rule.next === "function")
+                        rule.next = backToText;
+                });
+            });
+            return rules;
+        };
+    });
+
+    function setUpDropZone() {
         window.dropZone = document.getElementById("dropzone");
         window.dropZoneOverlay = document.getElementById("dropzone-overlay");
         window.dropZoneLabel = document.getElementById("dropzone-caption");
-        window.allowFileDrop = options.allowFileDrop;
-        window.fdCaption = options.fileDropCaption;
-        window.fdWorking = options.fileDropCaptionWorking;
         window.showDropZone = function () {
             window.dropZoneLabel.innerHTML = window.fdCaption;
             window.dropZone.style.display = "block";
@@ -110,6 +156,9 @@
         window.dropZoneLabel.addEventListener("drop", drop);
     }
 
+    // Creates the editor and wires its events. The host's set-up script goes
+    // on with the theme, the mode and every option the host keeps, so that
+    // the page never shows Ace's own default where the host reads another value.
     window.marvolinSetupEditor = function (options) {
         // The editor's own element, inside the control's content element (whose
         // id is the control's name and could be "editor" too).
@@ -118,32 +167,6 @@
         var editor = ace.edit(element);
         window.editor = editor;
         editor.$blockScrolling = Infinity;
-        // A custom mode or theme has no name here: its own scripts choose it.
-        if (options.theme)
-            editor.setTheme("ace/theme/" + options.theme);
-        if (options.mode)
-            editor.getSession().setMode("ace/mode/" + options.mode);
-        editor.setReadOnly(options.readOnly);
-        editor.getSession().setUseWrapMode(options.wordWrap);
-        editor.getSession().setTabSize(options.tabSize);
-        editor.getSession().setUseSoftTabs(options.useSoftTabs);
-        editor.setDisplayIndentGuides(options.displayIndentGuides);
-        // Every option the host keeps starts here, so that the page never
-        // shows Ace's own default where the host reads another value. The
-        // font size is in the host's points, which are the page's pixels.
-        editor.setOptions({
-            enableBasicAutocompletion: options.autocomplete,
-            enableLiveAutocompletion: options.autocomplete,
-            behavioursEnabled: options.autoMatching,
-            fontFamily: options.fontFamily,
-            fontSize: options.fontSize,
-            fadeFoldWidgets: options.fadeFoldWidgets,
-            showFoldWidgets: options.showFoldWidgets,
-            showGutter: options.showGutter,
-            showInvisibles: options.showInvisibles,
-            showPrintMargin: options.showPrintMargin,
-            printMarginColumn: options.printMarginColumn
-        });
         editor.commands.bindKeys({"ctrl-,": null});
         editor.commands.bindKeys({"command-,": null});
 
@@ -261,7 +284,7 @@
             }
         };
 
-        setUpDropZone(options);
+        setUpDropZone();
         $(editor.container).on("mousemove dragenter dragover", function () {
             window.hideDropZone();
         });

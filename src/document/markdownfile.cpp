@@ -17,6 +17,7 @@
 #include "platform/pagescheme.h"
 #include "platform/runtimeexception.h"
 #include "platform/settingsprovider.h"
+#include "platform/shortcuts.h"
 #include "platform/specialfolders.h"
 #include "preview/frontmatter.h"
 #include "preview/markdownviewer.h"
@@ -29,6 +30,7 @@
 #include "ui/foundation/korvantisystemcolors.h"
 #include "ui/foundation/sectionheader.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -146,7 +148,7 @@ void MarkdownFile::buildControls()
     };
     m_buttonPrint = button("buttonPrint", QStringLiteral("Print / Export"), 206, icon(int(Icons::Solid), QStringLiteral("print")));
     m_buttonSearch = button("buttonSearch", QStringLiteral("Search"), 152, icon(int(Icons::Solid), QStringLiteral("magnifying-glass")));
-    m_buttonPrettify = button("buttonPrettify", QStringLiteral("Prettify (Shift+Cmd+F in Editor)"), 179,
+    m_buttonPrettify = button("buttonPrettify", QStringLiteral("Prettify (%1 in Editor)").arg(Shortcuts::text(QStringLiteral("Shift+Cmd+F"))), 179,
                               icon(int(Icons::Solid), QStringLiteral("wand-magic")));
     m_buttonDiff = button("buttonDiff", QStringLiteral("Diff Unsaved Changes"), 125, icon(int(Icons::Solid), QStringLiteral("code-compare")));
     m_buttonGit = button("buttonGit", QStringLiteral("Git Status"), 272, icon(int(Icons::Brands), QStringLiteral("git-alt")));
@@ -205,6 +207,12 @@ void MarkdownFile::buildControls()
     auto *find = new QShortcut(QKeySequence::Find, this);
     find->setContext(Qt::WidgetWithChildrenShortcut);
     connect(find, &QShortcut::activated, this, &MarkdownFile::showFind);
+    // Escape closes the bar from any pane, the pages included; only while the
+    // bar shows, so that the panes have the key to themselves otherwise.
+    m_findEscape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    m_findEscape->setContext(Qt::WidgetWithChildrenShortcut);
+    m_findEscape->setEnabled(false);
+    connect(m_findEscape, &QShortcut::activated, this, &MarkdownFile::hideFind);
 
     m_canvasBackdropTop = new QWidget(this);
     m_canvasBackdropTop->setObjectName(QStringLiteral("canvasBackdropTop"));
@@ -395,6 +403,7 @@ void MarkdownFile::initView(int viewIndex)
     m_buttonAI->move(m_header->width() - 55, 2);
 
     m_buttonSearch->setState(input.findVisible);
+    m_findEscape->setEnabled(input.findVisible);
     if (input.findVisible)
         m_searchContainer->setGeometry(layout.find);
 
@@ -455,6 +464,16 @@ void MarkdownFile::showFind()
         initView(-1);
     }
     m_searchContainer->setFocus();
+}
+
+void MarkdownFile::hideFind()
+{
+    // As the search button hides it: the text and the preview's marks stay.
+    const bool hadFocus = m_searchContainer->isAncestorOf(QApplication::focusWidget());
+    m_searchContainer->hide();
+    initView(-1);
+    if (hadFocus)
+        SetFocus();
 }
 
 void MarkdownFile::searchContainer_Initiate(const QString &text)
@@ -522,9 +541,9 @@ void MarkdownFile::showInEditor(const QString &text)
 
 void MarkdownFile::refreshGitStatus()
 {
-    // The driver refuses a second command while one runs.
-    if (!m_git->isRunning())
-        m_git->Status();
+    // Asked while a command runs, the refresh follows it: that command may
+    // have read the file before this change.
+    m_git->RefreshStatus();
 }
 
 void MarkdownFile::editor_UIReady()
@@ -608,6 +627,9 @@ bool MarkdownFile::SaveChanges(bool saveAs)
         m_viewer->setPath(m_path);
         // The git button follows the file the document now is.
         bindGit();
+    } else if (!untouched) {
+        // The file git knows is the one just written.
+        refreshGitStatus();
     }
     m_savedContent = text;
     if (services().addRecentFile)
@@ -841,6 +863,10 @@ void MarkdownFile::bindGit()
     // listened to; the button learns it at the first status refresh.
     m_git = new FileGit(m_path, this);
     connect(m_git, &FileGit::Updated, this, &MarkdownFile::onFileGitUpdated);
+    connect(m_git, &FileGit::Failed, this, [this](FileGit::Operations operation, const QString &reason) {
+        const GitButtonLook::FailureMessage shown = GitButtonLook::failureMessage(operation, QFileInfo(m_path).fileName());
+        showFailure(shown.title, shown.message, reason);
+    });
 }
 
 void MarkdownFile::onFileGitUpdated()

@@ -20,6 +20,7 @@ class FileGit;
 class KorvantiSplitter;
 class KorvantiSyntaxEditor;
 class MarkdownViewer;
+class QShortcut;
 class SectionHeader;
 class containerFind;
 
@@ -216,6 +217,7 @@ private:
     void buttonSearch_Pressed();
     // Ctrl+F: shows the find bar when hidden and gives it the focus.
     void showFind();
+    void hideFind();
     void searchContainer_Initiate(const QString &text);
 
     // Routing of the text.
@@ -258,6 +260,7 @@ private:
     ColoredButton *m_buttonNotes = nullptr;
     ColoredButton *m_buttonSnippets = nullptr;
     containerFind *m_searchContainer = nullptr;
+    QShortcut *m_findEscape = nullptr;
     QWidget *m_canvasBackdropTop = nullptr;
     MarkdownViewer *m_viewer = nullptr;
     KorvantiSplitter *m_splitterHorz = nullptr;

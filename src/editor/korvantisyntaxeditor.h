@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/editorscripts.h"
 #include "editor/webui/korvantiwebuicontrol.h"
 
 #include <QElapsedTimer>
@@ -221,6 +222,8 @@ public:
     bool IsRowFolded(qint64 row);
 
     // --- Modes and themes -----------------------------------------------------
+    // Like the options, Mode and Theme are chosen at once when the page is
+    // ready, else by the page's set-up.
     Modes Mode() const { return mMode; }
     void setMode(Modes mode);
     QString ModeName() const { return mModeName; }
@@ -236,43 +239,45 @@ public:
     virtual void AddTheme(const QString &name, const QString &script);
 
     // --- Options ----------------------------------------------------------------
-    bool Autocomplete() const { return mAutoComplete; }
+    // Each setter keeps the value and applies it in the page: at once when the
+    // page is ready, else with the page's set-up (EditorScripts::options()).
+    bool Autocomplete() const { return mOptions.autocomplete; }
     void setAutocomplete(bool value);
-    bool AutoMatching() const { return mEnableBehaviours; }
+    bool AutoMatching() const { return mOptions.autoMatching; }
     void setAutoMatching(bool value);
-    bool DisplayIndentGuides() const { return mDisplayIndentGuides; }
+    bool DisplayIndentGuides() const { return mOptions.displayIndentGuides; }
     void setDisplayIndentGuides(bool value);
     // Whether the text can be edited; a disabled editor still scrolls and selects.
-    bool Enabled() const { return mEnabled; }
+    bool Enabled() const { return mOptions.enabled; }
     void setEnabled(bool value);
-    bool FadeFoldWidgets() const { return mFadeFoldWidgets; }
+    bool FadeFoldWidgets() const { return mOptions.fadeFoldWidgets; }
     void setFadeFoldWidgets(bool value);
-    bool FileDropAllowed() const { return mAllowFileDrop; }
+    bool FileDropAllowed() const { return mOptions.fileDropAllowed; }
     void setFileDropAllowed(bool value);
     // Captions of the drop zone (markup allowed).
-    QString FileDropCaption() const { return mFileDropCaption; }
+    QString FileDropCaption() const { return mOptions.fileDropCaption; }
     void setFileDropCaption(const QString &value);
-    QString FileDropCaptionWorking() const { return mFileDropCaptionWorking; }
+    QString FileDropCaptionWorking() const { return mOptions.fileDropCaptionWorking; }
     void setFileDropCaptionWorking(const QString &value);
-    QString FontFamily() const { return mFontFamily; }
+    QString FontFamily() const { return mOptions.fontFamily; }
     void setFontFamily(const QString &value);
-    qint64 FontSize() const { return mFontSize; }
+    qint64 FontSize() const { return mOptions.fontSize; }
     void setFontSize(qint64 value);
-    qint64 PrintMarginColumn() const { return mPrintMarginColumn; }
+    qint64 PrintMarginColumn() const { return mOptions.printMarginColumn; }
     void setPrintMarginColumn(qint64 value);
-    bool ShowFoldWidgets() const { return mShowFoldWidgets; }
+    bool ShowFoldWidgets() const { return mOptions.showFoldWidgets; }
     void setShowFoldWidgets(bool value);
-    bool ShowGutter() const { return mShowGutter; }
+    bool ShowGutter() const { return mOptions.showGutter; }
     void setShowGutter(bool value);
-    bool ShowInvisibles() const { return mShowInvisibles; }
+    bool ShowInvisibles() const { return mOptions.showInvisibles; }
     void setShowInvisibles(bool value);
-    bool ShowPrintMargin() const { return mShowPrintMargin; }
+    bool ShowPrintMargin() const { return mOptions.showPrintMargin; }
     void setShowPrintMargin(bool value);
-    qint64 TabSize() const { return mTabSize; }
+    qint64 TabSize() const { return mOptions.tabSize; }
     void setTabSize(qint64 value);
-    bool UseSoftTabs() const { return mUseSoftTabs; }
+    bool UseSoftTabs() const { return mOptions.useSoftTabs; }
     void setUseSoftTabs(bool value);
-    bool WordWrap() const { return mWordWrap; }
+    bool WordWrap() const { return mOptions.wordWrap; }
     void setWordWrap(bool value);
 
     // --- Focus -------------------------------------------------------------------
@@ -340,19 +345,15 @@ private:
     };
     static const QHash<QString, PageEvent> &pageEvents();
 
-    struct Annotation
-    {
-        qint64 row = 0;
-        QString text;
-        QString type;
-    };
 
     QVariant readPage(const QString &script);
     void readSelection(bool start);
     void sendWhenReady(const QString &script);
+    void run(EditorScripts::Command command);
+    template <typename T>
+    void setOption(T EditorScripts::Options::*member, const T &value);
     void UpdateSelPos();
     void UpdateAnnotations();
-    QString AnnotationsToString() const;
     static QString AnnotationTypeToString(AnnotationTypes type);
     void InternalAddBreakpoint(qint64 row);
     void InternalRemoveBreakpoint(qint64 row);
@@ -381,24 +382,7 @@ private:
     bool loadingFile = false;
     QTimer *dragTimer = nullptr;
 
-    bool mAutoComplete = true;
-    bool mEnableBehaviours = true;
-    bool mDisplayIndentGuides = true;
-    bool mEnabled = true;
-    bool mFadeFoldWidgets = false;
-    bool mAllowFileDrop = true;
-    QString mFileDropCaption = QStringLiteral("Drop file here to load");
-    QString mFileDropCaptionWorking = QStringLiteral("Loading file...");
-    QString mFontFamily = QStringLiteral("Monospace");
-    qint64 mFontSize = 12;
-    qint64 mPrintMarginColumn = 80;
-    bool mShowFoldWidgets = true;
-    bool mShowGutter = true;
-    bool mShowInvisibles = false;
-    bool mShowPrintMargin = false;
-    qint64 mTabSize = 4;
-    bool mUseSoftTabs = true;
-    bool mWordWrap = false;
+    EditorScripts::Options mOptions;
 
     Modes mMode = Modes::Abap;
     QString mModeName;
@@ -407,7 +391,7 @@ private:
     QList<QPair<QString, QString>> modeCustomScripts;
     QList<QPair<QString, QString>> themeCustomScripts;
 
-    QList<Annotation> Annotations;
+    QList<EditorScripts::Annotation> Annotations;
     QList<qint64> Breakpoints;
 
     SourcePrinter *mPrinter;

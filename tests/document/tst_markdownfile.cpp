@@ -471,6 +471,52 @@ private Q_SLOTS:
         QCOMPARE(marked(), QStringLiteral("Beta,beta"));
     }
 
+    // Escape closes the find bar wherever the focus is in the document, and
+    // the pane that had it keeps it; with the bar closed the panes keep the key.
+    void escapeClosesTheFindBar()
+    {
+        SettingsProvider::instance()->setValue(QStringLiteral("defaultView"), QStringLiteral("2"));
+        const QString path = write(QStringLiteral("escape.md"), "# Escape\n\nalpha\n");
+        Document doc(path);
+        QVERIFY(doc.ready());
+        doc.file->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(doc.file.get()));
+        // The key names Ctrl where the platform has no Command key.
+        QCOMPARE(doc.file->buttonPrettify()->toolTip(),
+                 QStringLiteral("Prettify (%1 in Editor)").arg(QKeySequence(QStringLiteral("Ctrl+Shift+F")).toString(QKeySequence::NativeText)));
+#ifndef Q_OS_MACOS
+        QCOMPARE(doc.file->buttonPrettify()->toolTip(), QStringLiteral("Prettify (Ctrl+Shift+F in Editor)"));
+#endif
+
+        const QList<QPair<const char *, QWidget *>> panes{
+            {"find bar", nullptr}, {"preview", doc.file->viewer()}, {"editor", doc.file->editor()}};
+        for (const auto &[name, pane] : panes) {
+            doc.file->viewer()->setFocus();
+            QVERIFY(TestEnvironment::waitFor([&]() { return doc.file->viewer()->isAncestorOf(QApplication::focusWidget()); }));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+            QVERIFY2(doc.file->searchContainer()->isVisible(), name);
+            if (pane) {
+                pane->setFocus();
+                QVERIFY2(TestEnvironment::waitFor([&]() { return pane->isAncestorOf(QApplication::focusWidget()); }), name);
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QVERIFY2(doc.file->searchContainer()->isHidden(), name);
+            QVERIFY2(!doc.file->buttonSearch()->State(), name);
+            QVERIFY2(doc.file->isAncestorOf(QApplication::focusWidget()), name);
+            if (pane)
+                QVERIFY2(pane->isAncestorOf(QApplication::focusWidget()), name);
+        }
+        // Closed, the bar leaves Escape to the editor's page.
+        doc.file->editor()->setFocus();
+        QVERIFY(TestEnvironment::waitFor([&]() { return doc.file->editor()->isAncestorOf(QApplication::focusWidget()); }));
+        doc.file->editor()->executeJavaScriptSync(QStringLiteral(
+            "window.escapes = 0; document.addEventListener('keydown', function (e) { if (e.keyCode === 27) ++window.escapes; }, true);"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(TestEnvironment::waitFor([&]() {
+            return doc.file->editor()->executeJavaScriptSync(QStringLiteral("window.escapes")).toInt() == 1;
+        }));
+    }
+
     // The Edit menu acts on the pane that has the focus: the preview's page
     // selection, or the editor's operations (Undo only there).
     void editMenuFollowsTheFocusedPane()
@@ -513,11 +559,18 @@ private Q_SLOTS:
         QCOMPARE(doc.file->buttonGit()->BackgroundColor()->current(), QColor(0x73A839));
         QVERIFY(doc.file->buttonGit()->isEnabled());
 
+        // The edit's own refresh finds the file on disk as it was; the save
+        // shows what it wrote, without Refresh.
         doc.type(QStringLiteral("insert('more ')"));
-        QVERIFY(doc.edited());
-        QVERIFY(doc.file->SaveChanges(false));
-        // Refresh: the button is busy, without its colour, until git reports.
+        QVERIFY(doc.reported(QStringLiteral("more # Readme\n")));
         QVERIFY(TestEnvironment::waitFor([&]() { return !doc.file->git()->isRunning(); }));
+        QCOMPARE(doc.file->buttonGit()->toolTip(), QStringLiteral("Unmodified"));
+        QVERIFY(doc.file->SaveChanges(false));
+        QVERIFY(TestEnvironment::waitFor([&]() {
+            return doc.file->buttonGit()->toolTip() == QLatin1String("Modified") && !doc.file->git()->isRunning();
+        }));
+        QCOMPARE(doc.file->buttonGit()->BackgroundColor()->current(), QColor(0xDD5600));
+        // Refresh: the button is busy, without its colour, until git reports.
         m_dialogs.menuChoice = QStringLiteral("Refresh");
         doc.file->buttonGit()->Press();
         QVERIFY(!doc.file->buttonGit()->isEnabled());
@@ -530,6 +583,20 @@ private Q_SLOTS:
         m_dialogs.menuChoice.clear();
         doc.file->buttonGit()->Press();
         QCOMPARE(m_dialogs.menus.last(), (QStringList{"Add", "Commit", "-", "Fetch", "-", "Refresh"}));
+        QVERIFY(doc.file->buttonGit()->isEnabled());
+
+        // A step that fails tells the user which, and git's reason.
+        const QString lock = QDir(repository.work).filePath(QStringLiteral(".git/index.lock"));
+        TestEnvironment::writeFile(lock, {});
+        const qsizetype shown = m_dialogs.messages.size();
+        m_dialogs.menuChoice = QStringLiteral("Add");
+        doc.file->buttonGit()->Press();
+        QVERIFY(TestEnvironment::waitFor([&]() { return m_dialogs.messages.size() > shown; }));
+        QFile::remove(lock);
+        const Dialogs::Message &failure = m_dialogs.messages.last();
+        QCOMPARE(failure.title, QStringLiteral("Add"));
+        QCOMPARE(failure.message, QStringLiteral("Git could not add \"README.md\"."));
+        QVERIFY2(failure.explanation.contains(QLatin1String("index.lock': File exists")), qPrintable(failure.explanation));
         QVERIFY(doc.file->buttonGit()->isEnabled());
     }
 
