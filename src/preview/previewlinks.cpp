@@ -21,6 +21,21 @@ Kind kindOf(const QString &address)
     return leavesProgram(QUrl(address, QUrl::StrictMode)) ? Kind::External : Kind::Refused;
 }
 
+QString shownAddress(const QString &address)
+{
+    if (address.size() <= MaximumShownAddress)
+        return address;
+    qsizetype head = MaximumShownAddress - 60;
+    qsizetype tail = 40;
+    // A character of two code units stays whole on either side.
+    if (address.at(head - 1).isHighSurrogate())
+        --head;
+    if (address.at(address.size() - tail).isLowSurrogate())
+        --tail;
+    return address.left(head) + QStringLiteral("\u2026") + address.right(tail)
+           + QStringLiteral("\n(shortened: the address is %1 characters long)").arg(address.size());
+}
+
 bool leavesProgram(const QUrl &url)
 {
     if (!url.isValid())

@@ -58,6 +58,38 @@ private Q_SLOTS:
         QCOMPARE(PreviewLinks::kindOf(url), kind);
     }
 
+    // The external-link question shows an address whole up to 300
+    // characters; a longer one by its start and end, with its length, so
+    // that a megabyte of address costs the question nothing.
+    void shownAddress_data()
+    {
+        const QString start = QStringLiteral("https://example.org/");
+        const QString ending = QStringLiteral("?end=").leftJustified(40, QLatin1Char('z'));
+        const QString emoji = QStringLiteral("\U0001F600");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("short") << "https://example.org/page?q=1" << "https://example.org/page?q=1";
+        const QString longest = start.leftJustified(300, QLatin1Char('a'));
+        QTest::newRow("300 characters") << longest << longest;
+        const QString megabyte = start.leftJustified(1024 * 1024 - 40, QLatin1Char('a')) + ending;
+        QTest::newRow("a megabyte") << megabyte
+                                    << start.leftJustified(240, QLatin1Char('a')) + QStringLiteral("\u2026") + ending
+                                           + "\n(shortened: the address is 1048576 characters long)";
+        // A character of two code units at either cut is kept whole.
+        const QString cutInPairs = start.leftJustified(239, QLatin1Char('a')) + emoji + QString(100, QLatin1Char('b')) + emoji
+                                   + ending.left(39);
+        QTest::newRow("cut between code units") << cutInPairs
+                                                << start.leftJustified(239, QLatin1Char('a')) + QStringLiteral("\u2026")
+                                                       + ending.left(39) + "\n(shortened: the address is 382 characters long)";
+    }
+
+    void shownAddress()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, shown);
+        QCOMPARE(PreviewLinks::shownAddress(address), shown);
+    }
+
     // Link paths relative to the document in docs/guide.
     void walk_data()
     {
