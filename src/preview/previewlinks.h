@@ -29,10 +29,11 @@ bool leavesProgram(const QUrl &url);
 // The longest address the external-link question shows whole.
 inline constexpr qsizetype MaximumShownAddress = 300;
 
-// `address` as the external-link question shows it: whole up to
-// MaximumShownAddress characters; a longer one (a document may hold links of
-// megabytes) keeps its start, which says where it leads, and its end, with an
-// ellipsis between them and a line that gives its length.
+// `address` as the external-link question shows it, in lines of 80
+// characters: whole up to MaximumShownAddress characters; a longer one (a
+// document may hold links of megabytes) keeps its start, which says where it
+// leads, and its end, with an ellipsis between them and a line that gives its
+// length.
 QString shownAddress(const QString &address);
 
 // Walks `linkPath` from `documentFolder`, part by part at "/": empty parts and

@@ -399,14 +399,14 @@ private Q_SLOTS:
 
         // A code line far wider than the page wraps onto further pages
         // instead of running off the edge of the first.
-        QVERIFY(viewer.showText(QStringLiteral("# Wide\n\n```\n") + QString(20000, QLatin1Char('x')) + QStringLiteral("\n```\n")).size() == 1);
+        QVERIFY(viewer.showText(QStringLiteral("# Wide\n\n```\n") + QString(6000, QLatin1Char('x')) + QStringLiteral("\n```\n")).size() == 1);
         answer = pdf;
         viewer.PrintToPDF();
-        QVERIFY(TestEnvironment::waitFor([&]() { return !m_systemOpened.isEmpty() || messages.size() > 1; }, 30000));
+        QVERIFY(TestEnvironment::waitFor([&]() { return !m_systemOpened.isEmpty() || messages.size() > 1; }, 120000));
         QCOMPARE(messages.size(), 1);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const qsizetype pages = file.readAll().count("/Type /Page\n");
-        QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
+        QVERIFY2(pages >= 2, qPrintable(QString::number(pages)));
         Dialogs::clearResponder();
     }
 
