@@ -226,14 +226,37 @@ void App::openLinkedDocument(const QString &nativePath, bool newWindow)
 void App::openRecentLink(const QString &url, bool newWindow)
 {
     const BookmarkedFolderItem file = HomeDocument::fileFromRecentLink(url);
-    if (file.isNull() || !file.exists())
+    if (file.isNull())
         return;
+    if (!file.exists()) {
+        // The Home document lists the files as they were when it was made; a
+        // click on one gone since is not left unanswered.
+        if (recents()->holds(file))
+            offerToForgetRecent(file);
+        return;
+    }
     for (const BookmarkedFolderItem &entry : recents()->Files()) {
         if (entry.sameFile(file)) {
             OpenFile(entry, newWindow);
             return;
         }
     }
+}
+
+void App::offerToForgetRecent(const BookmarkedFolderItem &file)
+{
+    Dialogs::Message message;
+    message.icon = Dialogs::Icon::Caution;
+    message.title = QStringLiteral("Recent File Missing");
+    message.message = QStringLiteral("The file \u201C%1\u201D can no longer be found.").arg(file.name());
+    message.explanation = QStringLiteral("It was at %1, and may have been moved, renamed or deleted. "
+                                         "Do you wish to remove it from the recent files?")
+                              .arg(file.nativePath());
+    message.actionCaption = QStringLiteral("Remove");
+    message.cancelCaption = QStringLiteral("Keep");
+    message.cancelVisible = true;
+    if (Dialogs::showMessage(message, frontmostWindow() ? frontmostWindow()->windowWidget() : nullptr) == Dialogs::Button::Action)
+        recents()->RemoveRecent(file);
 }
 
 BookmarkedFolderItem App::HomeFile() const

@@ -601,7 +601,10 @@ void windowMain::OpenFolder(const QString &folder)
         OpenDocument(index, true);
         return;
     }
-    const QStringList files = FolderWalk::collect(folder);
+    const std::optional<QStringList> found = FolderWalk::collectWhileShowingProgress(folder, this);
+    if (!found)
+        return;
+    const QStringList &files = *found;
     if (files.size() > 10
         && !ask(QStringLiteral("Loading Multiple Files"), QStringLiteral("Found %1 files to load.").arg(files.size()),
                 QStringLiteral("This may take some time to complete. Do you wish to continue?"), QStringLiteral("Yes"),

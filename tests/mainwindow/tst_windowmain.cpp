@@ -339,6 +339,38 @@ private Q_SLOTS:
         QCOMPARE(labels(window).size(), 12);
     }
 
+    // A folder is walked off the interface thread, which stays free to show
+    // the progress, and the user can cancel the walk: then nothing is asked
+    // and nothing opens.
+    void folderWalkCanBeCancelled()
+    {
+        windowMain *window = newWindow();
+        for (int index = 0; index < 12; ++index)
+            file(QStringLiteral("tree/%1/%1.md").arg(index));
+        QStringList waits;
+        bool walkedMeanwhile = false;
+        Dialogs::Responder responder;
+        responder.message = [this](const Dialogs::Message &message) {
+            m_messages << message;
+            return Dialogs::Button::Action;
+        };
+        responder.progress = [&](const Dialogs::Wait &wait) {
+            waits << wait.title;
+            // The walk goes on while this thread waits here.
+            walkedMeanwhile = TestEnvironment::waitFor([&wait]() {
+                return wait.progress() == QLatin1String("12 files found so far.");
+            });
+            return false; // the user cancels
+        };
+        Dialogs::setResponder(responder);
+        window->OpenFolder(QDir(m_docs).filePath(QStringLiteral("tree")));
+        QCOMPARE(waits, QStringList{QStringLiteral("Loading Multiple Files")});
+        QVERIFY(walkedMeanwhile);
+        QVERIFY(m_messages.isEmpty());
+        QCOMPARE(labels(window), QStringList{QStringLiteral("Home")});
+        initTestCase();
+    }
+
     // The watch: an outside rewrite reloads a document without edits, the
     // same length included; with edits it asks once, and No keeps them.
     void fileWatch()
@@ -496,10 +528,15 @@ private Q_SLOTS:
     // to open elsewhere or to reveal; "Open in New Window" moves the file.
     void contextMenu()
     {
+        // A pinned file opens in every window that loads the pins, but not
+        // in the window a document is moved to.
+        const QString pinned = file(QStringLiteral("pinned.md"));
+        PinnedFiles::setPinned(pinned, true);
         windowMain *window = newWindow();
         const QString a = file(QStringLiteral("a.md"));
         window->OpenDocument(a, true);
         window->NewDocument();
+        QCOMPARE(labels(window), (QStringList{"Home", "pinned.md", "a.md", "Untitled Document"}));
         QList<QList<Dialogs::MenuItem>> menus;
         QList<int> choices{-1, 0};
         Dialogs::Responder responder;
@@ -517,16 +554,16 @@ private Q_SLOTS:
             QContextMenuEvent event(QContextMenuEvent::Mouse, rowPoint(window, row, 50));
             QApplication::sendEvent(viewport, &event);
         };
-        rightClick(2);
+        rightClick(3);
         rightClick(0); // Home: no menu
-        rightClick(1);
+        rightClick(2);
         QCOMPARE(menus.size(), 2);
         QCOMPARE(menus.at(0).at(0).text, QStringLiteral("Open in New Window"));
         QVERIFY(!menus.at(0).at(0).enabled);
         QVERIFY(!menus.at(0).at(2).enabled);
         QVERIFY(menus.at(0).at(4).enabled);
         QVERIFY(menus.at(1).at(0).enabled && menus.at(1).at(2).enabled);
-        QCOMPARE(labels(window), (QStringList{"Home", "Untitled Document"}));
+        QCOMPARE(labels(window), (QStringList{"Home", "pinned.md", "Untitled Document"}));
         QCOMPARE(m_windows.size(), 2);
         QCOMPARE(labels(m_windows.last()), (QStringList{"Home", "a.md"}));
         initTestCase();
