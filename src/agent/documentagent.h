@@ -22,9 +22,9 @@ class QTimer;
 // not followed (a redirect comes back as its HTTP status). The key goes only
 // into the request's Authorization header: never into a message, a log or the
 // history; whatever a server sends back has the key and the endpoint's
-// credentials masked before it is reported. A reply is read up to
-// maximumReplyBytes and parsed on a worker thread, so that no reply holds the
-// interface. The agent reads no settings and shows nothing.
+// credentials masked before it is reported. A reply is read in bounded steps
+// up to maximumReplyBytes and made sense of on a worker thread, so that no
+// reply holds the interface. The agent reads no settings and shows nothing.
 class DocumentAgent : public QObject
 {
     Q_OBJECT
