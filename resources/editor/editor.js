@@ -33,6 +33,93 @@
         sendHistoryStateSoon();
     };
 
+    // Whether index i of s lies inside a CR LF pair or a surrogate pair.
+    function splitsAPair(s, i) {
+        var c = s.charCodeAt(i);
+        return i > 0 && i < s.length && ((c === 10 && s.charCodeAt(i - 1) === 13) || (c >= 0xDC00 && c <= 0xDFFF));
+    }
+
+    // A replaced text is one step of the history: typing after it joins no
+    // step of it, and undoing it (from the menu or with the page's own key)
+    // puts the caret back where it was and selects nothing, instead of
+    // selecting all that came back.
+    function keepCaretOnUndo(editor, manager) {
+        if (manager.marvolinKeepsCaret)
+            return;
+        manager.marvolinKeepsCaret = true;
+        var undo = manager.undo;
+        var execute = manager.execute;
+        manager.undo = function (dontSelect) {
+            var step = this.$undoStack[this.$undoStack.length - 1];
+            var caret = step && step.marvolinCaret;
+            var range = undo.call(this, dontSelect || Boolean(caret));
+            if (caret) {
+                editor.clearSelection();
+                editor.moveCursorToPosition(caret);
+            }
+            return range;
+        };
+        manager.execute = function (options) {
+            var step = this.$undoStack[this.$undoStack.length - 1];
+            if (step && step.marvolinCaret)
+                options.merge = false;
+            return execute.call(this, options);
+        };
+    }
+
+    // Replaces the whole text with `text` as one step of the history,
+    // changing only what differs, so the caret keeps its place.
+    window.marvolinReplaceText = function (text) {
+        var editor = window.editor;
+        var session = editor.getSession();
+        var doc = session.getDocument();
+        var manager = session.getUndoManager();
+        keepCaretOnUndo(editor, manager);
+        var caret = editor.getCursorPosition();
+        var old = doc.getValue();
+        if (old === text) {
+            editor.clearSelection();
+            return;
+        }
+        var start = 0;
+        var end = 0;
+        var newLine = /\r\n|\r|\n/.exec(text);
+        // Other line ends than the document's: the whole text goes, so the
+        // document takes on the new ones.
+        if (!newLine || newLine[0] === doc.getNewLineCharacter()) {
+            var limit = Math.min(old.length, text.length);
+            while (start < limit && old.charCodeAt(start) === text.charCodeAt(start))
+                start++;
+            while (end < limit - start && old.charCodeAt(old.length - 1 - end) === text.charCodeAt(text.length - 1 - end))
+                end++;
+            while (start > 0 && (splitsAPair(old, start) || splitsAPair(text, start)))
+                start--;
+            while (end > 0 && (splitsAPair(old, old.length - end) || splitsAPair(text, text.length - end)))
+                end--;
+        }
+        // Earlier edits are a step of their own.
+        session.markUndoGroup();
+        var steps = manager.$undoStack.length;
+        window.settingValue = true;
+        try {
+            if (start === 0 && end === 0) {
+                doc.setValue(text);
+                editor.moveCursorToPosition(caret);
+            } else {
+                var Range = ace.require("ace/range").Range;
+                session.replace(Range.fromPoints(doc.indexToPosition(start), doc.indexToPosition(old.length - end)),
+                                text.substring(start, text.length - end));
+            }
+        } finally {
+            window.settingValue = false;
+        }
+        session.markUndoGroup();
+        if (manager.$undoStack.length > steps)
+            manager.$undoStack[manager.$undoStack.length - 1].marvolinCaret = caret;
+        editor.clearSelection();
+        sendHistoryStateSoon();
+    };
+
     // Ace starts the workers that check a mode's syntax from a blob: address,
     // which the page's policy refuses. They start from their own file in the
     // library's folder instead, an address of the program's scheme.

@@ -531,9 +531,12 @@ void MarkdownFile::routeText(const QString &text)
     refreshGitStatus();
 }
 
-void MarkdownFile::showInEditor(const QString &text)
+void MarkdownFile::showInEditor(const QString &text, bool asEdit)
 {
-    m_editor->setText(text);
+    if (asEdit)
+        m_editor->ReplaceText(text);
+    else
+        m_editor->setText(text);
     m_routedText = text;
     // Setting the text cancels the page's pending report.
     m_editPending = false;
@@ -560,7 +563,7 @@ QString MarkdownFile::SourceCode()
 void MarkdownFile::setSourceCode(const QString &text)
 {
     const QString held = DocumentText::editorForm(text);
-    showInEditor(held);
+    showInEditor(held, true);
     routeText(held);
 }
 

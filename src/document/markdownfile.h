@@ -228,8 +228,9 @@ private:
     // What an edit changes: the changed state, the front matter, the preview,
     // the diff pane and the git status.
     void routeText(const QString &text);
-    // Shows `text` in the editor as the document's text, routing nothing.
-    void showInEditor(const QString &text);
+    // Shows `text` in the editor as the document's text, routing nothing;
+    // `asEdit` makes it one step of the editor's history, which Undo takes back.
+    void showInEditor(const QString &text, bool asEdit = false);
     void refreshGitStatus();
     void editorScrollToHeader(const QJsonObject &heading);
     void viewer_HTMLReady(const QString &id, const QString &html);

@@ -389,6 +389,13 @@ void KorvantiSyntaxEditor::setText(const QString &text)
     sendWhenReady(EditorScripts::setText(text));
 }
 
+void KorvantiSyntaxEditor::ReplaceText(const QString &text)
+{
+    mContent = text;
+    mReportedText = text;
+    sendWhenReady(call(QStringLiteral("window.marvolinReplaceText"), scriptString(text)));
+}
+
 // Reads [start, length] of the page's selection into one of the two caches;
 // an answer that is not exactly that leaves the cache as it was.
 void KorvantiSyntaxEditor::readSelection(bool start)

@@ -92,6 +92,12 @@ public:
     // the handshake it is kept and sent once the page is ready, as the page's
     // starting text (which Undo cannot take back).
     void setText(const QString &text);
+    // Replaces the whole text as one step of the undo history that changes
+    // only what differs: the caret keeps its place with nothing selected, and
+    // Undo (the menu's or the page's own key) takes the step back and puts the
+    // caret where it was, selecting nothing. Raises no Change. Before the
+    // handshake it is the same as setText.
+    void ReplaceText(const QString &text);
     // Selection start and length as offsets into Text() (UTF-16 units); the
     // length is negative when the selection runs backwards. 0 before the handshake.
     qint64 SelStart();
