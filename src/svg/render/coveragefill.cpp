@@ -79,12 +79,12 @@ public:
         if (y0 == y1)
             return;
         const double width = m_width;
-        if (x0 >= 0 && x1 >= 0 && y0 >= 0 && y1 >= 0) {
+        if (x0 >= 0 && x0 < width && x1 >= 0 && x1 < width && y0 >= 0 && y0 < m_height && y1 >= 0 && y1 < m_height) {
             // Most segments of an arc in a small picture start and end in one
             // pixel: the part of it right of the segment's middle.
             const int column = int(x0);
             const int row = int(y0);
-            if (column == int(x1) && row == int(y1) && column < m_width && row < m_height) {
+            if (column == int(x1) && row == int(y1)) {
                 const double d = y1 - y0;
                 const double middle = 0.5 * (x0 + x1) - column;
                 float *cell = &m_cells[size_t(row) * size_t(m_stride) + size_t(column)];
