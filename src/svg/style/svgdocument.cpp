@@ -181,6 +181,9 @@ private:
             ++m_at;
         return m_at > start;
     }
+    // A name, or nothing when none stands here. A colon may only part two
+    // names ("xlink:href"), the second one starting as a name starts; the
+    // reader refuses any other.
     QStringView readName()
     {
         const qsizetype start = m_at;
@@ -189,7 +192,13 @@ private:
             while (m_at < m_size && isNameCharacter(m_text[m_at]))
                 ++m_at;
         }
-        return QStringView(m_text + start, m_at - start);
+        const QStringView name(m_text + start, m_at - start);
+        const qsizetype colon = name.indexOf(QLatin1Char(':'));
+        if (colon >= 0
+            && (colon == 0 || colon == name.size() - 1 || !isNameStart(name[colon + 1].unicode())
+                || name.indexOf(QLatin1Char(':'), colon + 1) >= 0))
+            return {};
+        return name;
     }
     // A value in quotes with nothing to expand or normalise in it.
     bool readQuoted(QStringView &value)
