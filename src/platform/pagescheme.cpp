@@ -185,6 +185,27 @@ public:
     }
 };
 
+namespace {
+
+// Every page of the scheme is the program's own, and pages are kept apart by
+// their origins (each site a host of its own) and content policies, not by
+// processes: one renderer process serves them all. The engine would otherwise
+// start a renderer for every page shown (the Home document's and each
+// document's preview and editor, the chat), each holding its own copy of the
+// engine's heap and caches. Pages of other sites (print pages from files, a
+// remote release-notes page) are not put with them.
+void shareRendererProcesses()
+{
+    const QByteArray flag = QByteArrayLiteral("--process-per-site");
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (flags.split(' ').contains(flag))
+        return;
+    flags += (flags.isEmpty() ? "" : " ") + flag;
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+}
+
+} // namespace
+
 namespace PageScheme {
 
 QString name()
@@ -202,6 +223,7 @@ void registerScheme()
     // local scheme: a page of this scheme can load no file: address.
     scheme.setFlags(QWebEngineUrlScheme::SecureScheme);
     QWebEngineUrlScheme::registerScheme(scheme);
+    shareRendererProcesses();
     registered() = true;
 }
 

@@ -39,9 +39,10 @@ namespace PageScheme {
 // "marvolin".
 QString name();
 
-// Registers the scheme with the web engine. main() (and every test and
-// benchmark that shows a page) calls it once, before the application object
-// exists; the engine accepts no scheme later.
+// Registers the scheme with the web engine and lets its pages share one
+// renderer process. main() (and every test and benchmark that shows a page)
+// calls it once, before the application object exists; the engine accepts no
+// scheme later.
 void registerScheme();
 
 // Whether registerScheme() ran.

@@ -1,4 +1,5 @@
 #include "platform/htmlviewer.h"
+#include "platform/pagescheme.h"
 #include "platform/specialfolders.h"
 
 #include "testenvironment.h"
@@ -86,6 +87,38 @@ private Q_SLOTS:
         QTest::qWait(200);
         QVERIFY(viewer.requests.isEmpty());
         QCOMPARE(viewer.executeJavaScriptSync(QStringLiteral("document.title")).toString(), QStringLiteral("other:"));
+    }
+
+    // The program's pages share one renderer process, and still reach nothing
+    // of each other: each is an origin of its own, whose page another page can
+    // neither load nor read, and whose storage is its own.
+    void pagesShareAProcessButNotTheirSites()
+    {
+        ProbeViewer first;
+        ProbeViewer second;
+        for (ProbeViewer *viewer : {&first, &second}) {
+            viewer->show();
+            viewer->showPage({QStringLiteral("<html><body><p id=\"p\">page</p></body></html>"),
+                              QStringLiteral("default-src 'self'; script-src 'self' 'unsafe-inline'"), QString()});
+        }
+        QVERIFY(TestEnvironment::waitFor([&]() { return first.completed == 1 && second.completed == 1; }));
+        QVERIFY(first.page()->renderProcessPid() > 0);
+        QCOMPARE(second.page()->renderProcessPid(), first.page()->renderProcessPid());
+        QVERIFY(first.site()->origin() != second.site()->origin());
+
+        first.executeJavaScriptSync(QStringLiteral("localStorage.setItem('kept', 'first'); 1"));
+        QCOMPARE(second.executeJavaScriptSync(QStringLiteral("String(localStorage.getItem('kept'))")).toString(),
+                 QStringLiteral("null"));
+
+        // Loading the other page, as a request and as a frame, comes to nothing.
+        const QString other = HtmlViewer::scriptString(second.site()->pageUrl().toString());
+        first.executeJavaScript(QStringLiteral(
+            "fetch(%1).then(r => r.text()).then(t => { document.title = 'read:' + t; }, () => { document.title = 'refused'; });"
+            "const frame = document.createElement('iframe'); frame.src = %1; document.body.appendChild(frame);").arg(other));
+        QVERIFY(TestEnvironment::waitFor([&]() { return first.title() == QLatin1String("refused") || first.title().startsWith(QLatin1String("read:")); }));
+        QCOMPARE(first.title(), QStringLiteral("refused"));
+        QVERIFY(!first.executeJavaScriptSync(QStringLiteral("(() => { try { return !!frames[0].document; } catch (e) { return false; } })()")).toBool());
+        QVERIFY(first.requests.isEmpty() && second.requests.isEmpty());
     }
 
     void newWindowIsCaughtAndPdfIsWritten()
