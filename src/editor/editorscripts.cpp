@@ -156,6 +156,11 @@ QString setText(const QString &text)
         + QStringLiteral(");} finally {window.settingValue = false;}");
 }
 
+QString replaceText(const QString &text)
+{
+    return call(QStringLiteral("window.marvolinReplaceText"), literal(text));
+}
+
 QString replaceSelection(const QString &text)
 {
     return QStringLiteral("window.editor.getSession().replace(window.editor.getSelection().getRange(), ") + literal(text)

@@ -77,6 +77,9 @@ QString setup(const Setup &setup);
 // Replaces the whole text, keeping its line endings, as the host's own edit
 // (the page reports no change for it).
 QString setText(const QString &text);
+// Replaces the whole text as one step of the user's history, changing only
+// what differs, so that Undo brings the caret back where it stood.
+QString replaceText(const QString &text);
 QString replaceSelection(const QString &text);
 // Selects from `start` to `end`, offsets into the text.
 QStringList selectRange(qint64 start, qint64 end);

@@ -393,7 +393,7 @@ void KorvantiSyntaxEditor::ReplaceText(const QString &text)
 {
     mContent = text;
     mReportedText = text;
-    sendWhenReady(call(QStringLiteral("window.marvolinReplaceText"), scriptString(text)));
+    sendWhenReady(EditorScripts::replaceText(text));
 }
 
 // Reads [start, length] of the page's selection into one of the two caches;

@@ -239,6 +239,7 @@ private Q_SLOTS:
         QCOMPARE(setText(QStringLiteral("a\");alert(1);//\r\nb")),
                  QStringLiteral("window.settingValue = true;try {window.editor.setValue(\"a\\\");alert(1);//\\r\\nb\");} "
                                 "finally {window.settingValue = false;}"));
+        QCOMPARE(replaceText(QStringLiteral("a\");\nb")), QStringLiteral("window.marvolinReplaceText(\"a\\\");\\nb\");"));
         QCOMPARE(setAnnotations({{5, QStringLiteral("it's"), QStringLiteral("warning")}, {1, QStringLiteral("one"), QStringLiteral("error")}}),
                  QStringLiteral("window.editor.getSession().setAnnotations([ { row: 5, column: 1, text: 'it\\'s', type: 'warning' } "
                                 ", { row: 1, column: 1, text: 'one', type: 'error' } ]);"));
