@@ -221,13 +221,16 @@ private Q_SLOTS:
             QVERIFY2(OpenableFile::message(result, path).message.contains(says), qPrintable(OpenableFile::message(result, path).message));
     }
 
+    // A file its user may not read, also when the tests run as root (who
+    // reads every file): the file is looked at, and its bits refuse it.
     void unreadableFile()
     {
-        if (geteuid() == 0)
-            QSKIP("root reads every file");
         const QString path = TestEnvironment::writeFile(folder(QStringLiteral("locked")) + QStringLiteral("/locked.md"), "x");
         QFile::setPermissions(path, QFileDevice::WriteOwner);
-        QCOMPARE(OpenableFile::examine(path).verdict, OpenableFile::Verdict::Unreadable);
+        const TestEnvironment::UnprivilegedFileAccess unprivileged;
+        const OpenableFile::Result result = OpenableFile::examine(path);
+        QCOMPARE(result.look.kind, FileReading::Kind::Regular);
+        QCOMPARE(result.verdict, OpenableFile::Verdict::Unreadable);
     }
 };
 

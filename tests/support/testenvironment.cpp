@@ -14,7 +14,10 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <csignal>
 #include <cstdlib>
+#include <sys/fsuid.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -142,6 +145,46 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs)
         QTest::qWait(5);
     }
     return true;
+}
+
+QString withSmallFileLimit(const std::function<QString()> &write)
+{
+    struct rlimit saved {};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 64;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    const QString reason = write();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    return reason;
+}
+
+namespace {
+
+// The user and group "nobody".
+constexpr uid_t unprivilegedId = 65534;
+
+} // namespace
+
+UnprivilegedFileAccess::UnprivilegedFileAccess()
+{
+    if (::geteuid() != 0)
+        return;
+    ::chmod(QFile::encodeName(home()).constData(), 0711);
+    ::setfsgid(unprivilegedId);
+    ::setfsuid(unprivilegedId);
+    m_dropped = true;
+}
+
+UnprivilegedFileAccess::~UnprivilegedFileAccess()
+{
+    if (!m_dropped)
+        return;
+    ::setfsuid(0);
+    ::setfsgid(0);
+    ::chmod(QFile::encodeName(home()).constData(), 0700);
 }
 
 } // namespace TestEnvironment
