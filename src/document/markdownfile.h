@@ -2,12 +2,12 @@
 
 #include "document/documentinterface.h"
 #include "document/markdownnote.h"
+#include "preview/frontmatter.h"
 #include "ui/foundation/lscontainer.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
-#include <QMap>
 #include <QPointer>
 
 #include <functional>
@@ -90,8 +90,8 @@ public:
     // The text last read from the file or saved to it, in the editor's form
     // (one kind of line ending, no byte-order mark).
     QString savedContent() const { return m_savedContent; }
-    // The front matter pairs of the text last routed.
-    QMap<QString, QString> Metadata() const { return m_metadata; }
+    // The front matter pairs of the text last routed, in the block's order.
+    FrontMatter::Pairs Metadata() const { return m_metadata; }
 
     // The agent conversation of the document, shared by all of its agent
     // windows; null until one of them hands one over. Kept in memory only.
@@ -274,7 +274,7 @@ private:
     FileGit *m_git = nullptr;
     QString m_savedContent;
     bool m_byteOrderMark = false;
-    QMap<QString, QString> m_metadata;
+    FrontMatter::Pairs m_metadata;
     std::shared_ptr<QJsonArray> m_agentHistory;
     QList<QPointer<QWidget>> m_agentWindows;
 
