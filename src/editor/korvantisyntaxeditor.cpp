@@ -119,7 +119,7 @@ QVariant KorvantiSyntaxEditor::readPage(const QString &script)
 {
     if (!isReady())
         return {};
-    return executeJavaScriptSync(script);
+    return executeJavaScriptSync(script, 5000, QEventLoop::ExcludeUserInputEvents);
 }
 
 void KorvantiSyntaxEditor::sendWhenReady(const QString &script)

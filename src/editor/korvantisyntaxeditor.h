@@ -29,7 +29,8 @@ class SourcePrinter;
 // Operations that need the page wait for its ready handshake in one of two
 // ways, as each says: queued ones run once the page is ready, ready-only ones
 // do nothing before. Getters that read the page answer their empty value
-// before the handshake (the text answers the kept copy).
+// before the handshake (the text answers the kept copy); while they wait for
+// the page no user input is handled, so nothing re-enters the caller.
 class KorvantiSyntaxEditor : public KorvantiWebUIControl
 {
     Q_OBJECT
@@ -87,6 +88,9 @@ public:
     // The whole text, read from the page (an empty editor reads as ""); the kept
     // copy before the handshake or when the page gives no answer.
     QString Text();
+    // The text as the page last reported it (Change) or the host last set it;
+    // reads nothing from the page.
+    QString ReportedText() const { return mReportedText; }
     // Replaces the whole text, keeping its line endings; raises no Change. Before
     // the handshake it is kept and sent once the page is ready, as the page's
     // starting text (which Undo cannot take back).
