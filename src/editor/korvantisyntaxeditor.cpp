@@ -225,6 +225,8 @@ const QHash<QString, KorvantiSyntaxEditor::PageEvent> &KorvantiSyntaxEditor::pag
     // have no handler.
     static const QHash<QString, PageEvent> events{
         {QStringLiteral("change"), {1, [](KorvantiSyntaxEditor &editor, const QJsonArray &arguments) {
+             if (editor.replacedSinceSent())
+                 return;
              const QString text = decodeBase64Text(arguments.at(0));
              if (text == editor.mReportedText)
                  return;
@@ -339,7 +341,11 @@ const QHash<QString, KorvantiSyntaxEditor::PageEvent> &KorvantiSyntaxEditor::pag
                  editor.Indent();
          }}},
         {QStringLiteral("isdirty"), {0, [](KorvantiSyntaxEditor &editor, const QJsonArray &) {
-             Q_EMIT editor.Edited();
+             if (!editor.replacedSinceSent())
+                 Q_EMIT editor.Edited();
+         }}},
+        {QStringLiteral("textset"), {1, [](KorvantiSyntaxEditor &editor, const QJsonArray &arguments) {
+             editor.mTextsApplied = qMax(editor.mTextsApplied, arguments.at(0).toInteger());
          }}},
     };
     return events;
@@ -424,10 +430,16 @@ void KorvantiSyntaxEditor::setText(const QString &text)
 {
     mContent = text;
     mReportedText = text;
+    if (!isReady())
+        return;
     // The text travels as a JSON string, so it reaches the page with its own
-    // line endings, which the page's document then keeps.
-    sendWhenReady(QStringLiteral("window.settingValue = true;try {window.editor.setValue(") + scriptString(text)
-                  + QStringLiteral(");} finally {window.settingValue = false;}"));
+    // line endings, which the page's document then keeps. The page answers
+    // with the text's number once it holds it: what it reported before that
+    // answer was about the text this one replaced.
+    ++mTextsSent;
+    ExecuteJS(QStringLiteral("window.settingValue = true;try {window.editor.setValue(") + scriptString(text)
+              + QStringLiteral(");} finally {window.settingValue = false;window.triggerServerEvent('textset', [")
+              + number(mTextsSent) + QStringLiteral("]);}"));
 }
 
 // Reads [start, length] of the page's selection into one of the two caches;

@@ -91,9 +91,10 @@ public:
     // The text as the page last reported it (Change) or the host last set it;
     // reads nothing from the page.
     QString ReportedText() const { return mReportedText; }
-    // Replaces the whole text, keeping its line endings; raises no Change. Before
-    // the handshake it is kept and sent once the page is ready, as the page's
-    // starting text (which Undo cannot take back).
+    // Replaces the whole text, keeping its line endings; raises no Change, and
+    // an edit the page reports from before it took the text raises no Change
+    // or Edited either. Before the handshake it is kept and sent once the page
+    // is ready, as the page's starting text (which Undo cannot take back).
     void setText(const QString &text);
     // Selection start and length as offsets into Text() (UTF-16 units); the
     // length is negative when the selection runs backwards. 0 before the handshake.
@@ -352,6 +353,10 @@ private:
     };
 
     QVariant readPage(const QString &script);
+    // Whether the host set a text the page has not confirmed yet: an edit
+    // or a change the page reports meanwhile was made in the text replaced,
+    // and is dropped.
+    bool replacedSinceSent() const { return mTextsApplied < mTextsSent; }
     void readSelection(bool start);
     void sendWhenReady(const QString &script);
     void UpdateSelPos();
@@ -372,6 +377,9 @@ private:
     // The text last reported by the page or set by the host: Change compares
     // with it, so a read of Text between an edit and its report loses nothing.
     QString mReportedText;
+    // Texts the host set in the page, and the last one the page confirmed.
+    qint64 mTextsSent = 0;
+    qint64 mTextsApplied = 0;
     QStringList Lines;
     qint64 mSelStart = 0;
     qint64 mSelLength = 0;
