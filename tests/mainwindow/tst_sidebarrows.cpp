@@ -1,5 +1,4 @@
 #include "document/openablefile.h"
-#include "mainwindow/filestates.h"
 #include "mainwindow/folderwalk.h"
 #include "mainwindow/sidebarrows.h"
 
@@ -10,14 +9,12 @@
 #include <QtTest>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 using SidebarRows::Kind;
 using SidebarRows::RowState;
 
 // The window-free decisions of the main window: row texts, the title's
-// shortening, the icon hit areas, folders, the change test and what a file
-// handed over may be.
+// shortening, the icon hit areas, folders and what a file handed over may be.
 class TestSidebarRows : public QObject
 {
     Q_OBJECT
@@ -149,36 +146,6 @@ private Q_SLOTS:
         QCOMPARE(relative, (QStringList{"a.txt", "b.md", "sub/c.md", "sub/index.md", "sub/deep/d.md"}));
         QCOMPARE(FolderWalk::indexFile(root), QString());
         QCOMPARE(FolderWalk::indexFile(root + QStringLiteral("/sub")), root + QStringLiteral("/sub/index.md"));
-    }
-
-    // An outside rewrite that keeps the length is a change; a version the
-    // user chose to keep is not, until the file changes again.
-    void changeTest()
-    {
-        const QString file = TestEnvironment::writeFile(folder(QStringLiteral("states")) + QStringLiteral("/a.md"), "one");
-        const auto touch = [&file](const QByteArray &content, int secondsLater) {
-            QFile out(file);
-            QVERIFY(out.open(QIODevice::WriteOnly));
-            out.write(content);
-            out.flush();
-            QVERIFY(out.setFileTime(QDateTime::currentDateTime().addSecs(secondsLater), QFileDevice::FileModificationTime));
-        };
-        FileStates states;
-        QVERIFY(!states.changed(file)); // first sight records
-        QVERIFY(!states.changed(file));
-        touch("two", 10);
-        QVERIFY(states.changed(file));
-        states.ignore(file);
-        QVERIFY(!states.changed(file));
-        touch("three", 20);
-        QVERIFY(states.changed(file));
-        states.clear(file);
-        QVERIFY(!states.changed(file));
-        QFile::remove(file);
-        QVERIFY(states.changed(file));
-        states.ignore(file);
-        QVERIFY(!states.changed(file)); // missing, as when ignored
-        QVERIFY(!states.changed(QString()));
     }
 
     // What a user may hand over by mistake.

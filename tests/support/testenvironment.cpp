@@ -4,6 +4,7 @@
 #include "platform/pagescheme.h"
 #include "platform/specialfolders.h"
 
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
@@ -145,6 +146,14 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs)
         QTest::qWait(5);
     }
     return true;
+}
+
+void rewriteFile(const QString &path, const QByteArray &content, int secondsAhead)
+{
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(content) != content.size() || !out.flush()
+        || !out.setFileTime(QDateTime::currentDateTime().addSecs(secondsAhead), QFileDevice::FileModificationTime))
+        qFatal("Test fixture: cannot rewrite %s", qPrintable(path));
 }
 
 QString withSmallFileLimit(const std::function<QString()> &write)

@@ -37,6 +37,11 @@ bool placeOnScreen(QWidget *window, qreal scale);
 // Spins the event loop until `condition` holds or `timeoutMs` passes.
 bool waitFor(const std::function<bool()> &condition, int timeoutMs = 10000);
 
+// Rewrites the file at `path` in place, as another program would, and gives
+// it a modification time `secondsAhead` from now, so that the rewrite shows
+// however fast it follows a reading.
+void rewriteFile(const QString &path, const QByteArray &content, int secondsAhead);
+
 // Runs `write` with files limited to 64 bytes, so that a longer write stops
 // half-way as on a full disk; returns what `write` returns.
 QString withSmallFileLimit(const std::function<QString()> &write);
