@@ -7,6 +7,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QScopedValueRollback>
 #include <QThread>
 
 #ifdef Q_OS_UNIX
@@ -149,8 +150,24 @@ void SingleInstance::onReadyRead(QLocalSocket *socket)
         m_buffers.remove(socket);
         socket->abort();
     }
-    for (const QString &message : messages)
-        Q_EMIT messageReceived(message);
+    // Handled on a later turn of the event loop, never inside the socket's
+    // own signal: handling a message (opening a document) may run a local
+    // event loop, in which the peer may go and its socket be deleted under
+    // the signal that is still being delivered.
+    m_waiting << messages;
+    if (!messages.isEmpty())
+        QMetaObject::invokeMethod(this, &SingleInstance::deliver, Qt::QueuedConnection);
+}
+
+void SingleInstance::deliver()
+{
+    // One message at a time, in order: one that arrives while another is
+    // handled waits for it, even when the handling runs a local event loop.
+    if (m_delivering)
+        return;
+    const QScopedValueRollback<bool> delivering(m_delivering, true);
+    while (!m_waiting.isEmpty())
+        Q_EMIT messageReceived(m_waiting.takeFirst());
 }
 
 QStringList SingleInstance::takeMessages(QByteArray &buffer)

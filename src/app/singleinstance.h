@@ -65,12 +65,15 @@ public:
     static QStringList takeMessages(QByteArray &buffer);
 
 Q_SIGNALS:
-    // One complete message (without its NUL), in the order received.
+    // One complete message (without its NUL), in the order received, raised
+    // on a turn of the event loop after it arrived, and never while the one
+    // before is still being handled.
     void messageReceived(const QString &message);
 
 private:
     void onNewConnection();
     void onReadyRead(QLocalSocket *socket);
+    void deliver();
 
     QString m_socketPath;
     QString m_listenError;
@@ -78,4 +81,7 @@ private:
     QLocalServer *m_server = nullptr;
     QLocalSocket *m_client = nullptr;
     QHash<QLocalSocket *, QByteArray> m_buffers;
+    // Whole messages not handled yet, and whether one is being handled.
+    QStringList m_waiting;
+    bool m_delivering = false;
 };

@@ -14,6 +14,7 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 #include <sys/inotify.h>
@@ -104,6 +105,37 @@ private Q_SLOTS:
         QVERIFY(TestEnvironment::waitFor([&received]() { return received.count() == 4; }));
     }
 
+    // Handling a message may run a local event loop (opening a document
+    // does); the peers that sent messages may go meanwhile, and every message
+    // still arrives, in order, with nothing touched after it was deleted.
+    void handlingMayRunAnEventLoop()
+    {
+        const QString folder = makeFolder(QStringLiteral("nested"));
+        SingleInstance first(folder, QStringLiteral("nested.mutex"));
+        QVERIFY(first.tryEnter());
+        QVERIFY(first.listen());
+        QStringList handled;
+        connect(&first, &SingleInstance::messageReceived, this, [&handled](const QString &message) {
+            QEventLoop loop;
+            QTimer::singleShot(200, &loop, &QEventLoop::quit);
+            loop.exec();
+            handled << message;
+        });
+        for (const char *peerName : {"a", "b"}) {
+            QLocalSocket peer;
+            peer.connectToServer(first.socketPath());
+            QVERIFY(peer.waitForConnected(2000));
+            QByteArray messages;
+            for (const char *number : {"1", "2"})
+                messages += QByteArray("load=/") + peerName + number + '\0';
+            peer.write(messages);
+            QVERIFY(peer.waitForBytesWritten(2000));
+            peer.disconnectFromServer();
+        }
+        QVERIFY(TestEnvironment::waitFor([&handled]() { return handled.size() == 4; }));
+        QCOMPARE(handled, (QStringList{"load=/a1", "load=/a2", "load=/b1", "load=/b2"}));
+    }
+
     // The socket's path fits whatever the folder: in the runtime folder, or
     // without one in a private folder of the user's in /tmp; a socket that
     // cannot be made says why.
@@ -172,6 +204,8 @@ private Q_SLOTS:
         }, 10000);
         first.kill();
         first.waitForFinished();
+        // What a killed instance leaves in /tmp is no test's business later.
+        QFile::remove(socket);
         QVERIFY(opened);
     }
 
