@@ -301,10 +301,12 @@ void MarkdownFile::Opening()
     } catch (const RuntimeException &) {
         view = 0;
     }
+    m_panesOpen = true;
     initView(view);
-    // A document opened by the main window was read already, and its panes
-    // follow what was read.
-    if (!m_document->hasBeenRead())
+    // A document opened by the main window was read already.
+    if (m_document->hasBeenRead())
+        document_Loaded();
+    else
         Reload();
 }
 
@@ -513,6 +515,10 @@ void MarkdownFile::document_TextChanged()
 
 void MarkdownFile::document_Loaded()
 {
+    // The panes take a text once they have opened; opening shows the text
+    // read before.
+    if (!m_panesOpen)
+        return;
     const QString text = m_document->text();
     m_viewer->setPath(path());
     const qint64 selStart = m_editor->SelStart();

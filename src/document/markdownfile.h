@@ -121,7 +121,8 @@ public:
     // when a dialog was cancelled or the document is not editable.
     bool SaveChanges(bool saveAs) override;
     // Hands the document what opening its file read already, before it is
-    // embedded: its panes show that, and opening reads the file no more.
+    // embedded: its panes show that once they open, and the file is not read
+    // again.
     void setOpenedFile(const OpenableFile::Result &examined);
     // Asks "Save Changes" (Yes, No, Cancel). True when the caller may close
     // the document: after a save that succeeded, or after No.
@@ -298,6 +299,9 @@ private:
     QList<QPointer<QWidget>> m_agentWindows;
     // HTML answers that go into the export dialog.
     int m_pendingExports = 0;
+
+    // Whether the container has opened, and its panes with it.
+    bool m_panesOpen = false;
 
     // Layout memory.
     int lastDiffHeight = -1;
