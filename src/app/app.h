@@ -224,6 +224,10 @@ public:
     // Tells the user, in one message over the front main window, about the
     // damage the settings store found and set aside since the last time.
     void tellSettingsDamage();
+    // The first instance could not listen: launches meanwhile reach nothing.
+    void tellNotListening();
+    // A later instance could not reach the first: its files were not opened.
+    void tellHandOverFailed(const QList<BookmarkedFolderItem> &files);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

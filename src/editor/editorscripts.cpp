@@ -148,17 +148,20 @@ QString setup(const Setup &setup)
 
 // --- Text, selection, modes and themes ---------------------------------------
 
-QString setText(const QString &text)
+QString setText(const QString &text, qint64 number)
 {
     // The text travels as a JSON string, so it reaches the page with its own
     // line endings, which the page's document then keeps.
     return QStringLiteral("window.settingValue = true;try {window.editor.setValue(") + literal(text)
-        + QStringLiteral(");} finally {window.settingValue = false;}");
+        + QStringLiteral(");} finally {window.settingValue = false;window.triggerServerEvent('textset', [")
+        + QString::number(number) + QStringLiteral("]);}");
 }
 
-QString replaceText(const QString &text)
+QString replaceText(const QString &text, qint64 number)
 {
-    return call(QStringLiteral("window.marvolinReplaceText"), literal(text));
+    return QStringLiteral("try {window.marvolinReplaceText(") + literal(text)
+        + QStringLiteral(");} finally {window.triggerServerEvent('textset', [") + QString::number(number)
+        + QStringLiteral("]);}");
 }
 
 QString replaceSelection(const QString &text)

@@ -75,11 +75,13 @@ QString setup(const Setup &setup);
 
 // --- Text, selection, modes and themes ---------------------------------------
 // Replaces the whole text, keeping its line endings, as the host's own edit
-// (the page reports no change for it).
-QString setText(const QString &text);
+// (the page reports no change for it), then tells the host with the event
+// "textset" that the page holds text number `number`.
+QString setText(const QString &text, qint64 number);
 // Replaces the whole text as one step of the user's history, changing only
-// what differs, so that Undo brings the caret back where it stood.
-QString replaceText(const QString &text);
+// what differs, so that Undo brings the caret back where it stood; then
+// tells the host, as setText does, that the page holds text number `number`.
+QString replaceText(const QString &text, qint64 number);
 QString replaceSelection(const QString &text);
 // Selects from `start` to `end`, offsets into the text.
 QStringList selectRange(qint64 start, qint64 end);

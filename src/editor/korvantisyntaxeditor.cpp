@@ -111,7 +111,7 @@ QVariant KorvantiSyntaxEditor::readPage(const QString &script)
 {
     if (!isReady())
         return {};
-    return executeJavaScriptSync(script);
+    return executeJavaScriptSync(script, 5000, QEventLoop::ExcludeUserInputEvents);
 }
 
 void KorvantiSyntaxEditor::sendWhenReady(const QString &script)
@@ -187,6 +187,8 @@ const QHash<QString, KorvantiSyntaxEditor::PageEvent> &KorvantiSyntaxEditor::pag
     // have no handler.
     static const QHash<QString, PageEvent> events{
         {QStringLiteral("change"), {1, [](KorvantiSyntaxEditor &editor, const QJsonArray &arguments) {
+             if (editor.replacedSinceSent())
+                 return;
              const QString text = decodeBase64Text(arguments.at(0));
              if (text == editor.mReportedText)
                  return;
@@ -301,7 +303,11 @@ const QHash<QString, KorvantiSyntaxEditor::PageEvent> &KorvantiSyntaxEditor::pag
                  editor.Indent();
          }}},
         {QStringLiteral("isdirty"), {0, [](KorvantiSyntaxEditor &editor, const QJsonArray &) {
-             Q_EMIT editor.Edited();
+             if (!editor.replacedSinceSent())
+                 Q_EMIT editor.Edited();
+         }}},
+        {QStringLiteral("textset"), {1, [](KorvantiSyntaxEditor &editor, const QJsonArray &arguments) {
+             editor.mTextsApplied = qMax(editor.mTextsApplied, arguments.at(0).toInteger());
          }}},
     };
     return events;
@@ -386,14 +392,23 @@ void KorvantiSyntaxEditor::setText(const QString &text)
 {
     mContent = text;
     mReportedText = text;
-    sendWhenReady(EditorScripts::setText(text));
+    if (!isReady())
+        return;
+    // The page answers with the text's number once it holds it: what it
+    // reported before that answer was about the text this one replaced.
+    ++mTextsSent;
+    ExecuteJS(EditorScripts::setText(text, mTextsSent));
 }
 
 void KorvantiSyntaxEditor::ReplaceText(const QString &text)
 {
     mContent = text;
     mReportedText = text;
-    sendWhenReady(EditorScripts::replaceText(text));
+    // A page not ready yet starts with the text, and with no history to keep.
+    if (!isReady())
+        return;
+    ++mTextsSent;
+    ExecuteJS(EditorScripts::replaceText(text, mTextsSent));
 }
 
 // Reads [start, length] of the page's selection into one of the two caches;

@@ -30,7 +30,8 @@ class SourcePrinter;
 // Operations that need the page wait for its ready handshake in one of two
 // ways, as each says: queued ones run once the page is ready, ready-only ones
 // do nothing before. Getters that read the page answer their empty value
-// before the handshake (the text answers the kept copy).
+// before the handshake (the text answers the kept copy); while they wait for
+// the page no user input is handled, so nothing re-enters the caller.
 class KorvantiSyntaxEditor : public KorvantiWebUIControl
 {
     Q_OBJECT
@@ -88,9 +89,13 @@ public:
     // The whole text, read from the page (an empty editor reads as ""); the kept
     // copy before the handshake or when the page gives no answer.
     QString Text();
-    // Replaces the whole text, keeping its line endings; raises no Change. Before
-    // the handshake it is kept and sent once the page is ready, as the page's
-    // starting text (which Undo cannot take back).
+    // The text as the page last reported it (Change) or the host last set it;
+    // reads nothing from the page.
+    QString ReportedText() const { return mReportedText; }
+    // Replaces the whole text, keeping its line endings; raises no Change, and
+    // an edit the page reports from before it took the text raises no Change
+    // or Edited either. Before the handshake it is kept and sent once the page
+    // is ready, as the page's starting text (which Undo cannot take back).
     void setText(const QString &text);
     // Replaces the whole text as one step of the undo history that changes
     // only what differs: the caret keeps its place with nothing selected, and
@@ -353,6 +358,10 @@ private:
 
 
     QVariant readPage(const QString &script);
+    // Whether the host set a text the page has not confirmed yet: an edit
+    // or a change the page reports meanwhile was made in the text replaced,
+    // and is dropped.
+    bool replacedSinceSent() const { return mTextsApplied < mTextsSent; }
     void readSelection(bool start);
     void sendWhenReady(const QString &script);
     void run(EditorScripts::Command command);
@@ -375,6 +384,9 @@ private:
     // The text last reported by the page or set by the host: Change compares
     // with it, so a read of Text between an edit and its report loses nothing.
     QString mReportedText;
+    // Texts the host set in the page, and the last one the page confirmed.
+    qint64 mTextsSent = 0;
+    qint64 mTextsApplied = 0;
     QStringList Lines;
     qint64 mSelStart = 0;
     qint64 mSelLength = 0;

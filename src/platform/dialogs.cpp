@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -148,12 +149,25 @@ QStringList chooseFilesToOpen(const FileRequest &request, QWidget *parent)
 
 QString chooseFileToSave(const FileRequest &request, QWidget *parent)
 {
-    if (responder().saveFile)
-        return responder().saveFile(request);
-    QString start = request.initialFolder;
-    if (!request.suggestedName.isEmpty())
-        start = start.isEmpty() ? request.suggestedName : start + QLatin1Char('/') + request.suggestedName;
-    return QFileDialog::getSaveFileName(parent, request.title, start, filterText(request.filters));
+    QString chosen;
+    if (responder().saveFile) {
+        chosen = responder().saveFile(request);
+    } else {
+        QString start = request.initialFolder;
+        if (!request.suggestedName.isEmpty())
+            start = start.isEmpty() ? request.suggestedName : start + QLatin1Char('/') + request.suggestedName;
+        QFileDialog dialog(parent, request.title, start, filterText(request.filters));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        // The dialog adds the extension itself, so that its question about
+        // replacing a file is asked of the name that will be written.
+        dialog.setDefaultSuffix(request.defaultSuffix);
+        if (dialog.exec() == QDialog::Accepted)
+            chosen = dialog.selectedFiles().value(0);
+    }
+    if (!chosen.isEmpty() && !request.defaultSuffix.isEmpty() && QFileInfo(chosen).suffix().isEmpty())
+        chosen += QLatin1Char('.') + request.defaultSuffix;
+    return chosen;
 }
 
 QString chooseFolder(const FileRequest &request, QWidget *parent)

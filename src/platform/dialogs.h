@@ -45,6 +45,9 @@ struct FileRequest
     QList<FileType> filters;
     QString suggestedName; // save dialogs only
     QString initialFolder;
+    // Save dialogs only: the extension ("md") given to a name typed without
+    // one, before the dialog asks whether to replace an existing file.
+    QString defaultSuffix;
 };
 
 // One item of a pop-up menu: its text and, where the caller needs one, a tag

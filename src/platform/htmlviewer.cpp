@@ -298,7 +298,7 @@ void HtmlViewer::executeJavaScript(const QString &script)
     page()->runJavaScript(script);
 }
 
-QVariant HtmlViewer::executeJavaScriptSync(const QString &script, int timeoutMs)
+QVariant HtmlViewer::executeJavaScriptSync(const QString &script, int timeoutMs, QEventLoop::ProcessEventsFlags flags)
 {
     QEventLoop loop;
     auto state = std::make_shared<std::pair<bool, QVariant>>(false, QVariant());
@@ -311,7 +311,7 @@ QVariant HtmlViewer::executeJavaScriptSync(const QString &script, int timeoutMs)
     });
     if (!state->first) {
         QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-        loop.exec();
+        loop.exec(flags);
     }
     return state->first ? state->second : QVariant();
 }

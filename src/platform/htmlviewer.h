@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QEventLoop>
 #include <QPointer>
 #include <QUrl>
 #include <QVariant>
@@ -80,8 +81,11 @@ public:
     void executeJavaScript(const QString &script);
     // Runs a script and waits (at most `timeoutMs`) for the value of its last
     // expression. A failing script, a time-out or no value gives an invalid
-    // QVariant. Events keep being handled while it waits.
-    QVariant executeJavaScriptSync(const QString &script, int timeoutMs = 5000);
+    // QVariant. Events keep being handled while it waits, as `flags` allow:
+    // a caller that must not be re-entered by the user's clicks and keys
+    // excludes user input.
+    QVariant executeJavaScriptSync(const QString &script, int timeoutMs = 5000,
+                                   QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents);
 
     void setUserAgent(const QString &userAgent);
 

@@ -695,6 +695,26 @@ private Q_SLOTS:
         QCOMPARE(js(editor, QStringLiteral("$('#dropzone').css('display')")).toString(), QStringLiteral("none"));
     }
 
+    // What the page reported about a text the host then replaced arrives
+    // after the host's text was set: it raises nothing. What the page reports
+    // once it holds the host's text counts again.
+    void reportsAboutAReplacedTextAreDropped()
+    {
+        Editor editor;
+        QVERIFY(waitReady(editor));
+        QSignalSpy changed(&editor, &Editor::Change);
+        QSignalSpy edited(&editor, &Editor::Edited);
+        editor.executeJavaScript(QStringLiteral("triggerServerEvent('isDirty', [true]);"
+                                                "triggerServerEvent('change', [btoa('typed before')]);"));
+        editor.setText(QStringLiteral("set by the host"));
+        editor.executeJavaScript(QStringLiteral("triggerServerEvent('isDirty', [true]);"
+                                                "triggerServerEvent('change', [btoa('typed after')]);"));
+        QVERIFY(changed.wait(5000));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(edited.size(), 1);
+        QCOMPARE(editor.ReportedText(), QStringLiteral("typed after"));
+    }
+
     void annotations()
     {
         Editor editor;

@@ -17,22 +17,14 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 QString text(const QString &file)
 {
     QFile in(file);
     return in.open(QIODevice::ReadOnly) ? QString::fromUtf8(in.readAll()) : QStringLiteral("<missing>");
-}
-
-// Rewrites a file from outside, with a modification time of its own.
-void rewrite(const QString &file, const QByteArray &content, int secondsAhead)
-{
-    QFile out(file);
-    QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    out.write(content);
-    out.flush();
-    QVERIFY(out.setFileTime(QDateTime::currentDateTime().addSecs(secondsAhead), QFileDevice::FileModificationTime));
 }
 
 } // namespace
@@ -192,6 +184,9 @@ private Q_SLOTS:
         window->OpenDocument(QDir(m_docs).filePath(QStringLiteral("folder.md")), true);
         window->OpenDocument(file(QStringLiteral("binary.md"), QByteArray("\x7f" "ELF\0\0\0", 7).repeated(30000)), true);
         window->OpenDocument(file(QStringLiteral("large.md"), QByteArray(20 * 1024 * 1024, 'x')), true);
+        const QString pipe = QDir(m_docs).filePath(QStringLiteral("pipe.md"));
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        window->OpenDocument(pipe, true);
         window->OpenDocument(empty, true);
         window->OpenDocument(latin, true);
         QStringList said;
@@ -200,6 +195,7 @@ private Q_SLOTS:
         QCOMPARE(said, (QStringList{"The file \"missing.md\" does not exist.", "\"folder.md\" is a folder, not a Markdown file.",
                                     "The file \"binary.md\" is not a text file.",
                                     "The file \"large.md\" is too large to open (20.0 MB).",
+                                    "\"pipe.md\" is not a file and was not opened.",
                                     "The file \"latin.md\" is not valid UTF-8 text."}));
         QCOMPARE(labels(window), (QStringList{"Home", "empty.md", "latin.md"}));
         QCOMPARE(m_recents, (QStringList{empty, latin}));
@@ -382,16 +378,16 @@ private Q_SLOTS:
         MarkdownFile *document = window->currentViewer();
         QVERIFY(ready(window, document));
 
-        rewrite(path, "# Two\n", 10); // same length
+        TestEnvironment::rewriteFile(path, "# Two\n", 10); // same length
         window->timerFileCheck_Action();
         QCOMPARE(document->SourceCode(), QStringLiteral("# Two\n"));
-        rewrite(path, "# Three\n", 20);
+        TestEnvironment::rewriteFile(path, "# Three\n", 20);
         window->timerFileCheck_Action();
         QCOMPARE(document->SourceCode(), QStringLiteral("# Three\n"));
         QVERIFY(m_messages.isEmpty());
 
         QVERIFY(edited(document, QStringLiteral("session.insert({row: 1, column: 0}, 'mine\\n')")));
-        rewrite(path, "# Four\n", 30);
+        TestEnvironment::rewriteFile(path, "# Four\n", 30);
         m_answers << Dialogs::Button::Cancel; // No
         window->timerFileCheck_Action();
         window->timerFileCheck_Action();
@@ -399,11 +395,99 @@ private Q_SLOTS:
         QCOMPARE(m_messages.first().title, QStringLiteral("File Changed"));
         QVERIFY(document->SourceCode().contains(QStringLiteral("mine")));
 
-        rewrite(path, "# Five\n", 40);
+        TestEnvironment::rewriteFile(path, "# Five\n", 40);
         window->timerFileCheck_Action(); // Yes
         QCOMPARE(m_messages.size(), 2);
         QCOMPARE(document->SourceCode(), QStringLiteral("# Five\n"));
         QVERIFY(!document->IsChanged());
+    }
+
+    // A file deleted while open is told once, by name; the document then
+    // counts as changed, so closing it asks, and Yes writes it again.
+    void fileGoneWhileOpen()
+    {
+        windowMain *window = newWindow();
+        window->timerFileCheck()->stop();
+        const QString path = file(QStringLiteral("vanishing.md"), "# Still here\n");
+        window->OpenDocument(path, true);
+        MarkdownFile *document = window->currentViewer();
+        QVERIFY(ready(window, document));
+        QVERIFY(!document->IsChanged());
+
+        QVERIFY(QFile::remove(path));
+        window->timerFileCheck_Action();
+        window->timerFileCheck_Action();
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages.first().title, QStringLiteral("File Deleted"));
+        QCOMPARE(m_messages.first().message, QStringLiteral("The file \"vanishing.md\" was deleted or moved away."));
+        QVERIFY(document->IsChanged());
+        QCOMPARE(document->SourceCode(), QStringLiteral("# Still here\n"));
+
+        m_answers << Dialogs::Button::Action;
+        window->closeFile(1);
+        QCOMPARE(m_messages.size(), 2);
+        QCOMPARE(m_messages.last().title, QStringLiteral("Save Changes"));
+        QCOMPARE(m_messages.last().message, QStringLiteral("The file vanishing.md is gone from its folder."));
+        QCOMPARE(text(path), QStringLiteral("# Still here\n"));
+        QCOMPARE(labels(window), QStringList{"Home"});
+    }
+
+    // What takes the file's place and cannot be read (a named pipe, a file
+    // grown past the limit) is told once and never opened or read whole; the
+    // document keeps its text.
+    void watchRefusesWhatCannotBeRead()
+    {
+        windowMain *window = newWindow();
+        window->timerFileCheck()->stop();
+        const QString path = file(QStringLiteral("swapped.md"), "# Text\n");
+        window->OpenDocument(path, true);
+        MarkdownFile *document = window->currentViewer();
+        QVERIFY(ready(window, document));
+
+        QVERIFY(QFile::remove(path));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        window->timerFileCheck_Action();
+        window->timerFileCheck_Action();
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages.last().message, QStringLiteral("The file \"swapped.md\" was not read again."));
+        QVERIFY(m_messages.last().explanation.contains(QStringLiteral("named pipe")));
+
+        QVERIFY(QFile::remove(path));
+        {
+            QFile grown(path);
+            QVERIFY(grown.open(QIODevice::WriteOnly));
+            QVERIFY(grown.resize(50 * 1024 * 1024));
+        }
+        window->timerFileCheck_Action();
+        window->timerFileCheck_Action();
+        QCOMPARE(m_messages.size(), 2);
+        QVERIFY(m_messages.last().explanation.contains(QStringLiteral("50.0 MB")));
+        QCOMPARE(document->SourceCode(), QStringLiteral("# Text\n"));
+    }
+
+    // The row and the title follow a document's first save and Save As.
+    void savedDocumentsAreRenamed()
+    {
+        windowMain *window = newWindow();
+        window->timerFileCheck()->stop();
+        window->NewDocument();
+        MarkdownFile *document = window->currentViewer();
+        QVERIFY(TestEnvironment::waitFor([document]() { return document->editor()->isReady(); }, 60000));
+        QVERIFY(edited(document, QStringLiteral("setValue('# New', -1)")));
+        const QString first = QDir(m_docs).filePath(QStringLiteral("first.md"));
+        QDir().mkpath(m_docs);
+        m_saveAnswers << QDir(m_docs).filePath(QStringLiteral("first"));
+        QVERIFY(document->SaveChanges(false));
+        QCOMPARE(labels(window), (QStringList{"Home", "first.md"}));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Marvolin - [%1]").arg(first));
+
+        const QString second = QDir(m_docs).filePath(QStringLiteral("guide/index.md"));
+        QDir().mkpath(QFileInfo(second).path());
+        m_saveAnswers << second;
+        QVERIFY(document->SaveChanges(true));
+        QCOMPARE(labels(window), (QStringList{"Home", "guide \u203A index.md"}));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Marvolin - [%1]").arg(second));
+        QVERIFY(m_messages.isEmpty());
     }
 
     // The question is modal: a tick that falls due while it is open starts
@@ -417,7 +501,7 @@ private Q_SLOTS:
         MarkdownFile *document = window->currentViewer();
         QVERIFY(ready(window, document));
         QVERIFY(edited(document, QStringLiteral("session.insert({row: 1, column: 0}, 'mine\\n')")));
-        rewrite(path, "# Changed outside\n", 10);
+        TestEnvironment::rewriteFile(path, "# Changed outside\n", 10);
         int questions = 0;
         Dialogs::Responder responder;
         responder.message = [&](const Dialogs::Message &message) {
