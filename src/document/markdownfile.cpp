@@ -75,31 +75,19 @@ QString formatterScript()
 
 } // namespace
 
-// ---- Services ------------------------------------------------------------------
-
-MarkdownFile::Services &MarkdownFile::servicesStore()
-{
-    static Services stored;
-    return stored;
-}
-
-void MarkdownFile::setServices(const Services &services)
-{
-    servicesStore() = services;
-}
-
-const MarkdownFile::Services &MarkdownFile::services()
-{
-    return servicesStore();
-}
-
 // ---- Construction ----------------------------------------------------------------
 
 MarkdownFile::MarkdownFile(const QString &path, bool editable, QWidget *parent)
+    : MarkdownFile(path, editable, parent, Options())
+{
+}
+
+MarkdownFile::MarkdownFile(const QString &path, bool editable, QWidget *parent, const Options &options)
     : lsContainer(parent)
     , m_document(new MarkdownDocument(path, this))
     , m_isEditable(editable)
-    , misDiffVisible(services().showDiffs)
+    , misDiffVisible(options.showDiffs)
+    , m_hostMakesAgentWindows(options.agentWindows)
 {
     bindGit();
     resize(300, 300);
@@ -154,7 +142,7 @@ void MarkdownFile::buildControls()
     m_viewSegment->setToolTip(QStringLiteral("View Selector"));
     m_viewSegment->setFocusPolicy(Qt::TabFocus);
     m_buttonAI = button("buttonAI", QStringLiteral("Chat with AI Agent"), 245, icon(int(Icons::Solid), QStringLiteral("robot")));
-    m_buttonAI->setEnabled(bool(services().newAgentWindow));
+    m_buttonAI->setEnabled(m_hostMakesAgentWindows);
 
     connect(m_buttonPrint, &ColoredButton::Pressed, this, &MarkdownFile::buttonPrint_Pressed);
     connect(m_buttonPrettify, &ColoredButton::Pressed, this, &MarkdownFile::Prettify);
@@ -661,8 +649,6 @@ bool MarkdownFile::SaveChanges(bool saveAs)
         if (ownFile)
             refreshGitStatus();
     }
-    if (services().addRecentFile)
-        services().addRecentFile(path());
     changedStateAssigned();
     Q_EMIT Changed();
     Q_EMIT Saved();
@@ -1001,9 +987,11 @@ void MarkdownFile::buttonGit_Pressed()
 
 void MarkdownFile::buttonAI_Pressed()
 {
-    if (!services().newAgentWindow)
-        return;
-    QWidget *window = services().newAgentWindow(this);
+    Q_EMIT AgentWindowRequested(this);
+}
+
+void MarkdownFile::showAgentWindow(QWidget *window)
+{
     if (!window)
         return;
     m_agentWindows.removeAll(nullptr);

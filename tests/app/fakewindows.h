@@ -16,7 +16,8 @@
 class FakeMainWindow : public QMainWindow, public MainWindowInterface
 {
 public:
-    FakeMainWindow()
+    explicit FakeMainWindow(App *app)
+        : m_app(app)
     {
         setAttribute(Qt::WA_DeleteOnClose);
         MainMenuBar::instance()->installOn(menuBar());
@@ -24,6 +25,7 @@ public:
 
     QList<QPair<QString, bool>> opened;
     int homeReloads = 0;
+    int pinReloads = 0;
     int newDocuments = 0;
     DocumentInterface *document = nullptr;
     // As if the user cancelled a save question when the window closes.
@@ -35,9 +37,10 @@ public:
     void OpenDocument(const BookmarkedFolderItem &file, bool show) override
     {
         opened << qMakePair(file.nativePath(), show);
-        App::instance()->recents()->UpdateRecents(file);
+        m_app->recents()->UpdateRecents(file);
     }
     void ReloadHome() override { ++homeReloads; }
+    void ReloadPins() override { ++pinReloads; }
 
 protected:
     void closeEvent(QCloseEvent *event) override
@@ -46,7 +49,10 @@ protected:
             event->ignore();
             return;
         }
-        App::instance()->mainWindowClosing(this);
+        m_app->mainWindowClosing(this);
         QMainWindow::closeEvent(event);
     }
+
+private:
+    App *m_app;
 };

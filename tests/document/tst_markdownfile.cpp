@@ -149,7 +149,6 @@ private Q_SLOTS:
         m_dialogs = DialogLog();
         m_dialogs.install();
         SettingsProvider::instance()->setValue(QStringLiteral("defaultView"), QStringLiteral("0"));
-        MarkdownFile::setServices({});
     }
 
     void cleanup() { Dialogs::clearResponder(); }
@@ -301,14 +300,9 @@ private Q_SLOTS:
     }
 
     // Save As moves the document, its preview and its git button to the new
-    // file, and the new file goes to the recent files.
+    // file.
     void saveAsAndUntitled()
     {
-        QStringList recents;
-        MarkdownFile::Services services;
-        services.addRecentFile = [&recents](const QString &path) { recents << path; };
-        MarkdownFile::setServices(services);
-
         Document doc{QString()};
         QVERIFY(doc.ready());
         QVERIFY(!doc.file->IsChanged());
@@ -332,7 +326,6 @@ private Q_SLOTS:
         QCOMPARE(doc.file->path(), target);
         QCOMPARE(doc.file->viewer()->path(), target);
         QCOMPARE(doc.file->git()->path(), target);
-        QCOMPARE(recents, QStringList{target});
 
         // Save As starts where the file is, under its name.
         const QString copy = QDir(m_folder.path()).filePath(QStringLiteral("copy.markdown"));
@@ -781,19 +774,18 @@ private Q_SLOTS:
         QVERIFY(doc.file->IsChanged());
     }
 
-    // Every agent window the document opened closes with it.
+    // The agent button asks for an agent window where the host makes them;
+    // every agent window the document was handed closes with it.
     void agentWindowsCloseWithTheDocument()
     {
         QList<QPointer<QWidget>> windows;
-        MarkdownFile::Services services;
-        services.newAgentWindow = [&windows](MarkdownFile *) {
+        auto doc = std::make_unique<MarkdownFile>(QString(), true, nullptr, MarkdownFile::Options{.agentWindows = true});
+        connect(doc.get(), &MarkdownFile::AgentWindowRequested, this, [&windows](MarkdownFile *document) {
             auto *window = new QWidget();
             window->setAttribute(Qt::WA_DeleteOnClose);
             windows << window;
-            return window;
-        };
-        MarkdownFile::setServices(services);
-        auto doc = std::make_unique<MarkdownFile>(QString(), true);
+            document->showAgentWindow(window);
+        });
         QVERIFY(doc->buttonAI()->isEnabled());
         doc->buttonAI()->Press();
         doc->buttonAI()->Press();
@@ -802,7 +794,6 @@ private Q_SLOTS:
         doc.reset();
         QVERIFY(TestEnvironment::waitFor([&]() { return !windows.at(0) && !windows.at(1); }));
 
-        MarkdownFile::setServices({});
         MarkdownFile without(QString(), true);
         QVERIFY(!without.buttonAI()->isEnabled());
     }
