@@ -410,7 +410,12 @@ private Q_SLOTS:
         QVERIFY(m_dialogs.messages.last().explanation.contains(QStringLiteral("named pipe")));
         QCOMPARE(doc.file->SourceCode(), QStringLiteral("# Before\n"));
         QCOMPARE(doc.file->editor()->Text(), QStringLiteral("# Before\n"));
-        QVERIFY(!doc.file->IsChanged());
+        // The text is nowhere else now: closing asks to save it.
+        QVERIFY(doc.file->IsChanged());
+        m_dialogs.answer = Dialogs::Button::Cancel;
+        QVERIFY(!doc.file->AskToSave());
+        QCOMPARE(m_dialogs.messages.last().message,
+                 QStringLiteral("The file replaced.md was replaced by something that is not a file."));
     }
 
     // The save question answers true only when the caller may close: after a
