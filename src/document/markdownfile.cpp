@@ -456,9 +456,13 @@ void MarkdownFile::setIsDiffVisible(bool visible)
 
 void MarkdownFile::buttonSearch_Pressed()
 {
-    // Hiding the bar keeps its text and the preview's marks.
-    m_searchContainer->setVisible(m_searchContainer->isHidden());
-    initView(-1);
+    // Shown, the bar takes the keys as after Ctrl+F, so that what the user
+    // types next searches rather than edits; hiding it keeps its text and
+    // the preview's marks.
+    if (m_searchContainer->isHidden())
+        showFind();
+    else
+        hideFind();
 }
 
 void MarkdownFile::showFind()

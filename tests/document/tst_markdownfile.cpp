@@ -564,6 +564,12 @@ private Q_SLOTS:
         QVERIFY(!doc.file->buttonSearch()->State());
         QCOMPARE(doc.file->canvasBackdropTop()->geometry(), QRect(0, 30, 1000, 670));
         QCOMPARE(marked(), QStringLiteral("Beta,beta"));
+
+        // The button shows the bar with the keys in its field, so typing
+        // searches and leaves the document alone.
+        doc.file->buttonSearch()->Press();
+        QVERIFY(doc.file->searchContainer()->isVisible());
+        QVERIFY(doc.file->searchContainer()->isAncestorOf(QApplication::focusWidget()));
     }
 
     // Escape closes the find bar wherever the focus is in the document, and
