@@ -11,6 +11,7 @@
 #include "git/windowcommitmessage.h"
 #include "platform/dialogs.h"
 #include "platform/extensions.h"
+#include "platform/filereading.h"
 #include "platform/filetypegroup1.h"
 #include "platform/filewriting.h"
 #include "platform/menuhandlers.h"
@@ -443,9 +444,13 @@ void MarkdownFile::setIsDiffVisible(bool visible)
 
 void MarkdownFile::buttonSearch_Pressed()
 {
-    // Hiding the bar keeps its text and the preview's marks.
-    m_searchContainer->setVisible(m_searchContainer->isHidden());
-    initView(-1);
+    // Shown, the bar takes the keys as after Ctrl+F, so that what the user
+    // types next searches rather than edits; hiding it keeps its text and
+    // the preview's marks.
+    if (m_searchContainer->isHidden())
+        showFind();
+    else
+        hideFind();
 }
 
 void MarkdownFile::showFind()
@@ -739,7 +744,9 @@ bool MarkdownFile::AskToSave()
     if (path().isEmpty()) {
         question.message = QStringLiteral("You have unsaved changes.");
     } else if (m_document->isGone() && !m_document->hasEdits()) {
-        question.message = QStringLiteral("The file %1 is gone from its folder.").arg(name);
+        question.message = FileReading::look(path()).exists()
+                               ? QStringLiteral("The file %1 was replaced by something that is not a file.").arg(name)
+                               : QStringLiteral("The file %1 is gone from its folder.").arg(name);
     } else {
         question.message = QStringLiteral("You have made changes to the file %1.").arg(name);
     }

@@ -403,7 +403,12 @@ private Q_SLOTS:
         QVERIFY(m_dialogs.messages.last().explanation.contains(QStringLiteral("named pipe")));
         QCOMPARE(doc.file->SourceCode(), QStringLiteral("# Before\n"));
         QCOMPARE(doc.file->editor()->Text(), QStringLiteral("# Before\n"));
-        QVERIFY(!doc.file->IsChanged());
+        // The text is nowhere else now: closing asks to save it.
+        QVERIFY(doc.file->IsChanged());
+        m_dialogs.answer = Dialogs::Button::Cancel;
+        QVERIFY(!doc.file->AskToSave());
+        QCOMPARE(m_dialogs.messages.last().message,
+                 QStringLiteral("The file replaced.md was replaced by something that is not a file."));
     }
 
     // The save question answers true only when the caller may close: after a
@@ -552,6 +557,12 @@ private Q_SLOTS:
         QVERIFY(!doc.file->buttonSearch()->State());
         QCOMPARE(doc.file->canvasBackdropTop()->geometry(), QRect(0, 30, 1000, 670));
         QCOMPARE(marked(), QStringLiteral("Beta,beta"));
+
+        // The button shows the bar with the keys in its field, so typing
+        // searches and leaves the document alone.
+        doc.file->buttonSearch()->Press();
+        QVERIFY(doc.file->searchContainer()->isVisible());
+        QVERIFY(doc.file->searchContainer()->isAncestorOf(QApplication::focusWidget()));
     }
 
     // Escape closes the find bar wherever the focus is in the document, and
