@@ -2,6 +2,7 @@
 
 #include "platform/deferredcall.h"
 #include "platform/dialogs.h"
+#include "platform/lineendings.h"
 #include "platform/pagescheme.h"
 #include "platform/pdfsaving.h"
 #include "platform/specialfolders.h"
@@ -65,7 +66,7 @@ QString MarkdownViewer::documentFolder() const
 
 void MarkdownViewer::LoadContent(const QString &markdown)
 {
-    const QString text = PreviewPage::withLineFeeds(markdown);
+    const QString text = LineEndings::withLineFeeds(markdown);
     if (m_isLoaded) {
         updateContent(text);
         return;
