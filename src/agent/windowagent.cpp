@@ -6,7 +6,6 @@
 #include "agent/chatviewer.h"
 #include "agent/documentagent.h"
 #include "document/openablefile.h"
-#include "platform/menuhandlers.h"
 #include "platform/settingsprovider.h"
 #include "ui/foundation/coloredbutton.h"
 #include "ui/foundation/korvanticolors.h"
@@ -19,7 +18,6 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QWebEnginePage>
 #include <QtConcurrent>
 
 namespace {
@@ -94,18 +92,7 @@ void windowAgent::createControls()
     connect(m_history, &ChatViewer::Opening, this, &windowAgent::history_Opening);
     // The Edit menu acts on the chat page while it has the focus. The page
     // is read-only: Delete has nothing to remove there.
-    const QList<QPair<const char *, QWebEnginePage::WebAction>> editActions{
-        {"EditCopy", QWebEnginePage::Copy},
-        {"EditCut", QWebEnginePage::Cut},
-        {"EditPaste", QWebEnginePage::Paste},
-        {"EditSelectAll", QWebEnginePage::SelectAll},
-    };
-    for (const auto &[name, action] : editActions) {
-        MenuHandlers::AddMenuHandler(m_history, QLatin1String(name), [history = m_history, action = action]() {
-            history->page()->triggerAction(action);
-            return true;
-        });
-    }
+    m_history->handleEditMenu();
 
     m_prompt = new QPlainTextEdit(this);
     m_prompt->setObjectName(QStringLiteral("prompt"));

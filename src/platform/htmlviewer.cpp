@@ -2,6 +2,7 @@
 
 #include "platform/deferredcall.h"
 #include "platform/filewriting.h"
+#include "platform/menuhandlers.h"
 #include "platform/pagescheme.h"
 #include "platform/pagesetup.h"
 #include "platform/printerjob.h"
@@ -261,6 +262,22 @@ void HtmlViewer::moveToPageAddress()
 {
     executeJavaScript(QStringLiteral("history.replaceState(history.state, '', %1);")
                           .arg(scriptString(m_site->pageUrl().toString(QUrl::FullyEncoded))));
+}
+
+void HtmlViewer::handleEditMenu()
+{
+    const QList<QPair<const char *, QWebEnginePage::WebAction>> editActions{
+        {"EditCut", QWebEnginePage::Cut},
+        {"EditCopy", QWebEnginePage::Copy},
+        {"EditPaste", QWebEnginePage::Paste},
+        {"EditSelectAll", QWebEnginePage::SelectAll},
+    };
+    for (const auto &[name, action] : editActions) {
+        MenuHandlers::AddMenuHandler(this, QLatin1String(name), [this, action = action]() {
+            triggerPageAction(action);
+            return true;
+        });
+    }
 }
 
 QUrl HtmlViewer::loadedPage() const

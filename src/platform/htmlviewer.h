@@ -103,6 +103,11 @@ public:
     // The address of the page the view was last asked to show, if any.
     QUrl loadedPage() const;
 
+    // The Edit menu's Cut, Copy, Paste and Select All act on the page's
+    // selection while the view (or the page inside it) has the focus, as
+    // their keys do.
+    void handleEditMenu();
+
     // A script literal holding exactly `text` (JSON string syntax). Whatever the
     // text holds, it reaches the page as data with its own line endings.
     static QString scriptString(const QString &text);
