@@ -231,8 +231,10 @@ HtmlViewer::HtmlViewer(QWidget *parent)
             }
             // A page whose document folder changed while it loaded moves to
             // the address of the new folder.
-            if (m_site && !m_site->isPage(url()) && m_site->isPage(url(), true))
+            if (m_site && !m_site->isPage(url()) && isShownPage(url()))
                 moveToPageAddress();
+            if (isShownPage(url()))
+                m_shownPageComplete = true;
             documentComplete(url());
             Q_EMIT documentCompleted(url());
         });
@@ -247,6 +249,7 @@ void HtmlViewer::showPage(const Page &page)
     // still asks for fails.
     delete std::exchange(m_site, new PageSite(page.html, page.policy, page.documentFolder, this));
     m_loadedPage = QUrl();
+    m_shownPageComplete = false;
     load(m_site->pageUrl());
 }
 
@@ -278,6 +281,16 @@ void HtmlViewer::handleEditMenu()
             return true;
         });
     }
+}
+
+bool HtmlViewer::isShownPage(const QUrl &url) const
+{
+    return m_site && m_site->isPage(url, true);
+}
+
+bool HtmlViewer::isShownPageLoading(const QUrl &url, bool isMainFrame, bool userInitiated) const
+{
+    return isMainFrame && !userInitiated && !m_shownPageComplete && isShownPage(url);
 }
 
 QUrl HtmlViewer::loadedPage() const
@@ -418,7 +431,7 @@ void HtmlViewer::printError(const QString &) {}
 bool HtmlViewer::acceptsRequestsFrom(const QUrl &pageUrl) const
 {
     if (m_site)
-        return m_site->isPage(pageUrl, true);
+        return isShownPage(pageUrl);
     return !m_loadedPage.isEmpty() && withoutFragment(pageUrl) == withoutFragment(m_loadedPage);
 }
 

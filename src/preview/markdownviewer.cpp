@@ -75,7 +75,6 @@ void MarkdownViewer::LoadContent(const QString &markdown)
     page.html = PreviewPage::buildDocument(text, SpecialFolders::resources());
     page.policy = PreviewPage::policy();
     page.documentFolder = documentFolder();
-    m_pageComplete = false;
     showPage(page);
     m_shownText = text;
 }
@@ -159,7 +158,7 @@ bool MarkdownViewer::cancelLoad(const QUrl &url, bool isMainFrame, bool userInit
         return true;
     // Only the control's own page ever loads here, once, when the control
     // shows it.
-    if (!userInitiated && !m_pageComplete && site() && site()->isPage(url, true))
+    if (isShownPageLoading(url, isMainFrame, userInitiated))
         return false;
     // A link the page's own handling missed still goes where links go; a
     // navigation nobody asked for is just stopped.
@@ -168,12 +167,6 @@ bool MarkdownViewer::cancelLoad(const QUrl &url, bool isMainFrame, bool userInit
         deferCall(this, 0, [this, address]() { handleURL(address, false); });
     }
     return true;
-}
-
-void MarkdownViewer::documentComplete(const QUrl &url)
-{
-    if (site() && site()->isPage(url, true))
-        m_pageComplete = true;
 }
 
 HtmlViewer *MarkdownViewer::newWindow(const QUrl &url)

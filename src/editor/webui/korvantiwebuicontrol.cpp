@@ -340,7 +340,7 @@ void KorvantiWebUIControl::focusLost()
 void KorvantiWebUIControl::documentComplete(const QUrl &url)
 {
     Resized();
-    if (site() && site()->isPage(url, true))
+    if (isShownPage(url))
         runReadyScript();
 }
 
@@ -349,7 +349,7 @@ bool KorvantiWebUIControl::cancelLoad(const QUrl &url, bool, bool)
     DebugMessage(MessageLevels::Log, QStringLiteral("CancelLoad on '") + url.toString() + QLatin1Char('\''));
     // Until the handshake the view is loading its own page; after it, the page
     // never turns into another one.
-    if (site() && site()->isPage(url, true) && !misReady)
+    if (isShownPage(url) && !misReady)
         return false;
     followLink(url);
     return true;
