@@ -1,5 +1,7 @@
 #include "agent/chatprotocol.h"
 
+#include "platform/lineendings.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -37,15 +39,6 @@ QByteArray message(const QString &role, const QString &content)
     return "{\"role\":" + jsonString(role) + ",\"content\":" + jsonString(content) + '}';
 }
 
-QString withNativeLineEnds(QString text)
-{
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    if (EOL() != QLatin1String("\n"))
-        text.replace(QLatin1Char('\n'), EOL());
-    return text;
-}
-
 QString compactJson(const QJsonValue &value)
 {
     const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
@@ -63,7 +56,7 @@ Reply answer(const QJsonValue &choices)
         QLatin1String("content"));
     if (!content.isString())
         return error(noAnswer);
-    QString text = withNativeLineEnds(content.toString());
+    QString text = LineEndings::replaced(content.toString(), EOL());
     if (text.startsWith(EOL() + EOL()))
         text.remove(0, EOL().size() * 2);
     if (text.startsWith(QLatin1String(updateMarker) + EOL(), Qt::CaseInsensitive))

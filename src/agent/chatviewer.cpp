@@ -80,16 +80,10 @@ void ChatViewer::sendNext()
     });
 }
 
-bool ChatViewer::isOwnPage(const QUrl &url) const
-{
-    return site() && site()->isPage(url, true);
-}
-
 void ChatViewer::documentComplete(const QUrl &url)
 {
-    if (!isOwnPage(url))
+    if (!isShownPage(url))
         return;
-    m_pageComplete = true;
     Q_EMIT Opening();
 }
 
@@ -99,7 +93,7 @@ bool ChatViewer::cancelLoad(const QUrl &url, bool isMainFrame, bool userInitiate
     // links (clicked, middle-clicked or followed from the keyboard) reach
     // openLink() through the page's own handling, and every navigation just
     // stops.
-    return !(isMainFrame && !m_pageComplete && !userInitiated && isOwnPage(url));
+    return !isShownPageLoading(url, isMainFrame, userInitiated);
 }
 
 HtmlViewer *ChatViewer::newWindow(const QUrl &url)

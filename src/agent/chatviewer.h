@@ -55,7 +55,6 @@ protected:
 private:
     // The one place where the page is made and loaded.
     void loadChatPage();
-    bool isOwnPage(const QUrl &url) const;
     void openLink(const QUrl &url);
     // Queues the scripts of one request for the page, behind those before it.
     void send(const QFuture<QStringList> &scripts);
@@ -63,7 +62,6 @@ private:
     // more are ready.
     void sendNext();
 
-    bool m_pageComplete = false;
     // The requests not yet run, oldest first; the scripts of the one being run.
     QQueue<QFuture<QStringList>> m_requests;
     QStringList m_running;

@@ -6,10 +6,10 @@
 #include "agent/chatviewer.h"
 #include "agent/documentagent.h"
 #include "document/openablefile.h"
-#include "platform/menuhandlers.h"
 #include "platform/settingsprovider.h"
 #include "ui/foundation/coloredbutton.h"
 #include "ui/foundation/korvanticolors.h"
+#include "ui/foundation/titlestrip.h"
 
 #include <QCloseEvent>
 #include <QFutureWatcher>
@@ -18,7 +18,6 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QWebEnginePage>
 #include <QtConcurrent>
 
 namespace {
@@ -84,42 +83,16 @@ void windowAgent::createControls()
             });
     connect(m_agent, &DocumentAgent::InitComplete, this, &windowAgent::agent_InitComplete);
 
-    m_rectTitlebar = new QWidget(this);
-    m_rectTitlebar->setObjectName(QStringLiteral("rectTitlebar"));
-    QPalette stripPalette = m_rectTitlebar->palette();
-    stripPalette.setColor(QPalette::Window,
-                          KorvantiColors::Saturate(KorvantiColors::fromValue(KorvantiColors::DarkBlue), 10));
-    m_rectTitlebar->setPalette(stripPalette);
-    m_rectTitlebar->setAutoFillBackground(true);
-
-    m_labelTitle = new QLabel(QStringLiteral("AI Agent"), m_rectTitlebar);
-    m_labelTitle->setObjectName(QStringLiteral("labelTitle"));
-    m_labelTitle->setAlignment(Qt::AlignCenter);
-    m_labelTitle->setTextFormat(Qt::PlainText);
-    QFont titleFont = m_labelTitle->font();
-    titleFont.setBold(true);
-    m_labelTitle->setFont(titleFont);
-    QPalette titlePalette = m_labelTitle->palette();
-    titlePalette.setColor(QPalette::WindowText, KorvantiColors::fromValue(KorvantiColors::NearWhite));
-    m_labelTitle->setPalette(titlePalette);
+    const TitleStrip strip = TitleStrip::make(this, QStringLiteral("AI Agent"));
+    m_rectTitlebar = strip.rectTitlebar;
+    m_labelTitle = strip.labelTitle;
 
     m_history = new ChatViewer(this);
     m_history->setObjectName(QStringLiteral("history"));
     connect(m_history, &ChatViewer::Opening, this, &windowAgent::history_Opening);
     // The Edit menu acts on the chat page while it has the focus. The page
     // is read-only: Delete has nothing to remove there.
-    const QList<QPair<const char *, QWebEnginePage::WebAction>> editActions{
-        {"EditCopy", QWebEnginePage::Copy},
-        {"EditCut", QWebEnginePage::Cut},
-        {"EditPaste", QWebEnginePage::Paste},
-        {"EditSelectAll", QWebEnginePage::SelectAll},
-    };
-    for (const auto &[name, action] : editActions) {
-        MenuHandlers::AddMenuHandler(m_history, QLatin1String(name), [history = m_history, action = action]() {
-            history->page()->triggerAction(action);
-            return true;
-        });
-    }
+    m_history->handleEditMenu();
 
     m_prompt = new QPlainTextEdit(this);
     m_prompt->setObjectName(QStringLiteral("prompt"));
@@ -140,8 +113,8 @@ void windowAgent::layoutControls()
 {
     const int w = width();
     const int h = height();
-    m_rectTitlebar->setGeometry(0, 0, w, titleHeight);
-    m_labelTitle->setGeometry(55, 7, std::max(0, w - 109), 20);
+    // The title keeps clear of the strip's ends as in the window's first size.
+    TitleStrip{m_rectTitlebar, m_labelTitle}.place(0, w, 55, 54);
     m_history->setGeometry(0, titleHeight, w, std::max(0, h - titleHeight - bottomRowHeight - 1));
     m_prompt->setGeometry(0, h - bottomRowHeight, std::max(0, w - sendWidth - 1), bottomRowHeight);
     m_cButtonSend->setGeometry(w - sendWidth, h - bottomRowHeight, sendWidth, bottomRowHeight);

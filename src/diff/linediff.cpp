@@ -1,5 +1,7 @@
 #include "diff/linediff.h"
 
+#include "platform/lineendings.h"
+
 #include <QHash>
 
 #include <algorithm>
@@ -12,16 +14,6 @@ using Type = DiffRange::ChangeTypes;
 bool stopped(const std::atomic<bool> *stop)
 {
     return stop && stop->load(std::memory_order_relaxed);
-}
-
-QString normalisedLineEndings(const QString &text)
-{
-    if (!text.contains(QLatin1Char('\r')))
-        return text;
-    QString result = text;
-    result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    result.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return result;
 }
 
 DiffRange row(Type type, qint64 lineStart, qint64 destinationLineStart, const QString &content)
@@ -147,7 +139,7 @@ void pairMoves(QList<DiffRange> &rows)
 
 QStringList LineDiff::splitLines(const QString &text)
 {
-    return normalisedLineEndings(text).split(QLatin1Char('\n'));
+    return LineEndings::withLineFeeds(text).split(QLatin1Char('\n'));
 }
 
 QString LineDiff::foldText(qint64 hiddenLines, bool open)
@@ -193,8 +185,8 @@ std::optional<QList<DiffRange>> LineDiff::compare(const QString &baseText, const
         return rows;
     }
 
-    const QString base = normalisedLineEndings(baseText);
-    const QString other = normalisedLineEndings(compareText);
+    const QString base = LineEndings::withLineFeeds(baseText);
+    const QString other = LineEndings::withLineFeeds(compareText);
     if (base == other) {
         const QStringList lines = base.split(QLatin1Char('\n'));
         rows.reserve(lines.size());

@@ -1,6 +1,6 @@
 #include "document/documenttext.h"
 
-#include <QRegularExpression>
+#include "platform/lineendings.h"
 
 namespace {
 
@@ -26,14 +26,15 @@ QByteArray encode(const QString &text, bool byteOrderMark)
 QString editorForm(const QString &text)
 {
     // Line feeds alone are the common case, and already the editor's form.
-    if (!text.contains(QLatin1Char('\r')))
+    // Otherwise the first ending in the text is the one it keeps throughout.
+    const qsizetype returnAt = text.indexOf(QLatin1Char('\r'));
+    if (returnAt < 0)
         return text;
-    static const QRegularExpression endings(QStringLiteral("\\r\\n|\\r|\\n"));
-    const QRegularExpressionMatch first = endings.match(text);
-    if (!first.hasMatch())
-        return text;
-    QString result = text;
-    return result.replace(endings, first.captured());
+    const qsizetype feedAt = text.indexOf(QLatin1Char('\n'));
+    if (feedAt >= 0 && feedAt < returnAt)
+        return LineEndings::withLineFeeds(text);
+    const bool returnFeed = feedAt == returnAt + 1;
+    return LineEndings::replaced(text, returnFeed ? QStringLiteral("\r\n") : QStringLiteral("\r"));
 }
 
 } // namespace DocumentText

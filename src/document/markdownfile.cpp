@@ -41,7 +41,6 @@
 #include <QPrinter>
 #include <QScopedValueRollback>
 #include <QShortcut>
-#include <QWebEnginePage>
 
 namespace {
 
@@ -208,18 +207,7 @@ void MarkdownFile::buildControls()
     m_viewer->setSiteName(QString());
     // The Edit menu acts on the preview's selection while it has the focus,
     // as its keys do.
-    const QList<QPair<const char *, QWebEnginePage::WebAction>> pageActions{
-        {"EditCut", QWebEnginePage::Cut},
-        {"EditCopy", QWebEnginePage::Copy},
-        {"EditPaste", QWebEnginePage::Paste},
-        {"EditSelectAll", QWebEnginePage::SelectAll},
-    };
-    for (const auto &[name, action] : pageActions) {
-        MenuHandlers::AddMenuHandler(m_viewer, QLatin1String(name), [viewer = m_viewer, action = action]() {
-            viewer->triggerPageAction(action);
-            return true;
-        });
-    }
+    m_viewer->handleEditMenu();
     MenuHandlers::AddMenuHandler(m_viewer, QStringLiteral("EditClear"), [viewer = m_viewer]() {
         viewer->executeJavaScript(QStringLiteral("document.execCommand('delete');"));
         return true;

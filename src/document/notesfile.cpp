@@ -4,7 +4,6 @@
 #include "platform/filewriting.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 
@@ -89,20 +88,6 @@ QList<MarkdownNote> notesOf(const QJsonArray &elements)
     return notes;
 }
 
-// Moves a damaged side file out of the way under a name no earlier one has
-// taken; returns that name, or "" when it could not be moved.
-QString setAside(const QString &sideFile)
-{
-    for (int attempt = 1; attempt < 1000; ++attempt) {
-        const QString name = sideFile + QStringLiteral(".damaged")
-                             + (attempt > 1 ? QStringLiteral("-%1").arg(attempt) : QString());
-        if (QFileInfo::exists(name))
-            continue;
-        return QFile::rename(sideFile, name) ? name : QString();
-    }
-    return {};
-}
-
 void removeFirst(QJsonArray &notes, const QString &id)
 {
     for (qsizetype i = 0; i < notes.size(); ++i) {
@@ -130,7 +115,7 @@ NotesFile::Outcome change(const QString &sideFile, Missing missing, const std::f
     if (loaded.damaged) {
         // What the file holds may still matter to its owner: it is kept under
         // a new name, never overwritten.
-        outcome.keptAs = setAside(sideFile);
+        outcome.keptAs = FileWriting::setAside(sideFile);
         if (outcome.keptAs.isEmpty()) {
             outcome.error = QStringLiteral("The file holds no list of notes and could not be set aside.");
             return outcome;

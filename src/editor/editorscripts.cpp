@@ -2,6 +2,7 @@
 
 #include "editor/webui/pagetext.h"
 #include "platform/htmlviewer.h"
+#include "platform/lineendings.h"
 
 #include <QMap>
 #include <QJsonDocument>
@@ -193,7 +194,7 @@ QStringList insertLines(const QStringList &lines)
     // document keeps one line per entry.
     QStringList pieces;
     for (const QString &line : lines)
-        for (const QString &piece : PageText::withLineEndings(line, QStringLiteral("\n")).split(QLatin1Char('\n')))
+        for (const QString &piece : LineEndings::replaced(line, QStringLiteral("\n")).split(QLatin1Char('\n')))
             pieces.append(literal(piece));
     return {
         QStringLiteral("var selRange = window.editor.getSelectionRange();"),

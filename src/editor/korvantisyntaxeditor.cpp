@@ -2,7 +2,7 @@
 
 #include "editor/sourceprinter.h"
 #include "editor/sourceprintpage.h"
-#include "editor/webui/pagetext.h"
+#include "platform/lineendings.h"
 #include "platform/menuhandlers.h"
 #include "platform/runtimeexception.h"
 #include "platform/specialfolders.h"
@@ -240,7 +240,7 @@ const QHash<QString, KorvantiSyntaxEditor::PageEvent> &KorvantiSyntaxEditor::pag
              editor.focusOnSearch = arguments.at(0).toBool();
          }}},
         {QStringLiteral("forcopy"), {1, [](KorvantiSyntaxEditor &, const QJsonArray &arguments) {
-             QGuiApplication::clipboard()->setText(PageText::withLineEndings(arguments.at(0).toString(), QStringLiteral("\n")));
+             QGuiApplication::clipboard()->setText(LineEndings::replaced(arguments.at(0).toString(), QStringLiteral("\n")));
          }}},
         {QStringLiteral("changefold"), {2, [](KorvantiSyntaxEditor &editor, const QJsonArray &arguments) {
              // A range that cannot be read is passed over silently.

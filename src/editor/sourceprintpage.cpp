@@ -3,6 +3,7 @@
 #include "editor/webui/korvantiwebuicontrol.h"
 #include "editor/webui/pagetext.h"
 #include "html/korvantihtmlexporter.h"
+#include "platform/lineendings.h"
 
 #include <QStringList>
 
@@ -44,7 +45,7 @@ QString SourcePrintPage::standAlone(const StandAloneOptions &options)
     QString width;
     if (options.wordWrap)
         width = options.landscape ? QStringLiteral("1123") : QStringLiteral("793");
-    const QString text = PageText::withLineEndings(options.text, QStringLiteral("\n"));
+    const QString text = LineEndings::replaced(options.text, QStringLiteral("\n"));
 
     QStringList lines;
     lines << QStringLiteral("<html><head><meta charset='utf-8'><title>") + escapeText(options.title)

@@ -6,7 +6,7 @@
 #include "ui/foundation/coloredbutton.h"
 #include "ui/foundation/coloredtextarea.h"
 #include "ui/foundation/coloredtextfield.h"
-#include "ui/foundation/korvanticolors.h"
+#include "ui/foundation/titlestrip.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -16,31 +16,12 @@ windowCommitMessage::windowCommitMessage(FileGit *git, QWidget *parent)
     : lsWindow(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_git(git)
 {
-    using namespace KorvantiColors;
-
     setWindowTitle(QStringLiteral("Commit Message"));
     setFixedSize(328, 244);
 
-    // The title strip: the window blue, a little more saturated, with the title
-    // in near-white.
-    m_rectTitlebar = new QWidget(this);
-    m_rectTitlebar->setObjectName(QStringLiteral("rectTitlebar"));
-    m_rectTitlebar->setGeometry(0, 0, 328, 34);
-    QPalette strip = m_rectTitlebar->palette();
-    strip.setColor(QPalette::Window, Saturate(fromValue(DarkBlue), 10));
-    m_rectTitlebar->setPalette(strip);
-    m_rectTitlebar->setAutoFillBackground(true);
-
-    m_labelTitle = new QLabel(QStringLiteral("Commit Message"), m_rectTitlebar);
-    m_labelTitle->setObjectName(QStringLiteral("labelTitle"));
-    m_labelTitle->setGeometry(20, 7, 288, 20);
-    m_labelTitle->setAlignment(Qt::AlignCenter);
-    QFont bold = m_labelTitle->font();
-    bold.setBold(true);
-    m_labelTitle->setFont(bold);
-    QPalette title = m_labelTitle->palette();
-    title.setColor(QPalette::WindowText, fromValue(NearWhite));
-    m_labelTitle->setPalette(title);
+    const TitleStrip strip = TitleStrip::make(this, QStringLiteral("Commit Message"), 328);
+    m_rectTitlebar = strip.rectTitlebar;
+    m_labelTitle = strip.labelTitle;
 
     m_subjectValue = new ColoredTextField(this);
     m_subjectValue->setObjectName(QStringLiteral("subjectValue"));

@@ -12,6 +12,7 @@
 #include "svg/korvantifontawesome.h"
 #include "ui/foundation/colorgroup.h"
 #include "ui/foundation/korvanticolors.h"
+#include "ui/foundation/titlestrip.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -50,11 +51,6 @@ QColor colour(quint32 value)
 QColor sidebarColour()
 {
     return KorvantiColors::Desaturate(colour(KorvantiColors::DarkBlue), 15);
-}
-
-QColor titleStripColour()
-{
-    return KorvantiColors::Saturate(colour(KorvantiColors::DarkBlue), 10);
 }
 
 bool isMarkdownName(const QString &path)
@@ -278,20 +274,9 @@ windowMain::windowMain(const Services &services, bool loadPins, QWidget *parent)
     m_timerFileCheck->setInterval(1000);
     connect(m_timerFileCheck, &QTimer::timeout, this, &windowMain::timerFileCheck_Action);
 
-    m_rectTitlebar = new QWidget(m_frame);
-    m_rectTitlebar->setObjectName(QStringLiteral("rectTitlebar"));
-    painted(m_rectTitlebar, titleStripColour());
-
-    m_labelTitle = new QLabel(QStringLiteral("Marvolin"), m_rectTitlebar);
-    m_labelTitle->setObjectName(QStringLiteral("labelTitle"));
-    m_labelTitle->setTextFormat(Qt::PlainText);
-    m_labelTitle->setAlignment(Qt::AlignCenter);
-    QFont bold = m_labelTitle->font();
-    bold.setBold(true);
-    m_labelTitle->setFont(bold);
-    QPalette labelPalette = m_labelTitle->palette();
-    labelPalette.setColor(QPalette::WindowText, colour(KorvantiColors::NearWhite));
-    m_labelTitle->setPalette(labelPalette);
+    const TitleStrip strip = TitleStrip::make(m_frame, QStringLiteral("Marvolin"));
+    m_rectTitlebar = strip.rectTitlebar;
+    m_labelTitle = strip.labelTitle;
 
     buildList();
     layoutFrame();
@@ -365,8 +350,7 @@ void windowMain::layoutFrame()
     const int width = m_frame->width();
     const int height = m_frame->height();
     m_rectSidebar->setGeometry(0, 0, sidebarWidth, titleHeight);
-    m_rectTitlebar->setGeometry(sidebarWidth, 0, width - sidebarWidth, titleHeight);
-    m_labelTitle->setGeometry(20, 7, m_rectTitlebar->width() - 40, 20);
+    TitleStrip{m_rectTitlebar, m_labelTitle}.place(sidebarWidth, width - sidebarWidth);
     m_listExplorer->setGeometry(0, titleHeight, sidebarWidth, height - titleHeight);
     for (MarkdownFile *document : documents())
         placeContainer(document);

@@ -2,6 +2,7 @@
 
 #include "platform/deferredcall.h"
 #include "platform/filewriting.h"
+#include "platform/menuhandlers.h"
 #include "platform/pagescheme.h"
 #include "platform/pagesetup.h"
 #include "platform/printerjob.h"
@@ -230,8 +231,10 @@ HtmlViewer::HtmlViewer(QWidget *parent)
             }
             // A page whose document folder changed while it loaded moves to
             // the address of the new folder.
-            if (m_site && !m_site->isPage(url()) && m_site->isPage(url(), true))
+            if (m_site && !m_site->isPage(url()) && isShownPage(url()))
                 moveToPageAddress();
+            if (isShownPage(url()))
+                m_shownPageComplete = true;
             documentComplete(url());
             Q_EMIT documentCompleted(url());
         });
@@ -246,6 +249,7 @@ void HtmlViewer::showPage(const Page &page)
     // still asks for fails.
     delete std::exchange(m_site, new PageSite(page.html, page.policy, page.documentFolder, this));
     m_loadedPage = QUrl();
+    m_shownPageComplete = false;
     load(m_site->pageUrl());
 }
 
@@ -261,6 +265,32 @@ void HtmlViewer::moveToPageAddress()
 {
     executeJavaScript(QStringLiteral("history.replaceState(history.state, '', %1);")
                           .arg(scriptString(m_site->pageUrl().toString(QUrl::FullyEncoded))));
+}
+
+void HtmlViewer::handleEditMenu()
+{
+    const QList<QPair<const char *, QWebEnginePage::WebAction>> editActions{
+        {"EditCut", QWebEnginePage::Cut},
+        {"EditCopy", QWebEnginePage::Copy},
+        {"EditPaste", QWebEnginePage::Paste},
+        {"EditSelectAll", QWebEnginePage::SelectAll},
+    };
+    for (const auto &[name, action] : editActions) {
+        MenuHandlers::AddMenuHandler(this, QLatin1String(name), [this, action = action]() {
+            triggerPageAction(action);
+            return true;
+        });
+    }
+}
+
+bool HtmlViewer::isShownPage(const QUrl &url) const
+{
+    return m_site && m_site->isPage(url, true);
+}
+
+bool HtmlViewer::isShownPageLoading(const QUrl &url, bool isMainFrame, bool userInitiated) const
+{
+    return isMainFrame && !userInitiated && !m_shownPageComplete && isShownPage(url);
 }
 
 QUrl HtmlViewer::loadedPage() const
@@ -401,7 +431,7 @@ void HtmlViewer::printError(const QString &) {}
 bool HtmlViewer::acceptsRequestsFrom(const QUrl &pageUrl) const
 {
     if (m_site)
-        return m_site->isPage(pageUrl, true);
+        return isShownPage(pageUrl);
     return !m_loadedPage.isEmpty() && withoutFragment(pageUrl) == withoutFragment(m_loadedPage);
 }
 

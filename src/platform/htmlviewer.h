@@ -70,6 +70,11 @@ public:
     // The site of the shown page; nullptr before the first showPage() and
     // after loadPage().
     const PageSite *site() const { return m_site; }
+    // Whether `url` addresses the page shown by showPage(), with any fragment
+    // and from any document folder it has had.
+    bool isShownPage(const QUrl &url) const;
+    // Whether the page shown by showPage() has finished loading.
+    bool isShownPageComplete() const { return m_site && m_shownPageComplete; }
 
     // Loads a page from a file, or given as text with relative addresses
     // resolved against `baseFolder`: only for pages that show no document's
@@ -103,6 +108,11 @@ public:
     // The address of the page the view was last asked to show, if any.
     QUrl loadedPage() const;
 
+    // The Edit menu's Cut, Copy, Paste and Select All act on the page's
+    // selection while the view (or the page inside it) has the focus, as
+    // their keys do.
+    void handleEditMenu();
+
     // A script literal holding exactly `text` (JSON string syntax). Whatever the
     // text holds, it reaches the page as data with its own line endings.
     static QString scriptString(const QString &text);
@@ -119,6 +129,9 @@ protected:
     // Before each navigation; answering true cancels it. `userInitiated`: a
     // followed link.
     virtual bool cancelLoad(const QUrl &url, bool isMainFrame, bool userInitiated);
+    // Whether a navigation is the shown page's own first load, which a view
+    // that shows nothing but its page lets through (and nothing after it).
+    bool isShownPageLoading(const QUrl &url, bool isMainFrame, bool userInitiated) const;
     // The page asks for a new window; answer a view to load it into or nullptr
     // to refuse. No window opens by itself.
     virtual HtmlViewer *newWindow(const QUrl &url);
@@ -158,6 +171,7 @@ private:
     QWebChannel *m_channel = nullptr;
     PageSite *m_site = nullptr;
     QUrl m_loadedPage;
+    bool m_shownPageComplete = false;
     QPointer<QWidget> m_watchedProxy;
     bool m_printing = false;
 };

@@ -11,8 +11,6 @@
 #include <QJsonDocument>
 
 #include <cctype>
-#include <cerrno>
-#include <unistd.h>
 
 namespace {
 
@@ -81,17 +79,6 @@ QJsonObject membersBefore(const QByteArray &text, qsizetype limit)
             return document.object();
     }
     return {};
-}
-
-// Moves `from` to `to` unless something, even a dangling link, is there.
-bool moveToFreeName(const QString &from, const QString &to)
-{
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
-    if (::link(source.constData(), target.constData()) != 0)
-        return false;
-    ::unlink(source.constData());
-    return true;
 }
 
 // The member that `key` names: keys ignore letter case, so "SHOWDIFFS" names
@@ -247,14 +234,7 @@ void SettingsProvider::setAside(const QJsonObject &readable, const QString &reas
 {
     // The unreadable file goes beside the new one, under a name nothing holds
     // yet: an earlier damaged file is never written over.
-    QString keptAs;
-    for (int attempt = 1; attempt <= 1000 && keptAs.isEmpty(); ++attempt) {
-        const QString name = m_path + QStringLiteral(".damaged") + (attempt == 1 ? QString() : QStringLiteral("-%1").arg(attempt));
-        if (moveToFreeName(m_path, name))
-            keptAs = name;
-        else if (errno != EEXIST)
-            break;
-    }
+    const QString keptAs = FileWriting::setAside(m_path);
     m_content = readable;
     if (keptAs.isEmpty()) {
         // Left where it is, it must not be written over.

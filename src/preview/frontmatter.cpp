@@ -1,5 +1,7 @@
 #include "preview/frontmatter.h"
 
+#include "platform/lineendings.h"
+
 #include <QStringList>
 
 namespace {
@@ -69,9 +71,7 @@ QStringList FrontMatter::Pairs::keys() const
 FrontMatter FrontMatter::extractFrontmatter(const QString &text, Quotes quotes)
 {
     FrontMatter result;
-    QString working = text;
-    working.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    working.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QString working = LineEndings::withLineFeeds(text);
 
     const qsizetype close = working.startsWith(fence) ? working.indexOf(QStringLiteral("\n---")) : -1;
     if (close < 0) {

@@ -2,6 +2,7 @@
 
 #include "platform/deferredcall.h"
 #include "platform/dialogs.h"
+#include "platform/lineendings.h"
 #include "platform/pagescheme.h"
 #include "platform/pdfsaving.h"
 #include "platform/specialfolders.h"
@@ -65,7 +66,7 @@ QString MarkdownViewer::documentFolder() const
 
 void MarkdownViewer::LoadContent(const QString &markdown)
 {
-    const QString text = PreviewPage::withLineFeeds(markdown);
+    const QString text = LineEndings::withLineFeeds(markdown);
     if (m_isLoaded) {
         updateContent(text);
         return;
@@ -74,7 +75,6 @@ void MarkdownViewer::LoadContent(const QString &markdown)
     page.html = PreviewPage::buildDocument(text, SpecialFolders::resources());
     page.policy = PreviewPage::policy();
     page.documentFolder = documentFolder();
-    m_pageComplete = false;
     showPage(page);
     m_shownText = text;
 }
@@ -158,7 +158,7 @@ bool MarkdownViewer::cancelLoad(const QUrl &url, bool isMainFrame, bool userInit
         return true;
     // Only the control's own page ever loads here, once, when the control
     // shows it.
-    if (!userInitiated && !m_pageComplete && site() && site()->isPage(url, true))
+    if (isShownPageLoading(url, isMainFrame, userInitiated))
         return false;
     // A link the page's own handling missed still goes where links go; a
     // navigation nobody asked for is just stopped.
@@ -167,12 +167,6 @@ bool MarkdownViewer::cancelLoad(const QUrl &url, bool isMainFrame, bool userInit
         deferCall(this, 0, [this, address]() { handleURL(address, false); });
     }
     return true;
-}
-
-void MarkdownViewer::documentComplete(const QUrl &url)
-{
-    if (site() && site()->isPage(url, true))
-        m_pageComplete = true;
 }
 
 HtmlViewer *MarkdownViewer::newWindow(const QUrl &url)

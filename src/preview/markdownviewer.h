@@ -95,7 +95,6 @@ Q_SIGNALS:
 protected:
     bool cancelLoad(const QUrl &url, bool isMainFrame, bool userInitiated) override;
     HtmlViewer *newWindow(const QUrl &url) override;
-    void documentComplete(const QUrl &url) override;
     QString javaScriptRequest(const QString &method, const QVariantList &parameters) override;
 
 private:
@@ -112,8 +111,5 @@ private:
     // is a change of.
     QString m_shownText;
     bool m_isLoaded = false;
-    // Whether the shown page has loaded: from then on nothing loads in the
-    // view, the page itself neither.
-    bool m_pageComplete = false;
     bool m_isUpdatingScroll = false;
 };

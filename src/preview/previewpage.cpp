@@ -61,16 +61,6 @@ QString HTMLEncode(const QString &text)
     return encoded;
 }
 
-QString withLineFeeds(const QString &text)
-{
-    if (!text.contains(QLatin1Char('\r')))
-        return text;
-    QString result = text;
-    result.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    result.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return result;
-}
-
 QString buildDocument(const QString &markdown, const QString &resourcesFolder)
 {
     QString page = pageTemplate(resourcesFolder);

@@ -14,9 +14,6 @@ namespace PreviewPage {
 // parser gives back exactly `text`.
 QString HTMLEncode(const QString &text);
 
-// `text` with every line ending (CR LF, CR) a line feed, as the page holds it.
-QString withLineFeeds(const QString &text);
-
 // The whole page for `markdown` (with line feeds only), its template read from
 // `resourcesFolder`. Throws RuntimeException when the template cannot be read.
 QString buildDocument(const QString &markdown, const QString &resourcesFolder);

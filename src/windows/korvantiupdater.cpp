@@ -2,6 +2,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/identity.h"
+#include "windows/picturecanvas.h"
 #include "windows/releasenotesviewer.h"
 #include "windows/updatedownload.h"
 #include "windows/updatefeed.h"
@@ -18,7 +19,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPainter>
 #include <QProgressBar>
 #include <QPromise>
 #include <QPushButton>
@@ -68,30 +68,6 @@ QList<QRect> availableScreens()
         screens << screen->availableGeometry();
     return screens;
 }
-
-// The logo in its canvas: fitted, proportions kept, centred.
-class LogoCanvas : public QWidget
-{
-public:
-    LogoCanvas(const QImage &logo, QWidget *parent)
-        : QWidget(parent), m_logo(logo)
-    {
-        setFocusPolicy(Qt::NoFocus);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        if (m_logo.isNull())
-            return;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(UpdaterLayout::fitted(size(), m_logo.size()), m_logo);
-    }
-
-private:
-    QImage m_logo;
-};
 
 } // namespace
 
@@ -235,7 +211,8 @@ void KorvantiUpdater::createControls()
     m_labelNewVersion->setGeometry(140, 84, 440, 20);
     anchor(m_labelNewVersion, Qt::LeftEdge | Qt::BottomEdge);
 
-    m_canvasLogo = new LogoCanvas(m_logo, this);
+    // The logo fitted in its canvas, proportions kept, centred.
+    m_canvasLogo = new PictureCanvas([logo = m_logo]() { return logo; }, 0, this);
     m_canvasLogo->setObjectName(QStringLiteral("canvasLogo"));
     m_canvasLogo->setGeometry(20, 20, 84, 84);
 

@@ -1,5 +1,6 @@
 #include "windows/updatedownload.h"
 
+#include "platform/filewriting.h"
 #include "platform/specialfolders.h"
 
 #include <QCryptographicHash>
@@ -14,6 +15,18 @@ bool taken(const QString &path)
 {
     const QFileInfo info(path);
     return info.exists() || info.isSymLink();
+}
+
+// The n-th name to try for `name`: the name itself, then "stem (1).suffix",
+// "stem (2).suffix" and so on.
+QString numbered(const QString &name, int n)
+{
+    if (n == 1)
+        return name;
+    const QFileInfo info(name);
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    const QString stem = name.left(name.size() - suffix.size());
+    return QStringLiteral("%1 (%2)%3").arg(stem).arg(n - 1).arg(suffix);
 }
 
 } // namespace
@@ -43,13 +56,8 @@ QString targetFolder()
 QString freeName(const QString &folder, const QString &name)
 {
     const QDir dir(folder);
-    if (!taken(dir.filePath(name)))
-        return name;
-    const QFileInfo info(name);
-    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
-    const QString stem = name.left(name.size() - suffix.size());
     for (int n = 1;; ++n) {
-        const QString candidate = QStringLiteral("%1 (%2)%3").arg(stem).arg(n).arg(suffix);
+        const QString candidate = numbered(name, n);
         if (!taken(dir.filePath(candidate)))
             return candidate;
     }
@@ -57,16 +65,8 @@ QString freeName(const QString &folder, const QString &name)
 
 QString moveIntoPlace(const QString &file, const QString &folder, const QString &name)
 {
-    // QFile::rename never replaces an existing file: a name taken between the
-    // look and the move only sends the file on to the next free one.
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString target = QDir(folder).filePath(freeName(folder, name));
-        if (QFile::rename(file, target))
-            return target;
-        if (!taken(target))
-            return {};
-    }
-    return {};
+    const QDir dir(folder);
+    return FileWriting::moveToFreeName(file, [&dir, &name](int n) { return dir.filePath(numbered(name, n)); });
 }
 
 std::optional<QString> md5(const QString &path, const std::function<bool(double)> &progress)

@@ -4,13 +4,12 @@
 #include "ui/foundation/colorgroup.h"
 #include "ui/foundation/coloredlabel.h"
 #include "ui/foundation/korvanticolors.h"
-#include "windows/updaterlayout.h"
+#include "windows/picturecanvas.h"
 
 #include <QDesktopServices>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPointer>
 
 namespace {
@@ -26,31 +25,6 @@ QPointer<windowAbout> &openWindow()
     static QPointer<windowAbout> window;
     return window;
 }
-
-// The application image, fitted 5 points inside its canvas, proportions kept.
-class IconCanvas : public QWidget
-{
-public:
-    IconCanvas(std::function<QImage()> icon, QWidget *parent)
-        : QWidget(parent), m_icon(std::move(icon))
-    {
-        setFocusPolicy(Qt::NoFocus);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const QImage image = m_icon ? m_icon() : QImage();
-        if (image.isNull())
-            return;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(UpdaterLayout::fitted(size(), image.size(), 10), image);
-    }
-
-private:
-    std::function<QImage()> m_icon;
-};
 
 QLabel *plainLabel(QWidget *window, const QString &name, const QString &text, const QRect &geometry)
 {
@@ -105,7 +79,8 @@ windowAbout::windowAbout(const Facts &facts, QWidget *parent)
     setWindowTitle(QStringLiteral("About KorvantiSuite Markdown Viewer"));
     setFixedSize(406, 286);
 
-    m_canvasIcon = new IconCanvas(facts.icon, this);
+    // The application image, fitted 5 points inside its canvas.
+    m_canvasIcon = new PictureCanvas(facts.icon, 10, this);
     m_canvasIcon->setObjectName(QStringLiteral("canvasIcon"));
     m_canvasIcon->setGeometry(20, 20, 74, 68);
 

@@ -1,10 +1,10 @@
 #include "agent/chatviewer.h"
 
+#include "systemopener.h"
 #include "testenvironment.h"
 #include "testhttpserver.h"
 
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QtTest>
@@ -31,7 +31,8 @@ class TestChatViewer : public QObject
     Q_OBJECT
 
     std::unique_ptr<ChatViewer> m_view;
-    QList<QUrl> m_opened;
+    SystemOpener m_opener{{QStringLiteral("file"), QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mailto"),
+                           QStringLiteral("javascript"), QStringLiteral("data")}};
 
     QVariant js(const QString &script) { return m_view->executeJavaScriptSync(script, 10000); }
 
@@ -51,15 +52,10 @@ class TestChatViewer : public QObject
         return {parts.value(0).toString(), parts.value(1).toString(), parts.value(2).toString(), parts.value(3).toString()};
     }
 
-public Q_SLOTS:
-    void openUrl(const QUrl &url) { m_opened << url; }
-
 private Q_SLOTS:
     void initTestCase()
     {
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-        for (const char *scheme : {"file", "http", "https", "mailto", "javascript", "data"})
-            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "openUrl");
         m_view = std::make_unique<ChatViewer>();
         QSignalSpy opening(m_view.get(), &ChatViewer::Opening);
         m_view->resize(474, 310);
@@ -71,11 +67,9 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         m_view.reset();
-        for (const char *scheme : {"file", "http", "https", "mailto", "javascript", "data"})
-            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
     }
 
-    void init() { m_opened.clear(); }
+    void init() { m_opener.opened.clear(); }
 
     void bubblesBySource_data()
     {
@@ -169,7 +163,7 @@ private Q_SLOTS:
         QTest::qWait(500);
         QCOMPARE(js(QStringLiteral("JSON.stringify(window.ran)")).toString(), QStringLiteral("[]"));
         QCOMPARE(js(QStringLiteral("document.title")).toString(), QStringLiteral("LLM Chat Interface"));
-        QVERIFY2(m_opened.isEmpty(), qPrintable(QDebug::toString(m_opened)));
+        QVERIFY2(m_opener.opened.isEmpty(), qPrintable(QDebug::toString(m_opener.opened)));
         QVERIFY(server.requests().isEmpty());
     }
 
@@ -252,10 +246,10 @@ private Q_SLOTS:
         js(QStringLiteral("document.querySelector('.message-container:last-child a').click(); true"));
         if (opened.isEmpty()) {
             QTest::qWait(300);
-            QVERIFY(m_opened.isEmpty());
+            QVERIFY(m_opener.opened.isEmpty());
         } else {
-            QVERIFY(TestEnvironment::waitFor([this]() { return !m_opened.isEmpty(); }));
-            QCOMPARE(m_opened, QList<QUrl>{QUrl(opened)});
+            QVERIFY(TestEnvironment::waitFor([this]() { return !m_opener.opened.isEmpty(); }));
+            QCOMPARE(m_opener.opened, QList<QUrl>{QUrl(opened)});
         }
         QCOMPARE(js(QStringLiteral("document.title")).toString(), QStringLiteral("LLM Chat Interface"));
     }

@@ -14,10 +14,10 @@
 #include "ui/foundation/sectionheader.h"
 
 #include "gitfixture.h"
+#include "systemopener.h"
 #include "testenvironment.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -126,22 +126,18 @@ class TestMarkdownFile : public QObject
 
     QTemporaryDir m_folder;
     DialogLog m_dialogs;
-    QList<QUrl> m_opened;
+    SystemOpener m_opener;
 
     QString write(const QString &name, const QByteArray &bytes)
     {
         return TestEnvironment::writeFile(QDir(m_folder.path()).filePath(name), bytes);
     }
 
-public Q_SLOTS:
-    void openUrl(const QUrl &url) { m_opened << url; }
-
 private Q_SLOTS:
     void initTestCase()
     {
         // Exports reveal their files; nothing reaches the desktop.
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openUrl");
     }
 
     void init()
@@ -713,7 +709,7 @@ private Q_SLOTS:
         QCOMPARE(m_dialogs.saveRequests.last().suggestedName, QStringLiteral("export.html"));
         QVERIFY(contents(target).contains("<em>done</em>"));
         QVERIFY(!contents(target).contains("<html"));
-        QVERIFY(!m_opened.isEmpty());
+        QVERIFY(!m_opener.opened.isEmpty());
 
         // Other requests for HTML open no dialog.
         QSignalSpy answers(doc.file.get(), &MarkdownFile::HTMLReady);

@@ -3,9 +3,9 @@
 #include "platform/dialogs.h"
 #include "platform/specialfolders.h"
 
+#include "systemopener.h"
 #include "testenvironment.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -58,20 +58,6 @@ struct EditorWindow
         return TestEnvironment::waitFor([&]() { return editor->isReady(); }, 20000)
             && editor->executeJavaScriptSync(QStringLiteral("typeof window.editor")).toString() == QLatin1String("object");
     }
-};
-
-// Takes the files and folders the program hands to the system's opener.
-class SystemOpener : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-    SystemOpener() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~SystemOpener() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-
-public Q_SLOTS:
-    void open(const QUrl &url) { opened << url; }
 };
 
 bool isPdf(const QString &file)

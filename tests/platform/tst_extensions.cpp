@@ -1,10 +1,10 @@
 #include "platform/extensions.h"
 #include "platform/filetypegroup1.h"
 
+#include "systemopener.h"
 #include "testenvironment.h"
 
 #include <QDBusConnection>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -33,12 +33,9 @@ class TestExtensions : public QObject
 {
     Q_OBJECT
 
-public Q_SLOTS:
-    void openUrl(const QUrl &url) { m_opened << url; }
-
 private:
     QProcess m_bus;
-    QList<QUrl> m_opened;
+    SystemOpener m_opener;
 
 private Q_SLOTS:
     void initTestCase()
@@ -50,12 +47,10 @@ private Q_SLOTS:
         if (!m_bus.waitForStarted(5000) || !m_bus.waitForReadyRead(5000))
             QSKIP("dbus-daemon is not available");
         qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus.readLine().trimmed());
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openUrl");
     }
 
     void cleanupTestCase()
     {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         m_bus.kill();
         m_bus.waitForFinished();
     }
@@ -69,19 +64,19 @@ private Q_SLOTS:
 
         // Nobody owns the file manager's name yet: the containing folder opens.
         Extensions::ShowOnDisk(path);
-        QVERIFY(TestEnvironment::waitFor([this]() { return !m_opened.isEmpty(); }));
-        QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(folder)});
+        QVERIFY(TestEnvironment::waitFor([this]() { return !m_opener.opened.isEmpty(); }));
+        QCOMPARE(m_opener.opened, QList<QUrl>{QUrl::fromLocalFile(folder)});
 
         FakeFileManager fileManager;
         QDBusConnection service = QDBusConnection::connectToBus(qgetenv("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("fake"));
         QVERIFY(service.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &fileManager, QDBusConnection::ExportAllSlots));
         QVERIFY(service.registerService(QStringLiteral("org.freedesktop.FileManager1")));
-        m_opened.clear();
+        m_opener.opened.clear();
         Extensions::ShowOnDisk(path);
         QVERIFY(TestEnvironment::waitFor([&fileManager]() { return !fileManager.shown.isEmpty(); }));
         QCOMPARE(QUrl(fileManager.shown.first()).toLocalFile(), path);
         QTest::qWait(50);
-        QVERIFY(m_opened.isEmpty());
+        QVERIFY(m_opener.opened.isEmpty());
         QDBusConnection::disconnectFromBus(QStringLiteral("fake"));
     }
 

@@ -36,8 +36,8 @@ const QByteArray longText(500, 'x');
 
 } // namespace
 
-// The two ways whole files are written, and the private page files built on
-// them.
+// The two ways whole files are written, moving a file aside, and the private
+// page files built on them.
 class TestFileWriting : public QObject
 {
     Q_OBJECT
@@ -106,6 +106,27 @@ private Q_SLOTS:
         QVERIFY(QFile::link(nowhere, dangling));
         QVERIFY(!FileWriting::createNew(dangling, "through the link").isEmpty());
         QVERIFY(!QFile::exists(nowhere));
+    }
+
+    // A damaged file set aside takes the first name that nothing holds, a
+    // link that leads nowhere included, and what held a name stays as it was.
+    // A file that is not there goes nowhere.
+    void setAsideTakesAFreeName()
+    {
+        const QString damaged = pathIn(QStringLiteral("kept.json"));
+        const QString nowhere = pathIn(QStringLiteral("nowhere.json"));
+        QVERIFY(QFile::link(nowhere, damaged + QStringLiteral(".damaged")));
+        TestEnvironment::writeFile(damaged + QStringLiteral(".damaged-2"), "earlier");
+        TestEnvironment::writeFile(damaged, "damaged");
+
+        QCOMPARE(FileWriting::setAside(damaged), damaged + QStringLiteral(".damaged-3"));
+        QCOMPARE(contentOf(damaged + QStringLiteral(".damaged-3")), QByteArray("damaged"));
+        QCOMPARE(contentOf(damaged + QStringLiteral(".damaged-2")), QByteArray("earlier"));
+        QVERIFY(!QFile::exists(nowhere));
+        QVERIFY(!QFile::exists(damaged));
+
+        QCOMPARE(FileWriting::setAside(damaged), QString());
+        QVERIFY(!QFile::exists(damaged + QStringLiteral(".damaged-4")));
     }
 
     void privatePageFiles()

@@ -14,6 +14,8 @@ namespace {
 class ProbeViewer : public HtmlViewer
 {
 public:
+    using HtmlViewer::isShownPageLoading;
+
     QList<QPair<QString, QVariantList>> requests;
     QList<QUrl> newWindows;
     int completed = 0;
@@ -119,6 +121,40 @@ private Q_SLOTS:
         QCOMPARE(first.title(), QStringLiteral("refused"));
         QVERIFY(!first.executeJavaScriptSync(QStringLiteral("(() => { try { return !!frames[0].document; } catch (e) { return false; } })()")).toBool());
         QVERIFY(first.requests.isEmpty() && second.requests.isEmpty());
+    }
+
+    // The view knows the page it shows by any of its addresses, and lets only
+    // that page's own first load through; a new page starts that over.
+    void shownPageAndItsFirstLoad()
+    {
+        ProbeViewer viewer;
+        viewer.show();
+        const HtmlViewer::Page page{QStringLiteral("<html><body>one</body></html>"), QStringLiteral("default-src 'none'"), QString()};
+        viewer.showPage(page);
+        QUrl first = viewer.site()->pageUrl();
+        QUrl withFragment = first;
+        withFragment.setFragment(QStringLiteral("part"));
+        QVERIFY(viewer.isShownPage(first) && viewer.isShownPage(withFragment));
+        QVERIFY(!viewer.isShownPage(QUrl(QStringLiteral("https://example.com/"))));
+        QVERIFY(!viewer.isShownPageComplete());
+        QVERIFY(viewer.isShownPageLoading(first, true, false));
+        QVERIFY(!viewer.isShownPageLoading(first, false, false));
+        QVERIFY(!viewer.isShownPageLoading(first, true, true));
+        QVERIFY(!viewer.isShownPageLoading(QUrl(QStringLiteral("https://example.com/")), true, false));
+
+        QVERIFY(TestEnvironment::waitFor([&]() { return viewer.completed == 1; }));
+        QVERIFY(viewer.isShownPageComplete());
+        QVERIFY(!viewer.isShownPageLoading(first, true, false));
+
+        viewer.showPage(page);
+        QVERIFY(!viewer.isShownPage(first));
+        QVERIFY(!viewer.isShownPageComplete());
+        QVERIFY(viewer.isShownPageLoading(viewer.site()->pageUrl(), true, false));
+        QVERIFY(TestEnvironment::waitFor([&]() { return viewer.isShownPageComplete(); }));
+
+        viewer.loadPage(writePage(QStringLiteral("plain.html"), "plain"));
+        QVERIFY(!viewer.isShownPage(viewer.loadedPage()));
+        QVERIFY(!viewer.isShownPageComplete());
     }
 
     void newWindowIsCaughtAndPdfIsWritten()

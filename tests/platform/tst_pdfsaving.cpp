@@ -1,9 +1,9 @@
 #include "platform/dialogs.h"
 #include "platform/pdfsaving.h"
 
+#include "systemopener.h"
 #include "testenvironment.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QtTest>
 
@@ -13,21 +13,16 @@ class TestPdfSaving : public QObject
 {
     Q_OBJECT
 
-public Q_SLOTS:
-    void openUrl(const QUrl &url) { m_opened << url; }
-
 private:
-    QList<QUrl> m_opened;
+    SystemOpener m_opener;
 
 private Q_SLOTS:
     void initTestCase()
     {
         // No file manager answers: revealing a file opens its folder, here.
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openUrl");
     }
 
-    void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
     void cleanup() { Dialogs::clearResponder(); }
 
     void save_data()
@@ -72,7 +67,7 @@ private Q_SLOTS:
             return Dialogs::Button::Action;
         };
         Dialogs::setResponder(responder);
-        m_opened.clear();
+        m_opener.opened.clear();
 
         PdfSaving::Request request;
         request.title = QStringLiteral("Print to PDF");
@@ -103,10 +98,10 @@ private Q_SLOTS:
             QCOMPARE(messages.first().explanation, failure);
         }
         if (revealed)
-            QVERIFY(TestEnvironment::waitFor([this]() { return !m_opened.isEmpty(); }));
+            QVERIFY(TestEnvironment::waitFor([this]() { return !m_opener.opened.isEmpty(); }));
         else
             QTest::qWait(50);
-        QCOMPARE(m_opened, revealed ? QList<QUrl>{QUrl::fromLocalFile(folder.absolutePath())} : QList<QUrl>());
+        QCOMPARE(m_opener.opened, revealed ? QList<QUrl>{QUrl::fromLocalFile(folder.absolutePath())} : QList<QUrl>());
     }
 };
 

@@ -7,12 +7,12 @@
 #include "preview/previewpage.h"
 #include "ui/foundation/korvantisystemcolors.h"
 
+#include "systemopener.h"
 #include "testenvironment.h"
 #include "testhttpserver.h"
 #include "testpaths.h"
 
 #include <QBuffer>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -119,19 +119,15 @@ class TestMarkdownViewer : public QObject
 
     App m_shell;
     std::unique_ptr<Viewer> m_shared;
-    QList<QUrl> m_systemOpened;
-
-public Q_SLOTS:
-    void openUrl(const QUrl &url) { m_systemOpened << url; }
+    // The system's URL opening comes here.
+    SystemOpener m_systemOpener{{QStringLiteral("file"), QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mailto")}};
 
 private Q_SLOTS:
     void initTestCase()
     {
         // Nothing reaches the desktop: no session bus, and the system's URL
-        // opening comes here.
+        // opening goes to the stand-in.
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-        for (const char *scheme : {"file", "http", "https", "mailto"})
-            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "openUrl");
         shell = &m_shell;
         m_shell.setMainWindowFactory([](bool) { return new RecordingWindow(); });
         m_shared = std::make_unique<Viewer>();
@@ -146,7 +142,7 @@ private Q_SLOTS:
 
     void init()
     {
-        m_systemOpened.clear();
+        m_systemOpener.opened.clear();
         RecordingWindow::opened.clear();
     }
 
@@ -380,13 +376,13 @@ private Q_SLOTS:
         QCOMPARE(requests.first().filters.first().extensions, QStringList{QStringLiteral(".pdf")});
         QTest::qWait(300);
         QVERIFY(!QFile::exists(pdf));
-        QVERIFY(m_systemOpened.isEmpty());
+        QVERIFY(m_systemOpener.opened.isEmpty());
 
         // Chosen: written, then revealed.
         answer = pdf;
         viewer.PrintToPDF();
-        QVERIFY(TestEnvironment::waitFor([&]() { return !m_systemOpened.isEmpty(); }, 30000));
-        QCOMPARE(m_systemOpened, QList<QUrl>{QUrl::fromLocalFile(QFileInfo(pdf).path())});
+        QVERIFY(TestEnvironment::waitFor([&]() { return !m_systemOpener.opened.isEmpty(); }, 30000));
+        QCOMPARE(m_systemOpener.opened, QList<QUrl>{QUrl::fromLocalFile(QFileInfo(pdf).path())});
         QFile file(pdf);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.read(4), QByteArray("%PDF"));
@@ -396,19 +392,19 @@ private Q_SLOTS:
         QList<Dialogs::Message> messages;
         responder.message = [&](const Dialogs::Message &message) { messages << message; return Dialogs::Button::Action; };
         Dialogs::setResponder(responder);
-        m_systemOpened.clear();
+        m_systemOpener.opened.clear();
         answer = QDir(TestEnvironment::home()).filePath(QStringLiteral("missing/folder/x.pdf"));
         viewer.PrintToPDF();
         QVERIFY(TestEnvironment::waitFor([&]() { return !messages.isEmpty(); }, 30000));
         QVERIFY(messages.first().message.contains(QLatin1String("x.pdf")));
-        QVERIFY(m_systemOpened.isEmpty());
+        QVERIFY(m_systemOpener.opened.isEmpty());
 
         // A code line far wider than the page wraps onto further pages
         // instead of running off the edge of the first.
         QVERIFY(viewer.showText(QStringLiteral("# Wide\n\n```\n") + QString(6000, QLatin1Char('x')) + QStringLiteral("\n```\n")).size() == 1);
         answer = pdf;
         viewer.PrintToPDF();
-        QVERIFY(TestEnvironment::waitFor([&]() { return !m_systemOpened.isEmpty() || messages.size() > 1; }, 120000));
+        QVERIFY(TestEnvironment::waitFor([&]() { return !m_systemOpener.opened.isEmpty() || messages.size() > 1; }, 120000));
         QCOMPARE(messages.size(), 1);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const qsizetype pages = file.readAll().count("/Type /Page\n");
@@ -461,11 +457,11 @@ private Q_SLOTS:
         QCOMPARE(messages.first().actionCaption, QStringLiteral("Yes"));
         QCOMPARE(messages.first().cancelCaption, QStringLiteral("No"));
         QVERIFY(messages.first().cancelVisible);
-        QVERIFY(m_systemOpened.isEmpty());
+        QVERIFY(m_systemOpener.opened.isEmpty());
         answer = Dialogs::Button::Action;
         click(QStringLiteral("web"));
-        QVERIFY(TestEnvironment::waitFor([&]() { return !m_systemOpened.isEmpty(); }));
-        QCOMPARE(m_systemOpened, QList<QUrl>{QUrl(QStringLiteral("https://example.org/page?q=1"))});
+        QVERIFY(TestEnvironment::waitFor([&]() { return !m_systemOpener.opened.isEmpty(); }));
+        QCOMPARE(m_systemOpener.opened, QList<QUrl>{QUrl(QStringLiteral("https://example.org/page?q=1"))});
 
         // A megabyte of address is asked about by its start and its length.
         messages.clear();
@@ -478,7 +474,7 @@ private Q_SLOTS:
         QVERIFY2(explanation.size() < 400, qPrintable(QString::number(explanation.size())));
         QVERIFY(explanation.startsWith(QLatin1String("https://example.org/aaaa")));
         QVERIFY(explanation.endsWith(QLatin1String("\n(shortened: the address is 1048576 characters long)")));
-        QVERIFY(m_systemOpened.size() == 1);
+        QVERIFY(m_systemOpener.opened.size() == 1);
 
         // A link opened in a new window opens its file in a new main window.
         viewer.js(QStringLiteral("window.open('My%20Notes.md')"));
@@ -860,7 +856,7 @@ private Q_SLOTS:
         QCOMPARE(viewer.url(), page);
         QVERIFY(viewer.js(QStringLiteral("window.pwned === undefined")).toBool());
         QVERIFY(RecordingWindow::opened.isEmpty());
-        QVERIFY(m_systemOpened.isEmpty());
+        QVERIFY(m_systemOpener.opened.isEmpty());
     }
 
     // Without its Markdown library or its sanitiser (an installation that

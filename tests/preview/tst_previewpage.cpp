@@ -108,11 +108,6 @@ private Q_SLOTS:
         QCOMPARE(options.value(QLatin1String("length")).toInt(), before.size());
         QCOMPARE(before.left(start) + inserted + before.mid(start + removed), after);
     }
-
-    void lineEndings()
-    {
-        QCOMPARE(PreviewPage::withLineFeeds(QStringLiteral("a\r\nb\rc\n\r\n")), QStringLiteral("a\nb\nc\n\n"));
-    }
 };
 
 MARVOLIN_TEST_MAIN(TestPreviewPage)

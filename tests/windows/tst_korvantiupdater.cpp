@@ -2,11 +2,11 @@
 #include "windows/korvantiupdater.h"
 #include "windows/releasenotesviewer.h"
 
+#include "systemopener.h"
 #include "testenvironment.h"
 #include "testhttpserver.h"
 
 #include <QCryptographicHash>
-#include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
 #include <QProgressBar>
@@ -41,25 +41,14 @@ void clearDownloads()
 
 } // namespace
 
-// Records what the updater opens with the system.
-class Opener : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public Q_SLOTS:
-    void open(const QUrl &url) { opened << url; }
-};
-
 class TestKorvantiUpdater : public QObject
 {
     Q_OBJECT
 
 private:
     TestHttpServer *m_server = nullptr;
-    Opener m_opener;
+    // Records what the updater opens with the system.
+    SystemOpener m_opener{{QStringLiteral("file"), QStringLiteral("https")}};
     QStringList m_messages;
     Dialogs::Button m_cancelAnswer = Dialogs::Button::Action;
     int m_quits = 0;
@@ -103,15 +92,11 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_opener, "open");
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_opener, "open");
         KorvantiUpdater::setQuitHandler([this]() { ++m_quits; });
     }
 
     void cleanupTestCase()
     {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
         KorvantiUpdater::setQuitHandler({});
     }
 

@@ -4,31 +4,20 @@
 #include "ui/foundation/korvantisystemcolors.h"
 #include "windows/windowabout.h"
 
+#include "systemopener.h"
 #include "testenvironment.h"
 
-#include <QDesktopServices>
 #include <QLabel>
 #include <QPointer>
 #include <QtTest>
-
-// Records what the window opens with the system.
-class Opener : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public Q_SLOTS:
-    void open(const QUrl &url) { opened << url; }
-};
 
 class TestWindowAbout : public QObject
 {
     Q_OBJECT
 
 private:
-    Opener m_opener;
+    // Records what the window opens with the system.
+    SystemOpener m_opener{{QStringLiteral("https")}};
     int m_iconAsked = 0;
 
     windowAbout::Facts facts()
@@ -48,12 +37,10 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_opener, "open");
     }
 
     void cleanupTestCase()
     {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     }
 
     void init()

@@ -3,6 +3,7 @@
 #include "editor/webui/pageeventpacket.h"
 #include "editor/webui/pagetext.h"
 #include "platform/deferredcall.h"
+#include "platform/lineendings.h"
 #include "platform/pagescheme.h"
 #include "platform/randomletters.h"
 #include "platform/runtimeexception.h"
@@ -339,7 +340,7 @@ void KorvantiWebUIControl::focusLost()
 void KorvantiWebUIControl::documentComplete(const QUrl &url)
 {
     Resized();
-    if (site() && site()->isPage(url, true))
+    if (isShownPage(url))
         runReadyScript();
 }
 
@@ -348,7 +349,7 @@ bool KorvantiWebUIControl::cancelLoad(const QUrl &url, bool, bool)
     DebugMessage(MessageLevels::Log, QStringLiteral("CancelLoad on '") + url.toString() + QLatin1Char('\''));
     // Until the handshake the view is loading its own page; after it, the page
     // never turns into another one.
-    if (site() && site()->isPage(url, true) && !misReady)
+    if (isShownPage(url) && !misReady)
         return false;
     followLink(url);
     return true;
@@ -439,13 +440,13 @@ QString KorvantiWebUIControl::ParseForIcon(const QString &text, const QImage &pi
 
 QString KorvantiWebUIControl::ParseContent(const QString &message)
 {
-    return PageText::withLineEndings(message, QStringLiteral("\r")).split(QStringLiteral("\r\r")).value(1);
+    return LineEndings::replaced(message, QStringLiteral("\r")).split(QStringLiteral("\r\r")).value(1);
 }
 
 QHash<QString, QString> KorvantiWebUIControl::ParseHeaders(const QString &message)
 {
     QHash<QString, QString> headers;
-    const QStringList lines = PageText::withLineEndings(message, QStringLiteral("\r")).split(QLatin1Char('\r'));
+    const QStringList lines = LineEndings::replaced(message, QStringLiteral("\r")).split(QLatin1Char('\r'));
     static const QString separator = QStringLiteral(": ");
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QString &line = lines.at(i);

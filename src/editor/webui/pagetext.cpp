@@ -1,6 +1,6 @@
 #include "editor/webui/pagetext.h"
 
-#include <QRegularExpression>
+#include "platform/lineendings.h"
 
 namespace PageText {
 
@@ -12,20 +12,13 @@ QString replaceFirst(QString text, const QString &placeholder, const QString &re
     return text;
 }
 
-QString withLineEndings(const QString &text, const QString &ending)
-{
-    static const QRegularExpression lineEnding(QStringLiteral("\r\n|\r|\n"));
-    QString result = text;
-    return result.replace(lineEnding, ending);
-}
-
 QString escape(const QString &text)
 {
     QString escaped = text;
     escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
     escaped.replace(QLatin1Char('"'), QLatin1String("\\\""));
     escaped.replace(QLatin1Char('\''), QLatin1String("\\'"));
-    return withLineEndings(escaped, QStringLiteral("\\r\\n"));
+    return LineEndings::replaced(escaped, QStringLiteral("\\r\\n"));
 }
 
 } // namespace PageText

@@ -9,9 +9,6 @@ namespace PageText {
 // there is none). Later occurrences, and any the replacement brings, stay.
 QString replaceFirst(QString text, const QString &placeholder, const QString &replacement);
 
-// `text` with every line ending (CR LF, CR, LF) made `ending`.
-QString withLineEndings(const QString &text, const QString &ending);
-
 // `text` escaped to stand between single quotes in a script: backslashes,
 // both kinds of quotes, and every line ending as the escapes of CR LF.
 QString escape(const QString &text);

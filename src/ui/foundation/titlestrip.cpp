@@ -5,14 +5,15 @@
 #include <QLabel>
 #include <QWidget>
 
-TitleStrip TitleStrip::make(QWidget *window, const QString &title, int width)
+#include <algorithm>
+
+TitleStrip TitleStrip::make(QWidget *parent, const QString &title)
 {
     using namespace KorvantiColors;
 
     TitleStrip strip;
-    strip.rectTitlebar = new QWidget(window);
+    strip.rectTitlebar = new QWidget(parent);
     strip.rectTitlebar->setObjectName(QStringLiteral("rectTitlebar"));
-    strip.rectTitlebar->setGeometry(0, 0, width, 34);
     QPalette band = strip.rectTitlebar->palette();
     band.setColor(QPalette::Window, Saturate(fromValue(DarkBlue), 10));
     strip.rectTitlebar->setPalette(band);
@@ -20,7 +21,6 @@ TitleStrip TitleStrip::make(QWidget *window, const QString &title, int width)
 
     strip.labelTitle = new QLabel(title, strip.rectTitlebar);
     strip.labelTitle->setObjectName(QStringLiteral("labelTitle"));
-    strip.labelTitle->setGeometry(20, 7, width - 40, 20);
     strip.labelTitle->setAlignment(Qt::AlignCenter);
     strip.labelTitle->setTextFormat(Qt::PlainText);
     QFont bold = strip.labelTitle->font();
@@ -30,4 +30,17 @@ TitleStrip TitleStrip::make(QWidget *window, const QString &title, int width)
     text.setColor(QPalette::WindowText, fromValue(NearWhite));
     strip.labelTitle->setPalette(text);
     return strip;
+}
+
+TitleStrip TitleStrip::make(QWidget *window, const QString &title, int width)
+{
+    const TitleStrip strip = make(window, title);
+    strip.place(0, width);
+    return strip;
+}
+
+void TitleStrip::place(int left, int width, int titleLeft, int titleRight) const
+{
+    rectTitlebar->setGeometry(left, 0, width, height);
+    labelTitle->setGeometry(titleLeft, 7, std::max(0, width - titleLeft - titleRight), 20);
 }

@@ -1,6 +1,7 @@
 #include "ui/tabbar/korvantitabbar.h"
 
 #include "platform/deferredcall.h"
+#include "platform/lineendings.h"
 #include "ui/tabbar/korvantitabbarrenderer.h"
 #include "ui/tabbar/korvantitabbarstyle.h"
 #include "ui/tabbar/tablayout.h"
@@ -199,9 +200,7 @@ void KorvantiTabBar::Opening()
     if (!m_state.Renderer)
         m_state.Renderer = std::make_shared<KorvantiTabBarRenderer>();
     if (!InitialValue.isEmpty()) {
-        QString text = InitialValue;
-        text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        for (const QString &line : text.split(QLatin1Char('\n')))
+        for (const QString &line : LineEndings::withLineFeeds(InitialValue).split(QLatin1Char('\n')))
             Add(std::make_shared<KorvantiTabBarItem>(line.trimmed(), QIcon()));
     }
     Q_EMIT opened();

@@ -1,9 +1,9 @@
 #include "editor/webui/korvantiwebuicontrol.h"
 #include "platform/specialfolders.h"
 
+#include "systemopener.h"
 #include "testenvironment.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -69,29 +69,6 @@ protected:
             return false;
         return KorvantiWebUIControl::cancelLoad(url, isMainFrame, userInitiated);
     }
-};
-
-// Takes the addresses the program hands to the system's opener.
-class SystemOpener : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-    SystemOpener()
-    {
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open");
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open");
-    }
-    ~SystemOpener() override
-    {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    }
-
-public Q_SLOTS:
-    void open(const QUrl &url) { opened << url; }
 };
 
 QString writeFile(const QString &name, const QByteArray &content)
@@ -225,7 +202,7 @@ private Q_SLOTS:
 
     void pageNeverBecomesAnotherPage()
     {
-        SystemOpener opener;
+        SystemOpener opener({QStringLiteral("https"), QStringLiteral("file")});
         ProbeControl control;
         QVERIFY(waitReady(control));
         const QUrl page = control.url();
