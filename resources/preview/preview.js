@@ -227,6 +227,8 @@
   // Applies one message of the worker: the blocks from..to give way to the
   // new ones.
   function applyBlocks(message) {
+    if (message.from === message.to && message.blocks.length === 0)
+      return;
     markInstance?.unmark();
     const made = message.blocks.map(function (block) {
       return { html: block.html, opens: block.rawHtml && !standsAlone(block.html), nodes: [], headings: null, waiting: false };
@@ -266,7 +268,6 @@
   let pending = 0;         // requests the worker has not finished
   let limitTimer = 0;
   let failed = false;
-  let firstScreen = true;  // the first heading tree of the page goes out with its first screen
   let reportsOwed = 0;     // one heading tree for each rendering the worker finished
 
   function showLibraryFailure() {
@@ -375,9 +376,9 @@
     // The first batch shows at once (a first screen, or a whole edit); the
     // rest follows in slices.
     materializeFor(sliceMs);
-    if (firstScreen && !message.done)
+    // The first screen of a long document goes out with its headings.
+    if (message.screen)
       report(false);
-    firstScreen = false;
     schedule();
   }
 

@@ -87,6 +87,17 @@ public:
     QVariant js(const QString &script) { return executeJavaScriptSync(script, 10000); }
     QString contentHtml() { return js(QStringLiteral("document.getElementById('content').innerHTML")).toString(); }
 
+    // The rendered HTML of every block, those not yet near the part in view
+    // included, as the page hands it out for an export.
+    QString allHtml()
+    {
+        const QString id = QStringLiteral("all %1").arg(++m_requests);
+        js(QStringLiteral("window.marvolinPreview.sendHtml({id: '%1'})").arg(id));
+        if (!TestEnvironment::waitFor([&]() { return !html.isEmpty() && html.last().first == id; }, 30000))
+            return QStringLiteral("no HTML");
+        return html.last().second;
+    }
+
     // Waits until highlight.js has gone over every code block.
     bool highlighted()
     {
@@ -95,6 +106,9 @@ public:
                                      "document.querySelectorAll('pre code:not([data-highlighted])').length === 0")).toBool();
         }, 30000);
     }
+
+private:
+    int m_requests = 0;
 };
 
 QJsonArray tree(const char *json)
@@ -260,6 +274,48 @@ private Q_SLOTS:
         QVERIFY(fresh.highlighted());
         QCOMPARE(updated.trees.last(), freshTree);
         QCOMPARE(updated.contentHtml(), fresh.contentHtml());
+    }
+
+    // Changes whose reach crosses blocks, made one after the other through the
+    // control's own route, each compared with the same text rendered afresh.
+    void incrementalRenderingEqualsOnePass_data()
+    {
+        QTest::addColumn<QStringList>("texts");
+        const QString paragraphs = QStringLiteral("One.\n\nTwo with `code`.\n\nThree *em*.\n\nFour http://example.com/ here.\n\n## End\n");
+        QString fence = paragraphs;
+        QString fenceClosed = QString(paragraphs).insert(paragraphs.indexOf(QStringLiteral("Two")), QStringLiteral("```\n"));
+        fenceClosed.insert(fenceClosed.indexOf(QStringLiteral("Four")), QStringLiteral("```\n\n"));
+        QTest::newRow("fence opened, then closed") << QStringList{
+            fence, QString(fence).insert(fence.indexOf(QStringLiteral("Two")), QStringLiteral("```\n")), fenceClosed, fence};
+        const QString uses = QStringLiteral("See [the guide] and [Guide][the guide].\n\nTwo.\n\nThree.\n\n");
+        QTest::newRow("definition added, changed and removed at the end") << QStringList{
+            uses, uses + QStringLiteral("[the guide]: https://example.org/a\n"), uses + QStringLiteral("[the guide]: https://example.org/b\n"),
+            uses + QStringLiteral("[the guide]: https://example.org/b\n[the guide]: https://example.org/c\n"),
+            uses + QStringLiteral("[other]: https://example.org/b\n[the guide]: https://example.org/c\n"), uses};
+        QTest::newRow("setext heading made and unmade") << QStringList{
+            paragraphs, QString(paragraphs).replace(QStringLiteral("Three *em*.\n"), QStringLiteral("Three *em*.\n===\n")), paragraphs};
+        // An inline <a> left open keeps the text after it in a link (no
+        // automatic links), but a link or picture written in Markdown ends
+        // that; an inline <code> left open keeps it unescaped.
+        const QString openLink = QStringLiteral("Open <a href=\"/y\"> then [a link](/u).\n\nTwo.\n\nThree.\n\nFour http://example.com/ here.\n");
+        QTest::newRow("link state across blocks") << QStringList{
+            openLink, QString(openLink).replace(QStringLiteral("Four"), QStringLiteral("4")),
+            QString(openLink).replace(QStringLiteral("[a link](/u)"), QStringLiteral("![a picture](/p.png)")).replace(QStringLiteral("Four"), QStringLiteral("4")),
+            QString(openLink).remove(QStringLiteral(" then [a link](/u)")).replace(QStringLiteral("Four"), QStringLiteral("4")),
+            QString(openLink).replace(QStringLiteral("<a href=\"/y\">"), QStringLiteral("<code>")).replace(QStringLiteral("Four"), QStringLiteral("Four & 4"))};
+    }
+
+    void incrementalRenderingEqualsOnePass()
+    {
+        QFETCH(QStringList, texts);
+        Viewer updated;
+        for (qsizetype index = 0; index < texts.size(); ++index) {
+            const QJsonArray tree = updated.showText(texts.at(index));
+            Viewer fresh;
+            QCOMPARE(tree, fresh.showText(texts.at(index)));
+            QVERIFY(updated.highlighted() && fresh.highlighted());
+            QCOMPARE(updated.allHtml(), fresh.allHtml());
+        }
     }
 
     void search()
