@@ -34,9 +34,12 @@
   const customAllowed = /^(?:(?:https?|mailto|tel|recent):|[^a-z]|[a-z+.\-]+(?:[^a-z+.\-:]|$))/i;
   // What a heading id may hold once it is made; anything else is never set.
   const safeId = /^[\p{L}\p{N}\p{M}_-]*$/u;
-  // Marks the end of each block while a batch is cleaned; named at random so
-  // that no document can bring one of its own.
-  const blockEnd = 'data-block-end-' + crypto.getRandomValues(new Uint32Array(2)).join('-');
+  // Attributes named at random, so that no document can bring one of its own:
+  // one marks the end of each block while a batch is cleaned, the other the
+  // code blocks the renderer made (the only ones highlighted).
+  const random = crypto.getRandomValues(new Uint32Array(2)).join('-');
+  const blockEnd = 'data-block-end-' + random;
+  const codeMark = 'data-code-' + random;
   // How long one slice of work may hold the page.
   const sliceMs = 12;
   // How much HTML one batch cleans at most.
@@ -144,6 +147,23 @@
     return found;
   }
 
+  // The code blocks the renderer made within `nodes`, their mark taken off
+  // before they are ever in the page.
+  function takeCode(nodes) {
+    const selector = '[' + codeMark + ']';
+    const found = [];
+    for (const node of nodes) {
+      if (node.nodeType !== Node.ELEMENT_NODE && node.nodeType !== Node.DOCUMENT_FRAGMENT_NODE)
+        continue;
+      if (node.nodeType === Node.ELEMENT_NODE && node.matches(selector))
+        found.push(node);
+      found.push(...node.querySelectorAll(selector));
+    }
+    for (const code of found)
+      code.removeAttribute(codeMark);
+    return found;
+  }
+
   // Cleans the HTML of `batch` (waiting blocks, in order) at once and puts
   // each block's nodes in place of its stand-in. False when the markers did
   // not come through one for one.
@@ -165,11 +185,11 @@
       return false;
     batch.forEach(function (block, index) {
       const stand = block.nodes[0];
+      highlightQueue.push(...takeCode(made[index]));
       stand.replaceWith(...made[index]);
       block.nodes = made[index];
       block.headings = headingsIn(made[index]).map(headingEntry);
       block.waiting = false;
-      queueHighlighting(made[index]);
     });
     return true;
   }
@@ -204,8 +224,8 @@
     markInstance?.unmark();
     const fragment = finish(sanitize(blocks.map(function (block) { return block.html; }).join('')));
     blocks.forEach(function (block) { block.nodes = []; block.headings = null; block.waiting = false; });
+    highlightQueue = highlightQueue.concat(takeCode([fragment]));
     content.replaceChildren(fragment);
-    queueHighlighting([content]);
   }
 
   // Every block in the content element anew (or all of them waiting).
@@ -335,6 +355,7 @@
     worker = new Worker(workerAddress);
     worker.onmessage = function (event) { received(event.data); };
     worker.onerror = function (event) { event.preventDefault(); showPlain(); };
+    worker.postMessage({ kind: 'setup', codeMark: codeMark });
   }
 
   function request(message) {
@@ -395,6 +416,13 @@
     }
   }
 
+  // Whether the page has nothing left to do for what it was given: no
+  // rendering under way, no block waiting, every heading tree reported,
+  // every code block highlighted.
+  function settled() {
+    return pending === 0 && !scheduled && waiting.length === 0 && reportsOwed === 0 && highlightQueue.length === 0;
+  }
+
   function work() {
     scheduled = false;
     if (!materializeFor(sliceMs)) {
@@ -451,16 +479,6 @@
   let highlighted = new Map();
   let highlightQueue = [];
 
-  function queueHighlighting(nodes) {
-    for (const node of nodes) {
-      if (node.nodeType !== Node.ELEMENT_NODE)
-        continue;
-      if (node.matches('pre code'))
-        highlightQueue.push(node);
-      highlightQueue.push(...node.querySelectorAll('pre code'));
-    }
-  }
-
   function highlightOne(block) {
     const key = block.className + '\n' + block.textContent;
     const known = highlighted.get(key);
@@ -496,10 +514,8 @@
   // highlight.js loads while the page renders; the code blocks are
   // highlighted as soon as it is there.
   document.addEventListener('load', function (event) {
-    if (event.target instanceof HTMLScriptElement && findHighlighter()) {
-      queueHighlighting([content]);
+    if (event.target instanceof HTMLScriptElement && findHighlighter())
       schedule();
-    }
   }, true);
 
   // --- Scrolling ------------------------------------------------------------
@@ -684,7 +700,8 @@
     sendHtml(options) {
       materializeFor(Infinity);
       send('html', options.id, content.innerHTML);
-    }
+    },
+    settled: settled
   });
 
   // Bootstrap's "legend + *" tests every block of the document against the

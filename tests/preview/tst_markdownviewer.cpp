@@ -98,12 +98,11 @@ public:
         return html.last().second;
     }
 
-    // Waits until highlight.js has gone over every code block.
+    // Waits until highlight.js has gone over every code block shown.
     bool highlighted()
     {
         return TestEnvironment::waitFor([this]() {
-            return js(QStringLiteral("typeof hljs !== 'undefined' && "
-                                     "document.querySelectorAll('pre code:not([data-highlighted])').length === 0")).toBool();
+            return js(QStringLiteral("typeof hljs !== 'undefined' && window.marvolinPreview.settled()")).toBool();
         }, 30000);
     }
 
@@ -316,6 +315,19 @@ private Q_SLOTS:
             QVERIFY(updated.highlighted() && fresh.highlighted());
             QCOMPARE(updated.allHtml(), fresh.allHtml());
         }
+    }
+
+    // Only the code blocks the renderer made are highlighted: code that a
+    // document's own HTML holds (a span inside a <pre> it leaves open) stays
+    // as written.
+    void onlyRenderedCodeIsHighlighted()
+    {
+        Viewer viewer;
+        viewer.showText(QStringLiteral("Para <pre>x\n\nA paragraph holding `span` code.\n\n```js\nlet a = 1;\n```\n"));
+        QVERIFY(viewer.highlighted());
+        const QString codes = QStringLiteral("Array.from(document.querySelectorAll('#content code'), code => "
+                                             "code.textContent.trim() + ':' + code.classList.contains('hljs') + ':' + code.children.length).join()");
+        QCOMPARE(viewer.js(codes).toString(), QStringLiteral("span:false:0,let a = 1;:true:2"));
     }
 
     void search()
