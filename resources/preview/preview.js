@@ -5,12 +5,14 @@
 //
 // A worker renders (render-worker.js): it turns the text into the HTML of its
 // top-level blocks and, for a changed text, sends only the blocks that
-// changed. The page cleans each block's HTML with DOMPurify and puts it in
-// place of the block it replaces. A long document shows its first screen
-// first; the rest follows in slices of a few milliseconds, so scrolling and
-// the page's other work go on meanwhile. A rendering that fails, or that
-// takes longer than its time limit, is stopped: the page then shows the text
-// as it is, under one line saying it could not be rendered.
+// changed. The page cleans a block's HTML with DOMPurify and lays it out only
+// once it comes near the part of the page in view: until then, blocks wait in
+// runs, each run standing in the content element as one empty element of
+// about its height. A long document shows its first screen first; the rest
+// follows in slices of a few milliseconds, so scrolling and the page's other
+// work go on meanwhile. A rendering that fails, or that takes longer than its
+// time limit, is stopped: the page then shows the text as it is, under one
+// line saying it could not be rendered.
 //
 // Everything the document brings is data. The page keeps its own references
 // to its elements and libraries, taken before the document is shown (or, for
@@ -44,6 +46,11 @@
   const sliceMs = 12;
   // How much HTML one batch cleans at most.
   const batchLength = 64 * 1024;
+  // How much HTML one run of waiting blocks holds at most: what the page
+  // cleans and lays out at once when the run comes near the part in view.
+  const runLength = 16 * 1024;
+  // How near: a screen and a half above and below.
+  const nearMargin = '150% 0px';
 
   function send(name, ...parameters) {
     if (hostCall)
@@ -69,7 +76,7 @@
     return highlighter;
   }
 
-  // --- Cleaning and placing blocks ------------------------------------------
+  // --- Cleaning blocks ------------------------------------------------------
 
   function sanitize(html) {
     // A fragment, not a text: the cleaned tree goes in as it is instead of
@@ -101,9 +108,12 @@
 
   // Whether the HTML of a block leaves the parser where it found it: nothing
   // left open, no formatting to carry into the next block. A paragraph after
-  // it must come out last, whole and plain.
+  // it must come out last, whole and plain. Comments alone always do.
   const probeDocument = document.implementation.createHTMLDocument('');
+  const onlyComments = /^\s*(?:<!--(?:[^-]|-(?!->))*-->\s*)+$/;
   function standsAlone(html) {
+    if (onlyComments.test(html))
+      return true;
     const body = probeDocument.body;
     body.innerHTML = html + '<p>probe</p>';
     const last = body.lastChild;
@@ -112,39 +122,6 @@
       && last.firstChild.data === 'probe';
     body.replaceChildren();
     return alone;
-  }
-
-  // The rendered blocks, one per top-level Markdown token, in the order of the
-  // worker's list: {html, opens, nodes, headings, waiting}. `headings` holds
-  // the heading tree's entries for the block's headings, made once, so that an
-  // edit of a long document does not read every heading again. A block that
-  // waits for its turn stands in the content element as an empty comment.
-  // While a block's raw HTML leaves an element open, the blocks cannot stand
-  // each on its own: the whole document is then cleaned and shown in one
-  // piece (`whole`), each time it changes.
-  let blocks = [];
-  let openBlocks = 0;
-  let whole = false;
-  let waiting = [];
-
-  function placeholder(block) {
-    block.waiting = true;
-    block.nodes = [document.createComment('')];
-    block.headings = null;
-    waiting.push(block);
-    return block.nodes[0];
-  }
-
-  function headingsIn(nodes) {
-    const found = [];
-    for (const node of nodes) {
-      if (node.nodeType !== Node.ELEMENT_NODE)
-        continue;
-      if (/^H[1-6]$/.test(node.nodeName))
-        found.push(node);
-      found.push(...node.querySelectorAll('h1, h2, h3, h4, h5, h6'));
-    }
-    return found;
   }
 
   // The code blocks the renderer made within `nodes`, their mark taken off
@@ -164,12 +141,12 @@
     return found;
   }
 
-  // Cleans the HTML of `batch` (waiting blocks, in order) at once and puts
-  // each block's nodes in place of its stand-in. False when the markers did
-  // not come through one for one.
-  function materialize(batch) {
+  // Cleans the HTML of `list` (blocks, in order) at once; for each block its
+  // nodes and its code blocks, or null when the markers did not come through
+  // one for one.
+  function cleaned(list) {
     const marker = '<div ' + blockEnd + '=""></div>';
-    const fragment = finish(sanitize(batch.map(function (block) { return block.html + marker; }).join('')));
+    const fragment = finish(sanitize(list.map(function (block) { return block.html + marker; }).join('')));
     const made = [];
     let nodes = [];
     for (const node of Array.from(fragment.childNodes)) {
@@ -181,86 +158,287 @@
         nodes.push(node);
       }
     }
-    if (made.length !== batch.length || nodes.length)
+    if (made.length !== list.length || nodes.length !== 0)
+      return null;
+    return made.map(function (blockNodes) { return { nodes: blockNodes, code: takeCode(blockNodes) }; });
+  }
+
+  // --- Blocks, shown and waiting --------------------------------------------
+
+  // The rendered blocks, one per top-level Markdown token, in the order of the
+  // worker's list: {html, rawHtml, hasHeadings, size, opens, nodes, headings,
+  // run, cleaned}. A shown block has its nodes in the content element; a
+  // waiting one belongs to a run (below) and may hold its nodes already
+  // cleaned. `headings` holds the heading tree's entries for the block's
+  // headings, made once, so that an edit of a long document does not read
+  // every heading again (null until they are known).
+  // While a block's raw HTML leaves an element open, the blocks cannot stand
+  // each on its own: the whole document is then cleaned and shown in one
+  // piece (`whole`), each time it changes.
+  let blocks = [];
+  let openBlocks = 0;
+  let whole = false;
+
+  // Runs of waiting blocks: {blocks, stand}, `stand` an empty element of
+  // about the blocks' height where they stand in the page. A run comes near
+  // the part in view (or is needed at once) and is shown whole.
+  const runs = new Map(); // stand → run
+  let soon = [];           // runs to show, nearest first
+  const nearby = new IntersectionObserver(function (entries) {
+    for (const entry of entries) {
+      const run = runs.get(entry.target);
+      if (entry.isIntersecting && run && !soon.includes(run))
+        soon.push(run);
+    }
+    if (soon.length)
+      schedule();
+  }, { rootMargin: nearMargin });
+
+  // A guess of a waiting block's height, in lines of text: a code block has
+  // its own lines, a heading about two, other text wraps at the width of the
+  // page (a character takes about half a line's height).
+  function guessedLines(block, perLine) {
+    const size = block.size;
+    if (!block.html)
+      return 0;
+    if (size.kind === 'code')
+      return size.lines + 2.5;
+    if (size.kind === 'heading')
+      return 2.5;
+    return Math.max(size.lines, size.characters / perLine) + 0.7;
+  }
+
+  // Characters on a line of text, read before the blocks of a message come
+  // or go (reading it between would lay the page out each time).
+  let perLine = 80;
+
+  function measureLines() {
+    perLine = Math.max(20, content.clientWidth / 8.5);
+  }
+
+  function sizeStand(run) {
+    const lines = run.blocks.reduce(function (sum, block) { return sum + guessedLines(block, perLine); }, 0);
+    run.stand.style.height = (lines * 1.5) + 'rem';
+  }
+
+  function newRun(list) {
+    const stand = document.createElement('div');
+    stand.setAttribute('aria-hidden', 'true');
+    const run = { blocks: list, stand: stand };
+    for (const block of list)
+      block.run = run;
+    sizeStand(run);
+    runs.set(stand, run);
+    nearby.observe(stand);
+    return run;
+  }
+
+  function dropRun(run) {
+    nearby.unobserve(run.stand);
+    runs.delete(run.stand);
+    run.stand.remove();
+    run.blocks = [];
+    soon = soon.filter(function (other) { return other !== run; });
+  }
+
+  // `list` as waiting blocks, in runs; returns the runs' stands.
+  function standsFor(list) {
+    const stands = [];
+    let current = [];
+    let length = 0;
+    const close = function () {
+      if (current.length)
+        stands.push(newRun(current).stand);
+      current = [];
+      length = 0;
+    };
+    for (const block of list) {
+      if (current.length && length + block.html.length > runLength)
+        close();
+      block.nodes = [];
+      current.push(block);
+      length += block.html.length;
+    }
+    close();
+    return stands;
+  }
+
+  // Shows a run: its blocks' nodes take the place of its stand. False when
+  // its blocks could not be cleaned one by one (the whole document is then
+  // shown in one piece).
+  function showRun(run) {
+    const list = run.blocks;
+    const fresh = list.filter(function (block) { return !block.cleaned; });
+    const made = fresh.length ? cleaned(fresh) : [];
+    if (!made) {
+      showWhole();
       return false;
-    batch.forEach(function (block, index) {
-      const stand = block.nodes[0];
-      highlightQueue.push(...takeCode(made[index]));
-      stand.replaceWith(...made[index]);
-      block.nodes = made[index];
-      block.headings = headingsIn(made[index]).map(headingEntry);
-      block.waiting = false;
-    });
+    }
+    fresh.forEach(function (block, index) { block.cleaned = made[index]; });
+    const nodes = [];
+    for (const block of list) {
+      block.nodes = block.cleaned.nodes;
+      highlightQueue.push(...block.cleaned.code);
+      block.cleaned = null;
+      block.run = null;
+      if (block.headings === null)
+        block.headings = headingsIn(block.nodes);
+      nodes.push(...block.nodes);
+    }
+    nearby.unobserve(run.stand);
+    runs.delete(run.stand);
+    soon = soon.filter(function (other) { return other !== run; });
+    run.stand.replaceWith(...nodes);
+    run.blocks = [];
+    // Its code is highlighted next, also when it was shown out of turn (a
+    // heading the reader went to, say).
+    if (highlightQueue.length)
+      schedule();
     return true;
   }
 
-  // Cleans waiting blocks, in order, for at most `budgetMs`. True when none
-  // is left waiting.
-  function materializeFor(budgetMs) {
-    const started = performance.now();
-    while (waiting.length) {
-      const batch = [];
-      let length = 0;
-      while (waiting.length && (batch.length === 0 || length + waiting[0].html.length <= batchLength)) {
-        const block = waiting.shift();
-        if (!block.waiting || !block.nodes[0].isConnected)
-          continue;
-        batch.push(block);
-        length += block.html.length;
-      }
-      if (batch.length && !materialize(batch)) {
-        showWhole();
+  // Shows the runs that came near, nearest first, for at most until
+  // `deadline`. True when none is left. A reader at the end of the page (who
+  // jumped there, say) stays at the end as the blocks there take their own
+  // height in place of their guessed one.
+  function showSoon(deadline) {
+    if (!soon.length)
+      return true;
+    const page = document.documentElement;
+    const atEnd = window.scrollY > 0 && window.scrollY + window.innerHeight >= page.scrollHeight - 2;
+    while (soon.length) {
+      if (!showRun(soon[0]))
         return true;
-      }
-      if (performance.now() - started >= budgetMs)
+      if (performance.now() >= deadline)
         break;
     }
-    return waiting.length === 0;
+    if (atEnd)
+      window.scrollTo(window.scrollX, page.scrollHeight);
+    return soon.length === 0;
+  }
+
+  function showAll() {
+    queueAllRuns();
+    showSoon(Infinity);
+  }
+
+  function queueAllRuns() {
+    for (const run of runs.values()) {
+      if (!soon.includes(run))
+        soon.push(run);
+    }
+  }
+
+  // Queues the runs that stand near the part in view now (the observer tells
+  // of those that come near later, as the reader scrolls), and those of the
+  // last screen of the page: a jump to the end then lands on the end, not on
+  // a guess of where it is.
+  function queueNear() {
+    let lastLength = 0;
+    for (let at = blocks.length - 1; at >= 0 && lastLength < 2 * runLength; --at) {
+      const run = blocks[at].run;
+      if (run && !soon.includes(run))
+        soon.push(run);
+      lastLength += blocks[at].html.length;
+    }
+    const height = window.innerHeight;
+    for (const run of runs.values()) {
+      if (soon.includes(run))
+        continue;
+      const box = run.stand.getBoundingClientRect();
+      if (box.bottom >= -1.5 * height && box.top <= 2.5 * height)
+        soon.push(run);
+    }
+  }
+
+  // Splits the run that holds `block` so that the block starts a run;
+  // returns that run's stand.
+  function standOf(block) {
+    const run = block.run;
+    const at = run.blocks.indexOf(block);
+    if (at === 0)
+      return run.stand;
+    const rest = newRun(run.blocks.splice(at));
+    sizeStand(run);
+    run.stand.after(rest.stand);
+    if (soon.includes(run))
+      soon.push(rest);
+    return rest.stand;
   }
 
   function showWhole() {
     whole = true;
-    waiting = [];
+    for (const run of Array.from(runs.values()))
+      dropRun(run);
     markInstance?.unmark();
     const fragment = finish(sanitize(blocks.map(function (block) { return block.html; }).join('')));
-    blocks.forEach(function (block) { block.nodes = []; block.headings = null; block.waiting = false; });
+    blocks.forEach(function (block) {
+      block.nodes = [];
+      block.run = null;
+      block.cleaned = null;
+    });
     highlightQueue = highlightQueue.concat(takeCode([fragment]));
     content.replaceChildren(fragment);
   }
 
-  // Every block in the content element anew (or all of them waiting).
+  // Every block in the content element anew, waiting.
   function showAllBlocks() {
     whole = false;
-    waiting = [];
-    content.replaceChildren(...blocks.map(placeholder));
+    for (const run of Array.from(runs.values()))
+      dropRun(run);
+    for (const block of blocks)
+      block.cleaned = null;
+    content.replaceChildren(...standsFor(blocks));
+    headingQueue = blocks.filter(function (block) { return block.headings === null; });
   }
 
-  function anchorAfter(index) {
+  // The node the blocks before `index` end before: the first node of the
+  // first block from `index` on that is in the page, or null for the end.
+  function anchorAt(index) {
     for (let at = index; at < blocks.length; ++at) {
-      const node = blocks[at].nodes.find(function (candidate) { return candidate.parentNode === content; });
+      const block = blocks[at];
+      if (block.run)
+        return standOf(block);
+      const node = block.nodes.find(function (candidate) { return candidate.parentNode === content; });
       if (node)
         return node;
     }
     return null;
   }
 
+  function removeBlock(block) {
+    block.gone = true;
+    if (block.opens)
+      --openBlocks;
+    const run = block.run;
+    if (run) {
+      run.blocks.splice(run.blocks.indexOf(block), 1);
+      if (run.blocks.length === 0)
+        dropRun(run);
+      else
+        sizeStand(run);
+      block.run = null;
+    } else {
+      block.nodes.forEach(function (node) { node.remove(); });
+    }
+  }
+
   // Applies one message of the worker: the blocks from..to give way to the
-  // new ones.
+  // new ones. New blocks of a small change are shown at once; those of a
+  // large one when they come near the part in view.
   function applyBlocks(message) {
     if (message.from === message.to && message.blocks.length === 0)
       return;
+    measureLines();
     markInstance?.unmark();
     const made = message.blocks.map(function (block) {
-      return { html: block.html, opens: block.rawHtml && !standsAlone(block.html), nodes: [], headings: null, waiting: false };
+      return {
+        html: block.html, rawHtml: block.rawHtml, hasHeadings: block.headings, size: block.size,
+        opens: block.rawHtml && !standsAlone(block.html), nodes: [], headings: block.headings ? null : [],
+        run: null, cleaned: null, gone: false
+      };
     });
-    const removed = blocks.slice(message.from, message.to);
-    for (const block of removed) {
-      if (block.opens)
-        --openBlocks;
-      block.waiting = false;
-      block.nodes.forEach(function (node) { node.remove(); });
-    }
-    const before = whole ? null : anchorAfter(message.to);
+    blocks.slice(message.from, message.to).forEach(removeBlock);
     blocks = blocks.slice(0, message.from).concat(made, blocks.slice(message.to));
     for (const block of made) {
       if (block.opens)
@@ -272,11 +450,24 @@
     }
     if (whole || content.firstChild === spinner) {
       showAllBlocks();
+      if (totalLength(made) <= batchLength)
+        queueAllRuns();
+      queueNear();
       return;
     }
+    headingQueue = headingQueue.concat(made.filter(function (block) { return block.headings === null; }));
+    const before = anchorAt(message.from + made.length);
+    const stands = standsFor(made);
     const fragment = document.createDocumentFragment();
-    made.forEach(function (block) { fragment.appendChild(placeholder(block)); });
+    fragment.append(...stands);
     content.insertBefore(fragment, before);
+    if (totalLength(made) <= batchLength)
+      soon.unshift(...stands.map(function (stand) { return runs.get(stand); }));
+    queueNear();
+  }
+
+  function totalLength(list) {
+    return list.reduce(function (sum, block) { return sum + block.html.length; }, 0);
   }
 
   // --- Rendering ------------------------------------------------------------
@@ -296,13 +487,20 @@
     report(true);
   }
 
+  function forgetBlocks() {
+    for (const run of Array.from(runs.values()))
+      dropRun(run);
+    blocks = [];
+    openBlocks = 0;
+    whole = false;
+    headingQueue = [];
+  }
+
   function showFailure() {
     const alert = document.createElement('div');
     alert.className = 'alert alert-danger';
     alert.textContent = 'Critical security library failed to process contents securely.';
-    blocks = [];
-    openBlocks = 0;
-    waiting = [];
+    forgetBlocks();
     content.replaceChildren(alert);
   }
 
@@ -310,10 +508,7 @@
   function showPlain() {
     stopWorker();
     failed = true;
-    blocks = [];
-    openBlocks = 0;
-    whole = false;
-    waiting = [];
+    forgetBlocks();
     highlightQueue = [];
     const note = document.createElement('div');
     note.className = 'alert alert-warning';
@@ -394,17 +589,21 @@
       ++reportsOwed;
     }
     armLimit();
-    // The first batch shows at once (a first screen, or a whole edit); the
-    // rest follows in slices.
-    materializeFor(sliceMs);
+    // What is to be shown at once shows at once (a first screen, or a small
+    // edit); the rest follows in slices.
+    const deadline = performance.now() + sliceMs;
+    showSoon(deadline);
     // The first screen of a long document goes out with its headings.
-    if (message.screen)
+    if (message.screen) {
+      learnHeadings(Infinity);
       report(false);
+    }
     schedule();
   }
 
-  // Work left: blocks waiting, then the heading tree of each finished
-  // rendering once everything is in place, then highlighting.
+  // Work left: runs near the part in view, then the headings of blocks still
+  // waiting, then the heading tree of each finished rendering, then
+  // highlighting.
   let scheduled = false;
   const channel = new MessageChannel();
   channel.port1.onmessage = work;
@@ -416,25 +615,48 @@
     }
   }
 
-  // Whether the page has nothing left to do for what it was given: no
-  // rendering under way, no block waiting, every heading tree reported,
-  // every code block highlighted.
-  function settled() {
-    return pending === 0 && !scheduled && waiting.length === 0 && reportsOwed === 0 && highlightQueue.length === 0;
-  }
-
   function work() {
     scheduled = false;
-    if (!materializeFor(sliceMs)) {
+    const deadline = performance.now() + sliceMs;
+    if (!showSoon(deadline) || !learnHeadings(deadline)) {
       schedule();
       return;
     }
     for (; reportsOwed > 0; --reportsOwed)
       report(true);
-    if (highlightFor(sliceMs))
+    finishWaiters();
+    if (!highlightUntil(deadline))
+      schedule();
+  }
+
+  // Whether the page has nothing left to do for what it was given: no
+  // rendering under way, nothing near the part in view left to show, every
+  // heading known and reported, every code block shown highlighted.
+  function settled() {
+    return pending === 0 && !scheduled && soon.length === 0 && reportsOwed === 0 && waiters.length === 0
+      && highlightQueue.length === 0;
+  }
+
+  // Callbacks waiting for every block to be shown.
+  let waiters = [];
+
+  function whenAllShown(callback) {
+    waiters.push(callback);
+    queueAllRuns();
+    schedule();
+  }
+
+  function finishWaiters() {
+    if (!waiters.length)
       return;
-    scheduled = true;
-    channel.port2.postMessage(null);
+    if (runs.size) {
+      queueAllRuns();
+      schedule();
+      return;
+    }
+    const called = waiters;
+    waiters = [];
+    called.forEach(function (callback) { callback(); });
   }
 
   // --- Heading tree ---------------------------------------------------------
@@ -442,14 +664,63 @@
   function headingEntry(heading) {
     const copy = heading.cloneNode(true);
     copy.querySelector('.header-anchor')?.remove();
-    return { level: Number(heading.nodeName.charAt(1)), id: heading.id, text: copy.textContent.trim() };
+    // A heading the renderer made and that is not finished yet carries its
+    // id as data.
+    const data = getAttribute.call(heading, 'data-heading-id');
+    const id = data === null ? heading.id : safeId.test(data) ? data : '';
+    return { level: Number(heading.nodeName.charAt(1)), id: id, text: copy.textContent.trim() };
+  }
+
+  function headingsIn(nodes) {
+    const found = [];
+    for (const node of nodes) {
+      if (node.nodeType !== Node.ELEMENT_NODE)
+        continue;
+      if (/^H[1-6]$/.test(node.nodeName))
+        found.push(node);
+      found.push(...node.querySelectorAll('h1, h2, h3, h4, h5, h6'));
+    }
+    return found.map(headingEntry);
+  }
+
+  // The headings of waiting blocks, learnt before the blocks are shown. A
+  // block of Markdown alone is read without cleaning (nothing in it could be
+  // cleaned away); one with raw HTML is cleaned, and keeps what cleaning
+  // made for when it is shown.
+  let headingQueue = [];
+
+  function learnHeadings(deadline) {
+    if (whole)
+      headingQueue = [];
+    while (headingQueue.length) {
+      const block = headingQueue.shift();
+      if (block.headings !== null || block.gone)
+        continue;
+      if (block.rawHtml) {
+        const made = cleaned([block]);
+        if (!made) {
+          showWhole();
+          return true;
+        }
+        block.cleaned = made[0];
+        block.headings = headingsIn(made[0].nodes);
+      } else {
+        const body = probeDocument.body;
+        body.innerHTML = block.html;
+        block.headings = headingsIn([body]);
+        body.replaceChildren();
+      }
+      if (performance.now() >= deadline)
+        break;
+    }
+    return headingQueue.length === 0;
   }
 
   function headingTree() {
     const roots = [];
     const open = [];
     const entries = whole || failed || blocks.length === 0
-      ? Array.from(content.querySelectorAll('h1, h2, h3, h4, h5, h6'), headingEntry)
+      ? headingsIn([content])
       : blocks.flatMap(function (block) { return block.headings || []; });
     for (const entry of failed ? [] : entries) {
       const node = { level: entry.level, id: entry.id, text: entry.text, children: [] };
@@ -495,17 +766,17 @@
     }
   }
 
-  // Highlights queued code blocks for at most `budgetMs`. True when none is
-  // left (or highlight.js has not loaded yet: its load brings them back).
-  function highlightFor(budgetMs) {
+  // Highlights queued code blocks until `deadline`. True when none is left
+  // (or highlight.js has not loaded yet: its load brings them back).
+  function highlightUntil(deadline) {
     if (!findHighlighter())
       return true;
-    const started = performance.now();
     while (highlightQueue.length) {
       const block = highlightQueue.shift();
-      if (block.isConnected && !block.dataset.highlighted)
-        highlightOne(block);
-      if (performance.now() - started >= budgetMs)
+      if (!block.isConnected || block.dataset.highlighted)
+        continue;
+      highlightOne(block);
+      if (performance.now() >= deadline)
         return highlightQueue.length === 0;
     }
     return true;
@@ -568,6 +839,28 @@
 
   backToTop.addEventListener('click', function () { window.scrollTo(0, 0); });
 
+  // The element with `id` that comes first in the document, its block shown
+  // first when it waits. Ids come from headings, whose ids the page knows,
+  // and from the document's own HTML, which names them in its text.
+  function elementWithId(id) {
+    if (!id)
+      return null;
+    if (!whole) {
+      for (const block of blocks) {
+        const named = block.headings?.some(function (entry) { return entry.id === id; })
+          || ((block.rawHtml || block.headings === null) && block.html.includes(id));
+        if (!named)
+          continue;
+        if (block.run)
+          showRun(block.run);
+        const found = document.getElementById(id);
+        if (found && block.nodes.some(function (node) { return node === found || node.contains(found); }))
+          return found;
+      }
+    }
+    return document.getElementById(id);
+  }
+
   // --- Links ----------------------------------------------------------------
 
   // A link never navigates the page. However it is followed (a click, with
@@ -615,6 +908,9 @@
   document.addEventListener('submit', function (event) {
     event.preventDefault();
   }, true);
+
+  // A printed page shows every block.
+  window.addEventListener('beforeprint', showAll);
 
   // --- The host's scripts ---------------------------------------------------
 
@@ -666,26 +962,30 @@
       if (failed || blocks.length === 0)
         return;
       markInstance?.unmark();
-      if (whole)
+      if (whole) {
         showWhole();
-      else
+      } else {
+        measureLines();
         showAllBlocks();
-      materializeFor(sliceMs);
+        queueNear();
+      }
       ++reportsOwed;
       schedule();
     },
     search(options) {
       setTimeout(function () {
-        const instance = marker();
-        instance?.unmark();
-        instance?.mark(options.keyword, options);
-        const hits = Array.from(document.getElementsByClassName('search-match'));
-        hits.forEach(function (element, index) {
-          if (index === 0)
-            element.scrollIntoView({ behavior: 'smooth' });
-          element.classList.add('search-match-' + index);
+        whenAllShown(function () {
+          const instance = marker();
+          instance?.unmark();
+          instance?.mark(options.keyword, options);
+          const hits = Array.from(document.getElementsByClassName('search-match'));
+          hits.forEach(function (element, index) {
+            if (index === 0)
+              element.scrollIntoView({ behavior: 'smooth' });
+            element.classList.add('search-match-' + index);
+          });
+          send('searchResults', hits.length);
         });
-        send('searchResults', hits.length);
       }, 100);
     },
     clearSearch() {
@@ -695,11 +995,10 @@
       document.getElementsByClassName('search-match-' + options.index)[0]?.scrollIntoView({ behavior: 'smooth' });
     },
     scrollToAnchor(options) {
-      document.getElementById(options.anchor)?.scrollIntoView({ behavior: 'smooth' });
+      elementWithId(options.anchor)?.scrollIntoView({ behavior: 'smooth' });
     },
     sendHtml(options) {
-      materializeFor(Infinity);
-      send('html', options.id, content.innerHTML);
+      whenAllShown(function () { send('html', options.id, content.innerHTML); });
     },
     settled: settled
   });

@@ -272,7 +272,7 @@ private Q_SLOTS:
         const QJsonArray freshTree = fresh.showText(texts.last());
         QVERIFY(fresh.highlighted());
         QCOMPARE(updated.trees.last(), freshTree);
-        QCOMPARE(updated.contentHtml(), fresh.contentHtml());
+        QCOMPARE(updated.allHtml(), fresh.allHtml());
     }
 
     // Changes whose reach crosses blocks, made one after the other through the
@@ -418,6 +418,28 @@ private Q_SLOTS:
         QVERIFY(messages.first().message.contains(QLatin1String("x.pdf")));
         QVERIFY(m_systemOpened.isEmpty());
         Dialogs::clearResponder();
+    }
+
+    // A printed page holds every block, those the reader never scrolled to
+    // included.
+    void printsEveryBlock()
+    {
+        QString markdown;
+        for (int i = 0; markdown.size() < 160 * 1024; ++i) {
+            markdown += QStringLiteral("## Part %1\n\nSome text of part %1.\n\n").arg(i);
+            if (i == 1500)
+                markdown += QStringLiteral("A paragraph in the middle.\n\n");
+        }
+        Viewer viewer;
+        viewer.showText(markdown);
+        const QString middle = QStringLiteral("document.getElementById('content').textContent.includes('A paragraph in the middle.')");
+        QVERIFY(!viewer.js(middle).toBool());
+        const QString pdf = QDir(TestEnvironment::home()).filePath(QStringLiteral("every-block.pdf"));
+        QSignalSpy printed(&viewer, &HtmlViewer::printFinished);
+        viewer.printPageToPdf(pdf);
+        QVERIFY(printed.wait(60000));
+        QVERIFY(printed.first().first().toBool());
+        QVERIFY(viewer.js(middle).toBool());
     }
 
     void links()
@@ -760,7 +782,7 @@ private Q_SLOTS:
         QVERIFY(viewer.trees.first().size() > 0);
         QVERIFY(viewer.trees.first().size() < whole.size());
         QCOMPARE(whole.size(), markdown.count(QStringLiteral("## Part")));
-        QCOMPARE(viewer.js(QStringLiteral("document.querySelectorAll('#content h2').length")).toInt(), whole.size());
+        QCOMPARE(viewer.allHtml().count(QStringLiteral("<h2 ")), whole.size());
     }
 
     void imageBesideTheDocument()
@@ -906,6 +928,24 @@ private Q_SLOTS:
         quiet.javaScriptRequest(QStringLiteral("headings"), {QStringLiteral("[]")});
         quiet.LoadContent(QStringLiteral("# x"));
         QVERIFY(!quiet.site());
+    }
+
+    // A heading far down a long document, which the page has not laid out
+    // yet, is found, and its code comes highlighted.
+    void scrollToAHeadingFarBelow()
+    {
+        QString markdown = QStringLiteral("# Top\n\n");
+        for (int i = 0; markdown.size() < 120 * 1024; ++i)
+            markdown += QStringLiteral("Paragraph %1 of the long middle.\n\n").arg(i);
+        Viewer viewer;
+        viewer.showText(markdown + QStringLiteral("## Far below\n\n```js\nlet far = 1;\n```\n"));
+        viewer.ScrollTo(QStringLiteral("Far below"));
+        QVERIFY(TestEnvironment::waitFor([&]() {
+            return viewer.js(QStringLiteral("(() => { const box = document.getElementById('far-below')?.getBoundingClientRect();"
+                                            " return box !== undefined && box.top >= 0 && box.top < window.innerHeight; })()")).toBool();
+        }));
+        QVERIFY(viewer.highlighted());
+        QVERIFY(viewer.js(QStringLiteral("document.querySelector('#far-below ~ pre code').classList.contains('hljs')")).toBool());
     }
 
     void scrollingWaitsWhileTheHostHearsOfIt()
