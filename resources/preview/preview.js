@@ -1,7 +1,7 @@
-// The preview page: shows the Markdown payload rendered in the content
-// element, reports the heading tree, the section in view, search hits, the
-// links the reader follows and the rendered HTML to the host, and answers the
-// host's scripts through window.marvolinPreview.
+// The preview page: shows the Markdown the host sends it rendered in the
+// content element, reports the heading tree, the section in view, search
+// hits, the links the reader follows and the rendered HTML to the host, and
+// answers the host's scripts through window.marvolinPreview.
 //
 // A worker renders (render-worker.js): it turns the text into the HTML of its
 // top-level blocks and, for a changed text, sends only the blocks that
@@ -1023,6 +1023,8 @@
     }
   }
 
+  // The text comes from the host once the page is there, not inside the
+  // page: the page's own parts load and start without waiting for it.
   document.addEventListener('DOMContentLoaded', function () {
     dropWideSiblingRules();
     Marker = library('Mark');
@@ -1032,9 +1034,6 @@
       report(true);
       return;
     }
-    // The parser may have split a long text into several nodes; edits go
-    // into one.
-    payload.normalize();
-    renderText();
+    send('needText', -1);
   }, { once: true });
 })();

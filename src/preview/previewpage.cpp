@@ -1,5 +1,6 @@
 #include "preview/previewpage.h"
 
+#include "platform/htmlviewer.h"
 #include "platform/pagescheme.h"
 #include "platform/runtimeexception.h"
 
@@ -15,7 +16,8 @@
 namespace PreviewPage {
 namespace {
 
-const QString payloadMarker = QStringLiteral("{{PAYLOAD}}");
+// The element the page keeps the Markdown in, once the host has sent it.
+const QString payloadElement = QStringLiteral("id=\"raw-markdown-payload\"");
 
 // The page template, read once per resources folder.
 QString pageTemplate(const QString &resourcesFolder)
@@ -29,17 +31,37 @@ QString pageTemplate(const QString &resourcesFolder)
     if (!in.open(QIODevice::ReadOnly))
         throw RuntimeException(QStringLiteral("The preview page template %1 cannot be read: %2").arg(file, in.errorString()));
     const QString text = QString::fromUtf8(in.readAll()).trimmed();
-    if (!text.contains(payloadMarker))
+    if (!text.contains(payloadElement))
         throw RuntimeException(QStringLiteral("The preview page template %1 is damaged.").arg(file));
     templates.insert(file, text);
     return text;
 }
 
-QString script(const QString &call, const QJsonObject &options)
+QString script(const QString &call, const QJsonObject &options, const QString &textKey = QString(), const QString &text = QString())
 {
-    const QString json = QString::fromUtf8(QJsonDocument(options).toJson(QJsonDocument::Compact));
+    QString json = QString::fromUtf8(QJsonDocument(options).toJson(QJsonDocument::Compact));
+    // A text of megabytes goes in as a literal of its own, written many times
+    // quicker than through the JSON document, and copied once.
+    const QString literal = textKey.isEmpty() ? QString() : HtmlViewer::scriptString(text);
+    if (!textKey.isEmpty()) {
+        json.chop(1);
+        if (!options.isEmpty())
+            json += QLatin1Char(',');
+        json += HtmlViewer::scriptString(textKey) + QLatin1Char(':');
+    }
     // Before the page has loaded there is nothing to act on.
-    return QStringLiteral("(function() {  let options = %1;  window.marvolinPreview?.%2(options);})();").arg(json, call);
+    QString made;
+    made.reserve(json.size() + literal.size() + call.size() + 80);
+    made += QLatin1String("(function() {  let options = ");
+    made += json;
+    if (!textKey.isEmpty()) {
+        made += literal;
+        made += QLatin1Char('}');
+    }
+    made += QLatin1String(";  window.marvolinPreview?.");
+    made += call;
+    made += QLatin1String("(options);})();");
+    return made;
 }
 
 } // namespace
@@ -71,15 +93,12 @@ QString withLineFeeds(const QString &text)
     return result;
 }
 
-QString buildDocument(const QString &markdown, const QString &resourcesFolder)
+QString buildDocument(const QString &resourcesFolder)
 {
     QString page = pageTemplate(resourcesFolder);
     page.replace(QLatin1String("{{WEB}}"), HTMLEncode(PageScheme::resource(QStringLiteral("web"))));
     page.replace(QLatin1String("{{PREVIEW}}"), HTMLEncode(PageScheme::resource(QStringLiteral("preview"))));
-    // The payload goes in last, so nothing in the document is ever taken for
-    // a placeholder.
-    const qsizetype at = page.indexOf(payloadMarker);
-    return page.left(at) + HTMLEncode(markdown) + page.mid(at + payloadMarker.size());
+    return page;
 }
 
 QString policy()
@@ -91,7 +110,7 @@ QString policy()
 
 QString updateScript(const QString &markdown)
 {
-    return script(QStringLiteral("update"), {{QStringLiteral("content"), markdown}});
+    return script(QStringLiteral("update"), {}, QStringLiteral("content"), markdown);
 }
 
 QString editScript(const QString &before, const QString &after)
@@ -112,8 +131,8 @@ QString editScript(const QString &before, const QString &after)
     return script(QStringLiteral("edit"),
                   {{QStringLiteral("start"), start},
                    {QStringLiteral("removed"), before.size() - start - end},
-                   {QStringLiteral("inserted"), after.mid(start, after.size() - start - end)},
-                   {QStringLiteral("length"), before.size()}});
+                   {QStringLiteral("length"), before.size()}},
+                  QStringLiteral("inserted"), after.mid(start, after.size() - start - end));
 }
 
 QString refreshScript()
