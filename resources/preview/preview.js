@@ -26,6 +26,7 @@
   const payload = document.getElementById('raw-markdown-payload');
   const backToTop = document.getElementById('backToTopButton');
   const workerAddress = new URL('render-worker.js', document.currentScript.src).href;
+  const grammarsAddress = new URL('highlight-grammars.min.js', document.currentScript.src).href;
   const purifier = typeof window.DOMPurify?.sanitize === 'function' ? window.DOMPurify : null;
   const hostCall = typeof window.executeInTavlo === 'function' ? window.executeInTavlo : null;
   const getAttribute = Element.prototype.getAttribute;
@@ -634,7 +635,7 @@
   // heading known and reported, every code block shown highlighted.
   function settled() {
     return pending === 0 && !scheduled && soon.length === 0 && reportsOwed === 0 && waiters.length === 0
-      && highlightQueue.length === 0;
+      && highlightQueue.length === 0 && grammarsWaiting.length === 0;
   }
 
   // Callbacks waiting for every block to be shown.
@@ -750,6 +751,71 @@
   let highlighted = new Map();
   let highlightQueue = [];
 
+  // highlight.js comes with the grammars of common languages; the others
+  // load, all at once, when a code block needs one: a block in another
+  // language, one that embeds another, or one whose language is to be
+  // guessed (among every grammar).
+  let grammars = 'common'; // then 'loading', then 'all'
+  let grammarsWaiting = [];
+  const needsGrammars = new Map(); // language → whether it needs more grammars
+
+  function languageOf(block) {
+    return /\blang(?:uage)?-([\w-]+)\b/i.exec(block.className)?.[1] ?? null;
+  }
+
+  function embedsMissing(language, seen) {
+    if (needsGrammars.has(language))
+      return needsGrammars.get(language);
+    const grammar = highlighter.getLanguage(language);
+    let missing = !grammar;
+    const modes = new Set();
+    const visit = function (mode) {
+      if (missing || !mode || typeof mode !== 'object' || modes.has(mode))
+        return;
+      modes.add(mode);
+      for (const embedded of [].concat(mode.subLanguage || [])) {
+        if (embedded !== 'self' && !seen.has(embedded)) {
+          seen.add(embedded);
+          missing = missing || embedsMissing(embedded, seen);
+        }
+      }
+      for (const key of ['contains', 'variants', 'starts']) {
+        const value = mode[key];
+        if (Array.isArray(value))
+          value.forEach(visit);
+        else
+          visit(value);
+      }
+    };
+    visit(grammar);
+    needsGrammars.set(language, missing);
+    return missing;
+  }
+
+  function wantsGrammars(block) {
+    if (grammars === 'all')
+      return false;
+    const language = languageOf(block);
+    if (language !== null && /^no-?highlight$/i.test(language))
+      return false;
+    return language === null || embedsMissing(language, new Set([language]));
+  }
+
+  function loadGrammars() {
+    if (grammars !== 'common')
+      return;
+    grammars = 'loading';
+    const script = document.createElement('script');
+    script.src = grammarsAddress;
+    script.onload = script.onerror = function () {
+      grammars = 'all';
+      highlightQueue = grammarsWaiting.concat(highlightQueue);
+      grammarsWaiting = [];
+      schedule();
+    };
+    document.head.appendChild(script);
+  }
+
   function highlightOne(block) {
     const key = block.className + '\n' + block.textContent;
     const known = highlighted.get(key);
@@ -775,6 +841,11 @@
       const block = highlightQueue.shift();
       if (!block.isConnected || block.dataset.highlighted)
         continue;
+      if (wantsGrammars(block)) {
+        grammarsWaiting.push(block);
+        loadGrammars();
+        continue;
+      }
       highlightOne(block);
       if (performance.now() >= deadline)
         return highlightQueue.length === 0;

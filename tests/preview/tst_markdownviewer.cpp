@@ -317,6 +317,19 @@ private Q_SLOTS:
         }
     }
 
+    // Code in a language beyond the common ones, and code whose language is
+    // to be guessed, is highlighted too, with the grammars loaded for it.
+    void codeInAnyLanguage()
+    {
+        Viewer viewer;
+        viewer.showText(QStringLiteral("```haskell\nmain = putStrLn \"hi\"\n```\n\n```\nSELECT name FROM users WHERE id = 1;\n```\n\n"
+                                       "```js\nlet a = 1;\n```\n"));
+        QVERIFY(viewer.highlighted());
+        QCOMPARE(viewer.js(QStringLiteral("Array.from(document.querySelectorAll('#content pre code'), code => "
+                                          "code.classList.contains('hljs') && code.querySelector('span') !== null).join()")).toString(),
+                 QStringLiteral("true,true,true"));
+    }
+
     // Only the code blocks the renderer made are highlighted: code that a
     // document's own HTML holds (a span inside a <pre> it leaves open) stays
     // as written.
