@@ -282,8 +282,10 @@
       highlightQueue.push(...block.cleaned.code);
       block.cleaned = null;
       block.run = null;
-      if (block.headings === null)
+      if (block.headings === null) {
         block.headings = headingsIn(block.nodes);
+        headingsChanged();
+      }
       nodes.push(...block.nodes);
     }
     nearby.unobserve(run.stand);
@@ -385,6 +387,7 @@
   // Every block in the content element anew, waiting.
   function showAllBlocks() {
     whole = false;
+    headingsChanged();
     for (const run of Array.from(runs.values()))
       dropRun(run);
     for (const block of blocks)
@@ -439,7 +442,11 @@
         run: null, cleaned: null, gone: false
       };
     });
-    blocks.slice(message.from, message.to).forEach(removeBlock);
+    const removed = blocks.slice(message.from, message.to);
+    if (made.some(function (block) { return block.hasHeadings; })
+        || removed.some(function (block) { return block.headings === null || block.headings.length > 0; }))
+      headingsChanged();
+    removed.forEach(removeBlock);
     blocks = blocks.slice(0, message.from).concat(made, blocks.slice(message.to));
     for (const block of made) {
       if (block.opens)
@@ -489,6 +496,7 @@
   }
 
   function forgetBlocks() {
+    headingsChanged();
     for (const run of Array.from(runs.values()))
       dropRun(run);
     blocks = [];
@@ -516,7 +524,7 @@
     note.textContent = 'This document could not be rendered; it is shown as plain text.';
     const text = document.createElement('pre');
     text.style.whiteSpace = 'pre-wrap';
-    text.textContent = payload.textContent;
+    text.textContent = shownText();
     content.replaceChildren(note, text);
     report(true);
   }
@@ -530,8 +538,26 @@
     clearTimeout(limitTimer);
   }
 
+  // The Markdown shown: a text and the changes made to it since, applied
+  // (and copied into the payload element) once the page has nothing more
+  // pressing to do. Changing a text of megabytes takes the page a tenth of a
+  // second and more, which showing a change should not wait for.
+  let shown = '';
+  let shownChanges = [];
+  let shownLength = 0;
+
+  function shownText() {
+    if (shownChanges.length) {
+      for (const change of shownChanges)
+        shown = shown.slice(0, change.start) + change.inserted + shown.slice(change.start + change.removed);
+      shownChanges = [];
+      payload.textContent = shown;
+    }
+    return shown;
+  }
+
   function textLength() {
-    return payload.firstChild ? payload.firstChild.length : 0;
+    return shownLength;
   }
 
   // A few seconds, and more for a longer text: a document that takes longer
@@ -568,7 +594,7 @@
   }
 
   function renderText() {
-    request({ kind: 'text', text: payload.textContent });
+    request({ kind: 'text', text: shownText() });
     workerHasText = true;
   }
 
@@ -626,8 +652,12 @@
     for (; reportsOwed > 0; --reportsOwed)
       report(true);
     finishWaiters();
-    if (!highlightUntil(deadline))
+    if (!highlightUntil(deadline)) {
       schedule();
+      return;
+    }
+    if (pending === 0)
+      shownText();
   }
 
   // Whether the page has nothing left to do for what it was given: no
@@ -635,7 +665,7 @@
   // heading known and reported, every code block shown highlighted.
   function settled() {
     return pending === 0 && !scheduled && soon.length === 0 && reportsOwed === 0 && waiters.length === 0
-      && highlightQueue.length === 0 && grammarsWaiting.length === 0;
+      && highlightQueue.length === 0 && grammarsWaiting.length === 0 && shownChanges.length === 0;
   }
 
   // Callbacks waiting for every block to be shown.
@@ -697,6 +727,7 @@
       const block = headingQueue.shift();
       if (block.headings !== null || block.gone)
         continue;
+      headingsChanged();
       if (block.rawHtml) {
         const made = cleaned([block]);
         if (!made) {
@@ -736,10 +767,21 @@
     return roots;
   }
 
+  // The heading tree as last reported, kept while no heading comes or goes:
+  // most edits change none, and a long document's tree takes a while to
+  // make and write out.
+  let reportedTree = null;
+
+  function headingsChanged() {
+    reportedTree = null;
+  }
+
   // The heading tree, and whether it is the whole document's (or the
   // tree of a first screen, with the rest to follow).
   function report(complete) {
-    send('headings', JSON.stringify(headingTree()), complete);
+    if (reportedTree === null || whole || failed)
+      reportedTree = JSON.stringify(headingTree());
+    send('headings', reportedTree, complete);
   }
 
   // --- Highlighting ---------------------------------------------------------
@@ -993,7 +1035,7 @@
     return markInstance;
   }
 
-  // Renders the payload into the content element.
+  // Renders the Markdown shown into the content element.
   function loadData() {
     renderText();
   }
@@ -1002,24 +1044,23 @@
   window.marvolinPreview = Object.freeze({
     // Replaces the shown Markdown.
     update(options) {
-      payload.textContent = options.content;
+      shown = options.content;
+      shownChanges = [];
+      shownLength = shown.length;
+      payload.textContent = shown;
       renderText();
     },
     // Changes the shown Markdown: `removed` characters at `start` give way to
     // `inserted`. `length` is the length of the text the change applies to;
     // a page that holds another text asks the host for the whole text.
     edit(options) {
-      const node = payload.firstChild;
-      const length = node ? node.length : 0;
-      if (length !== options.length) {
-        send('needText', length);
+      if (shownLength !== options.length) {
+        send('needText', shownLength);
         return;
       }
       if (options.removed || options.inserted) {
-        if (node)
-          node.replaceData(options.start, options.removed, options.inserted);
-        else
-          payload.textContent = options.inserted;
+        shownChanges.push({ start: options.start, removed: options.removed, inserted: options.inserted });
+        shownLength += options.inserted.length - options.removed;
       }
       if (failed || !workerHasText) {
         renderText();

@@ -74,9 +74,8 @@ if (library) {
   });
 }
 
-let text = '';
 let tokens = [];
-let offsets = [];          // where each token starts in `text`
+let offsets = [];          // where each token starts in the text
 let states = [];           // the inline state after each token
 // The reference definitions in force: the first of each label in the text,
 // or for the first screen of a long document a guess (`linksGuessed`).
@@ -298,7 +297,23 @@ function spliced(list, from, to, items) {
   return list;
 }
 
-// Replaces tokens from..to with `made`, for `newText`; returns the message.
+// The text, joined from the tokens when it is needed whole: an edit needs
+// only the part around it. Null while it is to be joined anew.
+let text = '';
+
+function wholeText() {
+  if (text === null)
+    text = tokens.map(function (token) { return token.raw; }).join('');
+  return text;
+}
+
+function textLength() {
+  const last = tokens.length - 1;
+  return last < 0 ? 0 : offsets[last] + tokens[last].raw.length;
+}
+
+// Replaces tokens from..to with `made`; returns the message. `newText`, when
+// given, is the whole text they make.
 function replace(id, from, to, made, newText) {
   tokens = spliced(tokens, from, to, made);
   states = spliced(states, from, to, made.states);
@@ -308,7 +323,7 @@ function replace(id, from, to, made, newText) {
     offsets[index] = at;
     at += tokens[index].raw.length;
   }
-  text = newText;
+  text = newText === undefined ? null : newText;
   return { id: id, from: from, to: to, blocks: made.map(blockOf), done: false };
 }
 
@@ -340,14 +355,13 @@ function linesAfter(source, offset, lines) {
   return at < 0 ? source.length : at;
 }
 
-// Lexes newText from `start` to `end`, which is where token `to` began
-// before, looking ahead past `end` as the lexer would in the whole text; the
-// tokens from..to give way to what it makes. Returns the tokens up to `end`,
-// or null when none ends there.
-function lexUpTo(newText, start, end, from, to) {
-  const context = end < newText.length ? linesAfter(newText, end, lookahead) : newText.length;
+// Lexes `source` from `start` to `end`, which is where token `to` began
+// before, looking ahead up to `context` as the lexer would in the whole text;
+// the tokens from..to give way to what it makes. Returns the tokens up to
+// `end`, or null when none ends there.
+function lexUpTo(source, start, end, context, from, to) {
   const unchanged = !linksGuessed && !tokens.slice(from, to).some(function (token) { return token.definitions.length > 0; });
-  const made = lex(newText.slice(start, context), stateBefore(from), function (own) {
+  const made = lex(source.slice(start, context), stateBefore(from), function (own) {
     if (unchanged && !own.some(function (token) { return token.definitions.length > 0; }))
       return links;
     return linksOf([tokens.slice(0, from), own, tokens.slice(to)]);
@@ -364,8 +378,9 @@ function lexUpTo(newText, start, end, from, to) {
 }
 
 // The nearest bracket ("[" or "]", not escaped) before `offset` (step -1) or
-// from it on (step 1), or -1.
-function nearestBracket(source, offset, step) {
+// from it on (step 1), or -1; -2 when `source` is part of a longer text and
+// the backslashes before a bracket reach its start (those before it decide).
+function nearestBracket(source, offset, step, part) {
   for (let at = step < 0 ? offset - 1 : offset; at >= 0 && at < source.length; at += step) {
     const c = source.charCodeAt(at);
     if (c !== 0x5b && c !== 0x5d)
@@ -373,51 +388,82 @@ function nearestBracket(source, offset, step) {
     let escapes = 0;
     while (at - escapes > 0 && source.charCodeAt(at - escapes - 1) === 0x5c)
       ++escapes;
+    if (part && escapes > 0 && at - escapes === 0)
+      return -2;
     if (escapes % 2 === 0)
       return at;
   }
   return -1;
 }
 
-// `text` with `removed` characters at `start` replaced by `inserted`, in one
-// piece: a text joined with "+" is joined again by each search in it, and
-// the lexer searches it for every line it looks ahead.
+// The text with `removed` characters at `start` replaced by `inserted`.
 function edited(start, removed, inserted) {
-  return [text.slice(0, start), inserted, text.slice(start + removed)].join('');
+  const whole = wholeText();
+  return whole.slice(0, start) + inserted + whole.slice(start + removed);
 }
 
 // Lexes again the blocks around a change of `removed` characters at `start`
-// into `inserted` (which makes `newText`); returns the message, or null when
-// the tokens no longer hold the text.
-function relex(id, start, removed, inserted, newText) {
+// into `inserted`; returns the message, or null when the tokens no longer
+// hold the text. It reads only the text of the blocks around the change, and
+// of more of them when what it looks for lies further: a long document's
+// whole text is not copied for each edit.
+function relex(id, start, removed, inserted) {
+  for (let reach = 16; ; reach *= 4) {
+    const made = relexWithin(id, start, removed, inserted, Math.max(0, tokenAt(start) - reach),
+                             Math.min(tokens.length, tokenAt(start + removed) + 1 + reach));
+    if (made !== undefined)
+      return made;
+  }
+}
+
+// relex() with the text of tokens first..last; undefined when it needs more.
+function relexWithin(id, start, removed, inserted, first, last) {
   const count = tokens.length;
-  const delta = inserted.length - removed;
+  const fromStart = first === 0;
+  const toEnd = last === count;
+  const base = offsets[first];
+  const old = tokens.slice(first, last).map(function (token) { return token.raw; }).join('');
   const changeEnd = start + removed;
+  const delta = inserted.length - removed;
+  const source = old.slice(0, start - base) + inserted + old.slice(changeEnd - base);
   // The lexer starts again at a block whose end the change cannot reach:
   // before the lines the lexer looks ahead from the blocks before the change,
   // and two blocks before it at least.
   // A reference definition's label may run over many lines, so a change
   // inside one can make (or unmake) a definition that starts at the "[" before
   // it and ends at the "]" after it.
-  let from = Math.min(tokenAt(start) - 2, tokenAt(linesBefore(text, start, lookahead)));
-  const opening = nearestBracket(text, start, -1);
-  if (opening >= 0 && text.charAt(opening) === '[')
-    from = Math.min(from, tokenAt(opening) - 1);
+  const back = linesBefore(old, start - base, lookahead);
+  const opening = nearestBracket(old, start - base, -1, !fromStart);
+  if (!fromStart && (back === 0 || opening < 0))
+    return undefined;
+  let from = Math.min(tokenAt(start) - 2, tokenAt(base + back));
+  if (opening >= 0 && old.charAt(opening) === '[')
+    from = Math.min(from, tokenAt(base + opening) - 1);
   from = Math.max(0, from);
   // It stops after the change once the last blocks it made are blocks there
   // were before, over at least as many lines as it looks ahead.
   let after = tokenAt(changeEnd);
   if (offsets[after] < changeEnd)
     ++after;
-  let to = Math.max(after + 2, tokenAt(linesAfter(text, changeEnd, lookahead)) + 1);
-  const closing = nearestBracket(text, changeEnd, 1);
-  if (closing >= 0 && text.charAt(closing) === ']')
-    to = Math.max(to, tokenAt(closing) + 3);
+  const forward = linesAfter(old, changeEnd - base, lookahead);
+  const closing = nearestBracket(old, changeEnd - base, 1, !fromStart);
+  if (!toEnd && (forward === old.length || closing < 0))
+    return undefined;
+  let to = Math.max(after + 2, tokenAt(base + forward) + 1);
+  if (closing >= 0 && old.charAt(closing) === ']')
+    to = Math.max(to, tokenAt(base + closing) + 3);
   to = Math.min(count, to);
+  if (from < first)
+    return undefined;
   const before = links;
   for (;;) {
-    const end = to < count ? offsets[to] + delta : newText.length;
-    const made = lexUpTo(newText, offsets[from], end, from, to);
+    const end = (to < count ? offsets[to] : textLength()) + delta - base;
+    const context = end < source.length ? linesAfter(source, end, lookahead) : source.length;
+    if (to > last || (!toEnd && context === source.length)) {
+      links = before;
+      return undefined;
+    }
+    const made = lexUpTo(source, offsets[from] - base, end, context, from, to);
     if (to < count && (!made || !inStep(made, from, to, after))) {
       links = before;
       to = Math.min(count, to + Math.max(2, to - from));
@@ -428,22 +474,21 @@ function relex(id, start, removed, inserted, newText) {
       return null;
     }
     linksGuessed = false;
-    return replace(id, from, to, made, newText);
+    return replace(id, from, to, made);
   }
 }
 
 // The blocks for a change of the text: those around it, then those that name
 // a label whose definition the change made, changed or removed.
 function renderEdit(id, start, removed, inserted) {
-  const newText = edited(start, removed, inserted);
   if (tokens.length === 0 || !covering) {
-    renderAll(id, newText);
+    renderAll(id, edited(start, removed, inserted));
     return;
   }
   const before = links;
-  const first = relex(id, start, removed, inserted, newText);
+  const first = relex(id, start, removed, inserted);
   if (!first) {
-    renderAll(id, newText);
+    renderAll(id, edited(start, removed, inserted));
     return;
   }
   post(first);
@@ -456,8 +501,9 @@ function renderEdit(id, start, removed, inserted) {
     const folded = token.raw.toLowerCase().replace(/\s+/g, ' ');
     return changed.some(function (label) { return folded.includes(label); });
   };
-  const skipFrom = first.from;
-  const skipTo = first.from + first.blocks.length;
+  // The blocks the change lexed again already know the new definitions.
+  let skipFrom = first.from;
+  let skipTo = first.from + first.blocks.length;
   for (let index = 0; index < tokens.length;) {
     if (index >= skipFrom && index < skipTo) {
       index = skipTo;
@@ -467,12 +513,19 @@ function renderEdit(id, start, removed, inserted) {
       ++index;
       continue;
     }
-    const message = relex(id, offsets[index], 0, '', text);
+    const message = relex(id, offsets[index], 0, '');
     if (!message) {
-      renderAll(id, text);
+      renderAll(id, wholeText());
       return;
     }
     post(message);
+    const shift = message.blocks.length - (message.to - message.from);
+    if (message.to <= skipFrom) {
+      skipFrom += shift;
+      skipTo += shift;
+    } else if (message.from < skipTo) {
+      skipFrom = skipTo = -1;
+    }
     index = Math.max(index + 1, message.from + message.blocks.length);
   }
 }
@@ -516,15 +569,15 @@ function likelyLinks(source, known) {
   return found;
 }
 
-function commonEdit(newText) {
-  const limit = Math.min(text.length, newText.length);
+function commonEdit(oldText, newText) {
+  const limit = Math.min(oldText.length, newText.length);
   let start = 0;
-  while (start < limit && text.charCodeAt(start) === newText.charCodeAt(start))
+  while (start < limit && oldText.charCodeAt(start) === newText.charCodeAt(start))
     ++start;
   let end = 0;
-  while (end < limit - start && text.charCodeAt(text.length - 1 - end) === newText.charCodeAt(newText.length - 1 - end))
+  while (end < limit - start && oldText.charCodeAt(oldText.length - 1 - end) === newText.charCodeAt(newText.length - 1 - end))
     ++end;
-  return { start: start, removed: text.length - start - end, inserted: newText.slice(start, newText.length - end) };
+  return { start: start, removed: oldText.length - start - end, inserted: newText.slice(start, newText.length - end) };
 }
 
 // Renders what a request asks for, message by message.
@@ -535,7 +588,7 @@ function render(request) {
   }
   const newText = request.text;
   if (tokens.length > 0) {
-    const edit = commonEdit(newText);
+    const edit = commonEdit(wholeText(), newText);
     renderEdit(request.id, edit.start, edit.removed, edit.inserted);
     return;
   }

@@ -197,10 +197,14 @@ private Q_SLOTS:
                                               "| a | b | c |\n|:-:|--:|:--|\n| 1 | 2 | 3 |\n");
         QCOMPARE(viewer.showText(tricky).size(), 1);
         const QUrl page = viewer.url();
-        // The payload comes back exactly; the script never ran; the literal
-        // entity reached marked as written.
-        const QString payloadText = QStringLiteral("document.getElementById('raw-markdown-payload').textContent");
-        QCOMPARE(viewer.js(payloadText).toString(), tricky);
+        // The payload comes back exactly (once the page has settled: it
+        // takes in a change there after showing it); the script never ran;
+        // the literal entity reached marked as written.
+        const auto payloadText = [&viewer]() {
+            return viewer.highlighted() ? viewer.js(QStringLiteral("document.getElementById('raw-markdown-payload').textContent")).toString()
+                                        : QStringLiteral("not settled");
+        };
+        QCOMPARE(payloadText(), tricky);
         QVERIFY(viewer.js(QStringLiteral("window.ran === undefined")).toBool());
         QVERIFY(viewer.js(QStringLiteral("document.querySelector('#content p').textContent.includes('\"quotes\" \\'single\\' & done')")).toBool());
         // Tables get Bootstrap's look and their column alignment.
@@ -213,7 +217,7 @@ private Q_SLOTS:
         QCOMPARE(viewer.showText(second),
                  tree(R"([{"level":1,"id":"two","text":"Two","children":[{"level":2,"id":"three","text":"Three","children":[]}]}])"));
         QCOMPARE(viewer.url(), page);
-        QCOMPARE(viewer.js(payloadText).toString(), second);
+        QCOMPARE(payloadText(), second);
         // The program's own grammar highlights, ignoring letter case.
         QVERIFY(viewer.highlighted());
         QCOMPARE(viewer.js(QStringLiteral("Array.from(document.querySelectorAll('code span'), s => s.className + '=' + s.textContent).join()")).toString(),
@@ -222,10 +226,12 @@ private Q_SLOTS:
         // Line endings reach the page as line feeds; a page that holds
         // another text than the host thinks asks for the whole text.
         viewer.showText(QStringLiteral("# Three\r\n\r\nmore\r\n"));
-        QCOMPARE(viewer.js(payloadText).toString(), QStringLiteral("# Three\n\nmore\n"));
-        viewer.js(QStringLiteral("document.getElementById('raw-markdown-payload').textContent = 'another text, of another length'"));
+        QCOMPARE(payloadText(), QStringLiteral("# Three\n\nmore\n"));
+        const int reports = viewer.wholeTrees;
+        viewer.js(QStringLiteral("window.marvolinPreview.update({content: 'another text, of another length'})"));
+        QVERIFY(TestEnvironment::waitFor([&]() { return viewer.wholeTrees > reports; }));
         QCOMPARE(viewer.showText(QStringLiteral("# Four\n")), tree(R"([{"level":1,"id":"four","text":"Four","children":[]}])"));
-        QCOMPARE(viewer.js(payloadText).toString(), QStringLiteral("# Four\n"));
+        QCOMPARE(payloadText(), QStringLiteral("# Four\n"));
         QCOMPARE(viewer.url(), page);
     }
 
