@@ -196,8 +196,8 @@
   }, { rootMargin: nearMargin });
 
   // A guess of a waiting block's height, in lines of text: a code block has
-  // its own lines, a heading about two, other text wraps at the width of the
-  // page (a character takes about half a line's height).
+  // its own lines, a heading about two and a half, other text wraps at the
+  // width of the page (a character about 8.5 pixels wide).
   function guessedLines(block, perLine) {
     const size = block.size;
     if (!block.html)
