@@ -37,7 +37,8 @@ QString pageTemplate(const QString &resourcesFolder)
     return text;
 }
 
-QString script(const QString &call, const QJsonObject &options, const QString &textKey = QString(), const QString &text = QString())
+QString script(const QString &call, const QJsonObject &options, const QString &object = QStringLiteral("marvolinPreview"),
+               const QString &textKey = QString(), const QString &text = QString())
 {
     QString json = QString::fromUtf8(QJsonDocument(options).toJson(QJsonDocument::Compact));
     // A text of megabytes goes in as a literal of its own, written many times
@@ -58,7 +59,9 @@ QString script(const QString &call, const QJsonObject &options, const QString &t
         made += literal;
         made += QLatin1Char('}');
     }
-    made += QLatin1String(";  window.marvolinPreview?.");
+    made += QLatin1String(";  window.");
+    made += object;
+    made += QLatin1String("?.");
     made += call;
     made += QLatin1String("(options);})();");
     return made;
@@ -110,7 +113,7 @@ QString policy()
 
 QString updateScript(const QString &markdown)
 {
-    return script(QStringLiteral("update"), {}, QStringLiteral("content"), markdown);
+    return script(QStringLiteral("update"), {}, QStringLiteral("marvolinPreview"), QStringLiteral("content"), markdown);
 }
 
 QString editScript(const QString &before, const QString &after)
@@ -168,6 +171,16 @@ QString scrollToAnchorScript(const QString &id)
 QString toHtmlScript(const QString &id)
 {
     return script(QStringLiteral("sendHtml"), {{QStringLiteral("id"), id}});
+}
+
+QString appearanceScript(bool dark)
+{
+    return script(QStringLiteral("set"), {{QStringLiteral("appearance"), appearanceName(dark)}}, QStringLiteral("marvolinTheme"));
+}
+
+QString appearanceName(bool dark)
+{
+    return dark ? QStringLiteral("dark") : QStringLiteral("light");
 }
 
 } // namespace PreviewPage
