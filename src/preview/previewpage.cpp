@@ -37,34 +37,43 @@ QString pageTemplate(const QString &resourcesFolder)
     return text;
 }
 
-QString script(const QString &call, const QJsonObject &options, const QString &object = QStringLiteral("marvolinPreview"),
-               const QString &textKey = QString(), const QString &text = QString())
+// Calls `call` of the page's `object` with `options`, a script object
+// literal. Before the page has loaded there is nothing to act on.
+QString callScript(const QString &object, const QString &call, const QString &options)
 {
-    QString json = QString::fromUtf8(QJsonDocument(options).toJson(QJsonDocument::Compact));
-    // A text of megabytes goes in as a literal of its own, written many times
-    // quicker than through the JSON document, and copied once.
-    const QString literal = textKey.isEmpty() ? QString() : HtmlViewer::scriptString(text);
-    if (!textKey.isEmpty()) {
-        json.chop(1);
-        if (!options.isEmpty())
-            json += QLatin1Char(',');
-        json += HtmlViewer::scriptString(textKey) + QLatin1Char(':');
-    }
-    // Before the page has loaded there is nothing to act on.
     QString made;
-    made.reserve(json.size() + literal.size() + call.size() + 80);
+    made.reserve(options.size() + object.size() + call.size() + 64);
     made += QLatin1String("(function() {  let options = ");
-    made += json;
-    if (!textKey.isEmpty()) {
-        made += literal;
-        made += QLatin1Char('}');
-    }
+    made += options;
     made += QLatin1String(";  window.");
     made += object;
     made += QLatin1String("?.");
     made += call;
     made += QLatin1String("(options);})();");
     return made;
+}
+
+QString script(const QString &call, const QJsonObject &options, const QString &object = QStringLiteral("marvolinPreview"))
+{
+    return callScript(object, call, QString::fromUtf8(QJsonDocument(options).toJson(QJsonDocument::Compact)));
+}
+
+// The same with a text of megabytes among the options, under `textKey`: it
+// goes in as a literal of its own, written many times quicker than through
+// the JSON document, and copied once.
+QString scriptWithText(const QString &call, const QJsonObject &options, const QString &textKey, const QString &text)
+{
+    QString json = QString::fromUtf8(QJsonDocument(options).toJson(QJsonDocument::Compact));
+    const QString literal = HtmlViewer::scriptString(text);
+    json.chop(1);
+    json.reserve(json.size() + textKey.size() + literal.size() + 8);
+    if (!options.isEmpty())
+        json += QLatin1Char(',');
+    json += HtmlViewer::scriptString(textKey);
+    json += QLatin1Char(':');
+    json += literal;
+    json += QLatin1Char('}');
+    return callScript(QStringLiteral("marvolinPreview"), call, json);
 }
 
 } // namespace
@@ -113,7 +122,7 @@ QString policy()
 
 QString updateScript(const QString &markdown)
 {
-    return script(QStringLiteral("update"), {}, QStringLiteral("marvolinPreview"), QStringLiteral("content"), markdown);
+    return scriptWithText(QStringLiteral("update"), {}, QStringLiteral("content"), markdown);
 }
 
 QString editScript(const QString &before, const QString &after)
@@ -131,11 +140,11 @@ QString editScript(const QString &before, const QString &after)
         --start;
     if (end > 0 && before.at(before.size() - end).isLowSurrogate())
         --end;
-    return script(QStringLiteral("edit"),
-                  {{QStringLiteral("start"), start},
-                   {QStringLiteral("removed"), before.size() - start - end},
-                   {QStringLiteral("length"), before.size()}},
-                  QStringLiteral("inserted"), after.mid(start, after.size() - start - end));
+    return scriptWithText(QStringLiteral("edit"),
+                          {{QStringLiteral("start"), start},
+                           {QStringLiteral("removed"), before.size() - start - end},
+                           {QStringLiteral("length"), before.size()}},
+                          QStringLiteral("inserted"), after.mid(start, after.size() - start - end));
 }
 
 QString refreshScript()
