@@ -3,16 +3,19 @@
 //   first    from the text to the heading tree of its first screen (a fresh
 //            preview builds and loads its page)
 //   whole    from the text to the heading tree of the whole document
-//   code     until every code block is highlighted as well
+//   code     until the page has settled: every code block it shows
+//            highlighted as well
 //   held     the longest the program's thread (where typing goes) and the
 //            page's thread (where scrolling goes) were held up at a time, from
-//            the text until the code is highlighted
+//            the text until the page has settled
+//   end      a jump to the end of the page, until the page has settled there
 //   small    one more paragraph in the middle, until the updated tree
 //   large    a fifth of the text pasted in the middle, until the updated tree
 //
 //   preview [--runs R] [--kb N | file.md]
 //       a Markdown file; without one, a built-in document of N KB (5120
-//       unless told: sections, code blocks, tables and links)
+//       unless told: sections, code blocks, tables and links). A real one of
+//       5 MB: bench/node-document > node.md (Node's documentation).
 //
 // Each figure is the median of R runs (5 unless told) after one warm-up run,
 // which pays for starting the web engine. The last line reads "first_ms=T update_ms=T"
@@ -126,7 +129,11 @@ const QString pageHoldStart = QStringLiteral(
 const QString pageHoldEnd = QStringLiteral(
     "(function () { const hold = window.benchHold; if (!hold) return -1; hold.stop = true;"
     "  return Math.max(hold.longest, performance.now() - hold.last); })()");
-const QString codeWaiting = QStringLiteral("document.querySelectorAll('pre code:not([data-highlighted])').length");
+const QString settled = QStringLiteral("window.marvolinPreview.settled()");
+// Whether the page shows what is in view: no block waits there.
+const QString shownInView = QStringLiteral(
+    "window.marvolinPreview.settled() && Array.from(document.querySelectorAll('#content > [aria-hidden]')).every(stand => {"
+    "  const box = stand.getBoundingClientRect(); return box.bottom <= 0 || box.top >= window.innerHeight; })");
 
 bool waitUntil(const std::function<bool()> &done)
 {
@@ -140,20 +147,20 @@ bool waitUntil(const std::function<bool()> &done)
     return true;
 }
 
-// Waits until every code block is highlighted; the milliseconds on the
+// Waits until `condition` holds in the page; the milliseconds on the
 // viewer's clock.
-double untilHighlighted(TimedViewer &viewer)
+double untilPage(TimedViewer &viewer, const QString &condition = settled)
 {
     QElapsedTimer waited;
     waited.start();
-    while (viewer.executeJavaScriptSync(codeWaiting, 60000).toInt() > 0 && waited.elapsed() < patienceMs)
-        pause(100);
+    while (!viewer.executeJavaScriptSync(condition, 60000).toBool() && waited.elapsed() < patienceMs)
+        pause(20);
     return viewer.now();
 }
 
 struct Figures
 {
-    double first = -1, whole = -1, code = -1, programHeld = -1, pageHeld = -1;
+    double first = -1, whole = -1, code = -1, programHeld = -1, pageHeld = -1, end = -1;
 };
 
 // Shows `document` in a fresh preview.
@@ -171,9 +178,13 @@ Figures showDocument(TimedViewer &viewer, const QString &document)
         return figures;
     figures.first = viewer.firstAt;
     figures.whole = viewer.wholeAt;
-    figures.code = untilHighlighted(viewer);
+    figures.code = untilPage(viewer);
     figures.programHeld = program.longest();
     figures.pageHeld = viewer.executeJavaScriptSync(pageHoldEnd, 60000).toDouble();
+    viewer.start();
+    viewer.executeJavaScript(QStringLiteral("window.scrollTo(0, document.documentElement.scrollHeight)"));
+    figures.end = untilPage(viewer, shownInView);
+    viewer.executeJavaScriptSync(QStringLiteral("window.scrollTo(0, 0)"), 60000);
     return figures;
 }
 
@@ -188,7 +199,7 @@ Figures update(TimedViewer &viewer, const QString &changed)
     if (!waitUntil([&]() { return viewer.wholeAt >= 0; }))
         return figures;
     figures.whole = viewer.wholeAt;
-    figures.code = untilHighlighted(viewer);
+    figures.code = untilPage(viewer);
     figures.programHeld = program.longest();
     figures.pageHeld = viewer.executeJavaScriptSync(pageHoldEnd, 60000).toDouble();
     return figures;
@@ -254,8 +265,8 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "no heading tree of the whole document arrived\n");
             return 1;
         }
-        std::printf("run %d: first %.1f ms, whole %.1f ms, code %.1f ms, held %.1f ms (program) %.1f ms (page)\n", run,
-                    first.first, first.whole, first.code, first.programHeld, first.pageHeld);
+        std::printf("run %d: first %.1f ms, whole %.1f ms, code %.1f ms, held %.1f ms (program) %.1f ms (page), end %.1f ms\n",
+                    run, first.first, first.whole, first.code, first.programHeld, first.pageHeld, first.end);
         pause(300);
         const Figures one = update(viewer, withInsertion(document, QStringLiteral("An edit number %1.\n\n").arg(run)));
         pause(300);
@@ -273,9 +284,9 @@ int main(int argc, char **argv)
             large << many;
         }
     }
-    std::printf("medians: first %.1f ms, whole %.1f ms, code %.1f ms, held %.1f ms (program) %.1f ms (page)\n",
+    std::printf("medians: first %.1f ms, whole %.1f ms, code %.1f ms, held %.1f ms (program) %.1f ms (page), end %.1f ms\n",
                 medianOf(shown, &Figures::first), medianOf(shown, &Figures::whole), medianOf(shown, &Figures::code),
-                medianOf(shown, &Figures::programHeld), medianOf(shown, &Figures::pageHeld));
+                medianOf(shown, &Figures::programHeld), medianOf(shown, &Figures::pageHeld), medianOf(shown, &Figures::end));
     std::printf("         small update %.1f ms (held %.1f/%.1f), large update (%lld characters) %.1f ms (held %.1f/%.1f)\n",
                 medianOf(small, &Figures::whole), medianOf(small, &Figures::programHeld), medianOf(small, &Figures::pageHeld),
                 static_cast<long long>(paste.size()), medianOf(large, &Figures::whole),

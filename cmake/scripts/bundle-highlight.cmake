@@ -1,15 +1,12 @@
-# Writes highlight.js followed by every language grammar (in name order) and
-# then EXTRA into one script. Each grammar registers itself with the hljs
-# defined before it.
-file(GLOB languages "${LANGUAGES_DIR}/*.min.js")
-list(SORT languages)
-file(READ "${CORE}" bundle)
-foreach(language IN LISTS languages)
-  file(READ "${language}" grammar)
-  string(APPEND bundle "\n;${grammar}")
+# Writes the scripts PARTS ("|"-separated paths) one after the other into
+# OUTPUT. Each grammar registers itself with the hljs a part before it
+# defined.
+string(REPLACE "|" ";" parts "${PARTS}")
+set(bundle "")
+foreach(part IN LISTS parts)
+  file(READ "${part}" text)
+  string(APPEND bundle "${text}\n;")
 endforeach()
-file(READ "${EXTRA}" extra)
-string(APPEND bundle "\n;${extra}")
 get_filename_component(folder "${OUTPUT}" DIRECTORY)
 file(MAKE_DIRECTORY "${folder}")
 file(WRITE "${OUTPUT}.part" "${bundle}")

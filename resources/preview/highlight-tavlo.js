@@ -1,4 +1,6 @@
 // Code highlighting for the tavlo language, whose keywords ignore letter case.
+// It comes with the common grammars and again after every other grammar: each
+// time it goes last, where the guessing of languages tries it last.
 (function () {
   'use strict';
   if (typeof hljs === 'undefined')
@@ -56,5 +58,7 @@
     };
   }
 
+  if (hljs.getLanguage('tavlo'))
+    hljs.unregisterLanguage('tavlo');
   hljs.registerLanguage('tavlo', hljsTavlo);
 })();

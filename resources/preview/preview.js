@@ -1,16 +1,18 @@
-// The preview page: shows the Markdown payload rendered in the content
-// element, reports the heading tree, the section in view, search hits, the
-// links the reader follows and the rendered HTML to the host, and answers the
-// host's scripts through window.marvolinPreview.
+// The preview page: shows the Markdown the host sends it rendered in the
+// content element, reports the heading tree, the section in view, search
+// hits, the links the reader follows and the rendered HTML to the host, and
+// answers the host's scripts through window.marvolinPreview.
 //
 // A worker renders (render-worker.js): it turns the text into the HTML of its
 // top-level blocks and, for a changed text, sends only the blocks that
-// changed. The page cleans each block's HTML with DOMPurify and puts it in
-// place of the block it replaces. A long document shows its first screen
-// first; the rest follows in slices of a few milliseconds, so scrolling and
-// the page's other work go on meanwhile. A rendering that fails, or that
-// takes longer than its time limit, is stopped: the page then shows the text
-// as it is, under one line saying it could not be rendered.
+// changed. The page cleans a block's HTML with DOMPurify and lays it out only
+// once it comes near the part of the page in view: until then, blocks wait in
+// runs, each run standing in the content element as one empty element of
+// about its height. A long document shows its first screen first; the rest
+// follows in slices of a few milliseconds, so scrolling and the page's other
+// work go on meanwhile. A rendering that fails, or that takes longer than its
+// time limit, is stopped: the page then shows the text as it is, under one
+// line saying it could not be rendered.
 //
 // Everything the document brings is data. The page keeps its own references
 // to its elements and libraries, taken before the document is shown (or, for
@@ -24,6 +26,7 @@
   const payload = document.getElementById('raw-markdown-payload');
   const backToTop = document.getElementById('backToTopButton');
   const workerAddress = new URL('render-worker.js', document.currentScript.src).href;
+  const grammarsAddress = new URL('highlight-grammars.min.js', document.currentScript.src).href;
   const purifier = typeof window.DOMPurify?.sanitize === 'function' ? window.DOMPurify : null;
   const hostCall = typeof window.executeInTavlo === 'function' ? window.executeInTavlo : null;
   const getAttribute = Element.prototype.getAttribute;
@@ -34,13 +37,21 @@
   const customAllowed = /^(?:(?:https?|mailto|tel|recent):|[^a-z]|[a-z+.\-]+(?:[^a-z+.\-:]|$))/i;
   // What a heading id may hold once it is made; anything else is never set.
   const safeId = /^[\p{L}\p{N}\p{M}_-]*$/u;
-  // Marks the end of each block while a batch is cleaned; named at random so
-  // that no document can bring one of its own.
-  const blockEnd = 'data-block-end-' + crypto.getRandomValues(new Uint32Array(2)).join('-');
+  // Attributes named at random, so that no document can bring one of its own:
+  // one marks the end of each block while a batch is cleaned, the other the
+  // code blocks the renderer made (the only ones highlighted).
+  const random = crypto.getRandomValues(new Uint32Array(2)).join('-');
+  const blockEnd = 'data-block-end-' + random;
+  const codeMark = 'data-code-' + random;
   // How long one slice of work may hold the page.
   const sliceMs = 12;
   // How much HTML one batch cleans at most.
   const batchLength = 64 * 1024;
+  // How much HTML one run of waiting blocks holds at most: what the page
+  // cleans and lays out at once when the run comes near the part in view.
+  const runLength = 16 * 1024;
+  // How near: a screen and a half above and below.
+  const nearMargin = '150% 0px';
 
   function send(name, ...parameters) {
     if (hostCall)
@@ -66,7 +77,7 @@
     return highlighter;
   }
 
-  // --- Cleaning and placing blocks ------------------------------------------
+  // --- Cleaning blocks ------------------------------------------------------
 
   function sanitize(html) {
     // A fragment, not a text: the cleaned tree goes in as it is instead of
@@ -98,9 +109,12 @@
 
   // Whether the HTML of a block leaves the parser where it found it: nothing
   // left open, no formatting to carry into the next block. A paragraph after
-  // it must come out last, whole and plain.
+  // it must come out last, whole and plain. Comments alone always do.
   const probeDocument = document.implementation.createHTMLDocument('');
+  const onlyComments = /^\s*(?:<!--(?:[^-]|-(?!->))*-->\s*)+$/;
   function standsAlone(html) {
+    if (onlyComments.test(html))
+      return true;
     const body = probeDocument.body;
     body.innerHTML = html + '<p>probe</p>';
     const last = body.lastChild;
@@ -111,45 +125,29 @@
     return alone;
   }
 
-  // The rendered blocks, one per top-level Markdown token, in the order of the
-  // worker's list: {html, opens, nodes, headings, waiting}. `headings` holds
-  // the heading tree's entries for the block's headings, made once, so that an
-  // edit of a long document does not read every heading again. A block that
-  // waits for its turn stands in the content element as an empty comment.
-  // While a block's raw HTML leaves an element open, the blocks cannot stand
-  // each on its own: the whole document is then cleaned and shown in one
-  // piece (`whole`), each time it changes.
-  let blocks = [];
-  let openBlocks = 0;
-  let whole = false;
-  let waiting = [];
-
-  function placeholder(block) {
-    block.waiting = true;
-    block.nodes = [document.createComment('')];
-    block.headings = null;
-    waiting.push(block);
-    return block.nodes[0];
-  }
-
-  function headingsIn(nodes) {
+  // The code blocks the renderer made within `nodes`, their mark taken off
+  // before they are ever in the page.
+  function takeCode(nodes) {
+    const selector = '[' + codeMark + ']';
     const found = [];
     for (const node of nodes) {
-      if (node.nodeType !== Node.ELEMENT_NODE)
+      if (node.nodeType !== Node.ELEMENT_NODE && node.nodeType !== Node.DOCUMENT_FRAGMENT_NODE)
         continue;
-      if (/^H[1-6]$/.test(node.nodeName))
+      if (node.nodeType === Node.ELEMENT_NODE && node.matches(selector))
         found.push(node);
-      found.push(...node.querySelectorAll('h1, h2, h3, h4, h5, h6'));
+      found.push(...node.querySelectorAll(selector));
     }
+    for (const code of found)
+      code.removeAttribute(codeMark);
     return found;
   }
 
-  // Cleans the HTML of `batch` (waiting blocks, in order) at once and puts
-  // each block's nodes in place of its stand-in. False when the markers did
-  // not come through one for one.
-  function materialize(batch) {
+  // Cleans the HTML of `list` (blocks, in order) at once; for each block its
+  // nodes and its code blocks, or null when the markers did not come through
+  // one for one.
+  function cleaned(list) {
     const marker = '<div ' + blockEnd + '=""></div>';
-    const fragment = finish(sanitize(batch.map(function (block) { return block.html + marker; }).join('')));
+    const fragment = finish(sanitize(list.map(function (block) { return block.html + marker; }).join('')));
     const made = [];
     let nodes = [];
     for (const node of Array.from(fragment.childNodes)) {
@@ -161,84 +159,294 @@
         nodes.push(node);
       }
     }
-    if (made.length !== batch.length || nodes.length)
+    if (made.length !== list.length || nodes.length !== 0)
+      return null;
+    return made.map(function (blockNodes) { return { nodes: blockNodes, code: takeCode(blockNodes) }; });
+  }
+
+  // --- Blocks, shown and waiting --------------------------------------------
+
+  // The rendered blocks, one per top-level Markdown token, in the order of the
+  // worker's list: {html, rawHtml, hasHeadings, size, opens, nodes, headings,
+  // run, cleaned}. A shown block has its nodes in the content element; a
+  // waiting one belongs to a run (below) and may hold its nodes already
+  // cleaned. `headings` holds the heading tree's entries for the block's
+  // headings, made once, so that an edit of a long document does not read
+  // every heading again (null until they are known).
+  // While a block's raw HTML leaves an element open, the blocks cannot stand
+  // each on its own: the whole document is then cleaned and shown in one
+  // piece (`whole`), each time it changes.
+  let blocks = [];
+  let openBlocks = 0;
+  let whole = false;
+
+  // Runs of waiting blocks: {blocks, stand}, `stand` an empty element of
+  // about the blocks' height where they stand in the page. A run comes near
+  // the part in view (or is needed at once) and is shown whole.
+  const runs = new Map(); // stand → run
+  let soon = [];           // runs to show, nearest first
+  const nearby = new IntersectionObserver(function (entries) {
+    for (const entry of entries) {
+      const run = runs.get(entry.target);
+      if (entry.isIntersecting && run && !soon.includes(run))
+        soon.push(run);
+    }
+    if (soon.length)
+      schedule();
+  }, { rootMargin: nearMargin });
+
+  // A guess of a waiting block's height, in lines of text: a code block has
+  // its own lines, a heading about two and a half, other text wraps at the
+  // width of the page (a character about 8.5 pixels wide).
+  function guessedLines(block, perLine) {
+    const size = block.size;
+    if (!block.html)
+      return 0;
+    if (size.kind === 'code')
+      return size.lines + 2.5;
+    if (size.kind === 'heading')
+      return 2.5;
+    return Math.max(size.lines, size.characters / perLine) + 0.7;
+  }
+
+  // Characters on a line of text, read before the blocks of a message come
+  // or go (reading it between would lay the page out each time).
+  let perLine = 80;
+
+  function measureLines() {
+    perLine = Math.max(20, content.clientWidth / 8.5);
+  }
+
+  function sizeStand(run) {
+    const lines = run.blocks.reduce(function (sum, block) { return sum + guessedLines(block, perLine); }, 0);
+    run.stand.style.height = (lines * 1.5) + 'rem';
+  }
+
+  function newRun(list) {
+    const stand = document.createElement('div');
+    stand.setAttribute('aria-hidden', 'true');
+    const run = { blocks: list, stand: stand };
+    for (const block of list)
+      block.run = run;
+    sizeStand(run);
+    runs.set(stand, run);
+    nearby.observe(stand);
+    return run;
+  }
+
+  function dropRun(run) {
+    nearby.unobserve(run.stand);
+    runs.delete(run.stand);
+    run.stand.remove();
+    run.blocks = [];
+    soon = soon.filter(function (other) { return other !== run; });
+  }
+
+  // `list` as waiting blocks, in runs; returns the runs' stands.
+  function standsFor(list) {
+    const stands = [];
+    let current = [];
+    let length = 0;
+    const close = function () {
+      if (current.length)
+        stands.push(newRun(current).stand);
+      current = [];
+      length = 0;
+    };
+    for (const block of list) {
+      if (current.length && length + block.html.length > runLength)
+        close();
+      block.nodes = [];
+      current.push(block);
+      length += block.html.length;
+    }
+    close();
+    return stands;
+  }
+
+  // Shows a run: its blocks' nodes take the place of its stand. False when
+  // its blocks could not be cleaned one by one (the whole document is then
+  // shown in one piece).
+  function showRun(run) {
+    const list = run.blocks;
+    const fresh = list.filter(function (block) { return !block.cleaned; });
+    const made = fresh.length ? cleaned(fresh) : [];
+    if (!made) {
+      showWhole();
       return false;
-    batch.forEach(function (block, index) {
-      const stand = block.nodes[0];
-      stand.replaceWith(...made[index]);
-      block.nodes = made[index];
-      block.headings = headingsIn(made[index]).map(headingEntry);
-      block.waiting = false;
-      queueHighlighting(made[index]);
-    });
+    }
+    fresh.forEach(function (block, index) { block.cleaned = made[index]; });
+    const nodes = [];
+    for (const block of list) {
+      block.nodes = block.cleaned.nodes;
+      highlightQueue.push(...block.cleaned.code);
+      block.cleaned = null;
+      block.run = null;
+      if (block.headings === null) {
+        block.headings = headingsIn(block.nodes);
+        headingsChanged();
+      }
+      nodes.push(...block.nodes);
+    }
+    nearby.unobserve(run.stand);
+    runs.delete(run.stand);
+    soon = soon.filter(function (other) { return other !== run; });
+    run.stand.replaceWith(...nodes);
+    run.blocks = [];
+    // Its code is highlighted next, also when it was shown out of turn (a
+    // heading the reader went to, say).
+    if (highlightQueue.length)
+      schedule();
     return true;
   }
 
-  // Cleans waiting blocks, in order, for at most `budgetMs`. True when none
-  // is left waiting.
-  function materializeFor(budgetMs) {
-    const started = performance.now();
-    while (waiting.length) {
-      const batch = [];
-      let length = 0;
-      while (waiting.length && (batch.length === 0 || length + waiting[0].html.length <= batchLength)) {
-        const block = waiting.shift();
-        if (!block.waiting || !block.nodes[0].isConnected)
-          continue;
-        batch.push(block);
-        length += block.html.length;
-      }
-      if (batch.length && !materialize(batch)) {
-        showWhole();
+  // Shows the runs that came near, nearest first, for at most until
+  // `deadline`. True when none is left. A reader at the end of the page (who
+  // jumped there, say) stays at the end as the blocks there take their own
+  // height in place of their guessed one.
+  function showSoon(deadline) {
+    if (!soon.length)
+      return true;
+    const page = document.documentElement;
+    const atEnd = window.scrollY > 0 && window.scrollY + window.innerHeight >= page.scrollHeight - 2;
+    while (soon.length) {
+      if (!showRun(soon[0]))
         return true;
-      }
-      if (performance.now() - started >= budgetMs)
+      if (performance.now() >= deadline)
         break;
     }
-    return waiting.length === 0;
+    if (atEnd)
+      window.scrollTo(window.scrollX, page.scrollHeight);
+    return soon.length === 0;
+  }
+
+  function showAll() {
+    queueAllRuns();
+    showSoon(Infinity);
+  }
+
+  function queueAllRuns() {
+    for (const run of runs.values()) {
+      if (!soon.includes(run))
+        soon.push(run);
+    }
+  }
+
+  // Queues the runs that stand near the part in view now (the observer tells
+  // of those that come near later, as the reader scrolls), and those of the
+  // last screen of the page: a jump to the end then lands on the end, not on
+  // a guess of where it is.
+  function queueNear() {
+    let lastLength = 0;
+    for (let at = blocks.length - 1; at >= 0 && lastLength < 2 * runLength; --at) {
+      const run = blocks[at].run;
+      if (run && !soon.includes(run))
+        soon.push(run);
+      lastLength += blocks[at].html.length;
+    }
+    const height = window.innerHeight;
+    for (const run of runs.values()) {
+      if (soon.includes(run))
+        continue;
+      const box = run.stand.getBoundingClientRect();
+      if (box.bottom >= -1.5 * height && box.top <= 2.5 * height)
+        soon.push(run);
+    }
+  }
+
+  // Splits the run that holds `block` so that the block starts a run;
+  // returns that run's stand.
+  function standOf(block) {
+    const run = block.run;
+    const at = run.blocks.indexOf(block);
+    if (at === 0)
+      return run.stand;
+    const rest = newRun(run.blocks.splice(at));
+    sizeStand(run);
+    run.stand.after(rest.stand);
+    if (soon.includes(run))
+      soon.push(rest);
+    return rest.stand;
   }
 
   function showWhole() {
     whole = true;
-    waiting = [];
+    for (const run of Array.from(runs.values()))
+      dropRun(run);
     markInstance?.unmark();
     const fragment = finish(sanitize(blocks.map(function (block) { return block.html; }).join('')));
-    blocks.forEach(function (block) { block.nodes = []; block.headings = null; block.waiting = false; });
+    blocks.forEach(function (block) {
+      block.nodes = [];
+      block.run = null;
+      block.cleaned = null;
+    });
+    highlightQueue = highlightQueue.concat(takeCode([fragment]));
     content.replaceChildren(fragment);
-    queueHighlighting([content]);
   }
 
-  // Every block in the content element anew (or all of them waiting).
+  // Every block in the content element anew, waiting.
   function showAllBlocks() {
     whole = false;
-    waiting = [];
-    content.replaceChildren(...blocks.map(placeholder));
+    headingsChanged();
+    for (const run of Array.from(runs.values()))
+      dropRun(run);
+    for (const block of blocks)
+      block.cleaned = null;
+    content.replaceChildren(...standsFor(blocks));
+    headingQueue = blocks.filter(function (block) { return block.headings === null; });
   }
 
-  function anchorAfter(index) {
+  // The node the blocks before `index` end before: the first node of the
+  // first block from `index` on that is in the page, or null for the end.
+  function anchorAt(index) {
     for (let at = index; at < blocks.length; ++at) {
-      const node = blocks[at].nodes.find(function (candidate) { return candidate.parentNode === content; });
+      const block = blocks[at];
+      if (block.run)
+        return standOf(block);
+      const node = block.nodes.find(function (candidate) { return candidate.parentNode === content; });
       if (node)
         return node;
     }
     return null;
   }
 
-  // Applies one message of the worker: the blocks from..to give way to the
-  // new ones.
-  function applyBlocks(message) {
-    markInstance?.unmark();
-    const made = message.blocks.map(function (block) {
-      return { html: block.html, opens: block.rawHtml && !standsAlone(block.html), nodes: [], headings: null, waiting: false };
-    });
-    const removed = blocks.slice(message.from, message.to);
-    for (const block of removed) {
-      if (block.opens)
-        --openBlocks;
-      block.waiting = false;
+  function removeBlock(block) {
+    block.gone = true;
+    if (block.opens)
+      --openBlocks;
+    const run = block.run;
+    if (run) {
+      run.blocks.splice(run.blocks.indexOf(block), 1);
+      if (run.blocks.length === 0)
+        dropRun(run);
+      else
+        sizeStand(run);
+      block.run = null;
+    } else {
       block.nodes.forEach(function (node) { node.remove(); });
     }
-    const before = whole ? null : anchorAfter(message.to);
+  }
+
+  // Applies one message of the worker: the blocks from..to give way to the
+  // new ones. New blocks of a small change are shown at once; those of a
+  // large one when they come near the part in view.
+  function applyBlocks(message) {
+    if (message.from === message.to && message.blocks.length === 0)
+      return;
+    measureLines();
+    markInstance?.unmark();
+    const made = message.blocks.map(function (block) {
+      return {
+        html: block.html, rawHtml: block.rawHtml, hasHeadings: block.headings, size: block.size,
+        opens: block.rawHtml && !standsAlone(block.html), nodes: [], headings: block.headings ? null : [],
+        run: null, cleaned: null, gone: false
+      };
+    });
+    const removed = blocks.slice(message.from, message.to);
+    if (made.some(function (block) { return block.hasHeadings; })
+        || removed.some(function (block) { return block.headings === null || block.headings.length > 0; }))
+      headingsChanged();
+    removed.forEach(removeBlock);
     blocks = blocks.slice(0, message.from).concat(made, blocks.slice(message.to));
     for (const block of made) {
       if (block.opens)
@@ -250,11 +458,24 @@
     }
     if (whole || content.firstChild === spinner) {
       showAllBlocks();
+      if (totalLength(made) <= batchLength)
+        queueAllRuns();
+      queueNear();
       return;
     }
+    headingQueue = headingQueue.concat(made.filter(function (block) { return block.headings === null; }));
+    const before = anchorAt(message.from + made.length);
+    const stands = standsFor(made);
     const fragment = document.createDocumentFragment();
-    made.forEach(function (block) { fragment.appendChild(placeholder(block)); });
+    fragment.append(...stands);
     content.insertBefore(fragment, before);
+    if (totalLength(made) <= batchLength)
+      soon.unshift(...stands.map(function (stand) { return runs.get(stand); }));
+    queueNear();
+  }
+
+  function totalLength(list) {
+    return list.reduce(function (sum, block) { return sum + block.html.length; }, 0);
   }
 
   // --- Rendering ------------------------------------------------------------
@@ -266,7 +487,6 @@
   let pending = 0;         // requests the worker has not finished
   let limitTimer = 0;
   let failed = false;
-  let firstScreen = true;  // the first heading tree of the page goes out with its first screen
   let reportsOwed = 0;     // one heading tree for each rendering the worker finished
 
   function showLibraryFailure() {
@@ -275,13 +495,21 @@
     report(true);
   }
 
+  function forgetBlocks() {
+    headingsChanged();
+    for (const run of Array.from(runs.values()))
+      dropRun(run);
+    blocks = [];
+    openBlocks = 0;
+    whole = false;
+    headingQueue = [];
+  }
+
   function showFailure() {
     const alert = document.createElement('div');
     alert.className = 'alert alert-danger';
     alert.textContent = 'Critical security library failed to process contents securely.';
-    blocks = [];
-    openBlocks = 0;
-    waiting = [];
+    forgetBlocks();
     content.replaceChildren(alert);
   }
 
@@ -289,17 +517,14 @@
   function showPlain() {
     stopWorker();
     failed = true;
-    blocks = [];
-    openBlocks = 0;
-    whole = false;
-    waiting = [];
+    forgetBlocks();
     highlightQueue = [];
     const note = document.createElement('div');
     note.className = 'alert alert-warning';
     note.textContent = 'This document could not be rendered; it is shown as plain text.';
     const text = document.createElement('pre');
     text.style.whiteSpace = 'pre-wrap';
-    text.textContent = payload.textContent;
+    text.textContent = shownText();
     content.replaceChildren(note, text);
     report(true);
   }
@@ -313,8 +538,26 @@
     clearTimeout(limitTimer);
   }
 
+  // The Markdown shown: a text and the changes made to it since, applied
+  // (and copied into the payload element) once the page has nothing more
+  // pressing to do. Changing a text of megabytes takes the page a tenth of a
+  // second and more, which showing a change should not wait for.
+  let shown = '';
+  let shownChanges = [];
+  let shownLength = 0;
+
+  function shownText() {
+    if (shownChanges.length) {
+      for (const change of shownChanges)
+        shown = shown.slice(0, change.start) + change.inserted + shown.slice(change.start + change.removed);
+      shownChanges = [];
+      payload.textContent = shown;
+    }
+    return shown;
+  }
+
   function textLength() {
-    return payload.firstChild ? payload.firstChild.length : 0;
+    return shownLength;
   }
 
   // A few seconds, and more for a longer text: a document that takes longer
@@ -334,6 +577,7 @@
     worker = new Worker(workerAddress);
     worker.onmessage = function (event) { received(event.data); };
     worker.onerror = function (event) { event.preventDefault(); showPlain(); };
+    worker.postMessage({ kind: 'setup', codeMark: codeMark });
   }
 
   function request(message) {
@@ -350,7 +594,7 @@
   }
 
   function renderText() {
-    request({ kind: 'text', text: payload.textContent });
+    request({ kind: 'text', text: shownText() });
     workerHasText = true;
   }
 
@@ -372,17 +616,21 @@
       ++reportsOwed;
     }
     armLimit();
-    // The first batch shows at once (a first screen, or a whole edit); the
-    // rest follows in slices.
-    materializeFor(sliceMs);
-    if (firstScreen && !message.done)
+    // What is to be shown at once shows at once (a first screen, or a small
+    // edit); the rest follows in slices.
+    const deadline = performance.now() + sliceMs;
+    showSoon(deadline);
+    // The first screen of a long document goes out with its headings.
+    if (message.screen) {
+      learnHeadings(Infinity);
       report(false);
-    firstScreen = false;
+    }
     schedule();
   }
 
-  // Work left: blocks waiting, then the heading tree of each finished
-  // rendering once everything is in place, then highlighting.
+  // Work left: runs near the part in view, then the headings of blocks still
+  // waiting, then the heading tree of each finished rendering, then
+  // highlighting.
   let scheduled = false;
   const channel = new MessageChannel();
   channel.port1.onmessage = work;
@@ -396,16 +644,50 @@
 
   function work() {
     scheduled = false;
-    if (!materializeFor(sliceMs)) {
+    const deadline = performance.now() + sliceMs;
+    if (!showSoon(deadline) || !learnHeadings(deadline)) {
       schedule();
       return;
     }
     for (; reportsOwed > 0; --reportsOwed)
       report(true);
-    if (highlightFor(sliceMs))
+    finishWaiters();
+    if (!highlightUntil(deadline)) {
+      schedule();
       return;
-    scheduled = true;
-    channel.port2.postMessage(null);
+    }
+    if (pending === 0)
+      shownText();
+  }
+
+  // Whether the page has nothing left to do for what it was given: no
+  // rendering under way, nothing near the part in view left to show, every
+  // heading known and reported, every code block shown highlighted.
+  function settled() {
+    return pending === 0 && !scheduled && soon.length === 0 && reportsOwed === 0 && waiters.length === 0
+      && highlightQueue.length === 0 && grammarsWaiting.length === 0 && shownChanges.length === 0;
+  }
+
+  // Callbacks waiting for every block to be shown.
+  let waiters = [];
+
+  function whenAllShown(callback) {
+    waiters.push(callback);
+    queueAllRuns();
+    schedule();
+  }
+
+  function finishWaiters() {
+    if (!waiters.length)
+      return;
+    if (runs.size) {
+      queueAllRuns();
+      schedule();
+      return;
+    }
+    const called = waiters;
+    waiters = [];
+    called.forEach(function (callback) { callback(); });
   }
 
   // --- Heading tree ---------------------------------------------------------
@@ -413,14 +695,64 @@
   function headingEntry(heading) {
     const copy = heading.cloneNode(true);
     copy.querySelector('.header-anchor')?.remove();
-    return { level: Number(heading.nodeName.charAt(1)), id: heading.id, text: copy.textContent.trim() };
+    // A heading the renderer made and that is not finished yet carries its
+    // id as data.
+    const data = getAttribute.call(heading, 'data-heading-id');
+    const id = data === null ? heading.id : safeId.test(data) ? data : '';
+    return { level: Number(heading.nodeName.charAt(1)), id: id, text: copy.textContent.trim() };
+  }
+
+  function headingsIn(nodes) {
+    const found = [];
+    for (const node of nodes) {
+      if (node.nodeType !== Node.ELEMENT_NODE)
+        continue;
+      if (/^H[1-6]$/.test(node.nodeName))
+        found.push(node);
+      found.push(...node.querySelectorAll('h1, h2, h3, h4, h5, h6'));
+    }
+    return found.map(headingEntry);
+  }
+
+  // The headings of waiting blocks, learnt before the blocks are shown. A
+  // block of Markdown alone is read without cleaning (nothing in it could be
+  // cleaned away); one with raw HTML is cleaned, and keeps what cleaning
+  // made for when it is shown.
+  let headingQueue = [];
+
+  function learnHeadings(deadline) {
+    if (whole)
+      headingQueue = [];
+    while (headingQueue.length) {
+      const block = headingQueue.shift();
+      if (block.headings !== null || block.gone)
+        continue;
+      headingsChanged();
+      if (block.rawHtml) {
+        const made = cleaned([block]);
+        if (!made) {
+          showWhole();
+          return true;
+        }
+        block.cleaned = made[0];
+        block.headings = headingsIn(made[0].nodes);
+      } else {
+        const body = probeDocument.body;
+        body.innerHTML = block.html;
+        block.headings = headingsIn([body]);
+        body.replaceChildren();
+      }
+      if (performance.now() >= deadline)
+        break;
+    }
+    return headingQueue.length === 0;
   }
 
   function headingTree() {
     const roots = [];
     const open = [];
     const entries = whole || failed || blocks.length === 0
-      ? Array.from(content.querySelectorAll('h1, h2, h3, h4, h5, h6'), headingEntry)
+      ? headingsIn([content])
       : blocks.flatMap(function (block) { return block.headings || []; });
     for (const entry of failed ? [] : entries) {
       const node = { level: entry.level, id: entry.id, text: entry.text, children: [] };
@@ -435,10 +767,21 @@
     return roots;
   }
 
+  // The heading tree as last reported, kept while no heading comes or goes:
+  // most edits change none, and a long document's tree takes a while to
+  // make and write out.
+  let reportedTree = null;
+
+  function headingsChanged() {
+    reportedTree = null;
+  }
+
   // The heading tree, and whether it is the whole document's (or the
   // tree of a first screen, with the rest to follow).
   function report(complete) {
-    send('headings', JSON.stringify(headingTree()), complete);
+    if (reportedTree === null || whole || failed)
+      reportedTree = JSON.stringify(headingTree());
+    send('headings', reportedTree, complete);
   }
 
   // --- Highlighting ---------------------------------------------------------
@@ -450,14 +793,69 @@
   let highlighted = new Map();
   let highlightQueue = [];
 
-  function queueHighlighting(nodes) {
-    for (const node of nodes) {
-      if (node.nodeType !== Node.ELEMENT_NODE)
-        continue;
-      if (node.matches('pre code'))
-        highlightQueue.push(node);
-      highlightQueue.push(...node.querySelectorAll('pre code'));
-    }
+  // highlight.js comes with the grammars of common languages; the others
+  // load, all at once, when a code block needs one: a block in another
+  // language, one that embeds another, or one whose language is to be
+  // guessed (among every grammar).
+  let grammars = 'common'; // then 'loading', then 'all'
+  let grammarsWaiting = [];
+  const needsGrammars = new Map(); // language → whether it needs more grammars
+
+  function languageOf(block) {
+    return /\blang(?:uage)?-([\w-]+)\b/i.exec(block.className)?.[1] ?? null;
+  }
+
+  function embedsMissing(language, seen) {
+    if (needsGrammars.has(language))
+      return needsGrammars.get(language);
+    const grammar = highlighter.getLanguage(language);
+    let missing = !grammar;
+    const modes = new Set();
+    const visit = function (mode) {
+      if (missing || !mode || typeof mode !== 'object' || modes.has(mode))
+        return;
+      modes.add(mode);
+      for (const embedded of [].concat(mode.subLanguage || [])) {
+        if (embedded !== 'self' && !seen.has(embedded)) {
+          seen.add(embedded);
+          missing = missing || embedsMissing(embedded, seen);
+        }
+      }
+      for (const key of ['contains', 'variants', 'starts']) {
+        const value = mode[key];
+        if (Array.isArray(value))
+          value.forEach(visit);
+        else
+          visit(value);
+      }
+    };
+    visit(grammar);
+    needsGrammars.set(language, missing);
+    return missing;
+  }
+
+  function wantsGrammars(block) {
+    if (grammars === 'all')
+      return false;
+    const language = languageOf(block);
+    if (language !== null && /^no-?highlight$/i.test(language))
+      return false;
+    return language === null || embedsMissing(language, new Set([language]));
+  }
+
+  function loadGrammars() {
+    if (grammars !== 'common')
+      return;
+    grammars = 'loading';
+    const script = document.createElement('script');
+    script.src = grammarsAddress;
+    script.onload = script.onerror = function () {
+      grammars = 'all';
+      highlightQueue = grammarsWaiting.concat(highlightQueue);
+      grammarsWaiting = [];
+      schedule();
+    };
+    document.head.appendChild(script);
   }
 
   function highlightOne(block) {
@@ -476,17 +874,22 @@
     }
   }
 
-  // Highlights queued code blocks for at most `budgetMs`. True when none is
-  // left (or highlight.js has not loaded yet: its load brings them back).
-  function highlightFor(budgetMs) {
+  // Highlights queued code blocks until `deadline`. True when none is left
+  // (or highlight.js has not loaded yet: its load brings them back).
+  function highlightUntil(deadline) {
     if (!findHighlighter())
       return true;
-    const started = performance.now();
     while (highlightQueue.length) {
       const block = highlightQueue.shift();
-      if (block.isConnected && !block.dataset.highlighted)
-        highlightOne(block);
-      if (performance.now() - started >= budgetMs)
+      if (!block.isConnected || block.dataset.highlighted)
+        continue;
+      if (wantsGrammars(block)) {
+        grammarsWaiting.push(block);
+        loadGrammars();
+        continue;
+      }
+      highlightOne(block);
+      if (performance.now() >= deadline)
         return highlightQueue.length === 0;
     }
     return true;
@@ -495,10 +898,8 @@
   // highlight.js loads while the page renders; the code blocks are
   // highlighted as soon as it is there.
   document.addEventListener('load', function (event) {
-    if (event.target instanceof HTMLScriptElement && findHighlighter()) {
-      queueHighlighting([content]);
+    if (event.target instanceof HTMLScriptElement && findHighlighter())
       schedule();
-    }
   }, true);
 
   // --- Scrolling ------------------------------------------------------------
@@ -551,6 +952,28 @@
 
   backToTop.addEventListener('click', function () { window.scrollTo(0, 0); });
 
+  // The element with `id` that comes first in the document, its block shown
+  // first when it waits. Ids come from headings, whose ids the page knows,
+  // and from the document's own HTML, which names them in its text.
+  function elementWithId(id) {
+    if (!id)
+      return null;
+    if (!whole) {
+      for (const block of blocks) {
+        const named = block.headings?.some(function (entry) { return entry.id === id; })
+          || ((block.rawHtml || block.headings === null) && block.html.includes(id));
+        if (!named)
+          continue;
+        if (block.run)
+          showRun(block.run);
+        const found = document.getElementById(id);
+        if (found && block.nodes.some(function (node) { return node === found || node.contains(found); }))
+          return found;
+      }
+    }
+    return document.getElementById(id);
+  }
+
   // --- Links ----------------------------------------------------------------
 
   // A link never navigates the page. However it is followed (a click, with
@@ -599,6 +1022,9 @@
     event.preventDefault();
   }, true);
 
+  // A printed page shows every block.
+  window.addEventListener('beforeprint', showAll);
+
   // --- The host's scripts ---------------------------------------------------
 
   let markInstance = null;
@@ -609,7 +1035,7 @@
     return markInstance;
   }
 
-  // Renders the payload into the content element.
+  // Renders the Markdown shown into the content element.
   function loadData() {
     renderText();
   }
@@ -645,24 +1071,23 @@
   window.marvolinPreview = Object.freeze({
     // Replaces the shown Markdown.
     update(options) {
-      payload.textContent = options.content;
+      shown = options.content;
+      shownChanges = [];
+      shownLength = shown.length;
+      payload.textContent = shown;
       renderText();
     },
     // Changes the shown Markdown: `removed` characters at `start` give way to
     // `inserted`. `length` is the length of the text the change applies to;
     // a page that holds another text asks the host for the whole text.
     edit(options) {
-      const node = payload.firstChild;
-      const length = node ? node.length : 0;
-      if (length !== options.length) {
-        send('needText', length);
+      if (shownLength !== options.length) {
+        send('needText', shownLength);
         return;
       }
       if (options.removed || options.inserted) {
-        if (node)
-          node.replaceData(options.start, options.removed, options.inserted);
-        else
-          payload.textContent = options.inserted;
+        shownChanges.push({ start: options.start, removed: options.removed, inserted: options.inserted });
+        shownLength += options.inserted.length - options.removed;
       }
       if (failed || !workerHasText) {
         renderText();
@@ -676,26 +1101,30 @@
       if (failed || blocks.length === 0)
         return;
       markInstance?.unmark();
-      if (whole)
+      if (whole) {
         showWhole();
-      else
+      } else {
+        measureLines();
         showAllBlocks();
-      materializeFor(sliceMs);
+        queueNear();
+      }
       ++reportsOwed;
       schedule();
     },
     search(options) {
       setTimeout(function () {
-        const instance = marker();
-        instance?.unmark();
-        instance?.mark(options.keyword, options);
-        const hits = Array.from(document.getElementsByClassName('search-match'));
-        hits.forEach(function (element, index) {
-          if (index === 0)
-            element.scrollIntoView({ behavior: 'smooth' });
-          element.classList.add('search-match-' + index);
+        whenAllShown(function () {
+          const instance = marker();
+          instance?.unmark();
+          instance?.mark(options.keyword, options);
+          const hits = Array.from(document.getElementsByClassName('search-match'));
+          hits.forEach(function (element, index) {
+            if (index === 0)
+              element.scrollIntoView({ behavior: 'smooth' });
+            element.classList.add('search-match-' + index);
+          });
+          send('searchResults', hits.length);
         });
-        send('searchResults', hits.length);
       }, 100);
     },
     clearSearch() {
@@ -705,12 +1134,12 @@
       document.getElementsByClassName('search-match-' + options.index)[0]?.scrollIntoView({ behavior: 'smooth' });
     },
     scrollToAnchor(options) {
-      document.getElementById(options.anchor)?.scrollIntoView({ behavior: 'smooth' });
+      elementWithId(options.anchor)?.scrollIntoView({ behavior: 'smooth' });
     },
     sendHtml(options) {
-      materializeFor(Infinity);
-      send('html', options.id, standalone(content));
-    }
+      whenAllShown(function () { send('html', options.id, standalone(content)); });
+    },
+    settled: settled
   });
 
   // Bootstrap's "legend + *" tests every block of the document against the
@@ -733,6 +1162,8 @@
     }
   }
 
+  // The text comes from the host once the page is there, not inside the
+  // page: the page's own parts load and start without waiting for it.
   document.addEventListener('DOMContentLoaded', function () {
     dropWideSiblingRules();
     Marker = library('Mark');
@@ -742,9 +1173,6 @@
       report(true);
       return;
     }
-    // The parser may have split a long text into several nodes; edits go
-    // into one.
-    payload.normalize();
-    renderText();
+    send('needText', -1);
   }, { once: true });
 })();

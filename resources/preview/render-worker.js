@@ -6,16 +6,19 @@
 // It keeps the text it rendered last and one block per top-level token. A new
 // text is rendered as an edit of the last one: only the blocks around the
 // change are lexed again, from two blocks before it until the lexer comes back
-// in step with the blocks after it. A change that adds or removes a reference
-// definition (which changes the links of other blocks) renders everything.
+// in step with the blocks after it. A change that adds, removes or changes a
+// reference definition lexes again the other blocks that name its label.
 //
 // Messages from the page:
+//   {kind: "setup", codeMark}                  the attribute that marks the
+//                                              code blocks made here
 //   {id, kind: "text", text}                   the whole text
 //   {id, kind: "edit", start, removed, inserted}  a change of the last text
 // Messages to the page, in order; the page's list of blocks follows them:
-//   {id, from, to, blocks: [{type, raw, html, rawHtml}], done}
+//   {id, from, to, blocks: [{html, rawHtml, headings, size}], done}
 //       the blocks from..to (end excluded) are replaced by `blocks`; `done`
-//       marks the last message for a request
+//       marks the last message for a request (which changes nothing),
+//       `screen` the first screen of a long document
 //   {id, error}                                  the text cannot be rendered
 'use strict';
 
@@ -31,6 +34,11 @@ try {
 // A first screen's worth of text, rendered and sent before the rest of a long
 // document.
 const firstScreen = 32 * 1024;
+
+// The attribute the page looks for on the code blocks it highlights, named
+// at random by the page, so that code a document writes as HTML (inside a
+// <pre> it leaves open, say) is never taken for one.
+let codeMark = '';
 
 // Heading ids: tags removed, lower case, only letters (of any script),
 // digits, "_", blanks and "-" kept, trimmed, each run of blanks one "-".
@@ -48,6 +56,7 @@ function slugOf(text) {
 // property of the document ("title", "links", "images"), which would leave
 // such headings unreachable.
 if (library) {
+  const plain = new marked.Renderer();
   marked.use({
     renderer: {
       heading({ tokens, depth, text }) {
@@ -56,79 +65,177 @@ if (library) {
           + this.parser.parseInline(tokens)
           + '<a href="#' + slug + '" class="header-anchor text-decoration-none" aria-hidden="true" data-heading-id="'
           + slug + '"><i class="bi bi-link-45deg"></i></a></h' + depth + '>\n';
+      },
+      code(token) {
+        const html = plain.code(token);
+        return codeMark ? '<pre><code ' + codeMark + '=""' + html.slice('<pre><code'.length) : html;
       }
     }
   });
 }
 
-let text = '';
 let tokens = [];
-let offsets = [];          // where each token starts in `text`
+let offsets = [];          // where each token starts in the text
 let states = [];           // the inline state after each token
+// The reference definitions in force: the first of each label in the text,
+// or for the first screen of a long document a guess (`linksGuessed`).
 let links = Object.create(null);
+let linksGuessed = false;
 // Whether the tokens hold the whole text, each token its own part of it.
-// The lexer drops a repeated reference definition (and its text with it);
-// such a document is always rendered whole.
 let covering = true;
 
 // The lexer carries a state from block to block: an inline <a> leaves the
-// text after it in a link (no automatic links), an inline <pre>, <code>,
+// text after it in a link (no automatic links) until a closing </a> or the
+// end of a link or picture written in Markdown; an inline <pre>, <code>,
 // <kbd> or <script> leaves it unescaped, until the closing tag. A state is
-// written "link,raw" ("00" for neither).
+// written "link,raw" ("00" for neither), as the lexer has it after a block.
 const plainState = '00';
 
-function stateOf(inline) {
-  return (inline.inLink ? '1' : '0') + (inline.inRawBlock ? '1' : '0');
+function stateOf(lexerState) {
+  return (lexerState.inLink ? '1' : '0') + (lexerState.inRawBlock ? '1' : '0');
 }
 
 // Whether `visit` returns true for a token of `list` or a token inside one,
-// in the order marked.walkTokens goes; it stops at the first. (walkTokens
-// itself gathers what its calls return in a list it copies at each token:
-// its time grows with the square of the number of tokens.)
-function someToken(list, visit) {
+// in the order the lexer makes them; it stops at the first. `cell`, when
+// given, is called for each table cell first. (marked.walkTokens gathers what
+// its calls return in a list it copies at each token: its time grows with the
+// square of the number of tokens.)
+function someToken(list, visit, cell) {
   for (const token of list) {
     if (visit(token))
       return true;
     if (token.type === 'table') {
-      for (const cell of token.header) {
-        if (someToken(cell.tokens, visit))
-          return true;
-      }
-      for (const row of token.rows) {
-        for (const cell of row) {
-          if (someToken(cell.tokens, visit))
+      for (const row of [token.header].concat(token.rows)) {
+        for (const item of row) {
+          if ((cell && cell(item)) || someToken(item.tokens, visit, cell))
             return true;
         }
       }
     } else if (token.type === 'list') {
-      if (someToken(token.items, visit))
+      if (someToken(token.items, visit, cell))
         return true;
-    } else if (token.tokens && someToken(token.tokens, visit)) {
+    } else if (token.tokens && someToken(token.tokens, visit, cell)) {
       return true;
     }
   }
   return false;
 }
 
-// The state a token leaves behind when it holds inline HTML, else null.
-function ownState(token) {
-  let state = null;
+// The reference definitions inside a token, in order.
+function definitionsIn(token) {
+  const found = [];
   someToken([token], function (inner) {
-    if (inner.type === 'html' && !inner.block)
-      state = stateOf(inner);
+    if (inner.type === 'def')
+      found.push(inner);
     return false;
   });
-  return state;
+  return found;
 }
 
-function lex(source, knownLinks, state) {
+// The definitions in force for the tokens of `parts`, in order: the first
+// definition of a label wins, as in marked.
+function linksOf(parts) {
+  const made = Object.create(null);
+  for (const part of parts) {
+    for (const token of part) {
+      for (const definition of token.definitions) {
+        if (!(definition.tag in made))
+          made[definition.tag] = { href: definition.href, title: definition.title };
+      }
+    }
+  }
+  return made;
+}
+
+function sameLink(a, b) {
+  return a !== undefined && b !== undefined && a.href === b.href && a.title === b.title;
+}
+
+// The labels whose definition differs between `before` and `after`.
+function changedLabels(before, after) {
+  const changed = [];
+  for (const label in before) {
+    if (!sameLink(before[label], after[label]))
+      changed.push(label);
+  }
+  for (const label in after) {
+    if (!(label in before))
+      changed.push(label);
+  }
+  return changed;
+}
+
+// The definitions marked consults for an inline text: each label written
+// in brackets in it, as its own key (marked lists the keys for every text
+// it lexes, which for a long document with many definitions takes far longer
+// than the lexing itself), with every other definition still found through
+// the prototype.
+const labelAt = /\[(?=((?:\\[\s\S]|[^\[\]\\])*)\])/g;
+function linksFor(source) {
+  const own = Object.create(links);
+  labelAt.lastIndex = 0;
+  for (let match; (match = labelAt.exec(source)) !== null;) {
+    if (match[1] in links)
+      own[match[1]] = links[match[1]];
+  }
+  return own;
+}
+
+// The inline texts of a token: the lists of tokens the lexer fills in later.
+function inlineListsOf(token, each) {
+  someToken([token], function (inner) {
+    if (inner.tokens)
+      each(inner.tokens);
+    return false;
+  }, function (cell) {
+    each(cell.tokens);
+    return false;
+  });
+}
+
+// Lexes `source` as a part of the text that starts in lexer state `state`.
+// `linksAfter` gives the definitions in force once the part's own (the
+// tokens made, each with its definitions) replace what it stands for. The
+// tokens come back with the state after each (`states`) and whether they hold
+// the whole source (`covering`).
+function lex(source, state, linksAfter) {
   const lexer = new marked.Lexer(marked.defaults);
-  Object.assign(lexer.tokens.links, knownLinks);
+  // Block lexing sees no definition as known, so that it keeps each one as a
+  // token: marked drops a repeated one, text and all, which would leave the
+  // tokens short of the text.
+  lexer.tokens.links = new Proxy(Object.create(null), { get() { return undefined; } });
+  lexer.blockTokens(source, lexer.tokens);
+  const made = Array.from(lexer.tokens);
+  for (const token of made)
+    token.definitions = definitionsIn(token);
+  links = linksAfter(made);
+
+  // The inline texts, in the order the lexer queued them, each with the
+  // top-level token it belongs to. A text the lexer queued for a token it then
+  // made again (a quote that took in a lazy line) belongs to the token after
+  // it.
+  const owners = new Map();
+  made.forEach(function (token, index) {
+    inlineListsOf(token, function (list) { owners.set(list, index); });
+  });
+  const queue = lexer.inlineQueue;
+  const owner = new Array(queue.length);
+  for (let at = queue.length - 1, next = made.length - 1; at >= 0; --at) {
+    const known = owners.get(queue[at].tokens);
+    next = known === undefined ? next : known;
+    owner[at] = next;
+  }
   lexer.state.inLink = state.charAt(0) === '1';
   lexer.state.inRawBlock = state.charAt(1) === '1';
-  const made = lexer.lex(source);
-  for (const token of made)
-    token.ownState = ownState(token);
+  made.states = [];
+  for (let index = 0, at = 0; index < made.length; ++index) {
+    for (; at < queue.length && owner[at] <= index; ++at) {
+      lexer.tokens.links = linksFor(queue[at].src);
+      lexer.inlineTokens(queue[at].src, queue[at].tokens);
+    }
+    made.states.push(stateOf(lexer.state));
+  }
+  lexer.inlineQueue = [];
   made.covering = made.map(function (token) { return token.raw; }).join('') === source;
   return made;
 }
@@ -137,8 +244,13 @@ function stateBefore(index) {
   return index > 0 ? states[index - 1] : plainState;
 }
 
-function hasDefinition(list) {
-  return someToken(list, function (token) { return token.type === 'def'; });
+// What the page guesses a block's height from before it is shown: its kind,
+// its lines and its characters.
+function sizeOf(token) {
+  let lines = 1;
+  for (let at = token.raw.indexOf('\n'); at >= 0 && at < token.raw.length - 1; at = token.raw.indexOf('\n', at + 1))
+    ++lines;
+  return { kind: token.type, lines: lines, characters: token.raw.length };
 }
 
 // The block a token renders to, made once per token.
@@ -147,7 +259,8 @@ function blockOf(token) {
   let block = blocks.get(token);
   if (!block) {
     const rawHtml = someToken([token], function (inner) { return inner.type === 'html'; });
-    block = { type: token.type, raw: token.raw, html: marked.parser([token]), rawHtml: rawHtml };
+    const html = marked.parser([token]);
+    block = { html: html, rawHtml: rawHtml, headings: /<h[1-6]/i.test(html), size: sizeOf(token) };
     blocks.set(token, block);
   }
   return block;
@@ -175,29 +288,50 @@ function tokenAt(offset) {
   return low;
 }
 
-// Replaces tokens from..to with `made`, for `newText`; returns the message.
-function replace(id, from, to, made, newText, done) {
-  tokens = tokens.slice(0, from).concat(made, tokens.slice(to));
+// `list` with the items from..to replaced by those of `items`, in place
+// where that is quick.
+function spliced(list, from, to, items) {
+  if (items.length > 1024)
+    return list.slice(0, from).concat(items, list.slice(to));
+  list.splice(from, to - from, ...items);
+  return list;
+}
+
+// The text, joined from the tokens when it is needed whole: an edit needs
+// only the part around it. Null while it is to be joined anew.
+let text = '';
+
+function wholeText() {
+  if (text === null)
+    text = tokens.map(function (token) { return token.raw; }).join('');
+  return text;
+}
+
+function textLength() {
+  const last = tokens.length - 1;
+  return last < 0 ? 0 : offsets[last] + tokens[last].raw.length;
+}
+
+// Replaces tokens from..to with `made`; returns the message. `newText`, when
+// given, is the whole text they make.
+function replace(id, from, to, made, newText) {
+  tokens = spliced(tokens, from, to, made);
+  states = spliced(states, from, to, made.states);
   offsets.length = tokens.length;
-  states.length = tokens.length;
   let at = from > 0 ? offsets[from - 1] + tokens[from - 1].raw.length : 0;
-  let state = stateBefore(from);
   for (let index = from; index < tokens.length; ++index) {
     offsets[index] = at;
     at += tokens[index].raw.length;
-    state = tokens[index].ownState ?? state;
-    states[index] = state;
   }
-  text = newText;
-  return { id: id, from: from, to: to, blocks: made.map(blockOf), done: done };
+  text = newText === undefined ? null : newText;
+  return { id: id, from: from, to: to, blocks: made.map(blockOf), done: false };
 }
 
-function renderAll(id, newText, done) {
-  const made = lex(newText, Object.create(null), plainState);
-  const count = tokens.length;
-  links = Object.assign(Object.create(null), made.links);
+function renderAll(id, newText) {
+  const made = lex(newText, plainState, function (own) { return linksOf([own]); });
   covering = made.covering;
-  return replace(id, 0, count, Array.from(made), newText, done);
+  linksGuessed = false;
+  post(replace(id, 0, tokens.length, made, newText));
 }
 
 // How many lines the lexer looks past the end of a block to decide where it
@@ -221,25 +355,32 @@ function linesAfter(source, offset, lines) {
   return at < 0 ? source.length : at;
 }
 
-// Lexes newText from `start` to `end`, which is where a token began before,
-// looking ahead past `end` as the lexer would in the whole text. Returns the
-// tokens up to `end`, or null when none ends there.
-function lexUpTo(newText, start, end, state) {
-  const context = end < newText.length ? linesAfter(newText, end, lookahead) : newText.length;
-  const made = lex(newText.slice(start, context), links, state);
+// Lexes `source` from `start` to `end`, which is where token `to` began
+// before, looking ahead up to `context` as the lexer would in the whole text;
+// the tokens from..to give way to what it makes. Returns the tokens up to
+// `end`, or null when none ends there.
+function lexUpTo(source, start, end, context, from, to) {
+  const unchanged = !linksGuessed && !tokens.slice(from, to).some(function (token) { return token.definitions.length > 0; });
+  const made = lex(source.slice(start, context), stateBefore(from), function (own) {
+    if (unchanged && !own.some(function (token) { return token.definitions.length > 0; }))
+      return links;
+    return linksOf([tokens.slice(0, from), own, tokens.slice(to)]);
+  });
   const upTo = Array.from(made);
   let length = context - start;
   while (length > end - start && upTo.length > 0)
     length -= upTo.pop().raw.length;
   if (length !== end - start)
     return null;
+  upTo.states = made.states.slice(0, upTo.length);
   upTo.covering = made.covering;
   return upTo;
 }
 
 // The nearest bracket ("[" or "]", not escaped) before `offset` (step -1) or
-// from it on (step 1), or -1.
-function nearestBracket(source, offset, step) {
+// from it on (step 1), or -1; -2 when `source` is part of a longer text and
+// the backslashes before a bracket reach its start (those before it decide).
+function nearestBracket(source, offset, step, part) {
   for (let at = step < 0 ? offset - 1 : offset; at >= 0 && at < source.length; at += step) {
     const c = source.charCodeAt(at);
     if (c !== 0x5b && c !== 0x5d)
@@ -247,50 +388,145 @@ function nearestBracket(source, offset, step) {
     let escapes = 0;
     while (at - escapes > 0 && source.charCodeAt(at - escapes - 1) === 0x5c)
       ++escapes;
+    if (part && escapes > 0 && at - escapes === 0)
+      return -2;
     if (escapes % 2 === 0)
       return at;
   }
   return -1;
 }
 
-function renderEdit(id, start, removed, inserted, done) {
-  const newText = text.slice(0, start) + inserted + text.slice(start + removed);
+// The text with `removed` characters at `start` replaced by `inserted`.
+function edited(start, removed, inserted) {
+  const whole = wholeText();
+  return whole.slice(0, start) + inserted + whole.slice(start + removed);
+}
+
+// Lexes again the blocks around a change of `removed` characters at `start`
+// into `inserted`; returns the message, or null when the tokens no longer
+// hold the text. It reads only the text of the blocks around the change, and
+// of more of them when what it looks for lies further: a long document's
+// whole text is not copied for each edit.
+function relex(id, start, removed, inserted) {
+  for (let reach = 16; ; reach *= 4) {
+    const made = relexWithin(id, start, removed, inserted, Math.max(0, tokenAt(start) - reach),
+                             Math.min(tokens.length, tokenAt(start + removed) + 1 + reach));
+    if (made !== undefined)
+      return made;
+  }
+}
+
+// relex() with the text of tokens first..last; undefined when it needs more.
+function relexWithin(id, start, removed, inserted, first, last) {
   const count = tokens.length;
-  if (count === 0 || !covering)
-    return renderAll(id, newText, done);
-  const delta = inserted.length - removed;
+  const fromStart = first === 0;
+  const toEnd = last === count;
+  const base = offsets[first];
+  const old = tokens.slice(first, last).map(function (token) { return token.raw; }).join('');
   const changeEnd = start + removed;
+  const delta = inserted.length - removed;
+  const source = old.slice(0, start - base) + inserted + old.slice(changeEnd - base);
   // The lexer starts again at a block whose end the change cannot reach:
   // before the lines the lexer looks ahead from the blocks before the change,
   // and two blocks before it at least.
   // A reference definition's label may run over many lines, so a change
   // inside one can make (or unmake) a definition that starts at the "[" before
   // it and ends at the "]" after it.
-  let from = Math.min(tokenAt(start) - 2, tokenAt(linesBefore(text, start, lookahead)));
-  const opening = nearestBracket(text, start, -1);
-  if (opening >= 0 && text.charAt(opening) === '[')
-    from = Math.min(from, tokenAt(opening) - 1);
+  const back = linesBefore(old, start - base, lookahead);
+  const opening = nearestBracket(old, start - base, -1, !fromStart);
+  if (!fromStart && (back === 0 || opening < 0))
+    return undefined;
+  let from = Math.min(tokenAt(start) - 2, tokenAt(base + back));
+  if (opening >= 0 && old.charAt(opening) === '[')
+    from = Math.min(from, tokenAt(base + opening) - 1);
   from = Math.max(0, from);
   // It stops after the change once the last blocks it made are blocks there
   // were before, over at least as many lines as it looks ahead.
   let after = tokenAt(changeEnd);
   if (offsets[after] < changeEnd)
     ++after;
-  let to = Math.max(after + 2, tokenAt(linesAfter(text, changeEnd, lookahead)) + 1);
-  const closing = nearestBracket(text, changeEnd, 1);
-  if (closing >= 0 && text.charAt(closing) === ']')
-    to = Math.max(to, tokenAt(closing) + 3);
+  const forward = linesAfter(old, changeEnd - base, lookahead);
+  const closing = nearestBracket(old, changeEnd - base, 1, !fromStart);
+  if (!toEnd && (forward === old.length || closing < 0))
+    return undefined;
+  let to = Math.max(after + 2, tokenAt(base + forward) + 1);
+  if (closing >= 0 && old.charAt(closing) === ']')
+    to = Math.max(to, tokenAt(base + closing) + 3);
   to = Math.min(count, to);
+  if (from < first)
+    return undefined;
+  const before = links;
   for (;;) {
-    const end = to < count ? offsets[to] + delta : newText.length;
-    const made = lexUpTo(newText, offsets[from], end, stateBefore(from));
+    const end = (to < count ? offsets[to] : textLength()) + delta - base;
+    const context = end < source.length ? linesAfter(source, end, lookahead) : source.length;
+    if (to > last || (!toEnd && context === source.length)) {
+      links = before;
+      return undefined;
+    }
+    const made = lexUpTo(source, offsets[from] - base, end, context, from, to);
     if (to < count && (!made || !inStep(made, from, to, after))) {
+      links = before;
       to = Math.min(count, to + Math.max(2, to - from));
       continue;
     }
-    if (!made.covering || hasDefinition(tokens.slice(from, to)) || hasDefinition(made))
-      return renderAll(id, newText, done);
-    return replace(id, from, to, made, newText, done);
+    if (!made.covering) {
+      links = before;
+      return null;
+    }
+    linksGuessed = false;
+    return replace(id, from, to, made);
+  }
+}
+
+// The blocks for a change of the text: those around it, then those that name
+// a label whose definition the change made, changed or removed.
+function renderEdit(id, start, removed, inserted) {
+  if (tokens.length === 0 || !covering) {
+    renderAll(id, edited(start, removed, inserted));
+    return;
+  }
+  const before = links;
+  const first = relex(id, start, removed, inserted);
+  if (!first) {
+    renderAll(id, edited(start, removed, inserted));
+    return;
+  }
+  post(first);
+  const changed = changedLabels(before, links);
+  if (changed.length === 0)
+    return;
+  // A block names a label when its text holds it, letter case and runs of
+  // blanks aside, as the lexer looks labels up.
+  const names = function (token) {
+    const folded = token.raw.toLowerCase().replace(/\s+/g, ' ');
+    return changed.some(function (label) { return folded.includes(label); });
+  };
+  // The blocks the change lexed again already know the new definitions.
+  let skipFrom = first.from;
+  let skipTo = first.from + first.blocks.length;
+  for (let index = 0; index < tokens.length;) {
+    if (index >= skipFrom && index < skipTo) {
+      index = skipTo;
+      continue;
+    }
+    if (!names(tokens[index])) {
+      ++index;
+      continue;
+    }
+    const message = relex(id, offsets[index], 0, '');
+    if (!message) {
+      renderAll(id, wholeText());
+      return;
+    }
+    post(message);
+    const shift = message.blocks.length - (message.to - message.from);
+    if (message.to <= skipFrom) {
+      skipFrom += shift;
+      skipTo += shift;
+    } else if (message.from < skipTo) {
+      skipFrom = skipTo = -1;
+    }
+    index = Math.max(index + 1, message.from + message.blocks.length);
   }
 }
 
@@ -299,7 +535,7 @@ function renderEdit(id, start, removed, inserted, done) {
 // and two blocks, all of them after the change (which ends before token
 // `after`), and leaves the state the blocks after it started from.
 function inStep(made, from, to, after) {
-  const state = made.reduce(function (current, token) { return token.ownState ?? current; }, stateBefore(from));
+  const state = made.length > 0 ? made.states[made.length - 1] : stateBefore(from);
   if (state !== states[to - 1])
     return false;
   let lines = 0;
@@ -315,26 +551,45 @@ function inStep(made, from, to, after) {
   return false;
 }
 
-function commonEdit(newText) {
-  const limit = Math.min(text.length, newText.length);
-  let start = 0;
-  while (start < limit && text.charCodeAt(start) === newText.charCodeAt(start))
-    ++start;
-  let end = 0;
-  while (end < limit - start && text.charCodeAt(text.length - 1 - end) === newText.charCodeAt(newText.length - 1 - end))
-    ++end;
-  return { start: start, removed: text.length - start - end, inserted: newText.slice(start, newText.length - end) };
+// The definitions a long document's first screen is shown with: those of
+// every line that reads as one, wherever it stands, the first of each label
+// winning. The rest of the text, lexed later, tells which of them are
+// definitions; the blocks that name a label whose definition turns out
+// otherwise are lexed again then.
+const definitionLine = /^ {0,3}\[(?:\\[\s\S]|[^\[\]\\])+\]:.*/gm;
+function likelyLinks(source, known) {
+  const found = Object.assign(Object.create(null), known);
+  definitionLine.lastIndex = 0;
+  for (let match; (match = definitionLine.exec(source)) !== null;) {
+    for (const token of new marked.Lexer(marked.defaults).blockTokens(match[0], [])) {
+      if (token.type === 'def' && !(token.tag in found))
+        found[token.tag] = { href: token.href, title: token.title };
+    }
+  }
+  return found;
 }
 
-function handle(request) {
+function commonEdit(oldText, newText) {
+  const limit = Math.min(oldText.length, newText.length);
+  let start = 0;
+  while (start < limit && oldText.charCodeAt(start) === newText.charCodeAt(start))
+    ++start;
+  let end = 0;
+  while (end < limit - start && oldText.charCodeAt(oldText.length - 1 - end) === newText.charCodeAt(newText.length - 1 - end))
+    ++end;
+  return { start: start, removed: oldText.length - start - end, inserted: newText.slice(start, newText.length - end) };
+}
+
+// Renders what a request asks for, message by message.
+function render(request) {
   if (request.kind === 'edit') {
-    postMessage(renderEdit(request.id, request.start, request.removed, request.inserted, true));
+    renderEdit(request.id, request.start, request.removed, request.inserted);
     return;
   }
   const newText = request.text;
   if (tokens.length > 0) {
-    const edit = commonEdit(newText);
-    postMessage(renderEdit(request.id, edit.start, edit.removed, edit.inserted, true));
+    const edit = commonEdit(wholeText(), newText);
+    renderEdit(request.id, edit.start, edit.removed, edit.inserted);
     return;
   }
   // A long document: a first screen, then the rest as an edit that adds it.
@@ -342,7 +597,11 @@ function handle(request) {
   // after it, so they are left to the rest.
   const cut = newText.length > 2 * firstScreen ? newText.indexOf('\n\n', firstScreen) : -1;
   if (cut >= 0) {
-    const screen = lex(newText.slice(0, linesAfter(newText, cut + 1, lookahead)), Object.create(null), plainState);
+    let screenLinks = null;
+    const screen = lex(newText.slice(0, linesAfter(newText, cut + 1, lookahead)), plainState, function (own) {
+      screenLinks = likelyLinks(newText, linksOf([own]));
+      return screenLinks;
+    });
     const first = [];
     let length = 0;
     for (const token of screen) {
@@ -352,24 +611,66 @@ function handle(request) {
       length += token.raw.length;
     }
     first.splice(-2);
-    const kept = first.reduce(function (length, token) { return length + token.raw.length; }, 0);
-    if (screen.covering && first.length > 0 && !hasDefinition(first)) {
-      postMessage(replace(request.id, 0, 0, first, newText.slice(0, kept), false));
-      postMessage(renderEdit(request.id, kept, 0, newText.slice(kept), true));
+    first.states = screen.states.slice(0, first.length);
+    links = screenLinks;
+    linksGuessed = true;
+    const kept = first.reduce(function (sum, token) { return sum + token.raw.length; }, 0);
+    if (screen.covering && first.length > 0) {
+      const screenMessage = replace(request.id, 0, 0, first, newText.slice(0, kept));
+      screenMessage.screen = true;
+      post(screenMessage);
+      renderEdit(request.id, kept, 0, newText.slice(kept));
       return;
     }
   }
-  postMessage(renderAll(request.id, newText, true));
+  renderAll(request.id, newText);
+}
+
+// How much HTML one message carries at most: the page takes each message in
+// one piece of work, which a long document's blocks would hold up too long.
+const messageLength = 256 * 1024;
+
+// A message whose blocks carry more HTML as several in a row: the first
+// replaces what the message replaces, the others add to it.
+function partsOf(message) {
+  const made = [];
+  let from = message.from;
+  let to = message.to;
+  let start = 0;
+  do {
+    let end = start;
+    for (let length = 0; end < message.blocks.length && (end === start || length + message.blocks[end].html.length <= messageLength); ++end)
+      length += message.blocks[end].html.length;
+    made.push({ id: message.id, from: from, to: to, blocks: message.blocks.slice(start, end), done: false, screen: message.screen });
+    from += end - start;
+    to = from;
+    start = end;
+  } while (start < message.blocks.length);
+  return made;
+}
+
+// Each message goes out as soon as it is made (a first screen before the
+// rest is lexed); one that changes nothing ends the request.
+function post(message) {
+  for (const part of partsOf(message))
+    postMessage(part);
 }
 
 onmessage = function (event) {
+  const request = event.data;
+  if (request.kind === 'setup') {
+    codeMark = request.codeMark;
+    return;
+  }
   if (!library) {
-    postMessage({ id: event.data.id, error: 'The Markdown library is missing.', library: true });
+    postMessage({ id: request.id, error: 'The Markdown library is missing.', library: true });
     return;
   }
   try {
-    handle(event.data);
+    render(request);
   } catch (error) {
-    postMessage({ id: event.data.id, error: String(error && error.message || error) });
+    postMessage({ id: request.id, error: String(error && error.message || error) });
+    return;
   }
+  postMessage({ id: request.id, from: 0, to: 0, blocks: [], done: true });
 };

@@ -177,10 +177,44 @@ QWebEnginePage *HtmlViewerPage::createWindow(WebWindowType)
 
 QString HtmlViewer::scriptString(const QString &text)
 {
-    const QByteArray json = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    // The array's brackets go; what stays is one JSON string, which is also a
-    // script literal (the engine reads U+2028 and U+2029 in literals too).
-    return QString::fromUtf8(json.mid(1, json.size() - 2));
+    // Written in one pass: a document of megabytes went through a JSON
+    // document for a tenth of a second and more. The literal is one JSON
+    // string as QJsonDocument writes it (the engine reads U+2028 and U+2029 in
+    // literals too); a lone half of a surrogate pair becomes U+FFFD, as in
+    // UTF-8.
+    static const char digits[] = "0123456789abcdef";
+    QString literal;
+    literal.reserve(text.size() + text.size() / 8 + 2);
+    literal += QLatin1Char('"');
+    const QChar *const begin = text.constData();
+    const QChar *const end = begin + text.size();
+    for (const QChar *at = begin; at != end; ++at) {
+        const char16_t c = at->unicode();
+        switch (c) {
+        case u'"': literal += QLatin1String("\\\""); continue;
+        case u'\\': literal += QLatin1String("\\\\"); continue;
+        case u'\b': literal += QLatin1String("\\b"); continue;
+        case u'\f': literal += QLatin1String("\\f"); continue;
+        case u'\n': literal += QLatin1String("\\n"); continue;
+        case u'\r': literal += QLatin1String("\\r"); continue;
+        case u'\t': literal += QLatin1String("\\t"); continue;
+        default: break;
+        }
+        if (c < 0x20) {
+            literal += QLatin1String("\\u00");
+            literal += QLatin1Char(digits[c >> 4]);
+            literal += QLatin1Char(digits[c & 0xf]);
+        } else if (QChar::isHighSurrogate(c) && at + 1 != end && at[1].isLowSurrogate()) {
+            literal += *at;
+            literal += *++at;
+        } else if (QChar::isSurrogate(c)) {
+            literal += QChar(QChar::ReplacementCharacter);
+        } else {
+            literal += *at;
+        }
+    }
+    literal += QLatin1Char('"');
+    return literal;
 }
 
 QWebEngineProfile *HtmlViewer::sharedProfile()

@@ -71,8 +71,9 @@ void MarkdownViewer::LoadContent(const QString &markdown)
         updateContent(text);
         return;
     }
+    // The page asks for the text once it has loaded ("needText").
     Page page;
-    page.html = PreviewPage::buildDocument(text, SpecialFolders::resources());
+    page.html = PreviewPage::buildDocument(SpecialFolders::resources());
     page.policy = PreviewPage::policy();
     page.documentFolder = documentFolder();
     showPage(page);
@@ -196,8 +197,8 @@ QString MarkdownViewer::javaScriptRequest(const QString &method, const QVariantL
         // Dialogs and new windows wait until the page's message is handled.
         deferCall(this, 0, [this, url, newWindow]() { handleURL(url, newWindow); });
     } else if (is("needText")) {
-        // The page holds another text than the one the last change was made
-        // to (a page that was loaded anew): it gets the whole text.
+        // A page that has just loaded, or one that holds another text than
+        // the one the last change was made to: it gets the whole text.
         executeJavaScript(PreviewPage::updateScript(m_shownText));
     } else if (is("headings")) {
         m_isLoaded = true;

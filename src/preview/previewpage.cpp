@@ -1,5 +1,6 @@
 #include "preview/previewpage.h"
 
+#include "platform/htmlviewer.h"
 #include "platform/pagescheme.h"
 #include "platform/runtimeexception.h"
 
@@ -15,7 +16,8 @@
 namespace PreviewPage {
 namespace {
 
-const QString payloadMarker = QStringLiteral("{{PAYLOAD}}");
+// The element the page keeps the Markdown in, once the host has sent it.
+const QString payloadElement = QStringLiteral("id=\"raw-markdown-payload\"");
 
 // The page template, read once per resources folder.
 QString pageTemplate(const QString &resourcesFolder)
@@ -29,17 +31,49 @@ QString pageTemplate(const QString &resourcesFolder)
     if (!in.open(QIODevice::ReadOnly))
         throw RuntimeException(QStringLiteral("The preview page template %1 cannot be read: %2").arg(file, in.errorString()));
     const QString text = QString::fromUtf8(in.readAll()).trimmed();
-    if (!text.contains(payloadMarker))
+    if (!text.contains(payloadElement))
         throw RuntimeException(QStringLiteral("The preview page template %1 is damaged.").arg(file));
     templates.insert(file, text);
     return text;
 }
 
+// Calls `call` of the page's `object` with `options`, a script object
+// literal. Before the page has loaded there is nothing to act on.
+QString callScript(const QString &object, const QString &call, const QString &options)
+{
+    QString made;
+    made.reserve(options.size() + object.size() + call.size() + 64);
+    made += QLatin1String("(function() {  let options = ");
+    made += options;
+    made += QLatin1String(";  window.");
+    made += object;
+    made += QLatin1String("?.");
+    made += call;
+    made += QLatin1String("(options);})();");
+    return made;
+}
+
 QString script(const QString &call, const QJsonObject &options, const QString &object = QStringLiteral("marvolinPreview"))
 {
-    const QString json = QString::fromUtf8(QJsonDocument(options).toJson(QJsonDocument::Compact));
-    // Before the page has loaded there is nothing to act on.
-    return QStringLiteral("(function() {  let options = %1;  window.%3?.%2(options);})();").arg(json, call, object);
+    return callScript(object, call, QString::fromUtf8(QJsonDocument(options).toJson(QJsonDocument::Compact)));
+}
+
+// The same with a text of megabytes among the options, under `textKey`: it
+// goes in as a literal of its own, written many times quicker than through
+// the JSON document, and copied once.
+QString scriptWithText(const QString &call, const QJsonObject &options, const QString &textKey, const QString &text)
+{
+    QString json = QString::fromUtf8(QJsonDocument(options).toJson(QJsonDocument::Compact));
+    const QString literal = HtmlViewer::scriptString(text);
+    json.chop(1);
+    json.reserve(json.size() + textKey.size() + literal.size() + 8);
+    if (!options.isEmpty())
+        json += QLatin1Char(',');
+    json += HtmlViewer::scriptString(textKey);
+    json += QLatin1Char(':');
+    json += literal;
+    json += QLatin1Char('}');
+    return callScript(QStringLiteral("marvolinPreview"), call, json);
 }
 
 } // namespace
@@ -61,15 +95,12 @@ QString HTMLEncode(const QString &text)
     return encoded;
 }
 
-QString buildDocument(const QString &markdown, const QString &resourcesFolder)
+QString buildDocument(const QString &resourcesFolder)
 {
     QString page = pageTemplate(resourcesFolder);
     page.replace(QLatin1String("{{WEB}}"), HTMLEncode(PageScheme::resource(QStringLiteral("web"))));
     page.replace(QLatin1String("{{PREVIEW}}"), HTMLEncode(PageScheme::resource(QStringLiteral("preview"))));
-    // The payload goes in last, so nothing in the document is ever taken for
-    // a placeholder.
-    const qsizetype at = page.indexOf(payloadMarker);
-    return page.left(at) + HTMLEncode(markdown) + page.mid(at + payloadMarker.size());
+    return page;
 }
 
 QString policy()
@@ -81,7 +112,7 @@ QString policy()
 
 QString updateScript(const QString &markdown)
 {
-    return script(QStringLiteral("update"), {{QStringLiteral("content"), markdown}});
+    return scriptWithText(QStringLiteral("update"), {}, QStringLiteral("content"), markdown);
 }
 
 QString editScript(const QString &before, const QString &after)
@@ -99,11 +130,11 @@ QString editScript(const QString &before, const QString &after)
         --start;
     if (end > 0 && before.at(before.size() - end).isLowSurrogate())
         --end;
-    return script(QStringLiteral("edit"),
-                  {{QStringLiteral("start"), start},
-                   {QStringLiteral("removed"), before.size() - start - end},
-                   {QStringLiteral("inserted"), after.mid(start, after.size() - start - end)},
-                   {QStringLiteral("length"), before.size()}});
+    return scriptWithText(QStringLiteral("edit"),
+                          {{QStringLiteral("start"), start},
+                           {QStringLiteral("removed"), before.size() - start - end},
+                           {QStringLiteral("length"), before.size()}},
+                          QStringLiteral("inserted"), after.mid(start, after.size() - start - end));
 }
 
 QString refreshScript()

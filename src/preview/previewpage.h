@@ -2,21 +2,22 @@
 
 #include <QString>
 
-// The preview page: its text for a Markdown document, its content policy, and
-// the scripts the preview control runs in the live page. The page loads the
-// libraries and its own scripts from the program's resources under the
-// program's URL scheme; the Markdown travels only as data (HTML-encoded in the
-// payload element, or JSON-encoded in a script), never as markup or script
-// source. The page holds no local path and no nonce.
+// The preview page: its text, its content policy, and the scripts the preview
+// control runs in the live page. The page loads the libraries and its own
+// scripts from the program's resources under the program's URL scheme; the
+// Markdown reaches it only after it has loaded, as data (JSON-encoded in a
+// script), never as markup or script source. The page holds no local path and
+// no nonce.
 namespace PreviewPage {
 
 // "&", "<", ">", '"' and "'" as entities, the ampersand first, so that the HTML
 // parser gives back exactly `text`.
 QString HTMLEncode(const QString &text);
 
-// The whole page for `markdown` (with line feeds only), its template read from
-// `resourcesFolder`. Throws RuntimeException when the template cannot be read.
-QString buildDocument(const QString &markdown, const QString &resourcesFolder);
+// The whole page, its template read from `resourcesFolder`; it holds no
+// Markdown and asks the host for it ("needText") once it has loaded. Throws
+// RuntimeException when the template cannot be read.
+QString buildDocument(const QString &resourcesFolder);
 
 // The page's content policy. Nothing the document brings may run, submit a
 // form, embed a frame or plug-in, or fetch anything from the web but
@@ -25,6 +26,7 @@ QString buildDocument(const QString &markdown, const QString &resourcesFolder);
 QString policy();
 
 // Scripts for the live page. Each passes its values in one JSON options object.
+// The whole Markdown (with line feeds only).
 QString updateScript(const QString &markdown);
 // The change from `before` to `after` (both with line feeds only): the part
 // between their common start and end, replaced.

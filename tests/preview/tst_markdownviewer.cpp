@@ -92,14 +92,27 @@ public:
     QVariant js(const QString &script) { return executeJavaScriptSync(script, 10000); }
     QString contentHtml() { return js(QStringLiteral("document.getElementById('content').innerHTML")).toString(); }
 
-    // Waits until highlight.js has gone over every code block.
+    // The rendered HTML of every block, those not yet near the part in view
+    // included, as the page hands it out for an export.
+    QString allHtml()
+    {
+        const QString id = QStringLiteral("all %1").arg(++m_requests);
+        js(QStringLiteral("window.marvolinPreview.sendHtml({id: '%1'})").arg(id));
+        if (!TestEnvironment::waitFor([&]() { return !html.isEmpty() && html.last().first == id; }, 30000))
+            return QStringLiteral("no HTML");
+        return html.last().second;
+    }
+
+    // Waits until highlight.js has gone over every code block shown.
     bool highlighted()
     {
         return TestEnvironment::waitFor([this]() {
-            return js(QStringLiteral("typeof hljs !== 'undefined' && "
-                                     "document.querySelectorAll('pre code:not([data-highlighted])').length === 0")).toBool();
+            return js(QStringLiteral("typeof hljs !== 'undefined' && window.marvolinPreview.settled()")).toBool();
         }, 30000);
     }
+
+private:
+    int m_requests = 0;
 };
 
 QJsonArray tree(const char *json)
@@ -187,10 +200,14 @@ private Q_SLOTS:
                                               "| a | b | c |\n|:-:|--:|:--|\n| 1 | 2 | 3 |\n");
         QCOMPARE(viewer.showText(tricky).size(), 1);
         const QUrl page = viewer.url();
-        // The payload comes back exactly; the script never ran; the literal
-        // entity reached marked as written.
-        const QString payloadText = QStringLiteral("document.getElementById('raw-markdown-payload').textContent");
-        QCOMPARE(viewer.js(payloadText).toString(), tricky);
+        // The payload comes back exactly (once the page has settled: it
+        // takes in a change there after showing it); the script never ran;
+        // the literal entity reached marked as written.
+        const auto payloadText = [&viewer]() {
+            return viewer.highlighted() ? viewer.js(QStringLiteral("document.getElementById('raw-markdown-payload').textContent")).toString()
+                                        : QStringLiteral("not settled");
+        };
+        QCOMPARE(payloadText(), tricky);
         QVERIFY(viewer.js(QStringLiteral("window.ran === undefined")).toBool());
         QVERIFY(viewer.js(QStringLiteral("document.querySelector('#content p').textContent.includes('\"quotes\" \\'single\\' & done')")).toBool());
         // Tables get Bootstrap's look and their column alignment.
@@ -203,7 +220,7 @@ private Q_SLOTS:
         QCOMPARE(viewer.showText(second),
                  tree(R"([{"level":1,"id":"two","text":"Two","children":[{"level":2,"id":"three","text":"Three","children":[]}]}])"));
         QCOMPARE(viewer.url(), page);
-        QCOMPARE(viewer.js(payloadText).toString(), second);
+        QCOMPARE(payloadText(), second);
         // The program's own grammar highlights, ignoring letter case.
         QVERIFY(viewer.highlighted());
         QCOMPARE(viewer.js(QStringLiteral("Array.from(document.querySelectorAll('code span'), s => s.className + '=' + s.textContent).join()")).toString(),
@@ -212,10 +229,12 @@ private Q_SLOTS:
         // Line endings reach the page as line feeds; a page that holds
         // another text than the host thinks asks for the whole text.
         viewer.showText(QStringLiteral("# Three\r\n\r\nmore\r\n"));
-        QCOMPARE(viewer.js(payloadText).toString(), QStringLiteral("# Three\n\nmore\n"));
-        viewer.js(QStringLiteral("document.getElementById('raw-markdown-payload').textContent = 'another text, of another length'"));
+        QCOMPARE(payloadText(), QStringLiteral("# Three\n\nmore\n"));
+        const int reports = viewer.wholeTrees;
+        viewer.js(QStringLiteral("window.marvolinPreview.update({content: 'another text, of another length'})"));
+        QVERIFY(TestEnvironment::waitFor([&]() { return viewer.wholeTrees > reports; }));
         QCOMPARE(viewer.showText(QStringLiteral("# Four\n")), tree(R"([{"level":1,"id":"four","text":"Four","children":[]}])"));
-        QCOMPARE(viewer.js(payloadText).toString(), QStringLiteral("# Four\n"));
+        QCOMPARE(payloadText(), QStringLiteral("# Four\n"));
         QCOMPARE(viewer.url(), page);
     }
 
@@ -262,7 +281,75 @@ private Q_SLOTS:
         const QJsonArray freshTree = fresh.showText(texts.last());
         QVERIFY(fresh.highlighted());
         QCOMPARE(updated.trees.last(), freshTree);
-        QCOMPARE(updated.contentHtml(), fresh.contentHtml());
+        QCOMPARE(updated.allHtml(), fresh.allHtml());
+    }
+
+    // Changes whose reach crosses blocks, made one after the other through the
+    // control's own route, each compared with the same text rendered afresh.
+    void incrementalRenderingEqualsOnePass_data()
+    {
+        QTest::addColumn<QStringList>("texts");
+        const QString paragraphs = QStringLiteral("One.\n\nTwo with `code`.\n\nThree *em*.\n\nFour http://example.com/ here.\n\n## End\n");
+        QString fence = paragraphs;
+        QString fenceClosed = QString(paragraphs).insert(paragraphs.indexOf(QStringLiteral("Two")), QStringLiteral("```\n"));
+        fenceClosed.insert(fenceClosed.indexOf(QStringLiteral("Four")), QStringLiteral("```\n\n"));
+        QTest::newRow("fence opened, then closed") << QStringList{
+            fence, QString(fence).insert(fence.indexOf(QStringLiteral("Two")), QStringLiteral("```\n")), fenceClosed, fence};
+        const QString uses = QStringLiteral("See [the guide] and [Guide][the guide].\n\nTwo.\n\nThree.\n\n");
+        QTest::newRow("definition added, changed and removed at the end") << QStringList{
+            uses, uses + QStringLiteral("[the guide]: https://example.org/a\n"), uses + QStringLiteral("[the guide]: https://example.org/b\n"),
+            uses + QStringLiteral("[the guide]: https://example.org/b\n[the guide]: https://example.org/c\n"),
+            uses + QStringLiteral("[other]: https://example.org/b\n[the guide]: https://example.org/c\n"), uses};
+        QTest::newRow("setext heading made and unmade") << QStringList{
+            paragraphs, QString(paragraphs).replace(QStringLiteral("Three *em*.\n"), QStringLiteral("Three *em*.\n===\n")), paragraphs};
+        // An inline <a> left open keeps the text after it in a link (no
+        // automatic links), but a link or picture written in Markdown ends
+        // that; an inline <code> left open keeps it unescaped.
+        const QString openLink = QStringLiteral("Open <a href=\"/y\"> then [a link](/u).\n\nTwo.\n\nThree.\n\nFour http://example.com/ here.\n");
+        QTest::newRow("link state across blocks") << QStringList{
+            openLink, QString(openLink).replace(QStringLiteral("Four"), QStringLiteral("4")),
+            QString(openLink).replace(QStringLiteral("[a link](/u)"), QStringLiteral("![a picture](/p.png)")).replace(QStringLiteral("Four"), QStringLiteral("4")),
+            QString(openLink).remove(QStringLiteral(" then [a link](/u)")).replace(QStringLiteral("Four"), QStringLiteral("4")),
+            QString(openLink).replace(QStringLiteral("<a href=\"/y\">"), QStringLiteral("<code>")).replace(QStringLiteral("Four"), QStringLiteral("Four & 4"))};
+    }
+
+    void incrementalRenderingEqualsOnePass()
+    {
+        QFETCH(QStringList, texts);
+        Viewer updated;
+        for (qsizetype index = 0; index < texts.size(); ++index) {
+            const QJsonArray tree = updated.showText(texts.at(index));
+            Viewer fresh;
+            QCOMPARE(tree, fresh.showText(texts.at(index)));
+            QVERIFY(updated.highlighted() && fresh.highlighted());
+            QCOMPARE(updated.allHtml(), fresh.allHtml());
+        }
+    }
+
+    // Code in a language beyond the common ones, and code whose language is
+    // to be guessed, is highlighted too, with the grammars loaded for it.
+    void codeInAnyLanguage()
+    {
+        Viewer viewer;
+        viewer.showText(QStringLiteral("```haskell\nmain = putStrLn \"hi\"\n```\n\n```\nSELECT name FROM users WHERE id = 1;\n```\n\n"
+                                       "```js\nlet a = 1;\n```\n"));
+        QVERIFY(viewer.highlighted());
+        QCOMPARE(viewer.js(QStringLiteral("Array.from(document.querySelectorAll('#content pre code'), code => "
+                                          "code.classList.contains('hljs') && code.querySelector('span') !== null).join()")).toString(),
+                 QStringLiteral("true,true,true"));
+    }
+
+    // Only the code blocks the renderer made are highlighted: code that a
+    // document's own HTML holds (a span inside a <pre> it leaves open) stays
+    // as written.
+    void onlyRenderedCodeIsHighlighted()
+    {
+        Viewer viewer;
+        viewer.showText(QStringLiteral("Para <pre>x\n\nA paragraph holding `span` code.\n\n```js\nlet a = 1;\n```\n"));
+        QVERIFY(viewer.highlighted());
+        const QString codes = QStringLiteral("Array.from(document.querySelectorAll('#content code'), code => "
+                                             "code.textContent.trim() + ':' + code.classList.contains('hljs') + ':' + code.children.length).join()");
+        QCOMPARE(viewer.js(codes).toString(), QStringLiteral("span:false:0,let a = 1;:true:2"));
     }
 
     void search()
@@ -410,6 +497,28 @@ private Q_SLOTS:
         const qsizetype pages = file.readAll().count("/Type /Page\n");
         QVERIFY2(pages >= 2, qPrintable(QString::number(pages)));
         Dialogs::clearResponder();
+    }
+
+    // A printed page holds every block, those the reader never scrolled to
+    // included.
+    void printsEveryBlock()
+    {
+        QString markdown;
+        for (int i = 0; markdown.size() < 160 * 1024; ++i) {
+            markdown += QStringLiteral("## Part %1\n\nSome text of part %1.\n\n").arg(i);
+            if (i == 1500)
+                markdown += QStringLiteral("A paragraph in the middle.\n\n");
+        }
+        Viewer viewer;
+        viewer.showText(markdown);
+        const QString middle = QStringLiteral("document.getElementById('content').textContent.includes('A paragraph in the middle.')");
+        QVERIFY(!viewer.js(middle).toBool());
+        const QString pdf = QDir(TestEnvironment::home()).filePath(QStringLiteral("every-block.pdf"));
+        QSignalSpy printed(&viewer, &HtmlViewer::printFinished);
+        viewer.printPageToPdf(pdf);
+        QVERIFY(printed.wait(60000));
+        QVERIFY(printed.first().first().toBool());
+        QVERIFY(viewer.js(middle).toBool());
     }
 
     void links()
@@ -765,7 +874,7 @@ private Q_SLOTS:
         QVERIFY(viewer.trees.first().size() > 0);
         QVERIFY(viewer.trees.first().size() < whole.size());
         QCOMPARE(whole.size(), markdown.count(QStringLiteral("## Part")));
-        QCOMPARE(viewer.js(QStringLiteral("document.querySelectorAll('#content h2').length")).toInt(), whole.size());
+        QCOMPARE(viewer.allHtml().count(QStringLiteral("<h2 ")), whole.size());
     }
 
     void imageBesideTheDocument()
@@ -920,6 +1029,24 @@ private Q_SLOTS:
         quiet.javaScriptRequest(QStringLiteral("headings"), {QStringLiteral("[]")});
         quiet.LoadContent(QStringLiteral("# x"));
         QVERIFY(!quiet.site());
+    }
+
+    // A heading far down a long document, which the page has not laid out
+    // yet, is found, and its code comes highlighted.
+    void scrollToAHeadingFarBelow()
+    {
+        QString markdown = QStringLiteral("# Top\n\n");
+        for (int i = 0; markdown.size() < 120 * 1024; ++i)
+            markdown += QStringLiteral("Paragraph %1 of the long middle.\n\n").arg(i);
+        Viewer viewer;
+        viewer.showText(markdown + QStringLiteral("## Far below\n\n```js\nlet far = 1;\n```\n"));
+        viewer.ScrollTo(QStringLiteral("Far below"));
+        QVERIFY(TestEnvironment::waitFor([&]() {
+            return viewer.js(QStringLiteral("(() => { const box = document.getElementById('far-below')?.getBoundingClientRect();"
+                                            " return box !== undefined && box.top >= 0 && box.top < window.innerHeight; })()")).toBool();
+        }));
+        QVERIFY(viewer.highlighted());
+        QVERIFY(viewer.js(QStringLiteral("document.querySelector('#far-below ~ pre code').classList.contains('hljs')")).toBool());
     }
 
     void scrollingWaitsWhileTheHostHearsOfIt()

@@ -54,15 +54,20 @@ private Q_SLOTS:
 
     void pageCarriesTheMarkdownAsData()
     {
-        const QString markdown = QStringLiteral("</div><script>alert(1)</script> {{WEB}} {{PAYLOAD}} &amp;");
-        const QString page = PreviewPage::buildDocument(markdown, SpecialFolders::resources());
+        const QString page = PreviewPage::buildDocument(SpecialFolders::resources());
 
         QVERIFY(page.startsWith(QLatin1String("<html><head><meta charset=\"utf-8\">")));
         QVERIFY(page.endsWith(QLatin1String("</body></html>")));
-        // The payload is the encoded text, placeholders in it left alone.
-        QVERIFY(page.contains(QStringLiteral("<div id=\"raw-markdown-payload\" style=\"display:none !important;\">")
-                              + PreviewPage::HTMLEncode(markdown) + QStringLiteral("</div>")));
-        QVERIFY(!QString(page).remove(PreviewPage::HTMLEncode(markdown)).contains(QLatin1String("{{")));
+        // The page holds no Markdown: the payload stays empty until the host
+        // sends the text, JSON-encoded in a script, placeholders in it left
+        // alone.
+        QVERIFY(page.contains(QStringLiteral("<div id=\"raw-markdown-payload\" style=\"display:none !important;\"></div>")));
+        QVERIFY(!page.contains(QLatin1String("{{")));
+        const QString markdown = QStringLiteral("</div><script>alert(1)</script> {{WEB}} {{PAYLOAD}} &amp; \"'\\");
+        const QString script = PreviewPage::updateScript(markdown);
+        const qsizetype from = script.indexOf(QLatin1String("let options = ")) + 14;
+        const QJsonObject options = QJsonDocument::fromJson(script.mid(from, script.lastIndexOf(QLatin1String("};")) + 1 - from).toUtf8()).object();
+        QCOMPARE(options.value(QLatin1String("content")).toString(), markdown);
         // Scripts and styles come from the program's scheme; the page names
         // no folder of the machine and carries no policy or nonce.
         QVERIFY(page.contains(QStringLiteral("src=\"/~app/preview/preview.js\"")));
