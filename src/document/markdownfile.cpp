@@ -589,7 +589,7 @@ void MarkdownFile::document_Loaded()
         return;
     const QString text = m_document->text();
     m_viewer->setPath(path());
-    m_viewer->LoadContent(m_document->frontMatter().content);
+    showInPreview();
     if (m_editor) {
         const qint64 selStart = m_editor->SelStart();
         const qint64 selLength = m_editor->SelLength();
@@ -614,6 +614,26 @@ void MarkdownFile::document_PathChanged()
     m_viewer->setPath(path());
     // The git button follows the file the document now is.
     bindGit();
+}
+
+void MarkdownFile::showInPreview()
+{
+    // A Home document behind the documents costs no page until it is shown;
+    // nothing listens to its headings meanwhile. An editable document renders
+    // while hidden, for its outline.
+    if (!m_isEditable && !isVisible()) {
+        m_previewOwed = true;
+        return;
+    }
+    m_previewOwed = false;
+    m_viewer->LoadContent(m_document->frontMatter().content);
+}
+
+void MarkdownFile::showEvent(QShowEvent *event)
+{
+    lsContainer::showEvent(event);
+    if (m_previewOwed)
+        showInPreview();
 }
 
 void MarkdownFile::showInEditor()

@@ -216,6 +216,7 @@ Q_SIGNALS:
 protected:
     void Opening() override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void buildControls();
@@ -261,6 +262,9 @@ private:
     void document_PathChanged();
     // Shows the model's text in the editor as the document's text.
     void showInEditor();
+    // Shows the model's text in the preview; the Home document's preview
+    // waits until the document is shown.
+    void showInPreview();
     // The checks before a save writes over the document's own file; false
     // when the save is not to go on.
     bool mayWriteOwnFile();
@@ -321,6 +325,8 @@ private:
     bool m_darkEditor = false;
     // Prettify was asked before the editor's page was ready.
     bool m_prettifyWhenReady = false;
+    // The Home document was read while hidden: its preview loads when shown.
+    bool m_previewOwed = false;
 
     // Whether the container has opened, and its panes with it.
     bool m_panesOpen = false;

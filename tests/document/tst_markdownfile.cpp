@@ -180,16 +180,25 @@ private Q_SLOTS:
 
     // A document read in the preview only makes neither the editor's page nor
     // the diff pane, and the model holds its text meanwhile; the editing view
-    // makes them with the model's text. The Home document never makes them.
+    // makes them with the model's text. The Home document never makes them,
+    // nor its preview's page before it is shown.
     void panesAreMadeWhenFirstShown()
     {
         const QString original = QStringLiteral("# Lazy\n\nRead here.\n");
         const QString path = write(QStringLiteral("lazy.md"), original.toUtf8());
         SettingsProvider::instance()->setValue(QStringLiteral("defaultView"), QStringLiteral("2"));
-        Document home(path, false);
-        QVERIFY(TestEnvironment::waitFor([&]() { return !home.trees.isEmpty(); }, 60000));
-        QVERIFY(!home.file->hasEditor());
-        QVERIFY(!home.file->hasDiff());
+        // Behind the documents, the Home document reads its file but loads
+        // no page until it is shown.
+        MarkdownFile home(path, false);
+        QSignalSpy homeTrees(&home, &MarkdownFile::HeadingsAvailable);
+        home.resize(1000, 700);
+        home.ensurePolished();
+        QVERIFY(TestEnvironment::waitFor([&]() { return home.model()->hasBeenRead(); }));
+        QVERIFY(home.viewer()->loadedPage().isEmpty());
+        home.show();
+        QVERIFY(TestEnvironment::waitFor([&]() { return !homeTrees.isEmpty(); }, 60000));
+        QVERIFY(!home.hasEditor());
+        QVERIFY(!home.hasDiff());
 
         SettingsProvider::instance()->setValue(QStringLiteral("defaultView"), QStringLiteral("0"));
         Document doc(path);
