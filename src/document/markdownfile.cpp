@@ -9,6 +9,7 @@
 #include "editor/korvantisyntaxeditor.h"
 #include "git/filegit.h"
 #include "git/windowcommitmessage.h"
+#include "platform/deferredcall.h"
 #include "platform/dialogs.h"
 #include "platform/extensions.h"
 #include "platform/filetypegroup1.h"
@@ -618,22 +619,36 @@ void MarkdownFile::document_PathChanged()
 
 void MarkdownFile::showInPreview()
 {
-    // A Home document behind the documents costs no page until it is shown;
-    // nothing listens to its headings meanwhile. An editable document renders
-    // while hidden, for its outline.
-    if (!m_isEditable && !isVisible()) {
-        m_previewOwed = true;
+    // An editable document renders while hidden, for its outline. Nothing
+    // listens to the Home document's headings: behind the documents it costs
+    // no page until it is shown.
+    if (m_isEditable) {
+        m_viewer->LoadContent(m_document->frontMatter().content);
         return;
     }
-    m_previewOwed = false;
-    m_viewer->LoadContent(m_document->frontMatter().content);
+    m_previewOwed = true;
+    if (isVisible())
+        loadOwedPreviewSoon();
+}
+
+void MarkdownFile::loadOwedPreviewSoon()
+{
+    // A window shows the Home document first and then, in the same turn, the
+    // files it was asked to open (which rewrites Home's list of recent files
+    // too): Home loads only if it is still shown after that.
+    deferCall(this, 0, [this]() {
+        if (!m_previewOwed || !isVisible())
+            return;
+        m_previewOwed = false;
+        m_viewer->LoadContent(m_document->frontMatter().content);
+    });
 }
 
 void MarkdownFile::showEvent(QShowEvent *event)
 {
     lsContainer::showEvent(event);
     if (m_previewOwed)
-        showInPreview();
+        loadOwedPreviewSoon();
 }
 
 void MarkdownFile::showInEditor()

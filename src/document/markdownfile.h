@@ -265,6 +265,7 @@ private:
     // Shows the model's text in the preview; the Home document's preview
     // waits until the document is shown.
     void showInPreview();
+    void loadOwedPreviewSoon();
     // The checks before a save writes over the document's own file; false
     // when the save is not to go on.
     bool mayWriteOwnFile();
