@@ -3,13 +3,11 @@
 #include "app/appmainwindow.h"
 
 #include "app/commandline.h"
-#include "app/documentagent.h"
 #include "app/homedocument.h"
 #include "app/mainmenubar.h"
 #include "app/mainwindowinterface.h"
 #include "app/recentfiles.h"
 #include "app/singleinstance.h"
-#include "document/markdownfile.h"
 #include "platform/deferredcall.h"
 #include "platform/dialogs.h"
 #include "platform/filetypegroup1.h"
@@ -29,7 +27,8 @@
 #include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QWidget>
-#include <QWindow>
+
+#include <algorithm>
 
 namespace {
 
@@ -61,30 +60,13 @@ QString homeFolder()
 
 } // namespace
 
-App *App::s_instance = nullptr;
-
 App::App(QObject *parent)
     : QObject(parent)
     , m_windows(AuxiliaryWindows::program(this))
 {
-    // The first application object is the one; later ones (in tests) are
-    // plain objects that take nothing over.
-    if (!s_instance)
-        s_instance = this;
 }
 
-App::~App()
-{
-    if (s_instance == this)
-        s_instance = nullptr;
-}
-
-App *App::instance()
-{
-    if (!s_instance)
-        new App(qApp);
-    return s_instance;
-}
+App::~App() = default;
 
 QDateTime App::BuildDateTime()
 {
@@ -157,11 +139,8 @@ void App::mainWindowClosing(MainWindowInterface *window)
     QWidget *closing = window ? window->windowWidget() : nullptr;
     // The window is still visible while it closes: look once it has gone.
     deferCall(this, 0, [this, closing = QPointer<QWidget>(closing)]() {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (dynamic_cast<MainWindowInterface *>(widget) && widget->isVisible() && widget != closing)
-                return;
-        }
-        doQuit();
+        if (!anyMainWindowShown(closing))
+            doQuit();
     });
 #endif
 }
@@ -176,37 +155,48 @@ void App::setAuxiliaryWindows(const AuxiliaryWindows &windows)
     m_windows = windows;
 }
 
-MainWindowInterface *App::newMainWindow()
+MainWindowInterface *App::newMainWindow(bool loadPins)
 {
-    MainWindowInterface *window = m_mainWindowFactory ? m_mainWindowFactory() : new AppMainWindow();
+    MainWindowInterface *window = m_mainWindowFactory ? m_mainWindowFactory(loadPins) : new AppMainWindow(this, loadPins);
     QWidget *widget = window->windowWidget();
+    m_mainWindows << window;
+    // Only the pointer is compared once the window is gone.
+    connect(widget, &QObject::destroyed, this, [this, window]() { m_mainWindows.removeAll(window); });
     widget->show();
     widget->raise();
     widget->activateWindow();
     return window;
 }
 
+MainWindowInterface *App::mainWindowOf(const QWidget *widget) const
+{
+    for (MainWindowInterface *window : m_mainWindows) {
+        if (widget && window->windowWidget() == widget)
+            return window;
+    }
+    return nullptr;
+}
+
+bool App::anyMainWindowShown(const QWidget *except) const
+{
+    return std::any_of(m_mainWindows.begin(), m_mainWindows.end(), [except](MainWindowInterface *window) {
+        return window->windowWidget() != except && window->windowWidget()->isVisible();
+    });
+}
+
 void App::getFrontmostWindow()
 {
     if (frontmostWindow())
         return;
-    // The last open main window in the window list wins, as the list is
-    // walked to its end. The list is in the order the windows were made; a
-    // closed window that was kept is no longer open.
-    const QWindowList windows = QGuiApplication::topLevelWindows();
-    qsizetype last = -1;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        auto *window = dynamic_cast<MainWindowInterface *>(widget);
-        if (!window || widget->isHidden())
-            continue;
-        const qsizetype position = windows.indexOf(widget->windowHandle());
-        if (position > last) {
-            last = position;
-            setFrontmostWindow(window);
+    // The last main window made that is still open wins; a closed window
+    // that was kept is no longer open.
+    for (qsizetype index = m_mainWindows.size() - 1; index >= 0; --index) {
+        if (!m_mainWindows.at(index)->windowWidget()->isHidden()) {
+            setFrontmostWindow(m_mainWindows.at(index));
+            return;
         }
     }
-    if (!frontmostWindow())
-        setFrontmostWindow(newMainWindow());
+    setFrontmostWindow(newMainWindow());
 }
 
 void App::OpenFile(const BookmarkedFolderItem &file, bool newWindow)
@@ -221,6 +211,17 @@ void App::OpenFile(const BookmarkedFolderItem &file, bool newWindow)
 void App::openLinkedDocument(const QString &nativePath, bool newWindow)
 {
     OpenFile(BookmarkedFolderItem::FromFolderItem(nativePath), newWindow);
+}
+
+void App::openInNewWindow(const QString &nativePath)
+{
+    newMainWindow(false)->OpenDocument(BookmarkedFolderItem::FromFolderItem(nativePath), true);
+}
+
+void App::onPinsChanged()
+{
+    for (MainWindowInterface *window : std::as_const(m_mainWindows))
+        window->ReloadPins();
 }
 
 void App::openRecentLink(const QString &url, bool newWindow)
@@ -317,14 +318,8 @@ void App::Opening(const QStringList &arguments)
     checkForUpdates(false);
     connect(recents(), &RecentFiles::Updated, this, &App::onRecentsUpdated, Qt::UniqueConnection);
     rebuildHome();
+    // Read once: the documents of every main window open with it.
     m_showDiffs = settings()->LookupBoolean(QStringLiteral("showDiffs"), false);
-    MarkdownFile::Services documents = MarkdownFile::services();
-    documents.showDiffs = m_showDiffs;
-    documents.addRecentFile = [this](const QString &nativePath) {
-        recents()->UpdateRecents(BookmarkedFolderItem::FromFolderItem(nativePath));
-    };
-    documents.newAgentWindow = &DocumentAgentLink::newAgentWindow;
-    MarkdownFile::setServices(documents);
     setFrontmostWindow(newMainWindow());
     m_started = true;
 
@@ -540,10 +535,8 @@ void App::rebuildHome()
 void App::onRecentsUpdated()
 {
     rebuildHome();
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *window = dynamic_cast<MainWindowInterface *>(widget))
-            window->ReloadHome();
-    }
+    for (MainWindowInterface *window : std::as_const(m_mainWindows))
+        window->ReloadHome();
 }
 
 bool App::eventFilter(QObject *watched, QEvent *event)
@@ -561,7 +554,7 @@ bool App::eventFilter(QObject *watched, QEvent *event)
         // live.
         const auto *key = static_cast<QKeyEvent *>(event);
         QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
-        if (watched != target || !dynamic_cast<MainWindowInterface *>(QApplication::activeWindow()))
+        if (watched != target || !mainWindowOf(QApplication::activeWindow()))
             break;
         const QKeySequence pressed(key->keyCombination());
         if (MainMenuBar::instance()->shortcuts().contains(pressed))

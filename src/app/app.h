@@ -21,12 +21,11 @@ class SingleInstance;
 class QWidget;
 
 // The one application object: start-up, the single instance, the menu
-// commands, and the shared state the rest of the program reads (settings,
-// recent files, the front-most main window, the Home document).
-//
-// App::instance() is reachable from anywhere at any time, also in tests and
-// before start-up has run: the shared accessors make what they return on
-// first use.
+// commands, the main windows in the order they were made, and the shared
+// state the rest of the program reads (settings, recent files, the front-most
+// main window, the Home document). main() makes it; the shell's windows and
+// menu entries are given it when they are made, and the rooms below the shell
+// reach it only through the signals the shell connects.
 class App : public QObject
 {
     Q_OBJECT
@@ -51,10 +50,6 @@ public:
     explicit App(QObject *parent = nullptr);
     ~App() override;
 
-    // The application object; made (as a child of the QApplication) when
-    // none exists yet.
-    static App *instance();
-
     // ---- Shared state
 
     // The program's settings store (SettingsProvider::instance()).
@@ -77,9 +72,12 @@ public:
     // stays). Only after start-up: a later instance keeps to its own end.
     void mainWindowClosing(MainWindowInterface *window);
 
-    // Makes sure frontmostWindow() is set: the last main window among the
-    // top-level windows, or a new one, shown, when there is none.
+    // Makes sure frontmostWindow() is set: the last main window made that is
+    // still shown, or a new one, shown, when there is none.
     void getFrontmostWindow();
+
+    // The open main windows, in the order they were made.
+    QList<MainWindowInterface *> mainWindows() const { return m_mainWindows; }
 
     // Opens `file` in the front main window (made when none is open), or in a
     // new main window with `newWindow`; the window puts it first in the recent
@@ -94,7 +92,12 @@ public:
     // A recent-file link to a file the list holds but that is gone says so
     // and offers to remove it from the list.
     void openRecentLink(const QString &url, bool newWindow);
-
+    // "Open in New Window" of a sidebar row: a new main window that opens no
+    // pinned files shows the file.
+    void openInNewWindow(const QString &nativePath);
+    // A main window changed the pinned files: every main window shows the
+    // pins anew.
+    void onPinsChanged();
     // Whether diffs show while editing, as the setting "showDiffs" read at
     // start-up.
     bool ShowDiffs() const { return m_showDiffs; }
@@ -109,15 +112,17 @@ public:
 
     // ---- The windows the shell opens but does not build
 
-    // Makes the main windows; without a factory (tests register their own)
-    // the shell makes the program's document window.
-    using MainWindowFactory = std::function<MainWindowInterface *()>;
+    // Makes the main windows (opening the pinned files when `loadPins`);
+    // without a factory (tests register their own) the shell makes the
+    // program's document window.
+    using MainWindowFactory = std::function<MainWindowInterface *(bool loadPins)>;
     void setMainWindowFactory(MainWindowFactory factory);
     // The settings, about, error-report, updater and commit windows.
     void setAuxiliaryWindows(const AuxiliaryWindows &windows);
 
-    // Makes a new main window and shows it (not stored as front-most).
-    MainWindowInterface *newMainWindow();
+    // Makes a new main window, adds it to the main windows and shows it (not
+    // stored as front-most).
+    MainWindowInterface *newMainWindow(bool loadPins = true);
 
     // ---- Start-up
 
@@ -243,13 +248,16 @@ private:
     // Says that a recent file is gone and removes it from the list if the
     // user wishes.
     void offerToForgetRecent(const BookmarkedFolderItem &file);
-
-    static App *s_instance;
+    // The main window that `widget` is, or nullptr.
+    MainWindowInterface *mainWindowOf(const QWidget *widget) const;
+    // Whether a main window other than `except` is shown.
+    bool anyMainWindowShown(const QWidget *except = nullptr) const;
 
     RecentFiles *m_recents = nullptr;
     SentryClient *m_sentry = nullptr;
     SingleInstance *m_ipc = nullptr;
     QPointer<QWidget> m_frontmostWindow;
+    QList<MainWindowInterface *> m_mainWindows;
     MainWindowFactory m_mainWindowFactory;
     AuxiliaryWindows m_windows;
     bool m_showDiffs = false;

@@ -1,17 +1,29 @@
 #include "app/appmainwindow.h"
 
 #include "app/app.h"
+#include "app/documentagent.h"
 #include "app/mainmenubar.h"
 #include "app/recentfiles.h"
 #include "document/markdownfile.h"
 
 #include <QMenuBar>
 
-AppMainWindow::AppMainWindow(bool loadPins)
-    : windowMain(loadPins)
+AppMainWindow::AppMainWindow(App *app, bool loadPins)
+    : windowMain(servicesOf(app), loadPins)
 {
-    installServices();
     MainMenuBar::instance()->installOn(menuBar());
+    connect(this, &windowMain::RecentFileUsed, app, [app](const QString &nativePath) {
+        app->recents()->UpdateRecents(BookmarkedFolderItem::FromFolderItem(nativePath));
+    });
+    connect(this, &windowMain::Activated, app, [app, this]() { app->setFrontmostWindow(this); });
+    connect(this, &windowMain::Closing, app, [app, this]() { app->mainWindowClosing(this); });
+    connect(this, &windowMain::DocumentLinkFollowed, app, &App::openLinkedDocument);
+    connect(this, &windowMain::RecentLinkFollowed, app, &App::openRecentLink);
+    connect(this, &windowMain::OpenInNewWindowRequested, app, &App::openInNewWindow);
+    connect(this, &windowMain::PinsChanged, app, &App::onPinsChanged);
+    connect(this, &windowMain::AgentWindowRequested, this, [](MarkdownFile *document) {
+        document->showAgentWindow(DocumentAgentLink::newAgentWindow(document));
+    });
 }
 
 void AppMainWindow::OpenDocument(const BookmarkedFolderItem &file, bool show)
@@ -19,30 +31,12 @@ void AppMainWindow::OpenDocument(const BookmarkedFolderItem &file, bool show)
     windowMain::OpenDocument(file.nativePath(), show);
 }
 
-void AppMainWindow::installServices()
+windowMain::Services AppMainWindow::servicesOf(const App *app)
 {
     windowMain::Services services;
-    services.addRecentFile = [](const QString &nativePath) {
-        App::instance()->recents()->UpdateRecents(BookmarkedFolderItem::FromFolderItem(nativePath));
-    };
-    services.homeFile = []() { return App::instance()->HomeFile().nativePath(); };
-    services.homeTemplate = []() { return App::instance()->HomeTemplate().nativePath(); };
-    services.newWindow = [](bool loadPins) -> windowMain * {
-        auto *window = new AppMainWindow(loadPins);
-        window->show();
-        window->raise();
-        window->activateWindow();
-        return window;
-    };
-    services.activated = [](windowMain *window) {
-        App::instance()->setFrontmostWindow(dynamic_cast<AppMainWindow *>(window));
-    };
-    services.closing = [](windowMain *window) {
-        App::instance()->mainWindowClosing(dynamic_cast<AppMainWindow *>(window));
-    };
-    services.openLinkedDocument = [](const QString &nativePath, bool newWindow) {
-        App::instance()->openLinkedDocument(nativePath, newWindow);
-    };
-    services.openRecentLink = [](const QString &url, bool newWindow) { App::instance()->openRecentLink(url, newWindow); };
-    windowMain::setServices(services);
+    services.homeFile = [app]() { return app->HomeFile().nativePath(); };
+    services.homeTemplate = [app]() { return app->HomeTemplate().nativePath(); };
+    services.showDiffs = app->ShowDiffs();
+    services.agentWindows = true;
+    return services;
 }

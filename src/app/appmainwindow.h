@@ -4,17 +4,20 @@
 #include "document/markdownfile.h"
 #include "mainwindow/windowmain.h"
 
+class App;
+
 // The main window as the shell makes it: the document window with the
-// shared menu bar, reachable through the shell's main-window interface, and
-// wired to the shell's recent files, Home document, front-most window and
-// link handling.
+// shared menu bar, reachable through the shell's main-window interface, given
+// the shell's Home document and settings, and with its requests (recent
+// files, activation, closing, links, new windows, agent windows, pins)
+// connected to the shell.
 class AppMainWindow : public windowMain, public MainWindowInterface
 {
     Q_OBJECT
 
 public:
     // With `loadPins` the window opens the pinned files when it opens.
-    explicit AppMainWindow(bool loadPins = true);
+    explicit AppMainWindow(App *app, bool loadPins = true);
 
     QWidget *windowWidget() override { return this; }
     MarkdownFile *currentViewer() const override { return windowMain::currentViewer(); }
@@ -22,8 +25,8 @@ public:
     using windowMain::OpenDocument;
     void OpenDocument(const BookmarkedFolderItem &file, bool show) override;
     void ReloadHome() override { windowMain::ReloadHome(); }
+    void ReloadPins() override { windowMain::refreshPins(); }
 
-    // Connects every main window to the shell (once, before the first one
-    // opens; the constructor makes sure of it).
-    static void installServices();
+private:
+    static windowMain::Services servicesOf(const App *app);
 };

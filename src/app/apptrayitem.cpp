@@ -5,8 +5,9 @@
 #include <QIcon>
 #include <QPixmap>
 
-AppTrayItem::AppTrayItem(QObject *parent)
+AppTrayItem::AppTrayItem(App *app, QObject *parent)
     : QObject(parent)
+    , m_app(app)
 {
     // A tray that may come later (a panel restarting) is not waited for.
     if (!QSystemTrayIcon::isSystemTrayAvailable())
@@ -19,7 +20,7 @@ AppTrayItem::AppTrayItem(QObject *parent)
 
 void AppTrayItem::Action(QSystemTrayIcon::ActivationReason reason)
 {
-    App *app = App::instance();
+    App *app = m_app;
     switch (reason) {
     case QSystemTrayIcon::Trigger:
     case QSystemTrayIcon::DoubleClick:

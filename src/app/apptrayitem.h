@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QSystemTrayIcon>
 
+class App;
+
 // The program's item in the desktop's tray (status area): a click brings the
 // front main window forward, making one when none is open; a secondary click
 // pops up App::showMenu. Where the desktop has no tray the item shows nothing
@@ -12,7 +14,7 @@ class AppTrayItem : public QObject
     Q_OBJECT
 
 public:
-    explicit AppTrayItem(QObject *parent = nullptr);
+    explicit AppTrayItem(App *app, QObject *parent = nullptr);
 
     // Whether the item stands in a tray.
     bool isShown() const { return m_icon && m_icon->isVisible(); }
@@ -25,5 +27,6 @@ public:
     void Action(QSystemTrayIcon::ActivationReason reason);
 
 private:
+    App *m_app;
     QSystemTrayIcon *m_icon = nullptr;
 };

@@ -24,7 +24,8 @@ public:
     void setAgentHistory(AgentConversation history) override;
     QString fileName() const override;
 
-    // A new agent window for `document`, for MarkdownFile's services.
+    // A new agent window for `document`, the answer to its
+    // AgentWindowRequested.
     static QWidget *newAgentWindow(MarkdownFile *document);
 
 private:

@@ -6,8 +6,8 @@ class DocumentInterface;
 class QWidget;
 
 // What the application shell needs of a main (document) window. The main
-// window class derives from QWidget and from this interface; the shell finds
-// main windows among the top-level widgets with dynamic_cast.
+// window class derives from QWidget and from this interface; the shell keeps
+// the main windows it made in a list, in the order it made them.
 //
 // A main window keeps App's front-most window current: it calls
 // App::setFrontmostWindow when it is activated and App::mainWindowClosing
@@ -33,4 +33,8 @@ public:
 
     // Points the Home row at App::HomeFile() and reloads it.
     virtual void ReloadHome() = 0;
+
+    // The pinned files changed (in this window or another): the rows show
+    // the pins anew.
+    virtual void ReloadPins() = 0;
 };

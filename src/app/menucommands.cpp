@@ -88,7 +88,7 @@ void App::Event_MenuBarSelected()
             entries.at(i)->deleteLater();
         }
         for (const BookmarkedFolderItem &file : files)
-            recentMenu->addAction(new OpenRecentMenuItem(file, recentMenu));
+            recentMenu->addAction(new OpenRecentMenuItem(this, file, recentMenu));
     }
 
     // The other entries are usable whenever a handler can serve them; the
@@ -311,10 +311,7 @@ void App::quit()
     // and the program running.
     QApplication::closeAllWindows();
     m_quitting = false;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (dynamic_cast<MainWindowInterface *>(widget) && widget->isVisible())
-            return;
-    }
-    QCoreApplication::quit();
+    if (!anyMainWindowShown())
+        QCoreApplication::quit();
 }
 

@@ -2,8 +2,9 @@
 
 #include "app/app.h"
 
-OpenRecentMenuItem::OpenRecentMenuItem(const BookmarkedFolderItem &file, QObject *parent)
+OpenRecentMenuItem::OpenRecentMenuItem(App *app, const BookmarkedFolderItem &file, QObject *parent)
     : QAction(parent)
+    , m_app(app)
     , m_file(file)
 {
     // "&" in a path would otherwise mark an access key and vanish.
@@ -14,6 +15,6 @@ OpenRecentMenuItem::OpenRecentMenuItem(const BookmarkedFolderItem &file, QObject
 
 bool OpenRecentMenuItem::Event_MenuItemSelected()
 {
-    App::instance()->OpenFile(m_file, false);
+    m_app->OpenFile(m_file, false);
     return true;
 }

@@ -112,6 +112,10 @@ MarkdownDocument::Reading MarkdownDocument::apply(const OpenableFile::Result &re
         // told by whoever reads, once for that version.
         if (result.verdict != OpenableFile::Verdict::Missing)
             m_declined = result.look;
+        // A pipe, folder or device in the file's place leaves the text
+        // nowhere but here: it counts as gone, so closing asks to save it.
+        if (result.verdict == OpenableFile::Verdict::NotAFile && m_read)
+            markGone();
         return {result, false};
     }
     const bool before = isModified();

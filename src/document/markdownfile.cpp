@@ -12,6 +12,7 @@
 #include "platform/deferredcall.h"
 #include "platform/dialogs.h"
 #include "platform/extensions.h"
+#include "platform/filereading.h"
 #include "platform/filetypegroup1.h"
 #include "platform/filewriting.h"
 #include "platform/menuhandlers.h"
@@ -76,31 +77,19 @@ QString formatterScript()
 
 } // namespace
 
-// ---- Services ------------------------------------------------------------------
-
-MarkdownFile::Services &MarkdownFile::servicesStore()
-{
-    static Services stored;
-    return stored;
-}
-
-void MarkdownFile::setServices(const Services &services)
-{
-    servicesStore() = services;
-}
-
-const MarkdownFile::Services &MarkdownFile::services()
-{
-    return servicesStore();
-}
-
 // ---- Construction ----------------------------------------------------------------
 
 MarkdownFile::MarkdownFile(const QString &path, bool editable, QWidget *parent)
+    : MarkdownFile(path, editable, parent, Options())
+{
+}
+
+MarkdownFile::MarkdownFile(const QString &path, bool editable, QWidget *parent, const Options &options)
     : lsContainer(parent)
     , m_document(new MarkdownDocument(path, this))
     , m_isEditable(editable)
-    , misDiffVisible(services().showDiffs)
+    , misDiffVisible(options.showDiffs)
+    , m_hostMakesAgentWindows(options.agentWindows)
     , m_darkEditor(KorvantiColors::MacOS::IsDarkMode(false))
 {
     bindGit();
@@ -156,7 +145,7 @@ void MarkdownFile::buildControls()
     m_viewSegment->setToolTip(QStringLiteral("View Selector"));
     m_viewSegment->setFocusPolicy(Qt::TabFocus);
     m_buttonAI = button("buttonAI", QStringLiteral("Chat with AI Agent"), 245, icon(int(Icons::Solid), QStringLiteral("robot")));
-    m_buttonAI->setEnabled(bool(services().newAgentWindow));
+    m_buttonAI->setEnabled(m_hostMakesAgentWindows);
 
     connect(m_buttonPrint, &ColoredButton::Pressed, this, &MarkdownFile::buttonPrint_Pressed);
     connect(m_buttonPrettify, &ColoredButton::Pressed, this, &MarkdownFile::Prettify);
@@ -502,9 +491,13 @@ void MarkdownFile::setIsDiffVisible(bool visible)
 
 void MarkdownFile::buttonSearch_Pressed()
 {
-    // Hiding the bar keeps its text and the preview's marks.
-    m_searchContainer->setVisible(m_searchContainer->isHidden());
-    initView(-1);
+    // Shown, the bar takes the keys as after Ctrl+F, so that what the user
+    // types next searches rather than edits; hiding it keeps its text and
+    // the preview's marks.
+    if (m_searchContainer->isHidden())
+        showFind();
+    else
+        hideFind();
 }
 
 void MarkdownFile::showFind()
@@ -758,8 +751,6 @@ bool MarkdownFile::SaveChanges(bool saveAs)
         if (ownFile)
             refreshGitStatus();
     }
-    if (services().addRecentFile)
-        services().addRecentFile(path());
     changedStateAssigned();
     Q_EMIT Changed();
     Q_EMIT Saved();
@@ -850,7 +841,9 @@ bool MarkdownFile::AskToSave()
     if (path().isEmpty()) {
         question.message = QStringLiteral("You have unsaved changes.");
     } else if (m_document->isGone() && !m_document->hasEdits()) {
-        question.message = QStringLiteral("The file %1 is gone from its folder.").arg(name);
+        question.message = FileReading::look(path()).exists()
+                               ? QStringLiteral("The file %1 was replaced by something that is not a file.").arg(name)
+                               : QStringLiteral("The file %1 is gone from its folder.").arg(name);
     } else {
         question.message = QStringLiteral("You have made changes to the file %1.").arg(name);
     }
@@ -1107,9 +1100,11 @@ void MarkdownFile::buttonGit_Pressed()
 
 void MarkdownFile::buttonAI_Pressed()
 {
-    if (!services().newAgentWindow)
-        return;
-    QWidget *window = services().newAgentWindow(this);
+    Q_EMIT AgentWindowRequested(this);
+}
+
+void MarkdownFile::showAgentWindow(QWidget *window)
+{
     if (!window)
         return;
     m_agentWindows.removeAll(nullptr);

@@ -11,7 +11,6 @@
 #include <QList>
 #include <QPointer>
 
-#include <functional>
 #include <memory>
 
 class ColoredButton;
@@ -35,38 +34,33 @@ class containerFind;
 // and exports through its panes, pins its file and keeps notes in a side
 // file beside it.
 //
-// A host embeds it, gives it its size and listens to Changed, Saved and
-// HeadingsAvailable. Nothing happens in the document until it opens (is
-// first shown): then it lays out the view of the setting "defaultView" and
-// reads its file. The editor and the diff pane are made only when a view
-// first shows them or a command needs them, so a document that is only read
-// costs one page.
+// A host embeds it, gives it its size and listens to Changed, Saved,
+// HeadingsAvailable and AgentWindowRequested. Nothing happens in the document
+// until it opens (is first shown): then it lays out the view of the setting
+// "defaultView" and reads its file. The editor and the diff pane are made
+// only when a view first shows them or a command needs them, so a document
+// that is only read costs one page.
 class MarkdownFile : public lsContainer, public DocumentInterface
 {
     Q_OBJECT
 
 public:
-    // What a document needs of the program around it, set once by the shell
-    // at start-up.
-    struct Services
+    // What a document takes from the program around it when it is made.
+    struct Options
     {
-        // Puts a file that was just saved first in the recent files.
-        std::function<void(const QString &nativePath)> addRecentFile;
-        // Makes a new agent window bound to `document`, not yet shown; the
-        // document shows it and closes it when the document goes. While
-        // unset, the agent button is disabled.
-        std::function<QWidget *(MarkdownFile *document)> newAgentWindow;
-        // Whether documents open with the diff pane wanted (the setting
+        // Whether the diff pane is wanted from the start (the setting
         // "showDiffs" as read at start-up).
         bool showDiffs = false;
+        // Whether the host answers AgentWindowRequested; without it the agent
+        // button is disabled.
+        bool agentWindows = false;
     };
-    static void setServices(const Services &services);
-    static const Services &services();
 
     // `path` is the native path of the document's file, "" for a new,
     // untitled document; a document that is not `editable` (the Home
     // document) has no toolbar, shows the preview only and is never saved.
     MarkdownFile(const QString &path, bool editable, QWidget *parent = nullptr);
+    MarkdownFile(const QString &path, bool editable, QWidget *parent, const Options &options);
     // Closes every agent window of the document.
     ~MarkdownFile() override;
 
@@ -99,6 +93,9 @@ public:
     // windows; null until one of them hands one over. Kept in memory only.
     std::shared_ptr<QJsonArray> AgentHistory() const { return m_agentHistory; }
     void setAgentHistory(std::shared_ptr<QJsonArray> history) { m_agentHistory = std::move(history); }
+    // Shows an agent window made for the document (the answer to
+    // AgentWindowRequested); it closes when the document goes.
+    void showAgentWindow(QWidget *window);
 
     // Whether the document's file is pinned (the setting "pinnedFiles"); a
     // document without a file never is, and pinning it changes nothing.
@@ -212,6 +209,9 @@ Q_SIGNALS:
     void HTMLReady(const QString &id, const QString &html);
     // The preview scrolled the section with this heading id into view.
     void ScrollChanged(const QString &id);
+    // The agent button was pressed: whoever makes agent windows makes one for
+    // the document and hands it to showAgentWindow.
+    void AgentWindowRequested(MarkdownFile *document);
 
 protected:
     void Opening() override;
@@ -287,8 +287,6 @@ private:
     void showFailure(const QString &title, const QString &message, const QString &reason);
     QString sourceTitle() const;
 
-    static Services &servicesStore();
-
     // Controls.
     SectionHeader *m_header = nullptr;
     ColoredButton *m_buttonPrint = nullptr;
@@ -314,6 +312,7 @@ private:
     bool m_isEditable = true;
     bool m_isWriting = false;
     bool misDiffVisible = false;
+    bool m_hostMakesAgentWindows = false;
     FileGit *m_git = nullptr;
     std::shared_ptr<QJsonArray> m_agentHistory;
     QList<QPointer<QWidget>> m_agentWindows;

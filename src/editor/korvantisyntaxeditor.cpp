@@ -828,11 +828,9 @@ QList<KorvantiSyntaxEditor::FoldRange> KorvantiSyntaxEditor::GetFolds()
 
 bool KorvantiSyntaxEditor::IsRowFolded(qint64 row)
 {
-    if (!isReady())
-        return false;
     // Selection reports the query makes the page send mean nothing to the host.
     isCheckingFold = true;
-    const QVariant answer = executeJavaScriptSync(EditorScripts::readRowFolded(row));
+    const QVariant answer = readPage(EditorScripts::readRowFolded(row));
     isCheckingFold = false;
     return answer.toString() == QLatin1String("1");
 }

@@ -1,9 +1,9 @@
 #include "mainwindow/windowmain.h"
 
 #include "document/markdownfile.h"
-#include "document/pinnedfiles.h"
-#include "mainwindow/folderwalk.h"
 #include "document/openablefile.h"
+#include "mainwindow/folderwalk.h"
+#include "mainwindow/sidebarmodel.h"
 #include "mainwindow/sidebarrows.h"
 #include "platform/dialogs.h"
 #include "platform/extensions.h"
@@ -26,9 +26,10 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QScopedValueRollback>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 // How long opening took, for the start-up benchmark (QT_LOGGING_RULES
@@ -37,8 +38,6 @@ Q_LOGGING_CATEGORY(marvolinTiming, "marvolin.timing", QtWarningMsg)
 
 namespace {
 
-constexpr int RowTagRole = Qt::UserRole;
-constexpr int CellTagRole = Qt::UserRole + 1;
 constexpr int sidebarWidth = 200;
 constexpr int titleHeight = 34;
 constexpr int rowHeight = 30;
@@ -58,18 +57,6 @@ QColor titleStripColour()
     return KorvantiColors::Saturate(colour(KorvantiColors::DarkBlue), 10);
 }
 
-MarkdownFile *documentOf(const QTreeWidgetItem *item)
-{
-    if (!item)
-        return nullptr;
-    return qobject_cast<MarkdownFile *>(item->data(0, RowTagRole).value<QObject *>());
-}
-
-bool isHeading(const QTreeWidgetItem *item)
-{
-    return item && item->data(0, RowTagRole).userType() == QMetaType::QString;
-}
-
 bool isMarkdownName(const QString &path)
 {
     return QFileInfo(path).suffix().compare(QLatin1String("md"), Qt::CaseInsensitive) == 0;
@@ -79,30 +66,6 @@ bool isMarkdownName(const QString &path)
 bool isOpenable(const QString &path)
 {
     return QFileInfo(path).isDir() || isMarkdownName(path);
-}
-
-void fillRow(QTreeWidgetItem *item, MarkdownFile *document)
-{
-    item->setText(0, SidebarRows::rowLabel(document->path()));
-    item->setData(0, RowTagRole, QVariant::fromValue<QObject *>(document));
-    item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
-}
-
-// What a row is, alike for painting it and for finding its pin and close icons.
-SidebarRows::RowState stateOf(const QTreeWidgetItem *item, bool home)
-{
-    SidebarRows::RowState state;
-    const MarkdownFile *document = documentOf(item);
-    if (home) {
-        state.kind = SidebarRows::Kind::Home;
-    } else if (document) {
-        state.kind = SidebarRows::Kind::Document;
-        state.pinned = document->IsPinned();
-        state.editable = document->IsEditable();
-    } else if (isHeading(item)) {
-        state.kind = SidebarRows::Kind::Heading;
-    }
-    return state;
 }
 
 void painted(QWidget *widget, const QColor &fill)
@@ -117,13 +80,13 @@ void painted(QWidget *widget, const QColor &fill)
 
 // ---- The sidebar list ------------------------------------------------------------
 
-// The list control: draws its own rows and chevrons, lets presses on the pin
-// and close icons act instead of selecting, and takes dropped files.
-class SidebarList : public QTreeWidget
+// The list control: draws its own chevrons, lets presses on the pin and close
+// icons act instead of selecting, and takes dropped files.
+class SidebarList : public QTreeView
 {
 public:
     explicit SidebarList(windowMain *window)
-        : QTreeWidget(window)
+        : QTreeView(window)
         , m_window(window)
     {
     }
@@ -132,10 +95,9 @@ protected:
     void drawBranches(QPainter *painter, const QRect &rect, const QModelIndex &index) const override
     {
         painter->fillRect(rect, sidebarColour());
-        const QTreeWidgetItem *item = itemFromIndex(index);
-        if (!item || item->childIndicatorPolicy() != QTreeWidgetItem::ShowIndicator)
+        if (!index.data(SidebarModel::ExpandableRole).toBool())
             return;
-        const QImage chevron = m_window->icon(item->isExpanded() ? QStringLiteral("chevronDown") : QStringLiteral("chevronRight"));
+        const QImage chevron = m_window->icon(isExpanded(index) ? QStringLiteral("chevronDown") : QStringLiteral("chevronRight"));
         const QRect widget(rect.right() + 1 - indentation(), rect.top(), indentation(), rect.height());
         painter->drawImage(widget.left() + (widget.width() - chevron.width()) / 2,
                            widget.top() + (widget.height() - chevron.height()) / 2, chevron);
@@ -143,18 +105,17 @@ protected:
 
     void mousePressEvent(QMouseEvent *event) override
     {
-        QTreeWidgetItem *item = itemAt(event->position().toPoint());
+        const QModelIndex index = indexAt(event->position().toPoint());
         // A press below the rows keeps the selection.
-        if (!item) {
+        if (!index.isValid()) {
             event->accept();
             return;
         }
-        if (event->button() == Qt::LeftButton
-            && m_window->listExplorer_CellPressed(m_window->rowIndex(item), int(event->position().x()))) {
+        if (event->button() == Qt::LeftButton && m_window->listExplorer_CellPressed(index, int(event->position().x()))) {
             event->accept();
             return;
         }
-        QTreeWidget::mousePressEvent(event);
+        QTreeView::mousePressEvent(event);
     }
 
     void dragEnterEvent(QDragEnterEvent *event) override
@@ -190,12 +151,13 @@ private:
 
 namespace {
 
-// Paints one row: its icon, its text on the selection's light highlight, the
-// unsaved-edits dot, and the pin and close icons of document rows.
+// Paints one row from what the model says of it: its icon, its text on the
+// selection's light highlight, the unsaved-edits dot, and the pin and close
+// icons of document rows.
 class SidebarDelegate : public QStyledItemDelegate
 {
 public:
-    SidebarDelegate(windowMain *window, QTreeWidget *list)
+    SidebarDelegate(windowMain *window, QTreeView *list)
         : QStyledItemDelegate(list)
         , m_window(window)
         , m_list(list)
@@ -212,9 +174,8 @@ public:
         const QRect cell = option.rect;
         painter->save();
         painter->fillRect(cell, sidebarColour());
-        const QTreeWidgetItem *item = m_list->itemFromIndex(index);
         const QString text = index.data(Qt::DisplayRole).toString();
-        if (!item || text.isEmpty()) {
+        if (text.isEmpty()) {
             painter->restore();
             return;
         }
@@ -224,8 +185,7 @@ public:
             return m_window->icon(QLatin1String(key) + (selected ? QStringLiteral("Selected") : QString()));
         };
 
-        const bool home = !item->parent() && m_list->indexOfTopLevelItem(const_cast<QTreeWidgetItem *>(item)) == 0;
-        const SidebarRows::RowState state = stateOf(item, home);
+        const SidebarRows::RowState state = SidebarModel::rowState(index);
         bool changed = false;
         QImage leading;
         switch (state.kind) {
@@ -233,7 +193,7 @@ public:
             leading = pick("home");
             break;
         case SidebarRows::Kind::Document:
-            changed = documentOf(item)->IsChanged();
+            changed = index.data(SidebarModel::ChangedRole).toBool();
             leading = pick("file");
             break;
         case SidebarRows::Kind::Heading:
@@ -280,33 +240,16 @@ public:
 
 private:
     windowMain *m_window;
-    QTreeWidget *m_list;
+    QTreeView *m_list;
 };
 
 } // namespace
 
-// ---- Services ------------------------------------------------------------------
-
-windowMain::Services &windowMain::servicesStore()
-{
-    static Services stored;
-    return stored;
-}
-
-void windowMain::setServices(const Services &services)
-{
-    servicesStore() = services;
-}
-
-const windowMain::Services &windowMain::services()
-{
-    return servicesStore();
-}
-
 // ---- Construction ----------------------------------------------------------------
 
-windowMain::windowMain(bool loadPins, QWidget *parent)
+windowMain::windowMain(const Services &services, bool loadPins, QWidget *parent)
     : lsWindow(parent)
+    , m_services(services)
     , loadPinnedFiles(loadPins)
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -350,10 +293,19 @@ windowMain::windowMain(bool loadPins, QWidget *parent)
     labelPalette.setColor(QPalette::WindowText, colour(KorvantiColors::NearWhite));
     m_labelTitle->setPalette(labelPalette);
 
+    buildList();
+    layoutFrame();
+}
+
+windowMain::~windowMain() = default;
+
+void windowMain::buildList()
+{
+    m_sidebar = new SidebarModel(SidebarModel::settingsPins(), this);
     m_listExplorer = new SidebarList(this);
     m_listExplorer->setParent(m_frame);
     m_listExplorer->setObjectName(QStringLiteral("listExplorer"));
-    m_listExplorer->setColumnCount(1);
+    m_listExplorer->setModel(m_sidebar);
     m_listExplorer->setHeaderHidden(true);
     m_listExplorer->header()->setStretchLastSection(true);
     m_listExplorer->setFrameShape(QFrame::NoFrame);
@@ -372,17 +324,13 @@ windowMain::windowMain(bool loadPins, QWidget *parent)
     listPalette.setColor(QPalette::Window, sidebarColour());
     listPalette.setColor(QPalette::Highlight, sidebarColour());
     m_listExplorer->setPalette(listPalette);
-    connect(m_listExplorer, &QTreeWidget::itemSelectionChanged, this, &windowMain::listExplorer_SelectionChanged);
-    connect(m_listExplorer, &QTreeWidget::itemExpanded, this, &windowMain::listExplorer_RowExpanded);
-    connect(m_listExplorer, &QTreeWidget::itemCollapsed, this, &windowMain::listExplorer_RowCollapsed);
+    connect(m_listExplorer->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &windowMain::listExplorer_SelectionChanged);
+    connect(m_listExplorer, &QTreeView::collapsed, this, &windowMain::listExplorer_RowCollapsed);
     connect(m_listExplorer, &QWidget::customContextMenuRequested, this, &windowMain::listExplorer_ContextMenu);
-
-    layoutFrame();
 }
 
-windowMain::~windowMain() = default;
-
-QTreeWidget *windowMain::listExplorer() const
+QTreeView *windowMain::listExplorer() const
 {
     return m_listExplorer;
 }
@@ -400,8 +348,8 @@ void windowMain::Opening()
 
 bool windowMain::event(QEvent *event)
 {
-    if (event->type() == QEvent::WindowActivate && services().activated)
-        services().activated(this);
+    if (event->type() == QEvent::WindowActivate)
+        Q_EMIT Activated();
     return lsWindow::event(event);
 }
 
@@ -474,26 +422,19 @@ void windowMain::buildIcons()
 
 MarkdownFile *windowMain::makeDocument(const QString &nativePath, bool editable, const OpenableFile::Result *examined)
 {
-    auto *document = new MarkdownFile(nativePath, editable, m_frame);
+    auto *document = new MarkdownFile(nativePath, editable, m_frame, {.showDiffs = m_services.showDiffs, .agentWindows = m_services.agentWindows});
     document->hide();
     if (examined)
         document->setOpenedFile(*examined);
-    if (editable) {
-        connect(document, &MarkdownFile::HeadingsAvailable, this,
-                [this, document](const QJsonArray &tree) { onDocumentHeadingsAvailable(document, tree); });
-        connect(document, &MarkdownFile::Saved, this, [this, document]() { onDocumentSaved(document); });
-        connect(document, &MarkdownFile::Changed, this, &windowMain::onDocumentChanged);
-    }
-    connect(document->viewer(), &MarkdownViewer::DocumentLinkPressed, this, [](const QString &path, bool newWindow) {
+    if (editable)
+        bindDocument(document);
+    connect(document->viewer(), &MarkdownViewer::DocumentLinkPressed, this, [this](const QString &path, bool newWindow) {
         // A link to a picture beside the document opens nothing, however it
         // was followed: no new window stays empty for it.
-        if (isOpenable(path) && services().openLinkedDocument)
-            services().openLinkedDocument(path, newWindow);
+        if (isOpenable(path))
+            Q_EMIT DocumentLinkFollowed(path, newWindow);
     });
-    connect(document->viewer(), &MarkdownViewer::RecentLinkPressed, this, [](const QString &url, bool newWindow) {
-        if (services().openRecentLink)
-            services().openRecentLink(url, newWindow);
-    });
+    connect(document->viewer(), &MarkdownViewer::RecentLinkPressed, this, &windowMain::RecentLinkFollowed);
     placeContainer(document);
     // Embedded, the document opens: it lays out its view and reads its file,
     // also while it stays hidden.
@@ -501,42 +442,39 @@ MarkdownFile *windowMain::makeDocument(const QString &nativePath, bool editable,
     return document;
 }
 
-QTreeWidgetItem *windowMain::addDocumentRow(MarkdownFile *document, int at)
+void windowMain::bindDocument(MarkdownFile *document)
 {
-    auto *item = new QTreeWidgetItem;
-    fillRow(item, document);
-    if (at < 0)
-        m_listExplorer->addTopLevelItem(item);
-    else
-        m_listExplorer->insertTopLevelItem(at, item);
-    return item;
+    connect(document, &MarkdownFile::HeadingsAvailable, this,
+            [this, document](const QJsonArray &tree) { onDocumentHeadingsAvailable(document, tree); });
+    connect(document, &MarkdownFile::Saved, this, [this, document]() { onDocumentSaved(document); });
+    connect(document, &MarkdownFile::AgentWindowRequested, this, &windowMain::AgentWindowRequested);
+    // The row keeps the document's name and changed state; it learns of
+    // them here, and never asks while it is painted.
+    MarkdownDocument *model = document->model();
+    connect(model, &MarkdownDocument::modifiedChanged, this, [this, document]() { m_sidebar->documentModifiedChanged(document); });
+    connect(model, &MarkdownDocument::pathChanged, this, [this, document]() { m_sidebar->documentRenamed(document); });
 }
 
 void windowMain::buildHome()
 {
-    const QString home = services().homeFile ? services().homeFile() : QString();
-    MarkdownFile *document = makeDocument(home, false);
-    auto *item = new QTreeWidgetItem;
-    item->setText(0, QStringLiteral("Home"));
-    item->setData(0, RowTagRole, QVariant::fromValue<QObject *>(document));
-    m_listExplorer->addTopLevelItem(item);
+    const QString home = m_services.homeFile ? m_services.homeFile() : QString();
+    m_sidebar->setHome(makeDocument(home, false));
     selectRow(0);
 }
 
 void windowMain::ReloadHome()
 {
-    QTreeWidgetItem *item = m_listExplorer->topLevelItem(0);
-    MarkdownFile *home = documentOf(item);
+    MarkdownFile *home = documents().value(0);
     if (!home)
         return;
-    const QString file = services().homeFile ? services().homeFile() : QString();
+    const QString file = m_services.homeFile ? m_services.homeFile() : QString();
     if (home->path() == file) {
         home->Reload();
         return;
     }
     // The Home document moved (its folder had to be made anew elsewhere).
     MarkdownFile *replacement = makeDocument(file, false);
-    item->setData(0, RowTagRole, QVariant::fromValue<QObject *>(replacement));
+    m_sidebar->setHome(replacement);
     if (m_currentViewer == home) {
         m_currentViewer = replacement;
         replacement->show();
@@ -548,17 +486,15 @@ void windowMain::ReloadHome()
 void windowMain::NewDocument()
 {
     MarkdownFile *document = makeDocument(QString(), true);
-    QTreeWidgetItem *item = addDocumentRow(document, -1);
-    selectRow(rowIndex(item));
+    m_sidebar->documentOpened(document);
+    selectIndex(m_sidebar->indexOf(document));
 }
 
-QTreeWidgetItem *windowMain::rowHolding(const QString &nativePath) const
+MarkdownFile *windowMain::documentHolding(const QString &nativePath) const
 {
-    for (int index = 0; index < m_listExplorer->topLevelItemCount(); ++index) {
-        QTreeWidgetItem *item = m_listExplorer->topLevelItem(index);
-        const MarkdownFile *document = documentOf(item);
-        if (document && !document->path().isEmpty() && Paths::sameFile(document->path(), nativePath))
-            return item;
+    for (MarkdownFile *document : documents()) {
+        if (!document->path().isEmpty() && Paths::sameFile(document->path(), nativePath))
+            return document;
     }
     return nullptr;
 }
@@ -575,10 +511,9 @@ void windowMain::OpenDocument(const QString &nativePath, bool show)
     }
     if (!isMarkdownName(path))
         return;
-    if (QTreeWidgetItem *open = rowHolding(path)) {
-        selectRow(rowIndex(open));
-        if (services().addRecentFile)
-            services().addRecentFile(documentOf(open)->path());
+    if (MarkdownFile *open = documentHolding(path)) {
+        selectIndex(m_sidebar->indexOf(open));
+        Q_EMIT RecentFileUsed(open->path());
         return;
     }
     const OpenableFile::Result examined = OpenableFile::examine(path);
@@ -588,11 +523,10 @@ void windowMain::OpenDocument(const QString &nativePath, bool show)
         return;
 
     MarkdownFile *document = makeDocument(path, true, &examined);
-    QTreeWidgetItem *item = addDocumentRow(document, -1);
-    if (services().addRecentFile)
-        services().addRecentFile(path);
+    m_sidebar->documentOpened(document);
+    Q_EMIT RecentFileUsed(path);
     if (show)
-        selectRow(rowIndex(item));
+        selectIndex(m_sidebar->indexOf(document));
 }
 
 void windowMain::OpenFolder(const QString &folder)
@@ -635,90 +569,104 @@ bool windowMain::ask(const QString &title, const QString &message, const QString
 
 namespace {
 
-void flatten(QTreeWidgetItem *item, QList<QTreeWidgetItem *> &rows)
+// Calls `visit` with each row the list shows, in order, until it returns true:
+// a row's heading rows follow it while it is expanded.
+bool visitShownRows(const QTreeView *list, const QModelIndex &parent, const std::function<bool(const QModelIndex &)> &visit)
 {
-    rows << item;
-    // Heading rows exist only while their row is expanded.
-    for (int child = 0; child < item->childCount(); ++child)
-        flatten(item->child(child), rows);
-}
-
-QList<QTreeWidgetItem *> allRows(const QTreeWidget *list)
-{
-    QList<QTreeWidgetItem *> rows;
-    for (int index = 0; index < list->topLevelItemCount(); ++index)
-        flatten(list->topLevelItem(index), rows);
-    return rows;
+    const QAbstractItemModel *model = list->model();
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex index = model->index(row, 0, parent);
+        if (visit(index) || (list->isExpanded(index) && visitShownRows(list, index, visit)))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
 
 int windowMain::LastRowIndex() const
 {
-    return int(allRows(m_listExplorer).size()) - 1;
+    int count = 0;
+    visitShownRows(m_listExplorer, {}, [&count](const QModelIndex &) {
+        ++count;
+        return false;
+    });
+    return count - 1;
 }
 
-QTreeWidgetItem *windowMain::rowItem(int row) const
+QModelIndex windowMain::rowAt(int row) const
 {
-    return row < 0 ? nullptr : allRows(m_listExplorer).value(row);
+    QModelIndex found;
+    if (row >= 0) {
+        visitShownRows(m_listExplorer, {}, [&](const QModelIndex &index) {
+            found = index;
+            return row-- == 0;
+        });
+    }
+    return row < 0 ? found : QModelIndex();
 }
 
-int windowMain::rowIndex(const QTreeWidgetItem *item) const
+int windowMain::rowOf(const QModelIndex &index) const
 {
-    return int(allRows(m_listExplorer).indexOf(const_cast<QTreeWidgetItem *>(item)));
+    int row = -1;
+    const bool shown = index.isValid() && visitShownRows(m_listExplorer, {}, [&](const QModelIndex &visited) {
+        ++row;
+        return visited == index;
+    });
+    return shown ? row : -1;
+}
+
+MarkdownFile *windowMain::documentAt(const QModelIndex &index) const
+{
+    return dynamic_cast<MarkdownFile *>(m_sidebar->documentOf(index));
 }
 
 MarkdownFile *windowMain::getViewerFor(int row) const
 {
-    const QTreeWidgetItem *item = rowItem(row);
-    while (item && item->parent())
-        item = item->parent();
-    return documentOf(item);
+    return documentAt(rowAt(row));
 }
 
 QList<MarkdownFile *> windowMain::documents() const
 {
     QList<MarkdownFile *> found;
-    for (int index = 0; index < m_listExplorer->topLevelItemCount(); ++index) {
-        if (MarkdownFile *document = documentOf(m_listExplorer->topLevelItem(index)))
-            found << document;
+    for (DocumentInterface *document : m_sidebar->documents()) {
+        if (auto *file = dynamic_cast<MarkdownFile *>(document))
+            found << file;
     }
     return found;
 }
 
-QTreeWidgetItem *windowMain::documentRow(const MarkdownFile *document) const
-{
-    for (int index = 0; index < m_listExplorer->topLevelItemCount(); ++index) {
-        if (documentOf(m_listExplorer->topLevelItem(index)) == document)
-            return m_listExplorer->topLevelItem(index);
-    }
-    return nullptr;
-}
-
 bool windowMain::holds(const MarkdownFile *document) const
 {
-    return document && documentRow(document);
+    return document && m_sidebar->indexOf(document).isValid();
+}
+
+QModelIndex windowMain::selectedIndex() const
+{
+    return m_listExplorer->selectionModel()->selectedIndexes().value(0);
 }
 
 int windowMain::SelectedRowIndex() const
 {
-    const QList<QTreeWidgetItem *> selected = m_listExplorer->selectedItems();
-    return selected.isEmpty() ? -1 : rowIndex(selected.first());
+    return rowOf(selectedIndex());
 }
 
 void windowMain::selectRow(int row)
 {
-    QTreeWidgetItem *item = rowItem(row);
-    if (!item)
-        item = m_listExplorer->topLevelItem(0);
-    if (!item)
+    selectIndex(rowAt(row));
+}
+
+void windowMain::selectIndex(const QModelIndex &index)
+{
+    const QModelIndex row = index.isValid() ? index : m_sidebar->index(0, 0);
+    if (!row.isValid())
         return;
-    if (item->isSelected() && m_listExplorer->currentItem() == item) {
+    if (selectedIndex() == row && m_listExplorer->currentIndex() == row) {
         // Selecting the selected row again runs the selection handling too.
         listExplorer_SelectionChanged();
         return;
     }
-    m_listExplorer->setCurrentItem(item);
+    m_listExplorer->setCurrentIndex(row);
 }
 
 // ---- Selection and title ---------------------------------------------------------------
@@ -727,19 +675,15 @@ void windowMain::listExplorer_SelectionChanged()
 {
     if (m_selecting)
         return;
-    const QList<QTreeWidgetItem *> selected = m_listExplorer->selectedItems();
-    QTreeWidgetItem *item = selected.value(0);
-    if (!item) {
-        if (m_listExplorer->topLevelItemCount() > 0)
-            m_listExplorer->setCurrentItem(m_listExplorer->topLevelItem(0));
+    const QModelIndex index = selectedIndex();
+    if (!index.isValid()) {
+        if (m_sidebar->rowCount() > 0)
+            m_listExplorer->setCurrentIndex(m_sidebar->index(0, 0));
         return;
     }
-    MarkdownFile *shown = documentOf(item);
-    if (!shown && isHeading(item)) {
-        shown = getViewerFor(rowIndex(item));
-        if (shown)
-            shown->ScrollTo(item->data(0, CellTagRole).toJsonObject());
-    }
+    MarkdownFile *shown = documentAt(index);
+    if (shown && SidebarModel::rowState(index).kind == SidebarRows::Kind::Heading)
+        shown->ScrollTo(index.data(SidebarModel::CellTagRole).toJsonObject());
     if (!shown || shown == m_currentViewer)
         return;
     if (m_currentViewer)
@@ -760,8 +704,8 @@ void windowMain::setCurrentViewer(MarkdownFile *document)
 {
     m_currentViewer = document;
     const QString path = document ? document->path() : QString();
-    const auto isHome = [&path]() {
-        for (const auto &home : {services().homeFile, services().homeTemplate}) {
+    const auto isHome = [this, &path]() {
+        for (const auto &home : {m_services.homeFile, m_services.homeTemplate}) {
             if (home && Paths::sameFile(path, home()))
                 return true;
         }
@@ -778,102 +722,86 @@ void windowMain::setCurrentViewer(MarkdownFile *document)
 
 // ---- Headings -------------------------------------------------------------------------------
 
-void windowMain::listExplorer_RowExpanded(QTreeWidgetItem *item)
+void windowMain::listExplorer_RowCollapsed(const QModelIndex &index)
 {
-    if (item->childCount() > 0)
-        return;
-    const QVariant tag = item->data(0, CellTagRole);
-    QJsonArray nodes;
-    if (tag.userType() == QMetaType::QJsonArray)
-        nodes = tag.toJsonArray();
-    else if (tag.userType() == QMetaType::QJsonObject)
-        nodes = tag.toJsonObject().value(QLatin1String("children")).toArray();
-    for (const QJsonValue &value : std::as_const(nodes)) {
-        const QJsonObject node = value.toObject();
-        auto *child = new QTreeWidgetItem(item);
-        child->setText(0, node.value(QLatin1String("text")).toVariant().toString());
-        child->setData(0, RowTagRole, node.value(QLatin1String("id")).toVariant().toString());
-        child->setData(0, CellTagRole, node);
-        child->setChildIndicatorPolicy(node.value(QLatin1String("children")).toArray().isEmpty()
-                                           ? QTreeWidgetItem::DontShowIndicator
-                                           : QTreeWidgetItem::ShowIndicator);
-    }
-}
-
-void windowMain::listExplorer_RowCollapsed(QTreeWidgetItem *item)
-{
-    // A collapsed row holds no heading rows; expanding builds them again
-    // from the stored tree.
-    QTreeWidgetItem *selected = m_listExplorer->selectedItems().value(0);
-    bool selectedInside = false;
-    for (QTreeWidgetItem *up = selected ? selected->parent() : nullptr; up; up = up->parent())
-        selectedInside = selectedInside || up == item;
+    // A collapsed row forgets what was open beneath it: expanding it again
+    // lists one level of headings, as the first time.
     {
         const QSignalBlocker quiet(m_listExplorer);
-        qDeleteAll(item->takeChildren());
+        const std::function<void(const QModelIndex &)> collapseBelow = [&](const QModelIndex &parent) {
+            for (int row = 0; row < m_sidebar->rowCount(parent); ++row) {
+                const QModelIndex child = m_sidebar->index(row, 0, parent);
+                collapseBelow(child);
+                m_listExplorer->collapse(child);
+            }
+        };
+        collapseBelow(index);
     }
-    if (selectedInside)
-        m_listExplorer->setCurrentItem(item);
+    // A heading row that was selected hands the selection to the row.
+    for (QModelIndex up = selectedIndex().parent(); up.isValid(); up = up.parent()) {
+        if (up == index) {
+            m_listExplorer->setCurrentIndex(index);
+            return;
+        }
+    }
 }
 
 void windowMain::onDocumentHeadingsAvailable(MarkdownFile *document, const QJsonArray &headings)
 {
-    QTreeWidgetItem *item = documentRow(document);
-    if (!item)
+    const QModelIndex row = m_sidebar->indexOf(document);
+    if (!row.isValid() || !m_sidebar->headingsDiffer(document, headings))
         return;
-    const QVariant stored = item->data(0, CellTagRole);
-    const QJsonArray before = stored.userType() == QMetaType::QJsonArray ? stored.toJsonArray() : QJsonArray();
-    // Heading texts are the document's words: a change of letter case is a
-    // change the outline shows.
-    if (QJsonDocument(before).toJson(QJsonDocument::Compact) == QJsonDocument(headings).toJson(QJsonDocument::Compact))
-        return;
-    if (!stored.isValid())
+    if (!row.data(SidebarModel::CellTagRole).isValid())
         qCInfo(marvolinTiming, "outline filled: %lld headings", static_cast<long long>(headings.size()));
-    item->setData(0, CellTagRole, headings);
-    if (item->isExpanded())
-        item->setExpanded(false);
+    // New headings show at the next expansion: an expanded row collapses
+    // first, while its heading rows still stand.
+    m_listExplorer->collapse(row);
+    m_sidebar->setHeadings(document, headings);
 }
 
 // ---- Document events ----------------------------------------------------------------------
 
-void windowMain::onDocumentChanged()
-{
-    m_listExplorer->viewport()->update();
-}
-
 void windowMain::onDocumentSaved(MarkdownFile *document)
 {
-    // A first save or a Save As names the document anew: its row and, when
-    // it is shown, the title follow.
-    if (QTreeWidgetItem *item = documentRow(document))
-        item->setText(0, SidebarRows::rowLabel(document->path()));
+    // A first save or a Save As names the document anew: the row followed
+    // the path, and the title follows when the document is shown.
     if (document == m_currentViewer)
         setCurrentViewer(document);
-    m_listExplorer->viewport()->update();
+    Q_EMIT RecentFileUsed(document->path());
 }
 
 // ---- Pointer, context menu, drops ------------------------------------------------------
 
+bool windowMain::overCloseIcon(const QModelIndex &index, int x) const
+{
+    return SidebarRows::isOverCloseIcon(SidebarModel::rowState(index), x, m_listExplorer->viewport()->width());
+}
+
+bool windowMain::overPinIcon(const QModelIndex &index, int x) const
+{
+    return SidebarRows::isOverPinIcon(SidebarModel::rowState(index), x, m_listExplorer->viewport()->width());
+}
+
 bool windowMain::isOverCloseIcon(int row, int x) const
 {
-    return row > 0 && SidebarRows::isOverCloseIcon(stateOf(rowItem(row), false), x, m_listExplorer->viewport()->width());
+    return row > 0 && overCloseIcon(rowAt(row), x);
 }
 
 bool windowMain::isOverPinIcon(int row, int x) const
 {
-    return row > 0 && SidebarRows::isOverPinIcon(stateOf(rowItem(row), false), x, m_listExplorer->viewport()->width());
+    return row > 0 && overPinIcon(rowAt(row), x);
 }
 
-bool windowMain::listExplorer_CellPressed(int row, int x)
+bool windowMain::listExplorer_CellPressed(const QModelIndex &index, int x)
 {
-    if (row <= 0 || row > LastRowIndex() || !documentOf(rowItem(row)))
+    if (SidebarModel::rowState(index).kind != SidebarRows::Kind::Document)
         return false;
-    if (isOverPinIcon(row, x)) {
-        pinFile(row);
+    if (overPinIcon(index, x)) {
+        pinDocument(documentAt(index));
         return true;
     }
-    if (isOverCloseIcon(row, x)) {
-        closeFile(row);
+    if (overCloseIcon(index, x)) {
+        closeDocument(documentAt(index));
         return true;
     }
     return false;
@@ -881,9 +809,8 @@ bool windowMain::listExplorer_CellPressed(int row, int x)
 
 void windowMain::listExplorer_ContextMenu(const QPoint &position)
 {
-    QTreeWidgetItem *item = m_listExplorer->itemAt(position);
-    const int row = rowIndex(item);
-    MarkdownFile *document = row >= 1 ? documentOf(item) : nullptr;
+    const QModelIndex index = m_listExplorer->indexAt(position);
+    MarkdownFile *document = SidebarModel::rowState(index).kind == SidebarRows::Kind::Document ? documentAt(index) : nullptr;
     if (!document)
         return;
     // An untitled document has no file to reveal or to open elsewhere.
@@ -901,16 +828,13 @@ void windowMain::listExplorer_ContextMenu(const QPoint &position)
     const QString file = document->path();
     const QString choice = chosen->text;
     if (choice == QLatin1String("Open in New Window")) {
-        if (!document->IsPinned())
-            closeFile(rowIndex(documentRow(document)));
-        if (services().newWindow) {
-            if (windowMain *window = services().newWindow(false))
-                window->OpenDocument(file, true);
-        }
+        if (!m_sidebar->isPinned(document))
+            closeDocument(document);
+        Q_EMIT OpenInNewWindowRequested(file);
     } else if (choice == QLatin1String("Show on Disk")) {
         Extensions::ShowOnDisk(file);
     } else if (choice == QLatin1String("Close")) {
-        closeFile(rowIndex(documentRow(document)));
+        closeDocument(document);
     }
 }
 
@@ -939,68 +863,59 @@ void windowMain::dropFiles(const QStringList &paths)
 
 void windowMain::loadPins()
 {
-    for (const QString &file : PinnedFiles::files())
+    m_sidebar->refreshPins();
+    for (const QString &file : m_sidebar->pinnedFiles())
         OpenDocument(file, false);
 }
 
 void windowMain::updatePinnedRows()
 {
     MarkdownFile *shown = m_currentViewer;
-    QList<QTreeWidgetItem *> pinned;
     {
         // The rows move; the shown document stays what it is.
         const QScopedValueRollback<bool> quiet(m_selecting, true);
-        for (int index = m_listExplorer->topLevelItemCount() - 1; index >= 1; --index) {
-            MarkdownFile *document = documentOf(m_listExplorer->topLevelItem(index));
-            if (document && document->IsPinned()) {
-                QTreeWidgetItem *item = m_listExplorer->topLevelItem(index);
-                item->setExpanded(false);
-                pinned << m_listExplorer->takeTopLevelItem(index);
-            }
+        m_sidebar->refreshPins();
+        for (MarkdownFile *document : documents()) {
+            if (m_sidebar->isPinned(document))
+                m_listExplorer->collapse(m_sidebar->indexOf(document));
         }
-        const QStringList saved = PinnedFiles::files();
-        int at = 1;
-        for (const QString &file : saved) {
-            for (qsizetype i = 0; i < pinned.size(); ++i) {
-                if (Paths::sameFile(documentOf(pinned.at(i))->path(), file)) {
-                    m_listExplorer->insertTopLevelItem(at++, pinned.takeAt(i));
-                    break;
-                }
-            }
-        }
-        // Pinned documents the saved list no longer names (edited elsewhere)
-        // keep a row too.
-        for (QTreeWidgetItem *item : std::as_const(pinned))
-            m_listExplorer->insertTopLevelItem(at++, item);
+        m_sidebar->movePinnedFirst();
     }
-    if (QTreeWidgetItem *row = documentRow(shown)) {
+    const QModelIndex row = m_sidebar->indexOf(shown);
+    if (row.isValid()) {
         const QScopedValueRollback<bool> quiet(m_selecting, true);
-        m_listExplorer->setCurrentItem(row);
+        m_listExplorer->setCurrentIndex(row);
     }
-    m_listExplorer->viewport()->update();
+}
+
+void windowMain::refreshPins()
+{
+    m_sidebar->refreshPins();
 }
 
 void windowMain::pinFile(int row)
 {
-    MarkdownFile *document = documentOf(rowItem(row));
-    if (!document || row <= 0)
-        return;
-    document->setIsPinned(!document->IsPinned());
+    const QModelIndex index = rowAt(row);
+    if (row > 0 && SidebarModel::rowState(index).kind == SidebarRows::Kind::Document)
+        pinDocument(documentAt(index));
+}
+
+void windowMain::pinDocument(MarkdownFile *document)
+{
+    m_sidebar->setPinned(document, !m_sidebar->isPinned(document));
     updatePinnedRows();
+    Q_EMIT PinsChanged();
 }
 
 // ---- Closing ------------------------------------------------------------------------------
 
-void windowMain::removeDocumentRow(QTreeWidgetItem *item)
+void windowMain::removeDocumentRow(MarkdownFile *document)
 {
-    MarkdownFile *document = documentOf(item);
     {
         const QScopedValueRollback<bool> quiet(m_selecting, true);
-        item->setExpanded(false);
-        delete m_listExplorer->takeTopLevelItem(m_listExplorer->indexOfTopLevelItem(item));
+        m_listExplorer->collapse(m_sidebar->indexOf(document));
+        m_sidebar->documentClosed(document);
     }
-    if (!document)
-        return;
     document->hide();
     // Its agent windows close with it.
     document->deleteLater();
@@ -1008,20 +923,25 @@ void windowMain::removeDocumentRow(QTreeWidgetItem *item)
 
 void windowMain::closeFile(int row)
 {
-    QTreeWidgetItem *item = rowItem(row);
-    MarkdownFile *document = row > 0 && item && !item->parent() ? documentOf(item) : nullptr;
+    const QModelIndex index = rowAt(row);
+    if (row > 0 && SidebarModel::rowState(index).kind == SidebarRows::Kind::Document)
+        closeDocument(documentAt(index));
+}
+
+void windowMain::closeDocument(MarkdownFile *document)
+{
     if (!document)
         return;
     QPointer<MarkdownFile> asked = document;
     if (document->IsEditable() && document->IsChanged() && !document->AskToSave())
         return;
     // The rows may have changed while the question was open.
-    if (!asked || !(item = documentRow(asked)))
+    if (!asked || !holds(asked))
         return;
-    row = rowIndex(item);
-    if (SelectedRowIndex() == row)
-        selectRow(row > 0 ? row - 1 : 0);
-    removeDocumentRow(item);
+    const QModelIndex index = m_sidebar->indexOf(asked);
+    if (selectedIndex() == index)
+        selectRow(rowOf(index) - 1);
+    removeDocumentRow(asked);
 }
 
 void windowMain::closeEvent(QCloseEvent *event)
@@ -1041,8 +961,7 @@ void windowMain::closeEvent(QCloseEvent *event)
         }
     }
     m_timerFileCheck->stop();
-    if (services().closing)
-        services().closing(this);
+    Q_EMIT Closing();
     lsWindow::closeEvent(event);
     event->accept();
 }
@@ -1071,8 +990,6 @@ void windowMain::timerFileCheck_Action()
 void windowMain::checkFile(MarkdownFile *document)
 {
     using Action = MarkdownDocument::DiskAction;
-    if (document->IsChanged())
-        m_listExplorer->viewport()->update();
     MarkdownDocument *model = document->model();
     // The path is only looked at: a named pipe or a huge file put in the
     // document's place is never opened or read whole here.

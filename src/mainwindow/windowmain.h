@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QImage>
 #include <QJsonArray>
+#include <QModelIndex>
 #include <QPointer>
 
 #include <functional>
@@ -15,9 +16,9 @@ class QLabel;
 class QMimeData;
 class QMenuBar;
 class QTimer;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
 class SidebarList;
+class SidebarModel;
 
 // The document window: a sidebar list of the open documents (the Home row
 // first, pinned documents next, then the others in opening order, each with
@@ -26,6 +27,11 @@ class SidebarList;
 // keeps the pinned files at the top, watches its files for changes on disk
 // once a second, and asks before closing documents with unsaved edits.
 //
+// The rows live in a SidebarModel that the window feeds with its documents'
+// events; the list only shows them. What the window needs of the program
+// around it comes with its constructor, and what it asks of the program goes
+// out as signals.
+//
 // Rows are counted as the list shows them: row 0 is the Home row, and the
 // heading rows of an expanded document follow it.
 class windowMain : public lsWindow
@@ -33,30 +39,24 @@ class windowMain : public lsWindow
     Q_OBJECT
 
 public:
-    // What a main window needs of the program around it, set once by the
-    // shell at start-up.
+    // What a main window takes from the program around it.
     struct Services
     {
-        // Puts a file first in the recent files.
-        std::function<void(const QString &nativePath)> addRecentFile;
-        // The generated Home document and its template.
+        // The generated Home document and its template; the Home row shows
+        // the first, and a shown document that is either is not named in the
+        // title.
         std::function<QString()> homeFile;
         std::function<QString()> homeTemplate;
-        // Makes and shows another main window ("Open in New Window"); it opens
-        // the pinned files when `loadPins`.
-        std::function<windowMain *(bool loadPins)> newWindow;
-        // The window became the active one, or is closing.
-        std::function<void(windowMain *)> activated;
-        std::function<void(windowMain *)> closing;
-        // A document's preview followed a link to a file or folder, or a
-        // recent-file link of the Home document.
-        std::function<void(const QString &nativePath, bool newWindow)> openLinkedDocument;
-        std::function<void(const QString &url, bool newWindow)> openRecentLink;
+        // Whether documents open with the diff pane wanted (the setting
+        // "showDiffs" as read at start-up).
+        bool showDiffs = false;
+        // Whether AgentWindowRequested is answered: the documents' agent
+        // buttons work.
+        bool agentWindows = false;
     };
-    static void setServices(const Services &services);
-    static const Services &services();
 
-    explicit windowMain(bool loadPins = true, QWidget *parent = nullptr);
+    // With `loadPins` the window opens the pinned files when it opens.
+    explicit windowMain(const Services &services, bool loadPins = true, QWidget *parent = nullptr);
     ~windowMain() override;
 
     // The shown document; nullptr until the window has opened.
@@ -81,6 +81,9 @@ public:
     void pinFile(int row);
     // Moves the rows of the pinned documents to rows 1 and following.
     void updatePinnedRows();
+    // The pinned files changed in another window: the rows show the pins
+    // anew, and move at the next pin changed here.
+    void refreshPins();
 
     // Whether a press at `x` (from the list's left edge) hits the close or pin
     // icon of `row`.
@@ -90,10 +93,12 @@ public:
     // One pass of the file-change watch.
     void timerFileCheck_Action();
 
-    // ---- The rows, for the window's parts and for tests
+    // ---- The rows as the list shows them, for the window's parts and for tests
     int LastRowIndex() const;
-    QTreeWidgetItem *rowItem(int row) const;
-    int rowIndex(const QTreeWidgetItem *item) const;
+    // The row's place in the model; invalid past the last row.
+    QModelIndex rowAt(int row) const;
+    // The row number of a place in the model; -1 for one the list does not show.
+    int rowOf(const QModelIndex &index) const;
     // The document on `row` (or the document a heading row belongs to).
     MarkdownFile *getViewerFor(int row) const;
     // The documents of the document rows, in row order, the Home row's first.
@@ -101,8 +106,9 @@ public:
     int SelectedRowIndex() const;
     void selectRow(int row);
 
-    // The controls.
-    QTreeWidget *listExplorer() const;
+    // The controls and the rows they show.
+    QTreeView *listExplorer() const;
+    SidebarModel *sidebar() const { return m_sidebar; }
     QLabel *labelTitle() const { return m_labelTitle; }
     QTimer *timerFileCheck() const { return m_timerFileCheck; }
     QWidget *rectTitlebar() const { return m_rectTitlebar; }
@@ -111,6 +117,26 @@ public:
 
     // The shortening of the title label, measured in the list's font.
     static QString shortenToWidth(const QString &text, int width);
+
+Q_SIGNALS:
+    // A file was opened here (or opening found it open already), or a
+    // document was saved to it: it goes first in the recent files.
+    void RecentFileUsed(const QString &nativePath);
+    // The window became the active one.
+    void Activated();
+    // The window closes, its documents saved or let go.
+    void Closing();
+    // A document's preview followed a link to a Markdown file or a folder, or
+    // a recent-file link of the Home document.
+    void DocumentLinkFollowed(const QString &nativePath, bool newWindow);
+    void RecentLinkFollowed(const QString &url, bool newWindow);
+    // "Open in New Window": the file is to open in a new main window that
+    // opens no pinned files.
+    void OpenInNewWindowRequested(const QString &nativePath);
+    // A document asked for an agent window.
+    void AgentWindowRequested(MarkdownFile *document);
+    // The user pinned or unpinned a file here.
+    void PinsChanged();
 
 protected:
     void Opening() override;
@@ -122,28 +148,34 @@ private:
     friend class SidebarList;
 
     void buildIcons();
+    void buildList();
     void buildHome();
     void loadPins();
     // A document for the file; `examined` is what opening read of it, when
     // it was read already.
     MarkdownFile *makeDocument(const QString &nativePath, bool editable, const OpenableFile::Result *examined = nullptr);
-    QTreeWidgetItem *addDocumentRow(MarkdownFile *document, int at);
+    void bindDocument(MarkdownFile *document);
     void layoutFrame();
     void placeContainer(MarkdownFile *document);
     void setCurrentViewer(MarkdownFile *document);
-    QTreeWidgetItem *documentRow(const MarkdownFile *document) const;
-    QTreeWidgetItem *rowHolding(const QString &nativePath) const;
+    // The document of a row, or of the document row a heading row lies under.
+    MarkdownFile *documentAt(const QModelIndex &index) const;
+    MarkdownFile *documentHolding(const QString &nativePath) const;
     bool holds(const MarkdownFile *document) const;
-    void removeDocumentRow(QTreeWidgetItem *item);
+    QModelIndex selectedIndex() const;
+    void selectIndex(const QModelIndex &index);
+    void removeDocumentRow(MarkdownFile *document);
+    void closeDocument(MarkdownFile *document);
+    void pinDocument(MarkdownFile *document);
+    bool overCloseIcon(const QModelIndex &index, int x) const;
+    bool overPinIcon(const QModelIndex &index, int x) const;
 
     void listExplorer_SelectionChanged();
-    void listExplorer_RowExpanded(QTreeWidgetItem *item);
-    void listExplorer_RowCollapsed(QTreeWidgetItem *item);
+    void listExplorer_RowCollapsed(const QModelIndex &index);
     void listExplorer_ContextMenu(const QPoint &position);
     // A press on a row; true when it was handled (pin or close).
-    bool listExplorer_CellPressed(int row, int x);
+    bool listExplorer_CellPressed(const QModelIndex &index, int x);
     void onDocumentHeadingsAvailable(MarkdownFile *document, const QJsonArray &headings);
-    void onDocumentChanged();
     void onDocumentSaved(MarkdownFile *document);
     // The watch's work for one document whose file changed on disk.
     void checkFile(MarkdownFile *document);
@@ -156,8 +188,7 @@ private:
     bool ask(const QString &title, const QString &message, const QString &explanation,
              const QString &yes, const QString &no);
 
-    static Services &servicesStore();
-
+    const Services m_services;
     bool loadPinnedFiles = true;
     QMenuBar *m_menuBar = nullptr;
     QWidget *m_frame = nullptr;
@@ -165,6 +196,7 @@ private:
     QTimer *m_timerFileCheck = nullptr;
     QWidget *m_rectTitlebar = nullptr;
     QLabel *m_labelTitle = nullptr;
+    SidebarModel *m_sidebar = nullptr;
     SidebarList *m_listExplorer = nullptr;
 
     QPointer<MarkdownFile> m_currentViewer;

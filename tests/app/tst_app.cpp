@@ -25,6 +25,7 @@ class TestApp : public QObject
     Q_OBJECT
 
 private:
+    App m_app;
     QList<QPointer<FakeMainWindow>> m_made;
     QList<Dialogs::Message> m_messages;
     // For each message: whether a main window stood when it was shown.
@@ -63,17 +64,17 @@ private:
         return QDir(SpecialFolders::applicationData()).filePath(QStringLiteral("com.korvantivuduravuzozezo.marvolin/settings.json"));
     }
 
-    QString lastUpdateCheck() const
+    QString lastUpdateCheck()
     {
-        return App::instance()->settings()->Lookup(QStringLiteral("lastUpdateCheck"), QStringLiteral("absent"));
+        return m_app.settings()->Lookup(QStringLiteral("lastUpdateCheck"), QStringLiteral("absent"));
     }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        App *app = App::instance();
-        app->setMainWindowFactory([this]() {
-            auto *window = new FakeMainWindow;
+        App *app = &m_app;
+        app->setMainWindowFactory([this](bool) {
+            auto *window = new FakeMainWindow(&m_app);
             m_made << window;
             return window;
         });
@@ -93,7 +94,7 @@ private Q_SLOTS:
         app->_ApplicationAddMenuHandlers();
         Dialogs::setResponder({[this](const Dialogs::Message &message) {
                                    m_messages << message;
-                                   MainWindowInterface *front = App::instance()->frontmostWindow();
+                                   MainWindowInterface *front = m_app.frontmostWindow();
                                    m_messageOverWindow << (front && front->windowWidget()->isVisible());
                                    return Dialogs::Button::Action;
                                },
@@ -119,7 +120,7 @@ private Q_SLOTS:
     // arrived during start-up.
     void openingAsFirstInstance()
     {
-        App *app = App::instance();
+        App *app = &m_app;
         const QString early = makeFile(QStringLiteral("early.md"));
         app->onIPCDataAvailable(QStringLiteral("load=") + BookmarkedFolderItem::fromNativePath(early).shellPath());
         QVERIFY(m_made.isEmpty());
@@ -160,7 +161,7 @@ private Q_SLOTS:
     // unknown keys are ignored, a focus without a window makes one.
     void instanceMessages()
     {
-        App *app = App::instance();
+        App *app = &m_app;
         const QString file = makeFile(QStringLiteral("my file (1).md"));
         const QString shell = BookmarkedFolderItem::fromNativePath(file).shellPath();
         app->onIPCDataAvailable(QStringLiteral("FOCUS=nil"));
@@ -181,7 +182,7 @@ private Q_SLOTS:
 
     void documentOpened()
     {
-        App *app = App::instance();
+        App *app = &m_app;
         const QString upper = makeFile(QStringLiteral("UPPER.MD"));
         app->DocumentOpened(makeFile(QStringLiteral("notes.markdown")));
         app->DocumentOpened(QDir(TestEnvironment::home()).filePath(QStringLiteral("docs")));
@@ -233,7 +234,7 @@ private Q_SLOTS:
         QFETCH(bool, forced);
         QFETCH(QString, check);
         QFETCH(bool, timeStored);
-        App *app = App::instance();
+        App *app = &m_app;
         app->settings()->setValue(QStringLiteral("lastUpdateCheck"), stored);
         if (forced)
             QVERIFY(app->_HelpCheckforUpdates_Action());
@@ -245,7 +246,7 @@ private Q_SLOTS:
 
     void failedUpdateCheckKeepsTheTime()
     {
-        App *app = App::instance();
+        App *app = &m_app;
         app->settings()->setValue(QStringLiteral("lastUpdateCheck"), QStringLiteral("2020-01-01 00:00:00"));
         m_updaterThrows = true;
         app->checkForUpdates(true);
@@ -265,9 +266,9 @@ private Q_SLOTS:
         QVERIFY(seconds(built) <= seconds(QFileInfo(QCoreApplication::applicationFilePath()).lastModified()));
 
         AuxiliaryWindows none;
-        App::instance()->setAuxiliaryWindows(none);
-        QVERIFY(App::instance()->_HelpAbout_Action());
-        App::instance()->setAuxiliaryWindows(m_windows);
+        m_app.setAuxiliaryWindows(none);
+        QVERIFY(m_app._HelpAbout_Action());
+        m_app.setAuxiliaryWindows(m_windows);
         QCOMPARE(m_messages.size(), 1);
         QVERIFY(m_messages.first().explanation.contains(QLocale().toString(built, QLocale::LongFormat)));
 
@@ -293,7 +294,7 @@ private Q_SLOTS:
     // and Save As answer false and the others do nothing.
     void documentCommands()
     {
-        App *app = App::instance();
+        App *app = &m_app;
         QVERIFY(!app->_FileSave_Action());
         QVERIFY(!app->_FileSaveAs_Action());
         QVERIFY(app->_PrintSource_Action());
@@ -324,7 +325,7 @@ private Q_SLOTS:
 
     void openDialogOpensEveryChosenFile()
     {
-        App *app = App::instance();
+        App *app = &m_app;
         const QStringList files{makeFile(QStringLiteral("one.md")), makeFile(QStringLiteral("two.md")), makeFile(QStringLiteral("three.md"))};
         Dialogs::FileRequest asked;
         Dialogs::Responder responder;
@@ -348,7 +349,7 @@ private Q_SLOTS:
     {
         if (!GitFixture::available())
             QSKIP("git is not available");
-        App *app = App::instance();
+        App *app = &m_app;
         const GitFixture::Repository repository = GitFixture::create(QDir(TestEnvironment::home()).filePath(QStringLiteral("repo")));
         FakeDocument document(QDir(repository.work).filePath(QStringLiteral("README.md")));
         app->getFrontmostWindow();
@@ -386,7 +387,7 @@ private Q_SLOTS:
 
     void otherWindowsAndRecentClear()
     {
-        App *app = App::instance();
+        App *app = &m_app;
         QVERIFY(app->_EditSettings_Action());
         QVERIFY(m_made.isEmpty()); // Settings makes no main window
         app->getFrontmostWindow();
@@ -406,7 +407,7 @@ private Q_SLOTS:
     // or a new one when there is none.
     void reopen()
     {
-        App *app = App::instance();
+        App *app = &m_app;
         app->reopen();
         QCOMPARE(m_made.size(), 1);
         app->setFrontmostWindow(made(0));
@@ -414,6 +415,31 @@ private Q_SLOTS:
         app->reopen();
         QCOMPARE(m_made.size(), 1);
         QVERIFY(made(0)->isVisible());
+    }
+
+    // The shell keeps its main windows in the order it made them: the front
+    // window, when none is set, is the last one still shown; a closed one
+    // leaves the list; a pin changed in one reaches all.
+    void mainWindowsInOrder()
+    {
+        App *app = &m_app;
+        QList<MainWindowInterface *> windows;
+        for (int i = 0; i < 3; ++i)
+            windows << app->newMainWindow();
+        QCOMPARE(app->mainWindows(), windows);
+        made(2)->hide();
+        app->setFrontmostWindow(nullptr);
+        app->getFrontmostWindow();
+        QCOMPARE(app->frontmostWindow(), made(1));
+
+        made(1)->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(app->mainWindows(), (QList<MainWindowInterface *>{windows.at(0), windows.at(2)}));
+        QVERIFY(!app->frontmostWindow());
+        app->onPinsChanged();
+        QCOMPARE(made(0)->pinReloads, 1);
+        QCOMPARE(made(2)->pinReloads, 1);
+        QCOMPARE(m_made.size(), 3);
     }
 
     // Closing the last main window quits, once the window let itself close;
@@ -434,7 +460,7 @@ private Q_SLOTS:
         QFETCH(int, windows);
         QFETCH(bool, userCancels);
         QFETCH(bool, quits);
-        App *app = App::instance();
+        App *app = &m_app;
         for (int i = 0; i < windows; ++i)
             app->newMainWindow();
         // What earlier closings left to do happens now, with windows open.
@@ -473,7 +499,7 @@ private Q_SLOTS:
     // another file exists at the linked place.
     void recentLinksOpenOnlyListedFiles()
     {
-        App *app = App::instance();
+        App *app = &m_app;
         const QString listed = makeFile(QStringLiteral("listed.md"));
         const QString unlisted = makeFile(QStringLiteral("unlisted.md"));
         app->recents()->Clear();
@@ -499,7 +525,7 @@ private Q_SLOTS:
     void recentLinkToAGoneFile()
     {
         QFETCH(bool, forgotten);
-        App *app = App::instance();
+        App *app = &m_app;
         const QString gone = makeFile(QStringLiteral("gone.md"));
         const QString kept = makeFile(QStringLiteral("kept.md"));
         app->recents()->Clear();
@@ -536,8 +562,8 @@ private Q_SLOTS:
     // menu, whose Check for Updates keeps to the weekly schedule.
     void trayItem()
     {
-        App *app = App::instance();
-        AppTrayItem item;
+        App *app = &m_app;
+        AppTrayItem item(app);
         QVERIFY(!item.isShown());
         item.Action(QSystemTrayIcon::Trigger);
         QCOMPARE(m_made.size(), 1);

@@ -26,6 +26,7 @@ public:
     void NewDocument() override {}
     void OpenDocument(const BookmarkedFolderItem &, bool) override {}
     void ReloadHome() override { ++reloads; }
+    void ReloadPins() override {}
 };
 
 BookmarkedFolderItem makeFile(const QString &name)
@@ -131,7 +132,8 @@ private Q_SLOTS:
     // and reloads every main window's Home row.
     void rebuildHome()
     {
-        App *app = App::instance();
+        App shell;
+        App *app = &shell;
         app->recents()->Clear();
         app->rebuildHome();
         const QString path = app->HomeFile().nativePath();
@@ -143,12 +145,18 @@ private Q_SLOTS:
 
         QVERIFY(QDir(folder).removeRecursively());
         connect(app->recents(), &RecentFiles::Updated, app, &App::onRecentsUpdated, Qt::UniqueConnection);
-        HomeWatchingWindow first;
-        HomeWatchingWindow second;
+        QList<HomeWatchingWindow *> windows;
+        app->setMainWindowFactory([&windows](bool) {
+            windows << new HomeWatchingWindow;
+            return windows.last();
+        });
+        app->newMainWindow();
+        app->newMainWindow();
         const BookmarkedFolderItem file = makeFile(QStringLiteral("opened.md"));
         app->recents()->UpdateRecents(file);
-        QCOMPARE(first.reloads, 1);
-        QCOMPARE(second.reloads, 1);
+        QCOMPARE(windows.at(0)->reloads, 1);
+        QCOMPARE(windows.at(1)->reloads, 1);
+        qDeleteAll(windows);
         QFile home(path);
         QVERIFY(home.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(home.readAll());

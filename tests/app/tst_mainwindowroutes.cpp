@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QTreeWidget>
 #include <QtTest>
 
 // Every route by which a file reaches the program ends in a document row of
@@ -24,6 +23,7 @@ class TestMainWindowRoutes : public QObject
     Q_OBJECT
 
 private:
+    App m_app;
     QList<Dialogs::Message> m_messages;
     QList<Dialogs::Button> m_answers;
     QStringList m_chosen;
@@ -34,14 +34,14 @@ private:
         return TestEnvironment::writeFile(QDir(m_docs).filePath(name), content);
     }
 
-    static AppMainWindow *front() { return dynamic_cast<AppMainWindow *>(App::instance()->frontmostWindow()); }
+    AppMainWindow *front() { return dynamic_cast<AppMainWindow *>(m_app.frontmostWindow()); }
 
-    static QStringList labels()
+    QStringList labels()
     {
         QStringList rows;
         for (int row = 0; row <= front()->LastRowIndex(); ++row) {
-            if (!front()->rowItem(row)->parent())
-                rows << front()->rowItem(row)->text(0);
+            if (!front()->rowAt(row).parent().isValid())
+                rows << front()->rowAt(row).data().toString();
         }
         return rows;
     }
@@ -66,7 +66,7 @@ private Q_SLOTS:
         responder.openFiles = [this](const Dialogs::FileRequest &) { return std::exchange(m_chosen, {}); };
         responder.saveFile = [](const Dialogs::FileRequest &) { return QString(); };
         Dialogs::setResponder(responder);
-        App::instance()->_ApplicationAddMenuHandlers();
+        m_app._ApplicationAddMenuHandlers();
     }
 
     // The command line of the first launch: Markdown files open, what
@@ -75,7 +75,7 @@ private Q_SLOTS:
     {
         const QString first = file(QStringLiteral("first.md"));
         const QString binary = file(QStringLiteral("binary.md"), QByteArray("\0\1\2\3", 4).repeated(50000));
-        App *app = App::instance();
+        App *app = &m_app;
         const QString empty = file(QStringLiteral("empty.md"), QByteArray());
         QDir().mkpath(QDir(m_docs).filePath(QStringLiteral("folder.md")));
         app->Opening({first, QDir(m_docs).filePath(QStringLiteral("missing.md")), binary, file(QStringLiteral("notes.txt")),
@@ -96,11 +96,11 @@ private Q_SLOTS:
         const QString second = file(QStringLiteral("second.md"));
         m_chosen = {second, file(QStringLiteral("zeros.md"), QByteArray(1000, '\0')),
                     file(QStringLiteral("latin.md"), "na\xefve\n"), QDir(m_docs).filePath(QStringLiteral("gone.md"))};
-        QVERIFY(App::instance()->_FileOpen_Action());
+        QVERIFY(m_app._FileOpen_Action());
         QCOMPARE(labels(), (QStringList{"Home", "first.md", "empty.md", "second.md", "latin.md"}));
         QCOMPARE(said(), (QStringList{"The file \"zeros.md\" is not a text file.", "The file \"latin.md\" is not valid UTF-8 text.",
                                       "The file \"gone.md\" does not exist."}));
-        QCOMPARE(App::instance()->recents()->Files().first().nativePath(), QDir(m_docs).filePath(QStringLiteral("latin.md")));
+        QCOMPARE(m_app.recents()->Files().first().nativePath(), QDir(m_docs).filePath(QStringLiteral("latin.md")));
     }
 
     // A later launch hands over a file, then a folder.
@@ -109,7 +109,7 @@ private Q_SLOTS:
         const QString third = file(QStringLiteral("third.md"));
         file(QStringLiteral("folder/one.md"));
         file(QStringLiteral("folder/sub/two.md"));
-        App *app = App::instance();
+        App *app = &m_app;
         app->onIPCDataAvailable(QStringLiteral("load=") + BookmarkedFolderItem::fromNativePath(third).shellPath());
         app->onIPCDataAvailable(QStringLiteral("load=")
                                 + BookmarkedFolderItem::fromNativePath(QDir(m_docs).filePath(QStringLiteral("folder"))).shellPath());
@@ -121,7 +121,7 @@ private Q_SLOTS:
     // previews raise them.
     void links()
     {
-        App *app = App::instance();
+        App *app = &m_app;
         MarkdownFile *home = front()->documents().first();
         const QString first = QDir(m_docs).filePath(QStringLiteral("first.md"));
         Q_EMIT home->viewer()->RecentLinkPressed(HomeDocument::recentLink(BookmarkedFolderItem::fromNativePath(first)), false);
@@ -133,7 +133,7 @@ private Q_SLOTS:
         front()->selectRow(0);
         Q_EMIT home->viewer()->RecentLinkPressed(HomeDocument::recentLink(BookmarkedFolderItem::fromNativePath(recent)), false);
         QCOMPARE(front()->currentViewer()->path(), recent);
-        QCOMPARE(front()->rowItem(front()->SelectedRowIndex())->text(0), QStringLiteral("recent.md"));
+        QCOMPARE(front()->rowAt(front()->SelectedRowIndex()).data().toString(), QStringLiteral("recent.md"));
 
         const QString linked = file(QStringLiteral("linked.md"));
         Q_EMIT front()->currentViewer()->viewer()->DocumentLinkPressed(linked, false);
@@ -146,7 +146,7 @@ private Q_SLOTS:
         const QStringList before = labels();
         for (const bool newWindow : {false, true}) {
             Q_EMIT window->currentViewer()->viewer()->DocumentLinkPressed(picture, newWindow);
-            QCOMPARE(App::instance()->frontmostWindow(), window);
+            QCOMPARE(m_app.frontmostWindow(), window);
             QCOMPARE(labels(), before);
         }
     }
@@ -163,13 +163,13 @@ private Q_SLOTS:
         QVERIFY(untitled->IsChanged());
 
         m_answers << Dialogs::Button::Cancel;
-        App::instance()->quit();
+        m_app.quit();
         QVERIFY(window->isVisible());
         m_answers << Dialogs::Button::Action; // Yes, then the save dialog is cancelled
-        App::instance()->quit();
+        m_app.quit();
         QVERIFY(window->isVisible());
         QCOMPARE(said(), (QStringList{"You have unsaved changes.", "You have unsaved changes."}));
-        QCOMPARE(App::instance()->frontmostWindow(), window);
+        QCOMPARE(m_app.frontmostWindow(), window);
     }
 };
 

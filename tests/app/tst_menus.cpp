@@ -51,6 +51,7 @@ class TestMenus : public QObject
     Q_OBJECT
 
 private:
+    App m_app;
     QList<FakeMainWindow *> m_made;
 
     BookmarkedFolderItem makeFile(const QString &name)
@@ -64,8 +65,8 @@ private:
 
     void useFakeMainWindows()
     {
-        App::instance()->setMainWindowFactory([this]() {
-            auto *window = new FakeMainWindow;
+        m_app.setMainWindowFactory([this](bool) {
+            auto *window = new FakeMainWindow(&m_app);
             m_made << window;
             return window;
         });
@@ -75,7 +76,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         useFakeMainWindows();
-        App::instance()->_ApplicationAddMenuHandlers();
+        m_app._ApplicationAddMenuHandlers();
     }
 
     void cleanup()
@@ -84,7 +85,7 @@ private Q_SLOTS:
             window->close();
         m_made.clear();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        App::instance()->recents()->Clear();
+        m_app.recents()->Clear();
     }
 
     void tree()
@@ -127,8 +128,8 @@ private Q_SLOTS:
             QVERIFY(!bar->entry(QLatin1String(absent)));
 
         // Two windows show the very same entries.
-        FakeMainWindow one;
-        FakeMainWindow two;
+        FakeMainWindow one(&m_app);
+        FakeMainWindow two(&m_app);
         QCOMPARE(one.menuBar()->actions(), two.menuBar()->actions());
     }
 
@@ -194,7 +195,7 @@ private Q_SLOTS:
     // to the application; a control's handlers go with it.
     void handlersFollowTheFocus()
     {
-        FakeMainWindow window;
+        FakeMainWindow window(&m_app);
         auto *editor = new QLineEdit(&window);
         window.setCentralWidget(editor);
         window.show();
@@ -209,26 +210,26 @@ private Q_SLOTS:
         QVERIFY(MenuHandlers::dispatch(QStringLiteral("EditCopy")));
         QCOMPARE(calls, (QStringList{"editor", "window"}));
 
-        App::instance()->Event_MenuBarSelected();
+        m_app.Event_MenuBarSelected();
         QVERIFY(MainMenuBar::instance()->entry(QStringLiteral("EditCopy"))->isEnabled());
         QVERIFY(!MainMenuBar::instance()->entry(QStringLiteral("EditUndo"))->isEnabled());
         QVERIFY(MainMenuBar::instance()->entry(QStringLiteral("HelpAbout"))->isEnabled());
         // Settings and Check for Updates have nothing to open while no
         // windows are registered.
         const auto enabled = [](const char *name) { return MainMenuBar::instance()->entry(QLatin1String(name))->isEnabled(); };
-        App::instance()->setAuxiliaryWindows({});
-        App::instance()->Event_MenuBarSelected();
+        m_app.setAuxiliaryWindows({});
+        m_app.Event_MenuBarSelected();
         QVERIFY(!enabled("EditSettings"));
         QVERIFY(!enabled("HelpCheckforUpdates"));
-        QVERIFY(!App::instance()->_EditSettings_Action());
+        QVERIFY(!m_app._EditSettings_Action());
         AuxiliaryWindows windows;
         windows.showSettings = [](QWidget *) {};
         windows.checkForUpdates = [](const QString &, const QString &, bool, const QImage &) {};
-        App::instance()->setAuxiliaryWindows(windows);
-        App::instance()->Event_MenuBarSelected();
+        m_app.setAuxiliaryWindows(windows);
+        m_app.Event_MenuBarSelected();
         QVERIFY(enabled("EditSettings"));
         QVERIFY(enabled("HelpCheckforUpdates"));
-        App::instance()->setAuxiliaryWindows({});
+        m_app.setAuxiliaryWindows({});
 
         calls.clear();
         delete editor;
@@ -242,7 +243,7 @@ private Q_SLOTS:
     // separator, anew each time; choosing one opens it in the front window.
     void recentSubmenu()
     {
-        App *app = App::instance();
+        App *app = &m_app;
         QMenu *recent = MainMenuBar::instance()->menu(QStringLiteral("FileRecent"));
         app->Event_MenuBarSelected(); // no window yet: one is made
         QCOMPARE(m_made.size(), 1);
@@ -275,7 +276,7 @@ private Q_SLOTS:
     // not those of the last time a menu opened.
     void shortcutsRunTheEnablingFirst()
     {
-        App *app = App::instance();
+        App *app = &m_app;
         FakeDocument document(makeFile(QStringLiteral("short.md")).nativePath());
         app->getFrontmostWindow();
         FakeMainWindow *window = m_made.first();

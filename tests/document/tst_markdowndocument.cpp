@@ -333,6 +333,8 @@ private Q_SLOTS:
                     .explanation.contains(QStringLiteral("named pipe")));
         QCOMPARE(document->text(), QStringLiteral("# Text\n"));
         QCOMPARE(document->diskChange(), Change::None);
+        // The text is now nowhere but here: closing must ask to save it.
+        QVERIFY(document->isGone() && document->isModified());
 
         QVERIFY(QFile::remove(path));
         QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));

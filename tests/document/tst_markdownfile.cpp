@@ -149,7 +149,6 @@ private Q_SLOTS:
         m_dialogs = DialogLog();
         m_dialogs.install();
         SettingsProvider::instance()->setValue(QStringLiteral("defaultView"), QStringLiteral("0"));
-        MarkdownFile::setServices({});
     }
 
     void cleanup() { Dialogs::clearResponder(); }
@@ -348,14 +347,9 @@ private Q_SLOTS:
     }
 
     // Save As moves the document, its preview and its git button to the new
-    // file, and the new file goes to the recent files.
+    // file.
     void saveAsAndUntitled()
     {
-        QStringList recents;
-        MarkdownFile::Services services;
-        services.addRecentFile = [&recents](const QString &path) { recents << path; };
-        MarkdownFile::setServices(services);
-
         Document doc{QString()};
         QVERIFY(doc.ready());
         QVERIFY(!doc.file->IsChanged());
@@ -379,7 +373,6 @@ private Q_SLOTS:
         QCOMPARE(doc.file->path(), target);
         QCOMPARE(doc.file->viewer()->path(), target);
         QCOMPARE(doc.file->git()->path(), target);
-        QCOMPARE(recents, QStringList{target});
 
         // Save As starts where the file is, under its name.
         const QString copy = QDir(m_folder.path()).filePath(QStringLiteral("copy.markdown"));
@@ -457,7 +450,12 @@ private Q_SLOTS:
         QVERIFY(m_dialogs.messages.last().explanation.contains(QStringLiteral("named pipe")));
         QCOMPARE(doc.file->SourceCode(), QStringLiteral("# Before\n"));
         QCOMPARE(doc.file->editor()->Text(), QStringLiteral("# Before\n"));
-        QVERIFY(!doc.file->IsChanged());
+        // The text is nowhere else now: closing asks to save it.
+        QVERIFY(doc.file->IsChanged());
+        m_dialogs.answer = Dialogs::Button::Cancel;
+        QVERIFY(!doc.file->AskToSave());
+        QCOMPARE(m_dialogs.messages.last().message,
+                 QStringLiteral("The file replaced.md was replaced by something that is not a file."));
     }
 
     // The save question answers true only when the caller may close: after a
@@ -606,6 +604,12 @@ private Q_SLOTS:
         QVERIFY(!doc.file->buttonSearch()->State());
         QCOMPARE(doc.file->canvasBackdropTop()->geometry(), QRect(0, 30, 1000, 670));
         QCOMPARE(marked(), QStringLiteral("Beta,beta"));
+
+        // The button shows the bar with the keys in its field, so typing
+        // searches and leaves the document alone.
+        doc.file->buttonSearch()->Press();
+        QVERIFY(doc.file->searchContainer()->isVisible());
+        QVERIFY(doc.file->searchContainer()->isAncestorOf(QApplication::focusWidget()));
     }
 
     // Escape closes the find bar wherever the focus is in the document, and
@@ -828,19 +832,18 @@ private Q_SLOTS:
         QVERIFY(doc.file->IsChanged());
     }
 
-    // Every agent window the document opened closes with it.
+    // The agent button asks for an agent window where the host makes them;
+    // every agent window the document was handed closes with it.
     void agentWindowsCloseWithTheDocument()
     {
         QList<QPointer<QWidget>> windows;
-        MarkdownFile::Services services;
-        services.newAgentWindow = [&windows](MarkdownFile *) {
+        auto doc = std::make_unique<MarkdownFile>(QString(), true, nullptr, MarkdownFile::Options{.agentWindows = true});
+        connect(doc.get(), &MarkdownFile::AgentWindowRequested, this, [&windows](MarkdownFile *document) {
             auto *window = new QWidget();
             window->setAttribute(Qt::WA_DeleteOnClose);
             windows << window;
-            return window;
-        };
-        MarkdownFile::setServices(services);
-        auto doc = std::make_unique<MarkdownFile>(QString(), true);
+            document->showAgentWindow(window);
+        });
         QVERIFY(doc->buttonAI()->isEnabled());
         doc->buttonAI()->Press();
         doc->buttonAI()->Press();
@@ -849,7 +852,6 @@ private Q_SLOTS:
         doc.reset();
         QVERIFY(TestEnvironment::waitFor([&]() { return !windows.at(0) && !windows.at(1); }));
 
-        MarkdownFile::setServices({});
         MarkdownFile without(QString(), true);
         QVERIFY(!without.buttonAI()->isEnabled());
     }

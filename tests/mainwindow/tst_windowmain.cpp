@@ -1,6 +1,7 @@
 #include "document/markdownfile.h"
 #include "document/pinnedfiles.h"
 #include "editor/korvantisyntaxeditor.h"
+#include "mainwindow/sidebarmodel.h"
 #include "mainwindow/windowmain.h"
 #include "platform/dialogs.h"
 #include "platform/settingsprovider.h"
@@ -14,7 +15,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -36,6 +37,7 @@ class TestWindowMain : public QObject
     Q_OBJECT
 
 private:
+    windowMain::Services m_services;
     QStringList m_recents;
     QList<Dialogs::Message> m_messages;
     // Answers to message dialogs, in order; Action when none is left.
@@ -44,9 +46,14 @@ private:
     QList<QPointer<windowMain>> m_windows;
     QString m_docs;
 
-    windowMain *newWindow(bool loadPins = true)
+    windowMain *newWindow(bool loadPins = true) { return newWindow(m_services, loadPins); }
+
+    windowMain *newWindow(const windowMain::Services &services, bool loadPins = true)
     {
-        auto *window = new windowMain(loadPins);
+        auto *window = new windowMain(services, loadPins);
+        connect(window, &windowMain::RecentFileUsed, this, [this](const QString &path) { m_recents << path; });
+        connect(window, &windowMain::OpenInNewWindowRequested, this,
+                [this](const QString &path) { newWindow(false)->OpenDocument(path, true); });
         m_windows << window;
         window->show();
         return window;
@@ -61,17 +68,13 @@ private:
     {
         QStringList rows;
         for (int row = 0; row <= window->LastRowIndex(); ++row)
-            rows << window->rowItem(row)->text(0);
+            rows << window->rowAt(row).data().toString();
         return rows;
     }
 
     static int rowOf(windowMain *window, const MarkdownFile *document)
     {
-        for (int row = 0; row <= window->LastRowIndex(); ++row) {
-            if (window->getViewerFor(row) == document && !window->rowItem(row)->parent())
-                return row;
-        }
-        return -1;
+        return window->rowOf(window->sidebar()->indexOf(document));
     }
 
     // Waits until the document's editor page is ready and its row holds a
@@ -80,13 +83,13 @@ private:
     {
         return TestEnvironment::waitFor([=]() {
             const int row = rowOf(window, document);
-            return document->editor()->isReady() && row > 0 && window->rowItem(row)->data(0, Qt::UserRole + 1).isValid();
+            return document->editor()->isReady() && row > 0 && window->rowAt(row).data(SidebarModel::CellTagRole).isValid();
         }, 60000);
     }
 
     static QPoint rowPoint(windowMain *window, int row, int x)
     {
-        const QRect rect = window->listExplorer()->visualItemRect(window->rowItem(row));
+        const QRect rect = window->listExplorer()->visualRect(window->rowAt(row));
         return QPoint(x, rect.center().y());
     }
 
@@ -102,12 +105,8 @@ private Q_SLOTS:
         m_docs = QDir(TestEnvironment::home()).filePath(QStringLiteral("docs"));
         const QString home = TestEnvironment::writeFile(QDir(TestEnvironment::home()).filePath(QStringLiteral("home/home.md")),
                                                         "# Welcome\n");
-        windowMain::Services services;
-        services.addRecentFile = [this](const QString &path) { m_recents << path; };
-        services.homeFile = [home]() { return home; };
-        services.homeTemplate = []() { return QStringLiteral("/nowhere/home.md"); };
-        services.newWindow = [this](bool loadPins) { return newWindow(loadPins); };
-        windowMain::setServices(services);
+        m_services.homeFile = [home]() { return home; };
+        m_services.homeTemplate = []() { return QStringLiteral("/nowhere/home.md"); };
         Dialogs::Responder responder;
         responder.message = [this](const Dialogs::Message &message) {
             m_messages << message;
@@ -215,11 +214,11 @@ private Q_SLOTS:
         MarkdownFile *document = window->currentViewer();
         QVERIFY(ready(window, document));
 
-        window->listExplorer()->expandItem(window->rowItem(1));
+        window->listExplorer()->expand(window->rowAt(1));
         QCOMPARE(labels(window), (QStringList{"Home", "outline.md", "Top"}));
-        window->listExplorer()->expandItem(window->rowItem(2));
+        window->listExplorer()->expand(window->rowAt(2));
         QCOMPARE(labels(window), (QStringList{"Home", "outline.md", "Top", "Deep"}));
-        QCOMPARE(window->rowItem(3)->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+        QVERIFY(window->rowAt(3).data(SidebarModel::ExpandableRole).toBool());
         QCOMPARE(window->getViewerFor(3), document);
         QCOMPARE(window->getViewerFor(0), window->documents().first());
         QCOMPARE(window->getViewerFor(-1), nullptr);
@@ -239,9 +238,9 @@ private Q_SLOTS:
         QCOMPARE(labels(window).size(), 4);
         document->setSourceCode(document->SourceCode().replace(QStringLiteral("## Deep"), QStringLiteral("## deep")));
         QVERIFY(TestEnvironment::waitFor([window]() { return window->LastRowIndex() == 1; }, 20000));
-        window->listExplorer()->expandItem(window->rowItem(1));
-        window->listExplorer()->expandItem(window->rowItem(2));
-        QCOMPARE(window->rowItem(3)->text(0), QStringLiteral("deep"));
+        window->listExplorer()->expand(window->rowAt(1));
+        window->listExplorer()->expand(window->rowAt(2));
+        QCOMPARE(window->rowAt(3).data().toString(), QStringLiteral("deep"));
     }
 
     // The pin and close icons under the pointer: pinned rows go first in
@@ -264,7 +263,7 @@ private Q_SLOTS:
         QCOMPARE(labels(window), (QStringList{"Home", "b.md", "c.md", "a.md"}));
         QCOMPARE(PinnedFiles::files(), (QStringList{b, c}));
         QCOMPARE(window->currentViewer()->path(), c); // selected before, still shown
-        QCOMPARE(window->rowItem(window->SelectedRowIndex())->text(0), QStringLiteral("c.md"));
+        QCOMPARE(window->rowAt(window->SelectedRowIndex()).data().toString(), QStringLiteral("c.md"));
 
         // A pinned row has no close box: the press there unpins it.
         QTest::mouseClick(viewport, Qt::LeftButton, {}, rowPoint(window, 1, width - 12));
@@ -277,6 +276,45 @@ private Q_SLOTS:
         QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(50, viewport->height() - 5)); // below the rows
         QCOMPARE(window->SelectedRowIndex(), 0);
         QVERIFY(m_messages.isEmpty());
+    }
+
+    // A pin changed in one window shows in another once it is told (the
+    // program tells every window); that window's rows move only at its own
+    // next pin change.
+    void pinsOfAnotherWindow()
+    {
+        const QString pinned = file(QStringLiteral("pinned.md"));
+        const QString other = file(QStringLiteral("other.md"));
+        PinnedFiles::setPinned(pinned, true);
+        windowMain *first = newWindow();
+        windowMain *second = newWindow();
+        connect(first, &windowMain::PinsChanged, second, &windowMain::refreshPins);
+        QSignalSpy changes(first, &windowMain::PinsChanged);
+        for (windowMain *window : {first, second})
+            window->OpenDocument(other, true);
+        QCOMPARE(labels(second), (QStringList{"Home", "pinned.md", "other.md"}));
+        QVERIFY(second->rowAt(1).data(SidebarModel::PinnedRole).toBool());
+
+        first->pinFile(2); // other.md
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(labels(first), (QStringList{"Home", "other.md", "pinned.md"}));
+        QCOMPARE(labels(second), (QStringList{"Home", "pinned.md", "other.md"}));
+        QVERIFY(second->rowAt(2).data(SidebarModel::PinnedRole).toBool());
+        second->pinFile(1); // unpins pinned.md
+        QCOMPARE(labels(second), (QStringList{"Home", "other.md", "pinned.md"}));
+        QCOMPARE(PinnedFiles::files(), QStringList{other});
+    }
+
+    // Documents open with the diff pane as the program's setting wants it.
+    void documentsTakeTheDiffSetting()
+    {
+        for (const bool wanted : {true, false}) {
+            windowMain::Services services = m_services;
+            services.showDiffs = wanted;
+            windowMain *window = newWindow(services);
+            window->NewDocument();
+            QCOMPARE(window->currentViewer()->isDiffVisible(), wanted);
+        }
     }
 
     // Dropped files and folders open; other files are skipped, and a drag
@@ -487,6 +525,8 @@ private Q_SLOTS:
         QVERIFY(document->SaveChanges(true));
         QCOMPARE(labels(window), (QStringList{"Home", "guide \u203A index.md"}));
         QCOMPARE(window->windowTitle(), QStringLiteral("Marvolin - [%1]").arg(second));
+        // Each saved file goes first in the recent files.
+        QCOMPARE(m_recents, (QStringList{first, second}));
         QVERIFY(m_messages.isEmpty());
     }
 
@@ -548,18 +588,16 @@ private Q_SLOTS:
     // agent windows close with it.
     void closing()
     {
-        MarkdownFile::Services documents = MarkdownFile::services();
         QList<QPointer<QWidget>> agents;
-        MarkdownFile::Services withAgents = documents;
-        withAgents.newAgentWindow = [&agents](MarkdownFile *) {
+        windowMain::Services services = m_services;
+        services.agentWindows = true;
+        windowMain *window = newWindow(services);
+        connect(window, &windowMain::AgentWindowRequested, this, [&agents](MarkdownFile *document) {
             auto *agent = new QWidget;
             agent->setAttribute(Qt::WA_DeleteOnClose);
             agents << agent;
-            return agent;
-        };
-        MarkdownFile::setServices(withAgents);
-
-        windowMain *window = newWindow();
+            document->showAgentWindow(agent);
+        });
         window->timerFileCheck()->stop();
         const QString upper = file(QStringLiteral("upper.md"), "# Upper\n");
         const QString lower = file(QStringLiteral("lower.md"), "# Lower\n");
@@ -605,7 +643,6 @@ private Q_SLOTS:
         QCOMPARE(text(lower), QStringLiteral("# Lower\n"));
         QCOMPARE(labels(window), QStringList{"Home"});
         QVERIFY(TestEnvironment::waitFor([&agents]() { return !agents.first(); }));
-        MarkdownFile::setServices(documents);
     }
 
     // The context menu of a document row: an untitled document has no file

@@ -38,7 +38,11 @@ public:
     void NewDocument() override {}
     void OpenDocument(const BookmarkedFolderItem &file, bool) override { opened << qMakePair(file.nativePath(), this); }
     void ReloadHome() override {}
+    void ReloadPins() override {}
 };
+
+// The shell the previews' links reach; the test case makes it.
+App *shell = nullptr;
 
 // The preview with its page messages reachable, and what it raised.
 class Viewer : public MarkdownViewer
@@ -60,8 +64,8 @@ public:
         connect(this, &MarkdownViewer::ScrollChanged, this, [this](const QString &id) { sections << id; });
         connect(this, &MarkdownViewer::SearchResultsCount, this, [this](int count) { counts << count; });
         // Links open in the shell's main windows, as the program connects them.
-        connect(this, &MarkdownViewer::DocumentLinkPressed, App::instance(), &App::openLinkedDocument);
-        connect(this, &MarkdownViewer::RecentLinkPressed, App::instance(), &App::openRecentLink);
+        connect(this, &MarkdownViewer::DocumentLinkPressed, shell, &App::openLinkedDocument);
+        connect(this, &MarkdownViewer::RecentLinkPressed, shell, &App::openRecentLink);
         show();
     }
 
@@ -113,6 +117,7 @@ class TestMarkdownViewer : public QObject
 {
     Q_OBJECT
 
+    App m_shell;
     std::unique_ptr<Viewer> m_shared;
     QList<QUrl> m_systemOpened;
 
@@ -127,7 +132,8 @@ private Q_SLOTS:
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");
         for (const char *scheme : {"file", "http", "https", "mailto"})
             QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "openUrl");
-        App::instance()->setMainWindowFactory([]() { return new RecordingWindow(); });
+        shell = &m_shell;
+        m_shell.setMainWindowFactory([](bool) { return new RecordingWindow(); });
         m_shared = std::make_unique<Viewer>();
         QCOMPARE(m_shared->showText(QStringLiteral("# Start")), tree(R"([{"level":1,"id":"start","text":"Start","children":[]}])"));
     }
@@ -416,7 +422,7 @@ private Q_SLOTS:
         const QString document = writeFile(folder + QStringLiteral("/intro.md"), "# Intro");
         const QString spaced = writeFile(folder + QStringLiteral("/My Notes.md"), "# Notes");
         const QString recent = writeFile(folder + QStringLiteral("/../recent ü.md"), "# Recent");
-        App::instance()->recents()->UpdateRecents(BookmarkedFolderItem::fromNativePath(recent));
+        m_shell.recents()->UpdateRecents(BookmarkedFolderItem::fromNativePath(recent));
 
         QList<Dialogs::Message> messages;
         Dialogs::Button answer = Dialogs::Button::Cancel;
@@ -498,7 +504,7 @@ private Q_SLOTS:
         writeFile(root + QStringLiteral("/guide/sub/page.md"), "# Page");
         writeFile(root + QStringLiteral("/other/a.md"), "# A");
         const QString recent = writeFile(root + QStringLiteral("/recent.md"), "# Recent");
-        App::instance()->recents()->UpdateRecents(BookmarkedFolderItem::fromNativePath(recent));
+        m_shell.recents()->UpdateRecents(BookmarkedFolderItem::fromNativePath(recent));
 
         // Each link, and what following it does: the file it opens (relative
         // to `root`), the address the reader is asked about, a scroll to the
