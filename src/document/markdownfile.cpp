@@ -9,6 +9,7 @@
 #include "editor/korvantisyntaxeditor.h"
 #include "git/filegit.h"
 #include "git/windowcommitmessage.h"
+#include "platform/deferredcall.h"
 #include "platform/dialogs.h"
 #include "platform/extensions.h"
 #include "platform/filereading.h"
@@ -88,6 +89,7 @@ MarkdownFile::MarkdownFile(const QString &path, bool editable, QWidget *parent, 
     , m_isEditable(editable)
     , misDiffVisible(options.showDiffs)
     , m_hostMakesAgentWindows(options.agentWindows)
+    , m_darkEditor(KorvantiColors::MacOS::IsDarkMode(false))
 {
     bindGit();
     resize(300, 300);
@@ -232,11 +234,38 @@ void MarkdownFile::buildControls()
     m_splitterHorz->setRctLeft(m_viewer);
     connect(m_splitterHorz, &KorvantiSplitter::Moving, this, &MarkdownFile::splitterHorz_Moving);
 
+    m_splitterVert = splitter(this, "splitterVert", QRect(0, 214, 300, splitterThickness));
+    connect(m_splitterVert, &KorvantiSplitter::Moving, this, &MarkdownFile::splitterVert_Moving);
+}
+
+// ---- The panes made when first needed ---------------------------------------------
+
+KorvantiSyntaxEditor *MarkdownFile::editor()
+{
+    if (!m_editor) {
+        buildEditor();
+        if (m_panesOpen)
+            initView(-1);
+    }
+    return m_editor;
+}
+
+DiffViewer *MarkdownFile::diff()
+{
+    if (!m_diff) {
+        buildDiff();
+        if (m_panesOpen)
+            initView(-1);
+    }
+    return m_diff;
+}
+
+void MarkdownFile::buildEditor()
+{
     m_editor = new KorvantiSyntaxEditor(m_canvasBackdropTop);
     m_editor->setObjectName(QStringLiteral("editor"));
     m_editor->setMode(KorvantiSyntaxEditor::Modes::Markdown);
-    // The appearance at opening chooses the theme for the document's life.
-    m_editor->setTheme(KorvantiColors::MacOS::IsDarkMode(false) ? KorvantiSyntaxEditor::Themes::TomorrowNightEighties
+    m_editor->setTheme(m_darkEditor ? KorvantiSyntaxEditor::Themes::TomorrowNightEighties
                                                                 : KorvantiSyntaxEditor::Themes::Chrome);
     m_editor->setFontFamily(QStringLiteral("Monospace"));
     m_editor->setFontSize(12);
@@ -263,14 +292,25 @@ void MarkdownFile::buildControls()
     connect(m_editor, &KorvantiWebUIControl::UIReady, this, &MarkdownFile::editor_UIReady);
 
     m_splitterHorz->setRctRight(m_editor);
+    // Hidden until the layout shows it: a pane made while the document is on
+    // screen would show at once, wherever it lies.
+    m_editor->hide();
+    // The text the document holds now is the editor's starting text.
+    if (m_document->hasBeenRead() || !m_document->text().isEmpty())
+        showInEditor();
+}
 
-    m_splitterVert = splitter(this, "splitterVert", QRect(0, 214, 300, splitterThickness));
-    connect(m_splitterVert, &KorvantiSplitter::Moving, this, &MarkdownFile::splitterVert_Moving);
-
+void MarkdownFile::buildDiff()
+{
     m_diff = new DiffViewer(this);
     m_diff->setObjectName(QStringLiteral("diff"));
     m_diff->setGeometry(0, 222, 300, 78);
     m_diff->setChangeContextLines(0);
+    m_diff->hide();
+    if (!m_diffBase.isEmpty())
+        m_diff->setBaseText(m_diffBase);
+    if (m_panesOpen)
+        m_diff->setCompareText(m_document->text());
 }
 
 void MarkdownFile::Opening()
@@ -392,10 +432,17 @@ void MarkdownFile::initView(int viewIndex)
     m_viewer->setVisible(layout.viewerVisible);
     m_splitterHorz->setGeometry(layout.splitterHorz);
     m_splitterHorz->setVisible(layout.splitterHorzVisible);
-    m_editor->setGeometry(layout.editor);
-    m_editor->setVisible(layout.editorVisible);
+    if (layout.editorVisible && !m_editor)
+        buildEditor();
+    if (m_editor) {
+        m_editor->setGeometry(layout.editor);
+        m_editor->setVisible(layout.editorVisible);
+    }
 
-    m_diff->setVisible(layout.diffVisible);
+    if (layout.diffVisible && !m_diff)
+        buildDiff();
+    if (m_diff)
+        m_diff->setVisible(layout.diffVisible);
     m_splitterVert->setVisible(layout.diffVisible);
     if (layout.diffVisible) {
         m_diff->setGeometry(layout.diff);
@@ -463,12 +510,13 @@ void MarkdownFile::hideFind()
 void MarkdownFile::searchContainer_Initiate(const QString &text)
 {
     m_viewer->Search(text);
-    m_editor->Find(text, false, false, false, false);
+    if (m_editor)
+        m_editor->Find(text, false, false, false, false);
 }
 
 void MarkdownFile::SetFocus()
 {
-    if (getViewIndex() == 0)
+    if (getViewIndex() == 0 || !m_editor)
         m_viewer->setFocus();
     else
         m_editor->SetFocus();
@@ -501,7 +549,8 @@ void MarkdownFile::editor_Change()
 
 void MarkdownFile::takePendingEdit()
 {
-    if (m_document->hasPendingEdit())
+    // Only an editor holds edits of its own.
+    if (m_editor && m_document->hasPendingEdit())
         m_document->setText(m_editor->Text());
 }
 
@@ -509,7 +558,8 @@ void MarkdownFile::document_TextChanged()
 {
     changedStateAssigned();
     m_viewer->LoadContent(m_document->frontMatter().content);
-    m_diff->setCompareText(m_document->text());
+    if (m_diff)
+        m_diff->setCompareText(m_document->text());
     refreshGitStatus();
 }
 
@@ -521,15 +571,22 @@ void MarkdownFile::document_Loaded()
         return;
     const QString text = m_document->text();
     m_viewer->setPath(path());
-    const qint64 selStart = m_editor->SelStart();
-    const qint64 selLength = m_editor->SelLength();
-    m_viewer->LoadContent(m_document->frontMatter().content);
-    showInEditor();
-    m_editor->setSelStart(selStart);
-    m_editor->setSelLength(selLength);
-    if (m_diff->BaseText().isEmpty())
-        m_diff->setBaseText(text);
-    m_diff->setCompareText(text);
+    showInPreview();
+    if (m_editor) {
+        const qint64 selStart = m_editor->SelStart();
+        const qint64 selLength = m_editor->SelLength();
+        showInEditor();
+        m_editor->setSelStart(selStart);
+        m_editor->setSelLength(selLength);
+    }
+    // The diff pane compares with the text first read.
+    if (m_diffBase.isEmpty())
+        m_diffBase = text;
+    if (m_diff) {
+        if (m_diff->BaseText().isEmpty())
+            m_diff->setBaseText(m_diffBase);
+        m_diff->setCompareText(text);
+    }
     changedStateAssigned();
     refreshGitStatus();
 }
@@ -539,6 +596,40 @@ void MarkdownFile::document_PathChanged()
     m_viewer->setPath(path());
     // The git button follows the file the document now is.
     bindGit();
+}
+
+void MarkdownFile::showInPreview()
+{
+    // An editable document renders while hidden, for its outline. Nothing
+    // listens to the Home document's headings: behind the documents it costs
+    // no page until it is shown.
+    if (m_isEditable) {
+        m_viewer->LoadContent(m_document->frontMatter().content);
+        return;
+    }
+    m_previewOwed = true;
+    if (isVisible())
+        loadOwedPreviewSoon();
+}
+
+void MarkdownFile::loadOwedPreviewSoon()
+{
+    // A window shows the Home document first and then, in the same turn, the
+    // files it was asked to open (which rewrites Home's list of recent files
+    // too): Home loads only if it is still shown after that.
+    deferCall(this, 0, [this]() {
+        if (!m_previewOwed || !isVisible())
+            return;
+        m_previewOwed = false;
+        m_viewer->LoadContent(m_document->frontMatter().content);
+    });
+}
+
+void MarkdownFile::showEvent(QShowEvent *event)
+{
+    lsContainer::showEvent(event);
+    if (m_previewOwed)
+        loadOwedPreviewSoon();
 }
 
 void MarkdownFile::showInEditor()
@@ -556,6 +647,10 @@ void MarkdownFile::refreshGitStatus()
 void MarkdownFile::editor_UIReady()
 {
     m_editor->executeJavaScript(formatterScript());
+    if (m_prettifyWhenReady) {
+        m_prettifyWhenReady = false;
+        Prettify();
+    }
 }
 
 QString MarkdownFile::SourceCode()
@@ -569,8 +664,10 @@ void MarkdownFile::setSourceCode(const QString &text)
     const QString held = DocumentText::editorForm(text);
     const bool same = held == m_document->text();
     // As the user's edit: one step of the editor's history, which Undo takes
-    // back with the caret where it stood.
-    m_editor->ReplaceText(held);
+    // back with the caret where it stood. Without an editor there is no
+    // history yet: the editor starts from the model's text when it is made.
+    if (m_editor)
+        m_editor->ReplaceText(held);
     m_document->setText(held);
     // The same text again changes no pane; the state is assigned all the same.
     if (same)
@@ -777,7 +874,9 @@ void MarkdownFile::ScrollTo(const QJsonObject &heading)
     if (id.isEmpty())
         return;
     m_viewer->ScrollTo(id);
-    editorScrollToHeader(heading);
+    // An editor not made yet starts at the top.
+    if (m_editor)
+        editorScrollToHeader(heading);
 }
 
 void MarkdownFile::editorScrollToHeader(const QJsonObject &heading)
@@ -837,8 +936,15 @@ void MarkdownFile::viewer_HTMLReady(const QString &id, const QString &html)
 
 void MarkdownFile::Prettify()
 {
-    // The formatter lives in the editor's page.
-    if (!m_editor->isReady())
+    // The formatter lives in the editor's page: a document shown in the
+    // preview only makes its editor for it, and formats once the page is
+    // ready.
+    if (!m_editor && m_isEditable && m_panesOpen) {
+        m_prettifyWhenReady = true;
+        editor();
+        return;
+    }
+    if (!m_editor || !m_editor->isReady())
         return;
     m_editor->executeJavaScript(QStringLiteral("window.editor.execCommand('formatMarkdownWithPrettier');"));
 }
@@ -879,22 +985,22 @@ void MarkdownFile::PrintSource()
 
 void MarkdownFile::PrintSource(const QString &title)
 {
-    m_editor->PrintDocument(title);
+    editor()->PrintDocument(title);
 }
 
 void MarkdownFile::PrintSourceToPDF()
 {
-    m_editor->PrintToPDF(QString());
+    editor()->PrintToPDF(QString());
 }
 
 void MarkdownFile::PrintDiff()
 {
-    m_diff->Print();
+    diff()->Print();
 }
 
 void MarkdownFile::PrintDiffToPDF()
 {
-    m_diff->PrintToPDF();
+    diff()->PrintToPDF();
 }
 
 // ---- Toolbar menus ----------------------------------------------------------------------

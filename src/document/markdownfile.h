@@ -37,7 +37,9 @@ class containerFind;
 // A host embeds it, gives it its size and listens to Changed, Saved,
 // HeadingsAvailable and AgentWindowRequested. Nothing happens in the document
 // until it opens (is first shown): then it lays out the view of the setting
-// "defaultView" and reads its file.
+// "defaultView" and reads its file. The editor and the diff pane are made
+// only when a view first shows them or a command needs them, so a document
+// that is only read costs one page.
 class MarkdownFile : public lsContainer, public DocumentInterface
 {
     Q_OBJECT
@@ -186,9 +188,15 @@ public:
     QWidget *canvasBackdropTop() const { return m_canvasBackdropTop; }
     MarkdownViewer *viewer() const { return m_viewer; }
     KorvantiSplitter *splitterHorz() const { return m_splitterHorz; }
-    KorvantiSyntaxEditor *editor() const { return m_editor; }
+    // The source editor and the diff pane are made the first time they are
+    // shown or needed: a document read in the preview only has neither, and
+    // the model holds its text. These two make them when they are not there
+    // yet.
+    KorvantiSyntaxEditor *editor();
+    DiffViewer *diff();
+    bool hasEditor() const { return m_editor != nullptr; }
+    bool hasDiff() const { return m_diff != nullptr; }
     KorvantiSplitter *splitterVert() const { return m_splitterVert; }
-    DiffViewer *diff() const { return m_diff; }
 
 Q_SIGNALS:
     // After every assignment of the changed state, and once more after a save.
@@ -208,6 +216,7 @@ Q_SIGNALS:
 protected:
     void Opening() override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void buildControls();
@@ -236,6 +245,10 @@ private:
     // Routing of the text: the editor reports to the model, and the panes
     // follow the model.
     void bindDocument();
+    // Makes the editor (its page starts loading at once) with the model's
+    // text, and the diff pane with the text first read and the text now.
+    void buildEditor();
+    void buildDiff();
     void editor_Change();
     void editor_UIReady();
     // Hands an edit the editor has not reported yet to the model, reading
@@ -249,6 +262,10 @@ private:
     void document_PathChanged();
     // Shows the model's text in the editor as the document's text.
     void showInEditor();
+    // Shows the model's text in the preview; the Home document's preview
+    // waits until the document is shown.
+    void showInPreview();
+    void loadOwedPreviewSoon();
     // The checks before a save writes over the document's own file; false
     // when the save is not to go on.
     bool mayWriteOwnFile();
@@ -301,6 +318,15 @@ private:
     QList<QPointer<QWidget>> m_agentWindows;
     // HTML answers that go into the export dialog.
     int m_pendingExports = 0;
+    // The text first read, which the diff pane compares with.
+    QString m_diffBase;
+    // The appearance at construction chooses the editor's theme for the
+    // document's life, whenever the editor is made.
+    bool m_darkEditor = false;
+    // Prettify was asked before the editor's page was ready.
+    bool m_prettifyWhenReady = false;
+    // The Home document was read while hidden: its preview loads when shown.
+    bool m_previewOwed = false;
 
     // Whether the container has opened, and its panes with it.
     bool m_panesOpen = false;

@@ -173,6 +173,53 @@ private Q_SLOTS:
         QCOMPARE(doc.file->viewer()->path(), path);
     }
 
+    // A document read in the preview only makes neither the editor's page nor
+    // the diff pane, and the model holds its text meanwhile; the editing view
+    // makes them with the model's text. The Home document never makes them,
+    // nor its preview's page before it is shown.
+    void panesAreMadeWhenFirstShown()
+    {
+        const QString original = QStringLiteral("# Lazy\n\nRead here.\n");
+        const QString path = write(QStringLiteral("lazy.md"), original.toUtf8());
+        SettingsProvider::instance()->setValue(QStringLiteral("defaultView"), QStringLiteral("2"));
+        // Behind the documents, the Home document reads its file but loads
+        // no page until it is shown.
+        MarkdownFile home(path, false);
+        QSignalSpy homeTrees(&home, &MarkdownFile::HeadingsAvailable);
+        home.resize(1000, 700);
+        home.ensurePolished();
+        QVERIFY(TestEnvironment::waitFor([&]() { return home.model()->hasBeenRead(); }));
+        QVERIFY(home.viewer()->loadedPage().isEmpty());
+        home.show();
+        QVERIFY(TestEnvironment::waitFor([&]() { return !homeTrees.isEmpty(); }, 60000));
+        QVERIFY(!home.hasEditor());
+        QVERIFY(!home.hasDiff());
+
+        SettingsProvider::instance()->setValue(QStringLiteral("defaultView"), QStringLiteral("0"));
+        Document doc(path);
+        QVERIFY(TestEnvironment::waitFor([&]() { return !doc.trees.isEmpty(); }, 60000));
+        doc.file->setIsDiffVisible(true);
+        QCOMPARE(doc.file->SourceCode(), original);
+        const QString changed = QStringLiteral("# Lazy\n\nChanged here.\n");
+        doc.file->setSourceCode(changed);
+        QVERIFY(doc.file->IsChanged());
+        QVERIFY(TestEnvironment::waitFor([&]() { return doc.previewContent().contains(QStringLiteral("Changed here.")); }));
+        QVERIFY(!doc.file->hasEditor());
+        QVERIFY(!doc.file->hasDiff());
+
+        Q_EMIT doc.file->viewSegment()->Pressed(2, doc.file->viewSegment()->SegmentAt(2));
+        QVERIFY(doc.file->hasEditor());
+        QVERIFY(doc.file->hasDiff());
+        KorvantiSyntaxEditor *editor = doc.file->editor();
+        QVERIFY(editor->isVisible());
+        QVERIFY(TestEnvironment::waitFor([&]() {
+            return editor->isReady() && editor->executeJavaScriptSync(QStringLiteral("window.editor.getValue()")).toString() == changed;
+        }, 60000));
+        QCOMPARE(doc.file->diff()->BaseText(), original);
+        QCOMPARE(doc.file->diff()->CompareText(), changed);
+        QVERIFY(doc.file->diff()->isVisible());
+    }
+
     // An edit reaches the preview, the diff pane, the front matter and the
     // changed state; the exact comparison counts a change of letter case;
     // undoing an edit by hand makes the document unchanged again.
