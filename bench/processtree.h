@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QProcessEnvironment>
 #include <QString>
 
 #include <csignal>
@@ -180,6 +181,19 @@ inline QString describe(const Totals &sum)
                      .arg(double(it.value()) / 1024, 0, 'f', 0);
     }
     return parts.join(QStringLiteral(", ")) + QStringLiteral(" MiB");
+}
+
+// The environment of a program run by a benchmark: a private home whose
+// settings, data, cache and temporary files are its own.
+inline QProcessEnvironment privateHome(const QString &home)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+    environment.insert(QStringLiteral("TMPDIR"), home + QStringLiteral("/tmp"));
+    return environment;
 }
 
 // Ends every process of `tree` that still runs (the tree taken while it ran,

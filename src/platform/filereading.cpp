@@ -60,6 +60,16 @@ QString refusal(const Look &look, bool followLinks)
     }
 }
 
+// What a reading starts from: the path looked at, and why it is refused
+// before anything is opened, if it is.
+Contents looked(const QString &path, bool followLinks)
+{
+    Contents contents;
+    contents.look = look(path, followLinks);
+    contents.error = refusal(contents.look, followLinks);
+    return contents;
+}
+
 } // namespace
 
 #ifdef Q_OS_UNIX
@@ -135,12 +145,9 @@ Look look(const QString &path, bool followLinks)
 
 Contents read(const QString &path, qint64 limit, bool followLinks)
 {
-    Contents contents;
-    contents.look = look(path, followLinks);
-    if (const QString why = refusal(contents.look, followLinks); !why.isEmpty()) {
-        contents.error = why;
+    Contents contents = looked(path, followLinks);
+    if (!contents.error.isEmpty())
         return contents;
-    }
     // Opening never waits: not on a FIFO that was swapped in since the look,
     // and not on a terminal becoming ours.
     int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
@@ -232,12 +239,9 @@ Look look(const QString &path, bool followLinks)
 
 Contents read(const QString &path, qint64 limit, bool followLinks)
 {
-    Contents contents;
-    contents.look = look(path, followLinks);
-    if (const QString why = refusal(contents.look, followLinks); !why.isEmpty()) {
-        contents.error = why;
+    Contents contents = looked(path, followLinks);
+    if (!contents.error.isEmpty())
         return contents;
-    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         contents.error = file.errorString();
