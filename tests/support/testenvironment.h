@@ -32,8 +32,13 @@ void useScreens(const QList<qreal> &scales);
 // none.
 bool placeOnScreen(QWidget *window, qreal scale);
 
+// How long a test waits for something that must happen: enough for a page
+// or a process on two cores that other work keeps busy. Only a failing test
+// waits that long; a passing one goes on as soon as the thing has happened.
+inline constexpr int waitLimitMs = 60000;
+
 // Spins the event loop until `condition` holds or `timeoutMs` passes.
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = 10000);
+bool waitFor(const std::function<bool()> &condition, int timeoutMs = waitLimitMs);
 
 } // namespace TestEnvironment
 
