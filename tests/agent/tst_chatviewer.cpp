@@ -190,7 +190,7 @@ private Q_SLOTS:
         QCOMPARE(js(QStringLiteral("document.querySelector('.message-container:last-child .copy-btn').textContent")).toString(), QStringLiteral("Copied!"));
         QVERIFY(TestEnvironment::waitFor([this]() {
             return js(QStringLiteral("document.querySelector('.message-container:last-child .copy-btn').textContent")).toString() == QLatin1String("Copy");
-        }, 5000));
+        }));
     }
 
     void clearMessages()

@@ -78,7 +78,7 @@ private Q_SLOTS:
 
         QLocalSocket peer;
         peer.connectToServer(first.socketPath());
-        QVERIFY(peer.waitForConnected(2000));
+        QVERIFY(peer.waitForConnected(TestEnvironment::waitLimitMs));
         peer.write("load=/docs/my\\ no");
         peer.flush();
         QTest::qWait(50);
@@ -141,17 +141,17 @@ private Q_SLOTS:
         QVERIFY(TestEnvironment::waitFor([]() { return QFile::exists(QDir(appFolder()).filePath(QStringLiteral("mutex"))); }));
 
         handOver({file});
-        QVERIFY(TestEnvironment::waitFor([&]() { return firstRecent() == file; }, 5000));
+        QVERIFY(TestEnvironment::waitFor([&]() { return firstRecent() == file; }));
         // The Home document is written just after the recent files.
         QVERIFY(TestEnvironment::waitFor([&]() {
             QFile home(homePath());
             return home.open(QIODevice::ReadOnly)
                    && QString::fromUtf8(home.readAll()).contains(QStringLiteral("](recent://%1/My%20Notes%20%28%C3%BC%29.md)").arg(folder));
-        }, 5000));
+        }));
 
         // A file manager's "Open With" on three files: all three open, in order.
         handOver(three);
-        QVERIFY(TestEnvironment::waitFor([&]() { return firstRecent() == three.last(); }, 5000));
+        QVERIFY(TestEnvironment::waitFor([&]() { return firstRecent() == three.last(); }));
         QCOMPARE(recents().mid(0, 4), (QStringList{three[2], three[1], three[0], file}));
 
         // A crash leaves the lock file and the socket file behind.
@@ -170,7 +170,7 @@ private Q_SLOTS:
         }));
         QCOMPARE(successor.state(), QProcess::Running);
         handOver({other});
-        QVERIFY(TestEnvironment::waitFor([&]() { return firstRecent() == other; }, 5000));
+        QVERIFY(TestEnvironment::waitFor([&]() { return firstRecent() == other; }));
         successor.kill();
         successor.waitForFinished();
     }
@@ -223,7 +223,7 @@ private Q_SLOTS:
         settings.setValue(App::crashReportDsnKey(), QString());
         QProcess launch;
         launch.start(QStringLiteral(MARVOLIN_EXECUTABLE), {});
-        QVERIFY(launch.waitForFinished(5000));
+        QVERIFY(launch.waitForFinished(TestEnvironment::waitLimitMs));
         settings.setValue(App::crashReportDsnKey(), App::builtInCrashReportDsn());
         QCOMPARE(launch.exitStatus(), QProcess::NormalExit);
         QCOMPARE(launch.exitCode(), 1);

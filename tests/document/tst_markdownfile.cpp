@@ -74,7 +74,7 @@ public:
 
     QString previewContent()
     {
-        return file->viewer()->executeJavaScriptSync(QStringLiteral("document.getElementById('content').innerText")).toString();
+        return file->viewer()->executeJavaScriptSync(QStringLiteral("document.getElementById('content').innerText"), TestEnvironment::waitLimitMs).toString();
     }
 
     std::unique_ptr<MarkdownFile> file;
@@ -557,7 +557,7 @@ private Q_SLOTS:
         // Other requests for HTML open no dialog.
         QSignalSpy answers(doc.file.get(), &MarkdownFile::HTMLReady);
         doc.file->RequestHTML(QStringLiteral("other"));
-        QVERIFY(answers.wait(10000));
+        QVERIFY(answers.wait(TestEnvironment::waitLimitMs));
         QCOMPARE(m_dialogs.saveRequests.size(), 1);
 
         Document untitled{QString()};

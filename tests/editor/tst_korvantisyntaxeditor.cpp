@@ -17,7 +17,7 @@ using Editor = KorvantiSyntaxEditor;
 
 QVariant js(Editor &editor, const QString &script)
 {
-    return editor.executeJavaScriptSync(script);
+    return editor.executeJavaScriptSync(script, TestEnvironment::waitLimitMs);
 }
 
 QString pageText(Editor &editor)
@@ -249,7 +249,7 @@ private Q_SLOTS:
             QTest::qWait(200);
         }
         QCOMPARE(changed.size(), 0);
-        QVERIFY(changed.wait(2000));
+        QVERIFY(changed.wait(TestEnvironment::waitLimitMs));
         QTest::qWait(300);
         QCOMPARE(changed.size(), 1);
         QCOMPARE(seen, QStringList{QStringLiteral("abcxxxx7")});
@@ -257,13 +257,13 @@ private Q_SLOTS:
         // An edit that only changes letter case is an edit.
         typeInPage(editor, QStringLiteral("editor.selection.setSelectionRange({start: {row: 0, column: 0}, end: {row: 0, "
                                           "column: 1}}); editor.insert('A');"));
-        QVERIFY(changed.wait(2000));
+        QVERIFY(changed.wait(TestEnvironment::waitLimitMs));
         QCOMPARE(editor.Text(), QStringLiteral("Abcxxxx"));
 
         // Reading the text before the page reports the edit does not swallow it.
         typeInPage(editor, QStringLiteral("editor.navigateFileEnd(); editor.insert('!');"));
         QCOMPARE(editor.Text(), QStringLiteral("Abcxxxx!"));
-        QVERIFY(changed.wait(2000));
+        QVERIFY(changed.wait(TestEnvironment::waitLimitMs));
         QCOMPARE(changed.size(), 3);
 
         // A text set by the host raises nothing, and cancels a report still pending.
@@ -286,7 +286,7 @@ private Q_SLOTS:
         selection.clear();
 
         selectInPage(editor, 1, 0, 1, 6);
-        QVERIFY(selection.wait(2000));
+        QVERIFY(TestEnvironment::waitFor([&]() { return selection.size() >= 2; }));
         QTest::qWait(200);
         // One for the range, one for the text.
         QCOMPARE(selection.size(), 2);
@@ -391,7 +391,7 @@ private Q_SLOTS:
         // A click in the gutter reaches the host as its page event.
         QSignalSpy breakpointAdded(&editor, &Editor::BreakpointAdded);
         editor.executeJavaScript(QStringLiteral("triggerServerEvent('addBreakpoint',[4]);"));
-        QVERIFY(breakpointAdded.wait(2000));
+        QVERIFY(breakpointAdded.wait(TestEnvironment::waitLimitMs));
         QCOMPARE(breakpointAdded.first(), QVariantList{4});
         QVERIFY(editor.IsBreakpoint(4));
         editor.ClearBreakpoints();
@@ -514,7 +514,7 @@ private Q_SLOTS:
 
         // In the markup modes Tab indents by the tab size, once.
         QTest::keyClick(editor.focusProxy(), Qt::Key_Tab);
-        QTRY_COMPARE(editor.Text(), QStringLiteral("   x"));
+        QTRY_COMPARE_WITH_TIMEOUT(editor.Text(), QStringLiteral("   x"), TestEnvironment::waitLimitMs);
         QTest::qWait(100);
         QCOMPARE(editor.Text(), QStringLiteral("   x"));
 
@@ -559,6 +559,9 @@ private Q_SLOTS:
         editor.SetFocus();
         QVERIFY(TestEnvironment::waitFor([&]() { return editor.focusProxy() && editor.focusProxy()->hasFocus(); }));
         QTest::keyClick(editor.focusProxy(), Qt::Key_Tab);
+        // The key reaches the page in its own time; a second indent would
+        // follow the first at once.
+        QVERIFY(TestEnvironment::waitFor([&]() { return pageText(editor) == expected; }));
         QTest::qWait(200);
         QCOMPARE(pageText(editor), expected);
     }
@@ -601,12 +604,12 @@ private Q_SLOTS:
             "triggerServerEvent('changeFold', ['add', 'not json']);"
             "triggerServerEvent('changeFold', ['ADD', JSON.stringify({start: {row: 3, column: 0}, end: {row: 7, column: 1}})]);"
             "triggerServerEvent('focus', []); triggerServerEvent('blur', []); triggerServerEvent('blur', [1]);"));
-        QVERIFY(folded.wait(2000));
+        QVERIFY(folded.wait(TestEnvironment::waitLimitMs));
         QCOMPARE(dropped.size(), 1);
         QCOMPARE(dropped.first(), (QVariantList{QStringLiteral("notes.md"), QStringLiteral("it's the text\r\n")}));
         QCOMPARE(folded.size(), 1);
         QCOMPARE(folded.first(), (QVariantList{3, 7}));
-        QTRY_COMPARE(lost.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(lost.size(), 1, TestEnvironment::waitLimitMs);
         QCOMPARE(js(editor, QStringLiteral("$('#dropzone').css('display')")).toString(), QStringLiteral("none"));
     }
 

@@ -40,7 +40,7 @@ public:
     using KorvantiWebUIControl::EnableDevMode;
     using KorvantiWebUIControl::ExecuteJS;
 
-    QVariant js(const QString &script) { return executeJavaScriptSync(script); }
+    QVariant js(const QString &script) { return executeJavaScriptSync(script, TestEnvironment::waitLimitMs); }
 
     QStringList messagesAt(MessageLevels level) const
     {
@@ -267,7 +267,7 @@ private Q_SLOTS:
         control.allowedForeignPage = foreign;
         QSignalSpy loaded(&control, &HtmlViewer::documentCompleted);
         control.setUrl(foreign);
-        QVERIFY(loaded.wait(10000));
+        QVERIFY(loaded.wait(TestEnvironment::waitLimitMs));
         // The view itself may take focus with the new page; what the page
         // reports would come and go every few milliseconds.
         QTest::qWait(200);
@@ -303,12 +303,12 @@ private Q_SLOTS:
             firstPage = first.url();
             QVERIFY(firstPage.host() != second.url().host());
             other.load(firstPage);
-            QVERIFY(loaded.wait(10000));
+            QVERIFY(loaded.wait(TestEnvironment::waitLimitMs));
             QVERIFY(loaded.last().first().toBool());
         }
         // The site goes with its control.
         other.load(firstPage);
-        QVERIFY(loaded.wait(10000));
+        QVERIFY(loaded.wait(TestEnvironment::waitLimitMs));
         QVERIFY(!loaded.last().first().toBool());
     }
 };
