@@ -282,7 +282,10 @@ private Q_SLOTS:
         editor.setSelLength(0);
         editor.setSelStart(0);
         QSignalSpy selection(&editor, &Editor::SelChange);
-        selection.wait(500);
+        // The page reports a selection a moment after it settles, once for
+        // each pause it saw in the changes above: all are in once it is quiet.
+        for (int reports = 0; reports < 10 && selection.wait(500); ++reports)
+            ;
         selection.clear();
 
         selectInPage(editor, 1, 0, 1, 6);

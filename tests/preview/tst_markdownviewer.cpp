@@ -75,7 +75,7 @@ public:
     }
 
     // Shows `markdown` and waits for the heading tree of the whole text.
-    QJsonArray showText(const QString &markdown, int timeoutMs = 30000)
+    QJsonArray showText(const QString &markdown, int timeoutMs = TestEnvironment::waitLimitMs)
     {
         const int before = wholeTrees;
         LoadContent(markdown);
@@ -93,7 +93,7 @@ public:
         return TestEnvironment::waitFor([this]() {
             return js(QStringLiteral("typeof hljs !== 'undefined' && "
                                      "document.querySelectorAll('pre code:not([data-highlighted])').length === 0")).toBool();
-        }, 30000);
+        });
     }
 };
 
