@@ -54,13 +54,7 @@ int main(int argc, char **argv)
     // Settings, page files and git's look-ups stay in a home of the run's own.
     QTemporaryDir home;
     const QDir homeDir(home.path());
-    for (const char *sub : {".config", ".local/share", ".cache", "tmp"})
-        homeDir.mkpath(QLatin1String(sub));
-    qputenv("HOME", QFile::encodeName(home.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(homeDir.filePath(QStringLiteral(".config"))));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(homeDir.filePath(QStringLiteral(".local/share"))));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(homeDir.filePath(QStringLiteral(".cache"))));
-    qputenv("TMPDIR", QFile::encodeName(homeDir.filePath(QStringLiteral("tmp"))));
+    useHome(home.path());
     qputenv("GIT_CONFIG_NOSYSTEM", "1");
     PageScheme::registerScheme();
     QApplication app(argc, argv);

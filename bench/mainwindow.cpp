@@ -10,15 +10,18 @@
 // "marvolin.timing" log category. For comparison the run also starts the
 // preview benchmark on the same document: its cold first rendering (the
 // warm-up run, which starts the web engine) and its warm median. The last
-// line reads "open_ms=T rss_kib=M".
+// line reads "open_ms=T pss_kib=P rss_kib=M processes=N webengine_processes=W":
+// the proportional and the resident memory summed over the program and every
+// process below it, how many processes there are and how many of them are
+// the web engine's.
 #include "previewtiming.h"
+#include "processtree.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -27,44 +30,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The resident memory, in KiB, of `root` and every process below it.
-qint64 treeResidentKib(qint64 root)
-{
-    QMap<qint64, qint64> parents;
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool number = false;
-        const qint64 pid = entry.toLongLong(&number);
-        if (!number)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        // pid (name) state ppid ...: the name may hold blanks and parentheses.
-        const QByteArray text = stat.readAll();
-        const QList<QByteArray> after = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (after.size() > 1)
-            parents.insert(pid, after.at(1).toLongLong());
-    }
-    QList<qint64> tree{root};
-    for (qsizetype index = 0; index < tree.size(); ++index) {
-        for (auto it = parents.cbegin(); it != parents.cend(); ++it) {
-            if (it.value() == tree.at(index))
-                tree << it.key();
-        }
-    }
-    qint64 total = 0;
-    for (qint64 pid : std::as_const(tree)) {
-        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-        if (!status.open(QIODevice::ReadOnly))
-            continue;
-        const QRegularExpression rss(QStringLiteral("^VmRSS:\\s+(\\d+) kB"), QRegularExpression::MultilineOption);
-        const QRegularExpressionMatch match = rss.match(QString::fromLatin1(status.readAll()));
-        if (match.hasMatch())
-            total += match.captured(1).toLongLong();
-    }
-    return total;
-}
 
 QProcessEnvironment privateEnvironment(const QString &home)
 {
@@ -140,14 +105,18 @@ int main(int argc, char **argv)
         program.waitForFinished();
         return 1;
     }
-    const qint64 rss = treeResidentKib(program.processId());
+    const ProcessTree::Totals memory = ProcessTree::totals(ProcessTree::snapshot(program.processId()));
     program.terminate();
     if (!program.waitForFinished(10000)) {
         program.kill();
         program.waitForFinished();
     }
-    std::printf("program: preview and outline after %.0f ms, %lld KiB resident with its web engine processes\n", openMs,
-                static_cast<long long>(rss));
-    std::printf("open_ms=%.0f rss_kib=%lld\n", openMs, static_cast<long long>(rss));
+    std::printf("program: preview and outline after %.0f ms; with its %d processes %lld KiB proportional, %lld KiB "
+                "resident\n  %s\n",
+                openMs, memory.processes, static_cast<long long>(memory.pssKib), static_cast<long long>(memory.rssKib),
+                qPrintable(ProcessTree::describe(memory)));
+    std::printf("open_ms=%.0f pss_kib=%lld rss_kib=%lld processes=%d webengine_processes=%d\n", openMs,
+                static_cast<long long>(memory.pssKib), static_cast<long long>(memory.rssKib), memory.processes,
+                memory.webEngineProcesses);
     return 0;
 }

@@ -5,9 +5,12 @@
 #include "preview/markdownviewer.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QEventLoop>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QTextStream>
 #include <QTimer>
@@ -23,6 +26,20 @@ inline void headlessWebEngine()
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// Before the application object: settings, page files and whatever else the
+// program keeps stay in `home`, a home of the run's own.
+inline void useHome(const QString &home)
+{
+    const QDir folder(home);
+    const QList<QPair<const char *, const char *>> places{
+        {"XDG_CONFIG_HOME", ".config"}, {"XDG_DATA_HOME", ".local/share"}, {"XDG_CACHE_HOME", ".cache"}, {"TMPDIR", "tmp"}};
+    qputenv("HOME", QFile::encodeName(home));
+    for (const auto &[variable, place] : places) {
+        folder.mkpath(QLatin1String(place));
+        qputenv(variable, QFile::encodeName(folder.filePath(QLatin1String(place))));
+    }
 }
 
 // About `bytes` (250 KB unless told) of sections, lists, code blocks, tables

@@ -1,5 +1,6 @@
-// The chat page: the host adds messages with addMessage(source, message) and
-// empties the page with clearMessages(). Messages from the four known sources
+// The chat page: the host adds messages with addMessage(source, message)
+// (a long one as parts, holdMessagePart(part) each, then addHeldMessage(source))
+// and empties the page with clearMessages(). Messages from the four known sources
 // are Markdown, rendered by marked and cleaned by DOMPurify before they are
 // inserted; the page's content policy lets nothing but the page's own scripts
 // run. The page navigates nowhere: a clicked link goes to the host, which
@@ -11,8 +12,20 @@
   const renderedSources = new Set(['agent', 'user', 'system', 'error']);
   // Links keep web and mail addresses and fragments; anything else loses its address.
   const allowedUris = /^(?:https?:|mailto:|#)/i;
+  const purifyOptions = {
+    ALLOWED_URI_REGEXP: allowedUris,
+    // Styles reach beyond the bubble, fields and forms pretend to be the
+    // program's own, a link element fetches, and an open dialog lays itself
+    // over the page.
+    FORBID_TAGS: ['style', 'link', 'form', 'input', 'button', 'textarea', 'select', 'dialog'],
+    FORBID_ATTR: ['style'],
+    SANITIZE_NAMED_PROPS: true,
+    RETURN_DOM_FRAGMENT: true
+  };
 
   marked.setOptions({ breaks: true, gfm: true });
+  // Fields are not kept, so a task list's boxes are drawn as characters.
+  marked.use({ renderer: { checkbox: function (item) { return item.checked ? '\u2611' : '\u2610'; } } });
 
   function send(name, ...parameters) {
     if (typeof window.executeInTavlo !== 'function')
@@ -58,8 +71,7 @@
   }
 
   function rendered(message) {
-    return DOMPurify.sanitize(marked.parse(message, { async: false }),
-      { ALLOWED_URI_REGEXP: allowedUris, RETURN_DOM_FRAGMENT: true });
+    return DOMPurify.sanitize(marked.parse(message, { async: false }), purifyOptions);
   }
 
   function addMessage(source, message) {
@@ -101,6 +113,19 @@
     container.replaceChildren();
   }
 
+  // A long message arrives in parts, one script each, and shows once whole.
+  const heldParts = [];
+
+  function holdMessagePart(part) {
+    heldParts.push(String(part));
+  }
+
+  function addHeldMessage(source) {
+    const text = heldParts.join('');
+    heldParts.length = 0;
+    addMessage(source, text);
+  }
+
   function linkFollowed(event) {
     const link = event.target instanceof Element ? event.target.closest('a') : null;
     if (!link)
@@ -117,6 +142,8 @@
   container.addEventListener('auxclick', linkFollowed);
 
   window.addMessage = addMessage;
+  window.holdMessagePart = holdMessagePart;
+  window.addHeldMessage = addHeldMessage;
   window.clearMessages = clearMessages;
   window.handleTavloMessage = function (message) { addMessage('agent', message); };
 })();

@@ -33,6 +33,93 @@
         sendHistoryStateSoon();
     };
 
+    // Whether index i of s lies inside a CR LF pair or a surrogate pair.
+    function splitsAPair(s, i) {
+        var c = s.charCodeAt(i);
+        return i > 0 && i < s.length && ((c === 10 && s.charCodeAt(i - 1) === 13) || (c >= 0xDC00 && c <= 0xDFFF));
+    }
+
+    // A replaced text is one step of the history: typing after it joins no
+    // step of it, and undoing it (from the menu or with the page's own key)
+    // puts the caret back where it was and selects nothing, instead of
+    // selecting all that came back.
+    function keepCaretOnUndo(editor, manager) {
+        if (manager.marvolinKeepsCaret)
+            return;
+        manager.marvolinKeepsCaret = true;
+        var undo = manager.undo;
+        var execute = manager.execute;
+        manager.undo = function (dontSelect) {
+            var step = this.$undoStack[this.$undoStack.length - 1];
+            var caret = step && step.marvolinCaret;
+            var range = undo.call(this, dontSelect || Boolean(caret));
+            if (caret) {
+                editor.clearSelection();
+                editor.moveCursorToPosition(caret);
+            }
+            return range;
+        };
+        manager.execute = function (options) {
+            var step = this.$undoStack[this.$undoStack.length - 1];
+            if (step && step.marvolinCaret)
+                options.merge = false;
+            return execute.call(this, options);
+        };
+    }
+
+    // Replaces the whole text with `text` as one step of the history,
+    // changing only what differs, so the caret keeps its place.
+    window.marvolinReplaceText = function (text) {
+        var editor = window.editor;
+        var session = editor.getSession();
+        var doc = session.getDocument();
+        var manager = session.getUndoManager();
+        keepCaretOnUndo(editor, manager);
+        var caret = editor.getCursorPosition();
+        var old = doc.getValue();
+        if (old === text) {
+            editor.clearSelection();
+            return;
+        }
+        var start = 0;
+        var end = 0;
+        var newLine = /\r\n|\r|\n/.exec(text);
+        // Other line ends than the document's: the whole text goes, so the
+        // document takes on the new ones.
+        if (!newLine || newLine[0] === doc.getNewLineCharacter()) {
+            var limit = Math.min(old.length, text.length);
+            while (start < limit && old.charCodeAt(start) === text.charCodeAt(start))
+                start++;
+            while (end < limit - start && old.charCodeAt(old.length - 1 - end) === text.charCodeAt(text.length - 1 - end))
+                end++;
+            while (start > 0 && (splitsAPair(old, start) || splitsAPair(text, start)))
+                start--;
+            while (end > 0 && (splitsAPair(old, old.length - end) || splitsAPair(text, text.length - end)))
+                end--;
+        }
+        // Earlier edits are a step of their own.
+        session.markUndoGroup();
+        var steps = manager.$undoStack.length;
+        window.settingValue = true;
+        try {
+            if (start === 0 && end === 0) {
+                doc.setValue(text);
+                editor.moveCursorToPosition(caret);
+            } else {
+                var Range = ace.require("ace/range").Range;
+                session.replace(Range.fromPoints(doc.indexToPosition(start), doc.indexToPosition(old.length - end)),
+                                text.substring(start, text.length - end));
+            }
+        } finally {
+            window.settingValue = false;
+        }
+        session.markUndoGroup();
+        if (manager.$undoStack.length > steps)
+            manager.$undoStack[manager.$undoStack.length - 1].marvolinCaret = caret;
+        editor.clearSelection();
+        sendHistoryStateSoon();
+    };
+
     // Ace starts the workers that check a mode's syntax from a blob: address,
     // which the page's policy refuses. They start from their own file in the
     // library's folder instead, an address of the program's scheme.
@@ -55,13 +142,59 @@
         clients.WorkerClient = WorkerClient;
     })();
 
-    function setUpDropZone(options) {
+    // Whether drops are allowed and the two captions come from the host's
+    // options (window.allowFileDrop, window.fdCaption, window.fdWorking).
+    // In prose Enter ends a line far more often than it picks a word: in the
+    // Markdown mode Return (and Shift-Return) close the completion pop-up and
+    // make the new line; Tab or a click accepts a completion. Other modes keep
+    // Ace's keys. Each pop-up binds the keys when it is made, so they are
+    // changed here, before the first one.
+    (function () {
+        var commands = ace.require("ace/autocomplete").Autocomplete.prototype.commands;
+        ["Return", "Shift-Return"].forEach(function (key) {
+            var accept = commands[key];
+            commands[key] = function (editor) {
+                if (editor.getSession().$modeId !== "ace/mode/markdown")
+                    return accept(editor);
+                editor.completer.detach();
+                return false;
+            };
+        });
+    })();
+
+    // Ace's JavaScript rules count JSX tags on the tokenizer's state stack, and
+    // take any "<name" in code for one ("i<n" too). The Markdown rule that
+    // ends a ```js block pops one entry of that stack and then takes a count
+    // for the state to go on in, which the tokenizer reports as "state
+    // doesn't exist" (an uncaught error) each time it passes the fence.
+    // Fences do not nest: after one ends, the Markdown text always goes on.
+    ace.require("ace/config").on("load.module", function (e) {
+        if (e.name !== "ace/mode/markdown")
+            return;
+        var rulesClass = ace.require("ace/mode/markdown_highlight_rules").MarkdownHighlightRules;
+        var getRules = rulesClass.prototype.getRules;
+        function backToText(currentState, stack) {
+            stack.length = 0;
+            return "start";
+        }
+        rulesClass.prototype.getRules = function () {
+            var rules = getRules.call(this);
+            Object.keys(rules).forEach(function (name) {
+                if (!/^(js|html|css|xml)code-/.test(name))
+                    return;
+                rules[name].forEach(function (rule) {
+                    if (rule.regex === "^\\s*```" && typeof rule.next === "function")
+                        rule.next = backToText;
+                });
+            });
+            return rules;
+        };
+    });
+
+    function setUpDropZone() {
         window.dropZone = document.getElementById("dropzone");
         window.dropZoneOverlay = document.getElementById("dropzone-overlay");
         window.dropZoneLabel = document.getElementById("dropzone-caption");
-        window.allowFileDrop = options.allowFileDrop;
-        window.fdCaption = options.fileDropCaption;
-        window.fdWorking = options.fileDropCaptionWorking;
         window.showDropZone = function () {
             window.dropZoneLabel.innerHTML = window.fdCaption;
             window.dropZone.style.display = "block";
@@ -110,6 +243,9 @@
         window.dropZoneLabel.addEventListener("drop", drop);
     }
 
+    // Creates the editor and wires its events. The host's set-up script goes
+    // on with the theme, the mode and every option the host keeps, so that
+    // the page never shows Ace's own default where the host reads another value.
     window.marvolinSetupEditor = function (options) {
         // The editor's own element, inside the control's content element (whose
         // id is the control's name and could be "editor" too).
@@ -118,32 +254,6 @@
         var editor = ace.edit(element);
         window.editor = editor;
         editor.$blockScrolling = Infinity;
-        // A custom mode or theme has no name here: its own scripts choose it.
-        if (options.theme)
-            editor.setTheme("ace/theme/" + options.theme);
-        if (options.mode)
-            editor.getSession().setMode("ace/mode/" + options.mode);
-        editor.setReadOnly(options.readOnly);
-        editor.getSession().setUseWrapMode(options.wordWrap);
-        editor.getSession().setTabSize(options.tabSize);
-        editor.getSession().setUseSoftTabs(options.useSoftTabs);
-        editor.setDisplayIndentGuides(options.displayIndentGuides);
-        // Every option the host keeps starts here, so that the page never
-        // shows Ace's own default where the host reads another value. The
-        // font size is in the host's points, which are the page's pixels.
-        editor.setOptions({
-            enableBasicAutocompletion: options.autocomplete,
-            enableLiveAutocompletion: options.autocomplete,
-            behavioursEnabled: options.autoMatching,
-            fontFamily: options.fontFamily,
-            fontSize: options.fontSize,
-            fadeFoldWidgets: options.fadeFoldWidgets,
-            showFoldWidgets: options.showFoldWidgets,
-            showGutter: options.showGutter,
-            showInvisibles: options.showInvisibles,
-            showPrintMargin: options.showPrintMargin,
-            printMarginColumn: options.printMarginColumn
-        });
         editor.commands.bindKeys({"ctrl-,": null});
         editor.commands.bindKeys({"command-,": null});
 
@@ -261,7 +371,7 @@
             }
         };
 
-        setUpDropZone(options);
+        setUpDropZone();
         $(editor.container).on("mousemove dragenter dragover", function () {
             window.hideDropZone();
         });

@@ -614,6 +614,33 @@
     renderText();
   }
 
+  // The content as a page of its own holds it: every id names one element.
+  // A heading's anchor gives up the id it shares with its heading (on screen
+  // it names the section in view), and an id that comes again (two headings
+  // of one text, or an id the document repeats) gets a number, which the
+  // heading's anchor follows.
+  function standalone(root) {
+    const copy = root.cloneNode(true);
+    for (const anchor of copy.querySelectorAll('.header-anchor[id]')) {
+      if (anchor.parentElement?.id === anchor.id)
+        anchor.removeAttribute('id');
+    }
+    const taken = new Set();
+    for (const element of copy.querySelectorAll('[id]')) {
+      let id = element.id;
+      if (taken.has(id)) {
+        let number = 1;
+        while (taken.has(id + '-' + number))
+          ++number;
+        id += '-' + number;
+        element.id = id;
+        element.querySelector(':scope > .header-anchor')?.setAttribute('href', '#' + id);
+      }
+      taken.add(id);
+    }
+    return copy.innerHTML;
+  }
+
   window.loadData = loadData;
   window.marvolinPreview = Object.freeze({
     // Replaces the shown Markdown.
@@ -682,7 +709,7 @@
     },
     sendHtml(options) {
       materializeFor(Infinity);
-      send('html', options.id, content.innerHTML);
+      send('html', options.id, standalone(content));
     }
   });
 

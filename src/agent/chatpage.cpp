@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace ChatPage {
 namespace {
 
@@ -34,7 +36,7 @@ QString buildDocument(const QString &resourcesFolder)
 
 QString policy()
 {
-    return QStringLiteral("default-src 'none'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src data:; "
+    return QStringLiteral("default-src 'none'; script-src 'self'; style-src 'self'; img-src data:; "
                           "font-src data:; form-action 'none'; frame-src 'none'; object-src 'none'; base-uri 'none'");
 }
 
@@ -43,6 +45,24 @@ QString addMessageScript(const QString &source, const QString &content)
     // The page shows the source as given and picks its look by the lower case.
     return script(QStringLiteral("addMessage(options.source, options.content);"),
                   {{QStringLiteral("source"), source.toLower()}, {QStringLiteral("content"), content}});
+}
+
+QStringList addMessageScripts(const QString &source, const QString &content, qsizetype partLength)
+{
+    if (content.size() <= partLength)
+        return {addMessageScript(source, content)};
+    QStringList scripts;
+    for (qsizetype start = 0; start < content.size();) {
+        qsizetype length = std::min(partLength, content.size() - start);
+        // A part never ends between the two halves of a character.
+        if (length > 1 && start + length < content.size() && content.at(start + length - 1).isHighSurrogate())
+            --length;
+        scripts << script(QStringLiteral("holdMessagePart(options.part);"),
+                          {{QStringLiteral("part"), content.mid(start, length)}});
+        start += length;
+    }
+    scripts << script(QStringLiteral("addHeldMessage(options.source);"), {{QStringLiteral("source"), source.toLower()}});
+    return scripts;
 }
 
 QString clearMessagesScript()

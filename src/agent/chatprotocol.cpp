@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace ChatProtocol {
@@ -18,6 +19,10 @@ const QString promptLine4 = QStringLiteral(
     "- IF the user asks questions or requests a summary, answer directly in plain markdown.");
 
 const QString noAnswer = QStringLiteral("The server's reply holds no answer.");
+
+// What of a refusal's body is looked at, and shown at most.
+constexpr qsizetype refusalReadChars = 64 * 1024;
+constexpr qsizetype refusalShownChars = 300;
 
 // One JSON string, escaped as JSON requires; the request's member order is
 // ours, so the objects are written by hand around these.
@@ -92,6 +97,24 @@ bool closesFence(const QString &line, qsizetype openingLength)
     return bare.size() >= openingLength && bare.count(QLatin1Char('`')) == bare.size();
 }
 
+// What a reply of status 200 means.
+Reply readAnswer(const QByteArray &body)
+{
+    QJsonObject object;
+    if (!body.trimmed().isEmpty()) {
+        QJsonParseError parseError;
+        const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
+        if (parseError.error != QJsonParseError::NoError || !document.isObject())
+            return error(QStringLiteral("Error parsing server JSON response."));
+        object = document.object();
+    }
+    if (object.contains(QLatin1String("choices")))
+        return answer(object.value(QLatin1String("choices")));
+    if (object.contains(QLatin1String("error")))
+        return apiError(object.value(QLatin1String("error")));
+    return error(noAnswer);
+}
+
 } // namespace
 
 QString EOL()
@@ -137,23 +160,55 @@ QByteArray requestBody(const QString &model, const QString &systemPrompt, const 
     return body;
 }
 
-Reply readReply(int status, const QByteArray &body)
+Reply readReply(int status, const QByteArray &body, const SecretMask &mask)
 {
-    if (status != 200)
-        return error(QStringLiteral("Server returned HTTP %1").arg(status));
-    QJsonObject object;
-    if (!body.trimmed().isEmpty()) {
-        QJsonParseError parseError;
-        const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
-        if (parseError.error != QJsonParseError::NoError || !document.isObject())
-            return error(QStringLiteral("Error parsing server JSON response."));
-        object = document.object();
+    if (status != 200) {
+        QString text = QStringLiteral("Server returned HTTP %1").arg(status);
+        if (const QString said = refusalText(body, mask); !said.isEmpty())
+            text += QStringLiteral(": ") + said;
+        return error(text);
     }
-    if (object.contains(QLatin1String("choices")))
-        return answer(object.value(QLatin1String("choices")));
-    if (object.contains(QLatin1String("error")))
-        return apiError(object.value(QLatin1String("error")));
-    return error(noAnswer);
+    Reply reply = readAnswer(body);
+    reply.text = mask.apply(reply.text);
+    return reply;
+}
+
+QString refusalText(const QByteArray &body, const SecretMask &mask)
+{
+    QString said;
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    if (document.isObject()) {
+        const QJsonObject object = document.object();
+        const QJsonValue error = object.value(QLatin1String("error"));
+        for (const QJsonValue &candidate : {error.toObject().value(QLatin1String("message")), error,
+                                            object.value(QLatin1String("message")), object.value(QLatin1String("detail"))}) {
+            if (candidate.isString()) {
+                said = candidate.toString();
+                break;
+            }
+        }
+    }
+    if (said.trimmed().isEmpty()) {
+        said = QString::fromUtf8(body.left(refusalReadChars));
+        if (said.trimmed().startsWith(QLatin1Char('<'))) {
+            // An error page: its words, without its styles, scripts and tags.
+            static const QRegularExpression hidden(QStringLiteral("<(script|style)\\b.*?</\\1\\s*>"),
+                                                   QRegularExpression::CaseInsensitiveOption
+                                                       | QRegularExpression::DotMatchesEverythingOption);
+            static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+            said.remove(hidden);
+            said.replace(tag, QStringLiteral(" "));
+        }
+    }
+    // Masked before it is cut, so that no part of a secret is left at the cut.
+    said = mask.apply(said).simplified();
+    if (said.size() > refusalShownChars) {
+        said.truncate(refusalShownChars);
+        if (said.back().isHighSurrogate())
+            said.chop(1);
+        said += QChar(0x2026);
+    }
+    return said;
 }
 
 QString CleanMarkdownOutput(const QString &text)

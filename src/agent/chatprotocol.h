@@ -1,5 +1,7 @@
 #pragma once
 
+#include "agent/secretmask.h"
+
 #include <QByteArray>
 #include <QJsonArray>
 #include <QString>
@@ -41,8 +43,16 @@ struct Reply
     QString text;
 };
 
-// Reads a reply with HTTP status `status` and `body`.
-Reply readReply(int status, const QByteArray &body);
+// Reads a reply with HTTP status `status` and `body`. Whatever of it is
+// meant to be shown passes `mask` first. A status other than 200 gives
+// "Server returned HTTP " + status, and after it what the body says, cut
+// short.
+Reply readReply(int status, const QByteArray &body, const SecretMask &mask = SecretMask());
+
+// What a refusal's body says, for a message: its error text when it is JSON
+// of the usual shape, else its text (without markup), on one line, masked,
+// and no longer than about 300 characters. Empty when it says nothing.
+QString refusalText(const QByteArray &body, const SecretMask &mask);
 
 // The bare document of an update reply: the marker line, the opening fence
 // line (whatever its tag) and everything from the closing fence on are

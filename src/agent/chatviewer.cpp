@@ -7,11 +7,16 @@
 
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QFutureWatcher>
 #include <QGuiApplication>
+#include <QTimer>
+#include <QtConcurrent>
 
 ChatViewer::ChatViewer(QWidget *parent)
     : HtmlViewer(parent)
+    , m_watcher(new QFutureWatcher<QStringList>(this))
 {
+    connect(m_watcher, &QFutureWatcherBase::finished, this, &ChatViewer::sendNext);
     loadChatPage();
 }
 
@@ -27,12 +32,52 @@ void ChatViewer::loadChatPage()
 
 void ChatViewer::AddMessage(const QString &source, const QString &content)
 {
-    executeJavaScript(ChatPage::addMessageScript(source, content));
+    // A short message with none waiting goes at once, as it always did.
+    if (content.size() <= partLength && m_requests.isEmpty() && m_running.isEmpty()) {
+        executeJavaScript(ChatPage::addMessageScript(source, content));
+        return;
+    }
+    send(content.size() <= partLength ? QtFuture::makeReadyFuture(QStringList{ChatPage::addMessageScript(source, content)})
+                                      : QtConcurrent::run(&ChatPage::addMessageScripts, source, content, partLength));
 }
 
 void ChatViewer::ClearMessages()
 {
-    executeJavaScript(ChatPage::clearMessagesScript());
+    if (m_requests.isEmpty() && m_running.isEmpty())
+        executeJavaScript(ChatPage::clearMessagesScript());
+    else
+        send(QtFuture::makeReadyFuture(QStringList{ChatPage::clearMessagesScript()}));
+}
+
+void ChatViewer::send(const QFuture<QStringList> &scripts)
+{
+    m_requests.enqueue(scripts);
+    sendNext();
+}
+
+void ChatViewer::sendNext()
+{
+    if (m_running.isEmpty()) {
+        if (m_requests.isEmpty())
+            return;
+        if (!m_requests.head().isFinished()) {
+            // Its finishing calls again.
+            m_watcher->setFuture(m_requests.head());
+            return;
+        }
+        m_running = m_requests.dequeue().result();
+    }
+    if (m_turnAsked || m_running.isEmpty())
+        return;
+    executeJavaScript(m_running.takeFirst());
+    if (m_running.isEmpty() && m_requests.isEmpty())
+        return;
+    // The rest on later turns, with the interface's own events between them.
+    m_turnAsked = true;
+    QTimer::singleShot(0, this, [this]() {
+        m_turnAsked = false;
+        sendNext();
+    });
 }
 
 bool ChatViewer::isOwnPage(const QUrl &url) const

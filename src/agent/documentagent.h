@@ -1,6 +1,7 @@
 #pragma once
 
 #include "agent/agenthistory.h"
+#include "agent/chatprotocol.h"
 
 #include <QObject>
 #include <QPointer>
@@ -20,7 +21,10 @@ class QTimer;
 // One request at a time. Server certificates are validated and redirects are
 // not followed (a redirect comes back as its HTTP status). The key goes only
 // into the request's Authorization header: never into a message, a log or the
-// history. The agent reads no settings and shows nothing.
+// history; whatever a server sends back has the key and the endpoint's
+// credentials masked before it is reported. A reply is read in bounded steps
+// up to maximumReplyBytes and made sense of on a worker thread, so that no
+// reply holds the interface. The agent reads no settings and shows nothing.
 class DocumentAgent : public QObject
 {
     Q_OBJECT
@@ -28,6 +32,10 @@ class DocumentAgent : public QObject
 public:
     enum class ActionTypes { Reply = 0, UpdateContent = 1 };
     Q_ENUM(ActionTypes)
+
+    // The most of a reply that is read. An answer, a rewritten document
+    // included, is far smaller; a larger reply is cut off and reported.
+    static constexpr qint64 maximumReplyBytes = 4 * 1024 * 1024;
 
     // A new conversation with the full system prompt, then at once the first
     // request (the init packet: the system prompt as the instruction, "Document
@@ -85,10 +93,28 @@ Q_SIGNALS:
     void InitComplete();
 
 private:
+    // A reply as read on the worker thread: its meaning and, for an answer,
+    // its history record.
+    struct Reading
+    {
+        ChatProtocol::Reply reply;
+        QJsonObject record;
+    };
+
+    // Reads what has arrived of the reply in flight, one bounded step at a
+    // time, and ends the request once all of it is read.
+    void readSome(QNetworkReply *reply);
+    void readStep(QNetworkReply *reply);
     void finished(QNetworkReply *reply);
     void timedOut();
-    void ContentReceived(int status, const QByteArray &body);
+    // Reads the whole reply on a worker thread; its meaning comes back to
+    // ContentReceived unless the request has ended meanwhile.
+    void parse(int status, const QByteArray &body);
+    void ContentReceived(const Reading &reading);
     void connectionFailed(const QString &message);
+    // Ends the request with `message` for the user (InitComplete alone for
+    // the init packet).
+    void failed(const QString &message);
     void AppendToHistory(const QString &role, const QString &content);
     // Leaves the request in flight behind: its reply and timer say nothing more.
     void dropReply();
@@ -96,6 +122,10 @@ private:
     QNetworkAccessManager *m_network;
     QTimer *m_timer;
     QPointer<QNetworkReply> m_reply;
+    // What has been read of the reply in flight, and whether the next step of
+    // reading it is already on its way.
+    QByteArray m_body;
+    bool m_stepPending = false;
     // Counts requests, so that a failure reported later for a request that
     // has since ended is dropped.
     quint64 m_requestSerial = 0;

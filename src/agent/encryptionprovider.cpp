@@ -1,5 +1,6 @@
 #include "agent/encryptionprovider.h"
 
+#include "platform/filereading.h"
 #include "platform/filewriting.h"
 #include "platform/runtimeexception.h"
 #include "platform/specialfolders.h"
@@ -14,15 +15,19 @@
 #include <array>
 #include <memory>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 namespace {
 
 constexpr int passwordSize = 16;
+// A password file is 24 characters; anything much larger is not one.
+constexpr qint64 largestPasswordFile = 4096;
 
 const QFileDevice::Permissions ownerOnlyFolder =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 const QFileDevice::Permissions ownerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-const QFileDevice::Permissions othersMayUse = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-                                              | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
 
 // The initialisation vector is a constant of the program that is never stored
 // whole: it is picked together from this text on every use.
@@ -37,6 +42,32 @@ QByteArray initialisationVector()
         text.append(source[pick]);
     // 27 bytes; CBC takes the first block's worth.
     return QByteArray::fromBase64(text).left(16);
+}
+
+// Why an entry, as a look saw it, is never used for the protected values: a
+// link (whatever it leads to: it is not followed), a named pipe, a device, a
+// socket, or an entry of another user's. "" for anything else, which is read
+// or written as it stands (and fails as a folder would, say).
+QString refusal(const FileReading::Look &look)
+{
+    switch (look.kind) {
+    case FileReading::Kind::Link:
+        return QStringLiteral("it is a link to \"%1\"").arg(look.linkTarget);
+    case FileReading::Kind::Fifo:
+    case FileReading::Kind::Device:
+    case FileReading::Kind::Socket:
+        return QStringLiteral("it is %1").arg(FileReading::kindText(look.kind));
+    case FileReading::Kind::Missing:
+    case FileReading::Kind::Unreadable:
+        return {};
+    default:
+        break;
+    }
+#ifdef Q_OS_UNIX
+    if (look.ownerId != uint(::getuid()))
+        return QStringLiteral("it belongs to another user");
+#endif
+    return {};
 }
 
 struct CipherContextFree
@@ -69,20 +100,35 @@ QString EncryptionProvider::passwordPath() const
     return QDir(folderPath()).filePath(m_name);
 }
 
+void EncryptionProvider::refuseIfForeign(const FileReading::Look &look, bool folder) const
+{
+    const QString why = refusal(look);
+    if (why.isEmpty())
+        return;
+    const QString path = QDir::toNativeSeparators(folder ? folderPath() : passwordPath());
+    throw RuntimeException(
+        (folder ? QStringLiteral("The folder %1 of the protected value \"%2\" is not used: %3.")
+                : QStringLiteral("The password file %1 of the protected value \"%2\" is not used: %3."))
+            .arg(path, m_name, why));
+}
+
 QString EncryptionProvider::privateFolder() const
 {
     const QString folder = folderPath();
-    const QFileInfo info(folder);
-    if (!info.exists()) {
+    FileReading::Look look = FileReading::look(folder, false);
+    if (look.kind == FileReading::Kind::Missing) {
         if (!QDir().mkdir(folder, ownerOnlyFolder) && !QFileInfo(folder).isDir())
             throw RuntimeException(QStringLiteral("The folder for the protected value \"%1\" cannot be made: %2")
                                        .arg(m_name, QDir::toNativeSeparators(folder)));
-    } else if (!info.isDir()) {
+        look = FileReading::look(folder, false);
+    }
+    // Never through a link: narrowing it would narrow whatever it leads to.
+    refuseIfForeign(look, true);
+    if (look.kind != FileReading::Kind::Folder)
         throw RuntimeException(QStringLiteral("The folder for the protected value \"%1\" is not a folder: %2")
                                    .arg(m_name, QDir::toNativeSeparators(folder)));
-    }
     // A folder someone widened is narrowed again before a password goes in.
-    if ((QFileInfo(folder).permissions() & othersMayUse) && !QFile::setPermissions(folder, ownerOnlyFolder))
+    if ((look.permissions & 077) && !QFile::setPermissions(folder, ownerOnlyFolder))
         throw RuntimeException(QStringLiteral("The folder for the protected value \"%1\" cannot be made private: %2")
                                    .arg(m_name, QDir::toNativeSeparators(folder)));
     return folder;
@@ -93,11 +139,17 @@ void EncryptionProvider::setPassword(bool overwrite)
     checkNames();
     privateFolder();
     const QString file = passwordPath();
-    if (QFileInfo::exists(file) && !overwrite) {
-        // An existing password keeps its bytes; only who may read it changes.
-        if (QFileInfo(file).permissions() & othersMayUse)
-            QFile::setPermissions(file, ownerOnlyFile);
-        return;
+    const FileReading::Look look = FileReading::look(file, false);
+    if (look.kind != FileReading::Kind::Missing) {
+        // A link, a pipe or someone else's file is neither read nor replaced:
+        // the user is told which, and decides.
+        refuseIfForeign(look, false);
+        if (!overwrite) {
+            // An existing password keeps its bytes; only who may read it changes.
+            if (look.kind == FileReading::Kind::Regular && (look.permissions & 077))
+                QFile::setPermissions(file, ownerOnlyFile);
+            return;
+        }
     }
     QByteArray password(passwordSize, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(password.data()), passwordSize / 4);
@@ -110,14 +162,20 @@ void EncryptionProvider::setPassword(bool overwrite)
 std::optional<QByteArray> EncryptionProvider::getPassword() const
 {
     checkNames();
-    QFile file(passwordPath());
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    const FileReading::Look folder = FileReading::look(folderPath(), false);
+    if (folder.kind == FileReading::Kind::Missing)
         return std::nullopt;
-    const QByteArray text = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    refuseIfForeign(folder, true);
+    // Looked at without following a link and opened without waiting, so that
+    // a pipe put there blocks nothing.
+    const FileReading::Contents contents = FileReading::read(passwordPath(), largestPasswordFile, false);
+    if (contents.look.kind == FileReading::Kind::Missing)
         return std::nullopt;
-    const auto decoded = QByteArray::fromBase64Encoding(text.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || decoded.decoded.size() != passwordSize)
+    refuseIfForeign(contents.look, false);
+    if (!contents.error.isEmpty())
+        return std::nullopt;
+    const auto decoded = QByteArray::fromBase64Encoding(contents.bytes.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
+    if (contents.tooLarge || !decoded || decoded.decoded.size() != passwordSize)
         throw RuntimeException(QStringLiteral("The password for the protected value \"%1\" is damaged: %2")
                                    .arg(m_name, QDir::toNativeSeparators(passwordPath())));
     return decoded.decoded;
@@ -125,7 +183,7 @@ std::optional<QByteArray> EncryptionProvider::getPassword() const
 
 bool EncryptionProvider::Exists() const
 {
-    return QFileInfo(passwordPath()).isFile();
+    return FileReading::look(passwordPath(), false).kind == FileReading::Kind::Regular;
 }
 
 QByteArray EncryptionProvider::requirePassword() const

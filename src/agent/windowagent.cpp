@@ -5,18 +5,21 @@
 #include "agent/chatprotocol.h"
 #include "agent/chatviewer.h"
 #include "agent/documentagent.h"
+#include "document/openablefile.h"
 #include "platform/menuhandlers.h"
 #include "platform/settingsprovider.h"
 #include "ui/foundation/coloredbutton.h"
 #include "ui/foundation/korvanticolors.h"
 
 #include <QCloseEvent>
+#include <QFutureWatcher>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QWebEnginePage>
+#include <QtConcurrent>
 
 namespace {
 
@@ -172,6 +175,31 @@ QString windowAgent::welcomeText()
            + gap + QStringLiteral("Try it now by saying `Improve this document for me`.");
 }
 
+QString windowAgent::rewriteRefusal(const QString &rewrite)
+{
+    const QString unchanged = QStringLiteral(" The document was left as it was.");
+    if (rewrite.trimmed().isEmpty())
+        return QStringLiteral("The agent's rewrite of the document was empty.") + unchanged;
+    // Its UTF-8 form is at least as long: one far too large is not made.
+    const QByteArray bytes = rewrite.size() > OpenableFile::maximumSize ? QByteArray() : rewrite.toUtf8();
+    const qint64 size = bytes.isEmpty() ? qint64(rewrite.size()) : qint64(bytes.size());
+    switch (bytes.isEmpty() ? OpenableFile::Verdict::TooLarge : OpenableFile::judge(bytes)) {
+    case OpenableFile::Verdict::NotText:
+        return QStringLiteral("The agent's rewrite holds NUL characters, which no text file may hold.") + unchanged;
+    case OpenableFile::Verdict::TooLarge:
+        return QStringLiteral("The agent's rewrite is too large (%1); a document may hold up to %2.")
+                   .arg(OpenableFile::sizeText(size), OpenableFile::sizeText(OpenableFile::maximumSize))
+               + unchanged;
+    default:
+        return {};
+    }
+}
+
+QString windowAgent::rewriteAppliedText()
+{
+    return QStringLiteral("The document was updated. Undo in the editor brings back the earlier text.");
+}
+
 void windowAgent::Opening()
 {
     const AgentSettings::Service service = AgentSettings::read(&settingsLookup);
@@ -263,12 +291,34 @@ void windowAgent::agent_ResponseReceived(int action, const QString &content)
         if (action == int(DocumentAgent::ActionTypes::Reply)) {
             m_history->AddMessage(QStringLiteral("Agent"), content);
         } else if (action == int(DocumentAgent::ActionTypes::UpdateContent)) {
-            if (!content.trimmed().isEmpty() && m_document)
-                m_document->setSourceCode(content);
+            judgeRewrite(content);
+            return;
         }
         handOverConversation();
         setSendState(SendState::Ready);
     });
+}
+
+void windowAgent::judgeRewrite(const QString &rewrite)
+{
+    // A rewrite may be megabytes: it is judged on a worker thread, and the
+    // window stays busy until it is applied or refused.
+    auto *watcher = new QFutureWatcher<QString>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, rewrite]() {
+        watcher->deleteLater();
+        handleOutcome([&]() {
+            // Saved, a rewrite the program could not open again would lose the document.
+            if (const QString refusal = watcher->result(); !refusal.isEmpty()) {
+                m_history->AddMessage(QStringLiteral("Error"), refusal);
+            } else if (m_document) {
+                m_document->setSourceCode(rewrite);
+                m_history->AddMessage(QStringLiteral("System"), rewriteAppliedText());
+            }
+            handOverConversation();
+            setSendState(SendState::Ready);
+        });
+    });
+    watcher->setFuture(QtConcurrent::run(&windowAgent::rewriteRefusal, rewrite));
 }
 
 void windowAgent::agent_ErrorEncountered(const QString &message)

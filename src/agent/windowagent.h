@@ -21,7 +21,8 @@ class QPushButton;
 // the protected value store) when it opens, shows each instruction in the
 // chat, sends it with the document's current text, and shows the answer, or,
 // when the answer is a rewritten document, replaces the document's text with
-// it. After every outcome it hands the conversation to the document, so that
+// it (one edit, which Undo takes back) and says so in the chat; a rewrite the
+// document could not hold is refused with the reason. After every outcome it hands the conversation to the document, so that
 // every agent window of the document continues one conversation.
 //
 // Return sends (or cancels a running request), Shift+Return starts a new
@@ -55,6 +56,13 @@ public:
     // The first message of every agent window.
     static QString welcomeText();
 
+    // Why a rewrite of the document is refused, or "" when it may replace the
+    // document: it must be a document the program could open again once it
+    // is saved (not blank, no NUL characters, not too large).
+    static QString rewriteRefusal(const QString &rewrite);
+    // The chat's line after an applied rewrite.
+    static QString rewriteAppliedText();
+
 protected:
     void Opening() override;
     void Paint(QPainter &g, const QRegion &areas) override;
@@ -74,6 +82,9 @@ private:
     void buttonOK_Pressed();
     void cButtonSend_Pressed();
     void agent_ResponseReceived(int action, const QString &content);
+    // Replaces the document's text with `rewrite`, or refuses it, and then
+    // hands the conversation over and makes the window ready.
+    void judgeRewrite(const QString &rewrite);
     void agent_ErrorEncountered(const QString &message);
     void agent_RequestCanceled();
     void agent_InitComplete();

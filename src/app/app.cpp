@@ -226,14 +226,37 @@ void App::openLinkedDocument(const QString &nativePath, bool newWindow)
 void App::openRecentLink(const QString &url, bool newWindow)
 {
     const BookmarkedFolderItem file = HomeDocument::fileFromRecentLink(url);
-    if (file.isNull() || !file.exists())
+    if (file.isNull())
         return;
+    if (!file.exists()) {
+        // The Home document lists the files as they were when it was made; a
+        // click on one gone since is not left unanswered.
+        if (recents()->holds(file))
+            offerToForgetRecent(file);
+        return;
+    }
     for (const BookmarkedFolderItem &entry : recents()->Files()) {
         if (entry.sameFile(file)) {
             OpenFile(entry, newWindow);
             return;
         }
     }
+}
+
+void App::offerToForgetRecent(const BookmarkedFolderItem &file)
+{
+    Dialogs::Message message;
+    message.icon = Dialogs::Icon::Caution;
+    message.title = QStringLiteral("Recent File Missing");
+    message.message = QStringLiteral("The file \u201C%1\u201D can no longer be found.").arg(file.name());
+    message.explanation = QStringLiteral("It was at %1, and may have been moved, renamed or deleted. "
+                                         "Do you wish to remove it from the recent files?")
+                              .arg(file.nativePath());
+    message.actionCaption = QStringLiteral("Remove");
+    message.cancelCaption = QStringLiteral("Keep");
+    message.cancelVisible = true;
+    if (Dialogs::showMessage(message, frontmostWindow() ? frontmostWindow()->windowWidget() : nullptr) == Dialogs::Button::Action)
+        recents()->RemoveRecent(file);
 }
 
 BookmarkedFolderItem App::HomeFile() const
@@ -271,7 +294,11 @@ void App::Opening(const QStringList &arguments)
 
     if (!m_ipc->tryEnter()) {
         m_laterInstance = true;
-        m_ipc->send(CommandLine::handOverMessages(files));
+        if (!m_ipc->send(CommandLine::handOverMessages(files))) {
+            tellHandOverFailed(files);
+            QCoreApplication::exit(1);
+            return;
+        }
         deferCall(this, 1000, [this]() { doQuit(); });
         return;
     }
@@ -286,8 +313,7 @@ void App::Opening(const QStringList &arguments)
     });
 
     connect(m_ipc, &SingleInstance::messageReceived, this, &App::onIPCDataAvailable);
-    if (!m_ipc->listen())
-        qWarning("Marvolin: the single-instance socket %s could not be opened", qPrintable(m_ipc->socketPath()));
+    const bool listening = m_ipc->listen();
     checkForUpdates(false);
     connect(recents(), &RecentFiles::Updated, this, &App::onRecentsUpdated, Qt::UniqueConnection);
     rebuildHome();
@@ -311,6 +337,37 @@ void App::Opening(const QStringList &arguments)
         handleInstanceMessage(message);
     // Over the first window, once it stands.
     deferCall(this, 0, [this]() { tellSettingsDamage(); });
+    if (!listening)
+        deferCall(this, 0, [this]() { tellNotListening(); });
+}
+
+void App::tellNotListening()
+{
+    Dialogs::Message message;
+    message.icon = Dialogs::Icon::Caution;
+    message.title = QStringLiteral("Marvolin");
+    message.message = QStringLiteral("Files opened while Marvolin runs cannot reach this window.");
+    message.explanation = QStringLiteral("Marvolin could not open its socket for later launches: %1. Files handed to "
+                                         "Marvolin by a file manager or from the command line are not opened until it "
+                                         "is started again; open them with File > Open meanwhile.")
+                              .arg(m_ipc->listenError());
+    Dialogs::showMessage(message, frontmostWindow() ? frontmostWindow()->windowWidget() : nullptr);
+}
+
+void App::tellHandOverFailed(const QList<BookmarkedFolderItem> &files)
+{
+    QStringList names;
+    for (const BookmarkedFolderItem &file : files)
+        names << file.nativePath();
+    Dialogs::Message message;
+    message.icon = Dialogs::Icon::Stop;
+    message.title = QStringLiteral("Marvolin");
+    message.message = QStringLiteral("Marvolin is running but could not be reached.");
+    message.explanation = names.isEmpty()
+                              ? QStringLiteral("Bring its window to the front to go on.")
+                              : QStringLiteral("Not opened: %1. Open it with File > Open in the running Marvolin.")
+                                    .arg(names.join(QStringLiteral(", ")));
+    Dialogs::showMessage(message);
 }
 
 void App::tellSettingsDamage()

@@ -91,6 +91,8 @@ public:
     // recent-file link opens the recent-files list's own entry, and only
     // while the list holds that file.
     void openLinkedDocument(const QString &nativePath, bool newWindow);
+    // A recent-file link to a file the list holds but that is gone says so
+    // and offers to remove it from the list.
     void openRecentLink(const QString &url, bool newWindow);
 
     // Whether diffs show while editing, as the setting "showDiffs" read at
@@ -222,6 +224,10 @@ public:
     // Tells the user, in one message over the front main window, about the
     // damage the settings store found and set aside since the last time.
     void tellSettingsDamage();
+    // The first instance could not listen: launches meanwhile reach nothing.
+    void tellNotListening();
+    // A later instance could not reach the first: its files were not opened.
+    void tellHandOverFailed(const QList<BookmarkedFolderItem> &files);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -234,6 +240,9 @@ private:
     // Runs a git operation on the front document; a refusal is shown.
     bool runGit(const std::function<void(FileGit *)> &operation);
     void handleInstanceMessage(const QString &message);
+    // Says that a recent file is gone and removes it from the list if the
+    // user wishes.
+    void offerToForgetRecent(const BookmarkedFolderItem &file);
 
     static App *s_instance;
 

@@ -1,6 +1,7 @@
 #include "app/mainmenubar.h"
 
 #include "platform/menuhandlers.h"
+#include "platform/shortcuts.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -137,7 +138,7 @@ void MainMenuBar::build()
             action = new QAction(separator ? QString() : caption, this);
             action->setSeparator(separator);
             if (*row.shortcut)
-                action->setShortcut(QKeySequence(QString::fromLatin1(row.shortcut).replace(QLatin1String("Cmd"), QLatin1String("Ctrl"))));
+                action->setShortcut(Shortcuts::sequence(QString::fromLatin1(row.shortcut)));
             connect(action, &QAction::triggered, this, [name]() { MenuHandlers::dispatch(name); });
             parent->addAction(action);
         }

@@ -3,6 +3,7 @@
 #include "platform/settingsprovider.h"
 
 #include <QJsonArray>
+#include <algorithm>
 #include <QJsonDocument>
 
 namespace {
@@ -30,14 +31,29 @@ bool RecentFiles::isExcluded(const BookmarkedFolderItem &file) const
     return false;
 }
 
-QList<BookmarkedFolderItem> RecentFiles::Files() const
+QList<BookmarkedFolderItem> RecentFiles::stored() const
 {
     // Only a hand-edited file holds anything but an array of strings; whatever
     // else is there is passed over.
     const QJsonArray stored = QJsonDocument::fromJson(m_settings->Lookup(recentsKey, QStringLiteral("[]")).toUtf8()).array();
     QList<BookmarkedFolderItem> files;
-    for (const QJsonValue &entry : stored) {
-        const BookmarkedFolderItem file = BookmarkedFolderItem::FromSaveInfo(entry.toString());
+    for (const QJsonValue &entry : stored)
+        files << BookmarkedFolderItem::FromSaveInfo(entry.toString());
+    return files;
+}
+
+bool RecentFiles::holds(const BookmarkedFolderItem &file) const
+{
+    const QList<BookmarkedFolderItem> files = stored();
+    return std::any_of(files.cbegin(), files.cend(), [&file](const BookmarkedFolderItem &entry) {
+        return !entry.isNull() && entry.sameFile(file);
+    });
+}
+
+QList<BookmarkedFolderItem> RecentFiles::Files() const
+{
+    QList<BookmarkedFolderItem> files;
+    for (const BookmarkedFolderItem &file : stored()) {
         if (file.isNull() || !file.exists() || isExcluded(file))
             continue;
         files << file;

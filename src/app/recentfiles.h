@@ -27,6 +27,9 @@ public:
     // that name no existing file, or an excluded file, are left out.
     QList<BookmarkedFolderItem> Files() const;
 
+    // Whether the stored list names `file`, whether it still exists or not.
+    bool holds(const BookmarkedFolderItem &file) const;
+
     // Puts `file` first (removing its older entry), keeps the first ten other
     // current entries, stores the list and raises Updated. An excluded file
     // or a null item changes nothing and raises nothing.
@@ -44,6 +47,8 @@ Q_SIGNALS:
 
 private:
     bool isExcluded(const BookmarkedFolderItem &file) const;
+    // Every stored entry, as it reads (null where it does not).
+    QList<BookmarkedFolderItem> stored() const;
     void store(const QStringList &saveInfos);
 
     SettingsProvider *m_settings;

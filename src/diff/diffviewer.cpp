@@ -4,6 +4,7 @@
 #include "diff/diffpagelayout.h"
 #include "diff/diffpalette.h"
 #include "platform/dialogs.h"
+#include "platform/pagesetup.h"
 #include "platform/pdfsaving.h"
 #include "platform/runtimeexception.h"
 #include "ui/foundation/korvantisystemcolors.h"
@@ -906,7 +907,7 @@ QString DiffViewer::writePdf(const QString &path) const
         return output.errorString();
     {
         QPdfWriter writer(&output);
-        writer.setPageSize(QPageSize(QPageSize::Letter));
+        writer.setPageSize(PageSetup::defaultPageSize());
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
         writer.setResolution(72);
         writer.setCreator(QStringLiteral("Marvolin"));

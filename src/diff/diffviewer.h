@@ -94,10 +94,11 @@ public:
     // rows (no dialog is shown) or when the dialog is cancelled.
     bool Print(QPrinter *setup = nullptr);
 
-    // Writes every row as a US Letter PDF to `file`, asking for the file in a
-    // save dialog titled "Print to PDF" when none is given. Returns whether the
-    // file was written: false with no file or no rows; a failed write is shown
-    // to the user and leaves an existing file whole.
+    // Writes every row as a PDF on the system's default paper to `file`,
+    // asking for the file in a save dialog titled "Print to PDF" when none is
+    // given. Returns whether the file was written: false with no file or no
+    // rows; a failed write is shown to the user and leaves an existing file
+    // whole.
     bool PrintToPDF(const QString &file = QString());
 
     // Brings a row into view, smoothly when `animated` and the row is more than

@@ -12,7 +12,8 @@ public:
     virtual ~DocumentInterface() = default;
 
     // Whether the document holds edits that are not saved, counting edits
-    // the editor has not reported yet.
+    // the editor has not reported yet, or its file disappeared; answers at
+    // once, without asking a page.
     virtual bool IsChanged() = 0;
     // The native path of the document's file; "" for an untitled document.
     virtual QString path() const = 0;

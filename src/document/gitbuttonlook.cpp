@@ -49,6 +49,23 @@ QStringList menuItems(FileGit::Statuses status, qint64 commitDelta)
     return items;
 }
 
+FailureMessage failureMessage(FileGit::Operations operation, const QString &fileName)
+{
+    using O = FileGit::Operations;
+    const char *step = nullptr;
+    switch (operation) {
+    case O::Add: step = "Add"; break;
+    case O::Commit: step = "Commit"; break;
+    case O::Fetch: step = "Fetch"; break;
+    case O::Push: step = "Push"; break;
+    case O::Status:
+    case O::GetBranch:
+    case O::GetCommitDelta: step = "Refresh"; break;
+    }
+    const QString title = QLatin1String(step);
+    return {title, QStringLiteral("Git could not %1 \"%2\".").arg(title.toLower(), fileName)};
+}
+
 Choice choice(const QString &itemText)
 {
     const QString word = itemText.section(QLatin1Char(' '), 0, 0);

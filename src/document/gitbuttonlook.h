@@ -25,6 +25,15 @@ QString toolTip(const QString &statusText, qint64 statusCode);
 // "Refresh".
 QStringList menuItems(FileGit::Statuses status, qint64 commitDelta);
 
+// The message for an operation of the menu that failed: the step's name as
+// its title and a sentence naming the file; git's reason goes below it.
+struct FailureMessage
+{
+    QString title;
+    QString message;
+};
+FailureMessage failureMessage(FileGit::Operations operation, const QString &fileName);
+
 // What a chosen menu item asks for, by its first word (ignoring letter case).
 enum class Choice { None, Add, Commit, Fetch, Push, Refresh };
 Choice choice(const QString &itemText);

@@ -17,6 +17,7 @@
 #include "platform/pagescheme.h"
 #include "platform/runtimeexception.h"
 #include "platform/settingsprovider.h"
+#include "platform/shortcuts.h"
 #include "platform/specialfolders.h"
 #include "preview/frontmatter.h"
 #include "preview/markdownviewer.h"
@@ -29,6 +30,7 @@
 #include "ui/foundation/korvantisystemcolors.h"
 #include "ui/foundation/sectionheader.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -48,11 +50,6 @@ const QString exportRequest = QStringLiteral("export");
 const int headerHeight = 30;
 const int splitterThickness = 4;
 const int findHeight = 30;
-
-FrontMatter split(const QString &text)
-{
-    return FrontMatter::extractFrontmatter(text, FrontMatter::Quotes::Escaped);
-}
 
 ColorGroup iconColour()
 {
@@ -100,13 +97,14 @@ const MarkdownFile::Services &MarkdownFile::services()
 
 MarkdownFile::MarkdownFile(const QString &path, bool editable, QWidget *parent)
     : lsContainer(parent)
-    , m_path(path)
+    , m_document(new MarkdownDocument(path, this))
     , m_isEditable(editable)
     , misDiffVisible(services().showDiffs)
 {
     bindGit();
     resize(300, 300);
     buildControls();
+    bindDocument();
 }
 
 MarkdownFile::~MarkdownFile()
@@ -146,7 +144,7 @@ void MarkdownFile::buildControls()
     };
     m_buttonPrint = button("buttonPrint", QStringLiteral("Print / Export"), 206, icon(int(Icons::Solid), QStringLiteral("print")));
     m_buttonSearch = button("buttonSearch", QStringLiteral("Search"), 152, icon(int(Icons::Solid), QStringLiteral("magnifying-glass")));
-    m_buttonPrettify = button("buttonPrettify", QStringLiteral("Prettify (Shift+Cmd+F in Editor)"), 179,
+    m_buttonPrettify = button("buttonPrettify", QStringLiteral("Prettify (%1 in Editor)").arg(Shortcuts::text(QStringLiteral("Shift+Cmd+F"))), 179,
                               icon(int(Icons::Solid), QStringLiteral("wand-magic")));
     m_buttonDiff = button("buttonDiff", QStringLiteral("Diff Unsaved Changes"), 125, icon(int(Icons::Solid), QStringLiteral("code-compare")));
     m_buttonGit = button("buttonGit", QStringLiteral("Git Status"), 272, icon(int(Icons::Brands), QStringLiteral("git-alt")));
@@ -205,6 +203,12 @@ void MarkdownFile::buildControls()
     auto *find = new QShortcut(QKeySequence::Find, this);
     find->setContext(Qt::WidgetWithChildrenShortcut);
     connect(find, &QShortcut::activated, this, &MarkdownFile::showFind);
+    // Escape closes the bar from any pane, the pages included; only while the
+    // bar shows, so that the panes have the key to themselves otherwise.
+    m_findEscape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    m_findEscape->setContext(Qt::WidgetWithChildrenShortcut);
+    m_findEscape->setEnabled(false);
+    connect(m_findEscape, &QShortcut::activated, this, &MarkdownFile::hideFind);
 
     m_canvasBackdropTop = new QWidget(this);
     m_canvasBackdropTop->setObjectName(QStringLiteral("canvasBackdropTop"));
@@ -276,7 +280,9 @@ void MarkdownFile::buildControls()
     m_editor->setFileDropCaption(QStringLiteral("Drop file to load"));
     m_editor->setFileDropCaptionWorking(QStringLiteral("Loading file..."));
     connect(m_editor, &KorvantiSyntaxEditor::Change, this, &MarkdownFile::editor_Change);
-    connect(m_editor, &KorvantiSyntaxEditor::Edited, this, [this]() { m_editPending = true; });
+    // A keystroke makes the document changed at once; its text follows with
+    // the editor's report a second later.
+    connect(m_editor, &KorvantiSyntaxEditor::Edited, m_document, &MarkdownDocument::editPending);
     connect(m_editor, &KorvantiWebUIControl::UIReady, this, &MarkdownFile::editor_UIReady);
 
     m_splitterHorz->setRctRight(m_editor);
@@ -303,8 +309,13 @@ void MarkdownFile::Opening()
     } catch (const RuntimeException &) {
         view = 0;
     }
+    m_panesOpen = true;
     initView(view);
-    Reload();
+    // A document opened by the main window was read already.
+    if (m_document->hasBeenRead())
+        document_Loaded();
+    else
+        Reload();
 }
 
 void MarkdownFile::resizeEvent(QResizeEvent *event)
@@ -395,6 +406,7 @@ void MarkdownFile::initView(int viewIndex)
     m_buttonAI->move(m_header->width() - 55, 2);
 
     m_buttonSearch->setState(input.findVisible);
+    m_findEscape->setEnabled(input.findVisible);
     if (input.findVisible)
         m_searchContainer->setGeometry(layout.find);
 
@@ -457,6 +469,16 @@ void MarkdownFile::showFind()
     m_searchContainer->setFocus();
 }
 
+void MarkdownFile::hideFind()
+{
+    // As the search button hides it: the text and the preview's marks stay.
+    const bool hadFocus = m_searchContainer->isAncestorOf(QApplication::focusWidget());
+    m_searchContainer->hide();
+    initView(-1);
+    if (hadFocus)
+        SetFocus();
+}
+
 void MarkdownFile::searchContainer_Initiate(const QString &text)
 {
     m_viewer->Search(text);
@@ -473,58 +495,81 @@ void MarkdownFile::SetFocus()
 
 // ---- Changed state and routing ---------------------------------------------------
 
-void MarkdownFile::setIsChanged(bool changed)
+void MarkdownFile::changedStateAssigned()
 {
-    mIsChanged = changed;
     initView(-1);
     Q_EMIT Changed();
 }
 
-bool MarkdownFile::IsChanged()
+void MarkdownFile::bindDocument()
 {
-    if (m_editPending)
-        syncEditorText();
-    return mIsChanged;
-}
-
-void MarkdownFile::syncEditorText()
-{
-    m_editPending = false;
-    const QString text = m_editor->Text();
-    if (text != m_routedText)
-        routeText(text);
+    connect(m_document, &MarkdownDocument::textChanged, this, &MarkdownFile::document_TextChanged);
+    connect(m_document, &MarkdownDocument::loaded, this, &MarkdownFile::document_Loaded);
+    connect(m_document, &MarkdownDocument::pathChanged, this, &MarkdownFile::document_PathChanged);
+    // A keystroke not reported yet, or a file that went: the state turns
+    // without a new text.
+    connect(m_document, &MarkdownDocument::modifiedChanged, this, &MarkdownFile::changedStateAssigned);
 }
 
 void MarkdownFile::editor_Change()
 {
-    // The editor's current text: newer than its report when typing went on.
-    syncEditorText();
+    // The text the editor reported, kept by the editor: nothing is asked of
+    // its page.
+    m_document->setText(m_editor->ReportedText());
 }
 
-void MarkdownFile::routeText(const QString &text)
+void MarkdownFile::takePendingEdit()
 {
-    m_routedText = text;
-    setIsChanged(text != m_savedContent);
-    const FrontMatter parts = split(text);
-    m_metadata = parts.metadata;
-    m_viewer->LoadContent(parts.content);
-    m_diff->setCompareText(text);
+    if (m_document->hasPendingEdit())
+        m_document->setText(m_editor->Text());
+}
+
+void MarkdownFile::document_TextChanged()
+{
+    changedStateAssigned();
+    m_viewer->LoadContent(m_document->frontMatter().content);
+    m_diff->setCompareText(m_document->text());
     refreshGitStatus();
 }
 
-void MarkdownFile::showInEditor(const QString &text)
+void MarkdownFile::document_Loaded()
 {
-    m_editor->setText(text);
-    m_routedText = text;
-    // Setting the text cancels the page's pending report.
-    m_editPending = false;
+    // The panes take a text once they have opened; opening shows the text
+    // read before.
+    if (!m_panesOpen)
+        return;
+    const QString text = m_document->text();
+    m_viewer->setPath(path());
+    const qint64 selStart = m_editor->SelStart();
+    const qint64 selLength = m_editor->SelLength();
+    m_viewer->LoadContent(m_document->frontMatter().content);
+    showInEditor();
+    m_editor->setSelStart(selStart);
+    m_editor->setSelLength(selLength);
+    if (m_diff->BaseText().isEmpty())
+        m_diff->setBaseText(text);
+    m_diff->setCompareText(text);
+    changedStateAssigned();
+    refreshGitStatus();
+}
+
+void MarkdownFile::document_PathChanged()
+{
+    m_viewer->setPath(path());
+    // The git button follows the file the document now is.
+    bindGit();
+}
+
+void MarkdownFile::showInEditor()
+{
+    m_editor->setText(m_document->text());
 }
 
 void MarkdownFile::refreshGitStatus()
 {
-    // The driver refuses a second command while one runs.
-    if (!m_git->isRunning())
-        m_git->Status();
+    // Asked while a command runs, the refresh follows it: that command may
+    // have read the file before this change.
+    m_git->RefreshStatus();
 }
 
 void MarkdownFile::editor_UIReady()
@@ -534,50 +579,56 @@ void MarkdownFile::editor_UIReady()
 
 QString MarkdownFile::SourceCode()
 {
-    syncEditorText();
-    return m_routedText;
+    takePendingEdit();
+    return m_document->text();
 }
 
 void MarkdownFile::setSourceCode(const QString &text)
 {
     const QString held = DocumentText::editorForm(text);
-    showInEditor(held);
-    routeText(held);
+    const bool same = held == m_document->text();
+    // As the user's edit: one step of the editor's history, which Undo takes
+    // back with the caret where it stood.
+    m_editor->ReplaceText(held);
+    m_document->setText(held);
+    // The same text again changes no pane; the state is assigned all the same.
+    if (same)
+        changedStateAssigned();
 }
 
 // ---- Loading and saving ------------------------------------------------------------
 
+void MarkdownFile::setOpenedFile(const OpenableFile::Result &examined)
+{
+    m_document->load(examined);
+}
+
 void MarkdownFile::Reload()
 {
-    if (m_path.isEmpty())
+    if (path().isEmpty())
         return;
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray bytes = file.readAll();
-    // A file that cannot be read whole leaves the document as it was: its
-    // panes keep what the user sees, edits included.
-    if (file.error() != QFileDevice::NoError)
-        return;
-    const DocumentText::Decoded decoded = DocumentText::decode(bytes);
+    const MarkdownDocument::Reading reading = m_document->reload();
+    // A file that is gone is the watch's to tell; what stands in its place
+    // instead, or a text that is not UTF-8, is told here.
+    const OpenableFile::Verdict verdict = reading.result.verdict;
+    if (verdict != OpenableFile::Verdict::Open && verdict != OpenableFile::Verdict::Missing)
+        Dialogs::showMessage(OpenableFile::message(reading.result, path(), OpenableFile::Purpose::Reload), window());
+}
 
-    m_viewer->setPath(m_path);
-    const qint64 selStart = m_editor->SelStart();
-    const qint64 selLength = m_editor->SelLength();
-    m_savedContent = decoded.text;
-    m_byteOrderMark = decoded.byteOrderMark;
-
-    const FrontMatter parts = split(m_savedContent);
-    m_metadata = parts.metadata;
-    m_viewer->LoadContent(parts.content);
-    showInEditor(m_savedContent);
-    m_editor->setSelStart(selStart);
-    m_editor->setSelLength(selLength);
-    if (m_diff->BaseText().isEmpty())
-        m_diff->setBaseText(m_savedContent);
-    m_diff->setCompareText(m_savedContent);
-    setIsChanged(false);
-    refreshGitStatus();
+QString MarkdownFile::chooseFileToSave()
+{
+    Dialogs::FileRequest request;
+    request.title = QStringLiteral("Save Markdown File");
+    request.filters = {FileTypeGroup1::MarkdownDocument()};
+    request.defaultSuffix = QStringLiteral("md");
+    // Where the file is, under its name; a new document starts at home.
+    if (path().isEmpty()) {
+        request.initialFolder = QDir::homePath();
+    } else {
+        request.initialFolder = QFileInfo(path()).absolutePath();
+        request.suggestedName = QFileInfo(path()).fileName();
+    }
+    return Dialogs::chooseFileToSave(request, window());
 }
 
 bool MarkdownFile::SaveChanges(bool saveAs)
@@ -586,46 +637,101 @@ bool MarkdownFile::SaveChanges(bool saveAs)
         return false;
     // True until the save ends, whichever way it ends.
     const QScopedValueRollback<bool> writing(m_isWriting, true);
-    QString target = m_path;
+    QString target = path();
     if (target.isEmpty() || saveAs) {
-        Dialogs::FileRequest request;
-        request.title = QStringLiteral("Save Markdown File");
-        request.filters = {FileTypeGroup1::MarkdownDocument()};
-        target = Dialogs::chooseFileToSave(request, window());
+        target = chooseFileToSave();
         if (target.isEmpty())
             return false;
     }
 
-    syncEditorText();
-    const QString text = m_routedText;
+    takePendingEdit();
     // Nothing to write: a document nobody changed keeps its file untouched.
-    const bool untouched = target == m_path && text == m_savedContent && QFileInfo::exists(target);
-    if (!untouched && !writeFile(target, text))
-        return false;
-
-    if (target != m_path) {
-        m_path = target;
-        m_viewer->setPath(m_path);
-        // The git button follows the file the document now is.
-        bindGit();
+    if (!m_document->isSavedAs(target)) {
+        const bool ownFile = target == path();
+        if (ownFile && !mayWriteOwnFile())
+            return false;
+        const QString failure = m_document->save(target);
+        if (!failure.isEmpty()) {
+            showFailure(QStringLiteral("Save Markdown File"),
+                        QStringLiteral("The file \"%1\" could not be saved.").arg(QFileInfo(target).fileName()), failure);
+            return false;
+        }
+        // The file git knows is the one just written (a new path binds a new
+        // git, which asks for itself).
+        if (ownFile)
+            refreshGitStatus();
     }
-    m_savedContent = text;
     if (services().addRecentFile)
-        services().addRecentFile(m_path);
-    setIsChanged(false);
+        services().addRecentFile(path());
+    changedStateAssigned();
     Q_EMIT Changed();
     Q_EMIT Saved();
     return true;
 }
 
-bool MarkdownFile::writeFile(const QString &file, const QString &text)
+bool MarkdownFile::mayWriteOwnFile()
 {
-    const QString failure = FileWriting::replaceWhole(file, DocumentText::encode(text, m_byteOrderMark));
-    if (failure.isEmpty())
+    using Obstacle = MarkdownDocument::SaveObstacle;
+    const QString name = QFileInfo(path()).fileName();
+    switch (m_document->saveObstacle()) {
+    case Obstacle::None:
         return true;
-    showFailure(QStringLiteral("Save Markdown File"),
-                QStringLiteral("The file \"%1\" could not be saved.").arg(QFileInfo(file).fileName()), failure);
+    case Obstacle::ChangedOnDisk:
+        return askBeforeOverwriting();
+    case Obstacle::BecameLink:
+        return askBeforeWritingThroughLink(false);
+    case Obstacle::LinkMoved:
+        return askBeforeWritingThroughLink(true);
+    case Obstacle::NotAFile: {
+        const FileReading::Look now = FileReading::look(path());
+        showFailure(QStringLiteral("Save Markdown File"), QStringLiteral("The file \"%1\" could not be saved.").arg(name),
+                    QStringLiteral("It is %1 now, not a file. Use Save As to keep the text elsewhere.")
+                        .arg(FileReading::kindText(now.kind)));
+        return false;
+    }
+    }
     return false;
+}
+
+bool MarkdownFile::askBeforeOverwriting()
+{
+    Dialogs::Message question;
+    question.icon = Dialogs::Icon::Caution;
+    question.title = QStringLiteral("Save Markdown File");
+    question.message = QStringLiteral("The file \"%1\" was changed by another program since it was opened or saved here.")
+                           .arg(QFileInfo(path()).fileName());
+    question.explanation = QStringLiteral("Overwrite it with the text shown here, or reload the version on disk (the "
+                                          "edits made here are then lost)?");
+    question.actionCaption = QStringLiteral("Overwrite");
+    question.alternateCaption = QStringLiteral("Reload");
+    question.alternateVisible = true;
+    question.cancelVisible = true;
+    switch (Dialogs::showMessage(question, window())) {
+    case Dialogs::Button::Action:
+        return true;
+    case Dialogs::Button::Alternate:
+        Reload();
+        return false;
+    case Dialogs::Button::Cancel:
+        break;
+    }
+    return false;
+}
+
+bool MarkdownFile::askBeforeWritingThroughLink(bool moved)
+{
+    const FileReading::Look now = FileReading::look(path());
+    const QString name = QFileInfo(path()).fileName();
+    Dialogs::Message question;
+    question.icon = Dialogs::Icon::Caution;
+    question.title = QStringLiteral("Save Markdown File");
+    question.message = moved ? QStringLiteral("The link \"%1\" leads to \"%2\" now, not to the file it was opened from.")
+                                   .arg(name, now.linkTarget)
+                             : QStringLiteral("The file \"%1\" has been replaced by a link to \"%2\".").arg(name, now.linkTarget);
+    question.explanation = QStringLiteral("Saving writes the text into the file the link leads to. Do you wish to save there?");
+    question.actionCaption = QStringLiteral("Save");
+    question.cancelVisible = true;
+    return Dialogs::showMessage(question, window()) == Dialogs::Button::Action;
 }
 
 void MarkdownFile::showFailure(const QString &title, const QString &message, const QString &reason)
@@ -643,10 +749,16 @@ bool MarkdownFile::AskToSave()
     Dialogs::Message question;
     question.icon = Dialogs::Icon::Caution;
     question.title = QStringLiteral("Save Changes");
-    question.message = m_path.isEmpty()
-                           ? QStringLiteral("You have unsaved changes.")
-                           : QStringLiteral("You have made changes to the file %1.").arg(QFileInfo(m_path).fileName());
-    question.explanation = QStringLiteral("Do you wish to save?");
+    const QString name = QFileInfo(path()).fileName();
+    if (path().isEmpty()) {
+        question.message = QStringLiteral("You have unsaved changes.");
+    } else if (m_document->isGone() && !m_document->hasEdits()) {
+        question.message = QStringLiteral("The file %1 is gone from its folder.").arg(name);
+    } else {
+        question.message = QStringLiteral("You have made changes to the file %1.").arg(name);
+    }
+    question.explanation = m_document->isGone() ? QStringLiteral("Do you wish to save it again?")
+                                                : QStringLiteral("Do you wish to save?");
     question.actionCaption = QStringLiteral("Yes");
     question.cancelCaption = QStringLiteral("Cancel");
     question.cancelVisible = true;
@@ -668,12 +780,12 @@ bool MarkdownFile::AskToSave()
 
 bool MarkdownFile::IsPinned() const
 {
-    return PinnedFiles::isPinned(m_path);
+    return PinnedFiles::isPinned(path());
 }
 
 void MarkdownFile::setIsPinned(bool pinned)
 {
-    PinnedFiles::setPinned(m_path, pinned);
+    PinnedFiles::setPinned(path(), pinned);
 }
 
 // ---- Commands ------------------------------------------------------------------------------
@@ -704,7 +816,7 @@ void MarkdownFile::RequestHTML(const QString &id)
 
 void MarkdownFile::ExportToHTML()
 {
-    if (m_path.isEmpty()) {
+    if (path().isEmpty()) {
         // The preview renders links against the document's folder, so an
         // untitled document has no HTML of its own yet.
         Dialogs::Message message;
@@ -729,7 +841,7 @@ void MarkdownFile::viewer_HTMLReady(const QString &id, const QString &html)
     Dialogs::FileRequest request;
     request.title = QStringLiteral("Save HTML");
     request.filters = {FileTypeGroup1::HTMLdocument()};
-    request.suggestedName = QFileInfo(m_path).completeBaseName() + QStringLiteral(".html");
+    request.suggestedName = QFileInfo(path()).completeBaseName() + QStringLiteral(".html");
     const QString file = Dialogs::chooseFileToSave(request, window());
     if (file.isEmpty())
         return;
@@ -776,7 +888,7 @@ void MarkdownFile::PrintVisualToPDF()
 
 QString MarkdownFile::sourceTitle() const
 {
-    return m_path.isEmpty() ? QStringLiteral("Untitled Document") : QFileInfo(m_path).fileName();
+    return path().isEmpty() ? QStringLiteral("Untitled Document") : QFileInfo(path()).fileName();
 }
 
 void MarkdownFile::PrintSource()
@@ -839,8 +951,12 @@ void MarkdownFile::bindGit()
         m_git->deleteLater();
     // Without a file the driver reports "No file specified" before it can be
     // listened to; the button learns it at the first status refresh.
-    m_git = new FileGit(m_path, this);
+    m_git = new FileGit(path(), this);
     connect(m_git, &FileGit::Updated, this, &MarkdownFile::onFileGitUpdated);
+    connect(m_git, &FileGit::Failed, this, [this](FileGit::Operations operation, const QString &reason) {
+        const GitButtonLook::FailureMessage shown = GitButtonLook::failureMessage(operation, QFileInfo(path()).fileName());
+        showFailure(shown.title, shown.message, reason);
+    });
 }
 
 void MarkdownFile::onFileGitUpdated()
@@ -852,7 +968,7 @@ void MarkdownFile::onFileGitUpdated()
 
 void MarkdownFile::buttonGit_Pressed()
 {
-    if (m_path.isEmpty())
+    if (path().isEmpty())
         return;
     QList<Dialogs::MenuItem> items;
     for (const QString &text : GitButtonLook::menuItems(m_git->status(), m_git->commitDelta()))
@@ -899,7 +1015,7 @@ void MarkdownFile::buttonAI_Pressed()
 
 QList<MarkdownNote> MarkdownFile::Notes() const
 {
-    return NotesFile::read(NotesFile::path(m_path));
+    return NotesFile::read(NotesFile::path(path()));
 }
 
 namespace {
@@ -928,19 +1044,19 @@ void reportNotes(QWidget *parent, const QString &sideFile, const NotesFile::Outc
 
 void MarkdownFile::AddNote(const MarkdownNote &note)
 {
-    const QString sideFile = NotesFile::path(m_path);
+    const QString sideFile = NotesFile::path(path());
     reportNotes(window(), sideFile, NotesFile::add(sideFile, note));
 }
 
 void MarkdownFile::UpdateNote(const MarkdownNote &note)
 {
-    const QString sideFile = NotesFile::path(m_path);
+    const QString sideFile = NotesFile::path(path());
     reportNotes(window(), sideFile, NotesFile::update(sideFile, note));
 }
 
 void MarkdownFile::RemoveNote(const MarkdownNote &note)
 {
-    const QString sideFile = NotesFile::path(m_path);
+    const QString sideFile = NotesFile::path(path());
     reportNotes(window(), sideFile, NotesFile::remove(sideFile, note));
 }
 

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "document/documentinterface.h"
+#include "document/markdowndocument.h"
 #include "document/markdownnote.h"
+#include "document/openablefile.h"
 #include "ui/foundation/lscontainer.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
-#include <QMap>
 #include <QPointer>
 
 #include <functional>
@@ -20,17 +21,19 @@ class FileGit;
 class KorvantiSplitter;
 class KorvantiSyntaxEditor;
 class MarkdownViewer;
+class QShortcut;
 class SectionHeader;
 class containerFind;
 
 // One open Markdown document: a toolbar (view selector, diff, search,
 // prettify, print, agent and git buttons) over the rendered preview and the
 // source editor, shown alone or side by side, with the diff pane of the
-// unsaved edits below them in the editing views. The document reads its file
-// into the panes, routes every edit to the changed state, the front matter,
-// the preview, the diff pane and the git status, saves the editor's text
-// exactly as it stands, prints and exports through its panes, pins its file
-// and keeps notes in a side file beside it.
+// unsaved edits below them in the editing views. The text, its file and its
+// changed state live in one model (MarkdownDocument): the editor reports its
+// edits to it, and the preview, the diff pane, the git status and the editor
+// itself follow it. The document saves the text exactly as it stands, prints
+// and exports through its panes, pins its file and keeps notes in a side
+// file beside it.
 //
 // A host embeds it, gives it its size and listens to Changed, Saved and
 // HeadingsAvailable. Nothing happens in the document until it opens (is
@@ -66,32 +69,29 @@ public:
     ~MarkdownFile() override;
 
     // --- Changed state -----------------------------------------------------
-    // Whether the editor's text differs, exactly, from the text last read or
-    // saved. Edits the editor has not reported yet (it reports a second after
-    // the last keystroke) are read from its page first, which waits for the
-    // page briefly; painting code reads IsChangedAsReported instead.
-    bool IsChanged() override;
-    // The changed state as of the editor's last report, without asking it.
-    bool IsChangedAsReported() const { return mIsChanged; }
-    // Stores the state, lays the view out again and raises Changed, every
-    // time.
-    void setIsChanged(bool changed);
+    // Whether the document holds what its file does not: an edit (compared
+    // exactly with the text last read or saved, counting a keystroke the
+    // editor has not reported yet), or a file that disappeared. Asks no page.
+    bool IsChanged() override { return m_document->isModified(); }
 
     // Whether the diff pane is wanted; it shows in the editing views only.
     bool isDiffVisible() const { return misDiffVisible; }
     void setIsDiffVisible(bool visible);
 
     // --- The document ----------------------------------------------------------
-    QString path() const override { return m_path; }
+    QString path() const override { return m_document->path(); }
     bool IsEditable() const override { return m_isEditable; }
     // True while SaveChanges runs (its save dialog included).
     bool IsWriting() const { return m_isWriting; }
     FileGit *git() override { return m_git; }
     // The text last read from the file or saved to it, in the editor's form
     // (one kind of line ending, no byte-order mark).
-    QString savedContent() const { return m_savedContent; }
-    // The front matter pairs of the text last routed.
-    QMap<QString, QString> Metadata() const { return m_metadata; }
+    QString savedContent() const { return m_document->savedText(); }
+    // The front matter pairs of the text, in the block's order.
+    FrontMatter::Pairs Metadata() const { return m_document->frontMatter().metadata; }
+    // The document itself: its text, its file and its changed state, which
+    // the panes follow.
+    MarkdownDocument *model() const { return m_document; }
 
     // The agent conversation of the document, shared by all of its agent
     // windows; null until one of them hands one over. Kept in memory only.
@@ -105,22 +105,32 @@ public:
 
     // --- Loading and saving ----------------------------------------------------
     // Reads the file into the editor, the preview and the diff pane and clears
-    // the changed state. A document without a file, or whose file is missing
-    // or cannot be read, keeps everything as it is.
+    // the changed state, under the rules of opening: a file that has become a
+    // named pipe, a device, a folder, binary or too large is not read, and the
+    // user is told so (and warned of text that is not UTF-8). A document
+    // without a file, or whose file is missing, keeps everything as it is.
     void Reload();
     // Writes the editor's text, exactly as it stands (behind the byte-order
     // mark the file had), replacing the file in one step; asks for a file
-    // first ("Save Markdown File") when the document has none or `saveAs`.
-    // A document nobody changed is not written again. A failed write is shown
-    // with the file's name and leaves the document changed. Returns whether
-    // the document was saved; false too when the dialog was cancelled or the
-    // document is not editable.
+    // first ("Save Markdown File", in the document's folder with its name)
+    // when the document has none or `saveAs`. A document nobody changed is
+    // not written again. Before writing over its own file it asks when
+    // another program changed the file since it was read or saved (overwrite,
+    // reload theirs, or cancel) and when the path has become a link or leads
+    // elsewhere. A failed write is shown with the file's name and leaves the
+    // document changed. Returns whether the document was saved; false too
+    // when a dialog was cancelled or the document is not editable.
     bool SaveChanges(bool saveAs) override;
+    // Hands the document what opening its file read already, before it is
+    // embedded: its panes show that once they open, and the file is not read
+    // again.
+    void setOpenedFile(const OpenableFile::Result &examined);
     // Asks "Save Changes" (Yes, No, Cancel). True when the caller may close
     // the document: after a save that succeeded, or after No.
     bool AskToSave();
 
-    // The editor's whole text, front matter included.
+    // The whole text, front matter included. An edit the editor has not
+    // reported yet is read from its page first, waiting without user input.
     QString SourceCode();
     // Replaces the whole text (as an edit the user can undo) and routes it
     // like an edit.
@@ -216,18 +226,35 @@ private:
     void buttonSearch_Pressed();
     // Ctrl+F: shows the find bar when hidden and gives it the focus.
     void showFind();
+    void hideFind();
     void searchContainer_Initiate(const QString &text);
 
-    // Routing of the text.
+    // The changed state (the model's) was assigned: lays the view out again
+    // and raises Changed, every time, also when the state stays what it was.
+    void changedStateAssigned();
+
+    // Routing of the text: the editor reports to the model, and the panes
+    // follow the model.
+    void bindDocument();
     void editor_Change();
     void editor_UIReady();
-    // Reads the editor's text now and routes it when it is new.
-    void syncEditorText();
-    // What an edit changes: the changed state, the front matter, the preview,
-    // the diff pane and the git status.
-    void routeText(const QString &text);
-    // Shows `text` in the editor as the document's text, routing nothing.
-    void showInEditor(const QString &text);
+    // Hands an edit the editor has not reported yet to the model, reading
+    // the editor's page without user input.
+    void takePendingEdit();
+    // What an edit changes: the changed state, the preview, the diff pane
+    // and the git status.
+    void document_TextChanged();
+    // The text read from the file, in every pane.
+    void document_Loaded();
+    void document_PathChanged();
+    // Shows the model's text in the editor as the document's text.
+    void showInEditor();
+    // The checks before a save writes over the document's own file; false
+    // when the save is not to go on.
+    bool mayWriteOwnFile();
+    bool askBeforeOverwriting();
+    bool askBeforeWritingThroughLink(bool moved);
+    QString chooseFileToSave();
     void refreshGitStatus();
     void editorScrollToHeader(const QJsonObject &heading);
     void viewer_HTMLReady(const QString &id, const QString &html);
@@ -240,7 +267,6 @@ private:
     void onFileGitUpdated();
     void bindGit();
 
-    bool writeFile(const QString &file, const QString &text);
     void showFailure(const QString &title, const QString &message, const QString &reason);
     QString sourceTitle() const;
 
@@ -258,6 +284,7 @@ private:
     ColoredButton *m_buttonNotes = nullptr;
     ColoredButton *m_buttonSnippets = nullptr;
     containerFind *m_searchContainer = nullptr;
+    QShortcut *m_findEscape = nullptr;
     QWidget *m_canvasBackdropTop = nullptr;
     MarkdownViewer *m_viewer = nullptr;
     KorvantiSplitter *m_splitterHorz = nullptr;
@@ -266,23 +293,18 @@ private:
     DiffViewer *m_diff = nullptr;
 
     // The document.
-    QString m_path;
+    MarkdownDocument *m_document = nullptr;
     bool m_isEditable = true;
     bool m_isWriting = false;
-    bool mIsChanged = false;
     bool misDiffVisible = false;
     FileGit *m_git = nullptr;
-    QString m_savedContent;
-    bool m_byteOrderMark = false;
-    QMap<QString, QString> m_metadata;
     std::shared_ptr<QJsonArray> m_agentHistory;
     QList<QPointer<QWidget>> m_agentWindows;
-
-    // The text last routed, and whether the editor may hold edits since.
-    QString m_routedText;
-    bool m_editPending = false;
     // HTML answers that go into the export dialog.
     int m_pendingExports = 0;
+
+    // Whether the container has opened, and its panes with it.
+    bool m_panesOpen = false;
 
     // Layout memory.
     int lastDiffHeight = -1;

@@ -1,5 +1,6 @@
 #include "document/notesfile.h"
 
+#include "platform/filereading.h"
 #include "platform/filewriting.h"
 
 #include <QDir>
@@ -49,18 +50,27 @@ struct Loaded
     QString error;        // could not be read at all
 };
 
+// Notes are short texts: a side file this large is not ours to read whole.
+constexpr qint64 maximumSize = 16 * 1024 * 1024;
+
 Loaded load(const QString &sideFile)
 {
     Loaded result;
-    QFile file(sideFile);
-    result.exists = file.exists();
+    // Only a regular file is read, and a named pipe put there is refused
+    // without being opened.
+    const FileReading::Contents contents = FileReading::read(sideFile, maximumSize);
+    result.exists = contents.look.kind != FileReading::Kind::Missing;
     if (!result.exists)
         return result;
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error = file.errorString();
+    if (contents.tooLarge) {
+        result.error = QStringLiteral("The file is larger than %1 MB.").arg(maximumSize / (1024 * 1024));
         return result;
     }
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    if (!contents.error.isEmpty()) {
+        result.error = contents.error;
+        return result;
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(contents.bytes);
     result.damaged = !document.isArray();
     result.notes = document.array();
     return result;

@@ -70,9 +70,54 @@ QString sizeText(qint64 bytes)
     return QStringLiteral("%1 bytes").arg(bytes);
 }
 
-Dialogs::Message message(const Result &result, const QString &nativePath)
+namespace {
+
+// Why a file that was open is not read again, in the words of a reload.
+Dialogs::Message reloadMessage(const Result &result, const QString &name)
+{
+    Dialogs::Message box;
+    box.icon = Dialogs::Icon::Stop;
+    box.title = QStringLiteral("Reload Markdown File");
+    box.message = QStringLiteral("The file \"%1\" was not read again.").arg(name);
+    const QString kept = QStringLiteral(" The document keeps the text it shows.");
+    switch (result.verdict) {
+    case Verdict::Open:
+        return {};
+    case Verdict::OpenNotUtf8:
+        box.icon = Dialogs::Icon::Caution;
+        box.message = QStringLiteral("The file \"%1\" is not valid UTF-8 text any more.").arg(name);
+        box.explanation = QStringLiteral("Characters that could not be read are shown as \uFFFD. Saving the document "
+                                         "writes them as that character, replacing the file's original bytes.");
+        return box;
+    case Verdict::Missing:
+        box.explanation = QStringLiteral("It does not exist any more.") + kept;
+        break;
+    case Verdict::Folder:
+        box.explanation = QStringLiteral("A folder stands in its place.") + kept;
+        break;
+    case Verdict::NotAFile:
+    case Verdict::Unreadable:
+        box.explanation = result.reason + kept;
+        break;
+    case Verdict::NotText:
+        box.explanation = QStringLiteral("It holds binary data now.") + kept;
+        break;
+    case Verdict::TooLarge:
+        box.explanation = QStringLiteral("It has grown to %1; Marvolin opens Markdown files of up to %2.")
+                              .arg(sizeText(result.size), sizeText(maximumSize))
+                          + kept;
+        break;
+    }
+    return box;
+}
+
+} // namespace
+
+Dialogs::Message message(const Result &result, const QString &nativePath, Purpose purpose)
 {
     const QString name = QFileInfo(nativePath).fileName();
+    if (purpose == Purpose::Reload)
+        return reloadMessage(result, name);
     Dialogs::Message box;
     box.icon = Dialogs::Icon::Stop;
     box.title = QStringLiteral("Open Markdown File");

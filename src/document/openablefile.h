@@ -46,8 +46,13 @@ Verdict judge(const QByteArray &bytes);
 // Whether the verdict lets a document open.
 bool opens(Verdict verdict);
 
-// The message for a verdict other than Open.
-Dialogs::Message message(const Result &result, const QString &nativePath);
+// What the verdict stood in the way of: opening a file, or reading the file
+// of an open document again.
+enum class Purpose { Open, Reload };
+
+// The message for a verdict other than Open. A refused reload says that the
+// document keeps what it shows.
+Dialogs::Message message(const Result &result, const QString &nativePath, Purpose purpose = Purpose::Open);
 
 // "20.0 MB", "512 KB", "12 bytes".
 QString sizeText(qint64 bytes);

@@ -47,26 +47,7 @@ const QString themeNames[] = {
     "tomorrow_night_bright", "tomorrow_night_eighties", "twilight", "vibrant_ink", "xcode",};
 static_assert(sizeof(themeNames) / sizeof(themeNames[0]) == 34);
 
-// Empties the page's undo history. Ace hands edits to its undo manager a
-// moment after they happen, so pending ones are handed over first; otherwise a
-// text set just before would land in the emptied history.
-const QString clearHistoryScript = QStringLiteral("window.marvolinClearHistory();");
-
-// A page call: "function(arguments);".
-QString call(const QString &function, const QString &arguments)
-{
-    return function + QLatin1Char('(') + arguments + QStringLiteral(");");
-}
-
-QString boolean(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
-
-QString number(qint64 value)
-{
-    return QString::number(value);
-}
+using EditorScripts::Command;
 
 QString decodeBase64Text(const QJsonValue &value)
 {
@@ -115,11 +96,22 @@ QString KorvantiSyntaxEditor::ThemeToString(Themes theme)
     return value >= 0 && value < int(std::size(themeNames)) ? themeNames[value] : QString();
 }
 
+// Runs a command as its delivery says: queued commands wait for the page,
+// ready-only ones need it.
+void KorvantiSyntaxEditor::run(Command command)
+{
+    const EditorScripts::CommandScript script = EditorScripts::command(command);
+    if (script.delivery == EditorScripts::Delivery::Queued)
+        ExecuteJS(script.script);
+    else
+        sendWhenReady(script.script);
+}
+
 QVariant KorvantiSyntaxEditor::readPage(const QString &script)
 {
     if (!isReady())
         return {};
-    return executeJavaScriptSync(script);
+    return executeJavaScriptSync(script, 5000, QEventLoop::ExcludeUserInputEvents);
 }
 
 void KorvantiSyntaxEditor::sendWhenReady(const QString &script)
@@ -136,14 +128,9 @@ QString KorvantiSyntaxEditor::SetupHeader()
     const QString page = AddJSFile(QDir(SpecialFolders::resources()).filePath(QStringLiteral("editor/editor.js")));
     if (bundle.isEmpty() || page.isEmpty())
         throw RuntimeException(QStringLiteral("The editor's scripts are missing from %1.").arg(SpecialFolders::resources()));
-    // Modes, themes, snippets and key bindings load from the library's folder
-    // when first chosen.
-    const QString acePath = scriptString(resourceUrl(QStringLiteral("web/ace/src-noconflict")));
-    QString paths;
-    for (const char *option : {"basePath", "modePath", "themePath", "workerPath"})
-        paths += QStringLiteral("ace.config.set('%1', %2);").arg(QLatin1String(option), acePath);
     return QStringLiteral("<style>") + resourceText(QStringLiteral("editor/editor.css")) + QStringLiteral("</style>\n")
-        + bundle + QStringLiteral("<script>") + paths + QStringLiteral("</script>") + page;
+        + bundle + QStringLiteral("<script>") + EditorScripts::libraryFolder(resourceUrl(QStringLiteral("web/ace/src-noconflict")))
+        + QStringLiteral("</script>") + page;
 }
 
 QString KorvantiSyntaxEditor::SetupHTML()
@@ -158,52 +145,27 @@ QString KorvantiSyntaxEditor::SetupHTML()
 
 QString KorvantiSyntaxEditor::SetupJavascriptFramework()
 {
-    QJsonObject options;
-    options.insert(QStringLiteral("contentId"), objectName());
-    options.insert(QStringLiteral("theme"), ThemeToString(mTheme));
-    options.insert(QStringLiteral("mode"), ModeToString(mMode));
-    options.insert(QStringLiteral("readOnly"), !mEnabled);
-    options.insert(QStringLiteral("wordWrap"), mWordWrap);
-    options.insert(QStringLiteral("tabSize"), mTabSize);
-    options.insert(QStringLiteral("useSoftTabs"), mUseSoftTabs);
-    options.insert(QStringLiteral("displayIndentGuides"), mDisplayIndentGuides);
-    options.insert(QStringLiteral("autocomplete"), mAutoComplete);
-    options.insert(QStringLiteral("autoMatching"), mEnableBehaviours);
-    options.insert(QStringLiteral("fontFamily"), mFontFamily);
-    options.insert(QStringLiteral("fontSize"), mFontSize);
-    options.insert(QStringLiteral("fadeFoldWidgets"), mFadeFoldWidgets);
-    options.insert(QStringLiteral("showFoldWidgets"), mShowFoldWidgets);
-    options.insert(QStringLiteral("showGutter"), mShowGutter);
-    options.insert(QStringLiteral("showInvisibles"), mShowInvisibles);
-    options.insert(QStringLiteral("showPrintMargin"), mShowPrintMargin);
-    options.insert(QStringLiteral("printMarginColumn"), mPrintMarginColumn);
-    options.insert(QStringLiteral("allowFileDrop"), mAllowFileDrop);
-    options.insert(QStringLiteral("fileDropCaption"), mFileDropCaption);
-    options.insert(QStringLiteral("fileDropCaptionWorking"), mFileDropCaptionWorking);
-    QString script = QStringLiteral("marvolinSetupEditor(")
-        + QString::fromUtf8(QJsonDocument(options).toJson(QJsonDocument::Compact)) + QStringLiteral(");");
+    EditorScripts::Setup setup;
+    setup.contentId = objectName();
+    setup.theme = ThemeToString(mTheme);
+    setup.mode = ModeToString(mMode);
+    setup.options = mOptions;
     for (const auto &mode : std::as_const(modeCustomScripts))
-        script += QLatin1Char('\n') + mode.second;
+        setup.customScripts << mode.second;
     for (const auto &theme : std::as_const(themeCustomScripts))
-        script += QLatin1Char('\n') + theme.second;
-    return script;
+        setup.customScripts << theme.second;
+    return EditorScripts::setup(setup);
 }
 
 void KorvantiSyntaxEditor::ControlReady()
 {
+    // The set-up applied the options, the mode and the theme; the text and the
+    // selection follow.
     setText(mContent);
     // The text the page starts with is where its history begins: one Undo must
     // not empty a document that was just opened.
-    ExecuteJS(clearHistoryScript);
-    mCanUndo = false;
-    mCanRedo = false;
-    setEnabled(mEnabled);
-    setMode(mMode);
-    setSelLength(mSelLength);
-    setSelStart(mSelStart);
-    setTabSize(mTabSize);
-    setTheme(mTheme);
-    setWordWrap(mWordWrap);
+    ClearHistory();
+    UpdateSelPos();
 }
 
 void KorvantiSyntaxEditor::DebugMessage(MessageLevels, const QString &)
@@ -225,6 +187,8 @@ const QHash<QString, KorvantiSyntaxEditor::PageEvent> &KorvantiSyntaxEditor::pag
     // have no handler.
     static const QHash<QString, PageEvent> events{
         {QStringLiteral("change"), {1, [](KorvantiSyntaxEditor &editor, const QJsonArray &arguments) {
+             if (editor.replacedSinceSent())
+                 return;
              const QString text = decodeBase64Text(arguments.at(0));
              if (text == editor.mReportedText)
                  return;
@@ -332,14 +296,18 @@ const QHash<QString, KorvantiSyntaxEditor::PageEvent> &KorvantiSyntaxEditor::pag
              Q_EMIT editor.FileDropped(arguments.at(0).toString(), arguments.at(1).toString());
              if (editor.dragTimer)
                  editor.dragTimer->stop();
-             editor.ExecuteJS(QStringLiteral("hideDropZone();"));
+             editor.run(Command::HideDropZone);
          }}},
         {QStringLiteral("tabpress"), {0, [](KorvantiSyntaxEditor &editor, const QJsonArray &) {
              if (editor.mMode == Modes::Php || editor.mMode == Modes::Html)
                  editor.Indent();
          }}},
         {QStringLiteral("isdirty"), {0, [](KorvantiSyntaxEditor &editor, const QJsonArray &) {
-             Q_EMIT editor.Edited();
+             if (!editor.replacedSinceSent())
+                 Q_EMIT editor.Edited();
+         }}},
+        {QStringLiteral("textset"), {1, [](KorvantiSyntaxEditor &editor, const QJsonArray &arguments) {
+             editor.mTextsApplied = qMax(editor.mTextsApplied, arguments.at(0).toInteger());
          }}},
     };
     return events;
@@ -362,14 +330,14 @@ void KorvantiSyntaxEditor::dragTimer_Action()
     const QPoint pointer = mapFromGlobal(QCursor::pos());
     const bool overEditor = pointer.x() >= 0 && pointer.x() <= width() && pointer.y() >= 0 && pointer.y() <= height();
     if (!overEditor && !loadingFile)
-        ExecuteJS(QStringLiteral("hideDropZone();"));
+        run(Command::HideDropZone);
 }
 
 // --- Focus and keys ----------------------------------------------------------------
 
 void KorvantiSyntaxEditor::internal_setFocus()
 {
-    ExecuteJS(QStringLiteral("window.editor.focus();"));
+    run(Command::Focus);
 }
 
 void KorvantiSyntaxEditor::HandleFocusReceived()
@@ -390,7 +358,7 @@ void KorvantiSyntaxEditor::SetFocus()
 {
     QWidget::setFocus();
     if (isReady())
-        executeJavaScript(QStringLiteral("setTimeout(()=>{window.editor.focus();},10);"));
+        executeJavaScript(EditorScripts::focusSoon());
 }
 
 bool KorvantiSyntaxEditor::keyDown(QKeyEvent *event)
@@ -399,8 +367,8 @@ bool KorvantiSyntaxEditor::keyDown(QKeyEvent *event)
         return false;
     if (mMode != Modes::Php && mMode != Modes::Html)
         return false;
-    if (mUseSoftTabs)
-        InsertText(QString(qMax<qint64>(mTabSize, 0), QLatin1Char(' ')));
+    if (mOptions.useSoftTabs)
+        InsertText(QString(qMax<qint64>(mOptions.tabSize, 0), QLatin1Char(' ')));
     else
         InsertText(QStringLiteral("\t"));
     return true;
@@ -412,7 +380,7 @@ QString KorvantiSyntaxEditor::Text()
 {
     // Before the page is ready the kept copy is the text: answering "" there
     // would let a save made while the page loads empty the user's file.
-    const QVariant answer = readPage(QStringLiteral("window?.editor?.getValue();"));
+    const QVariant answer = readPage(EditorScripts::readText());
     if (answer.typeId() == QMetaType::QString) {
         mContent = answer.toString();
         Lines = mContent.split(QLatin1Char('\n'));
@@ -424,21 +392,30 @@ void KorvantiSyntaxEditor::setText(const QString &text)
 {
     mContent = text;
     mReportedText = text;
-    // The text travels as a JSON string, so it reaches the page with its own
-    // line endings, which the page's document then keeps.
-    sendWhenReady(QStringLiteral("window.settingValue = true;try {window.editor.setValue(") + scriptString(text)
-                  + QStringLiteral(");} finally {window.settingValue = false;}"));
+    if (!isReady())
+        return;
+    // The page answers with the text's number once it holds it: what it
+    // reported before that answer was about the text this one replaced.
+    ++mTextsSent;
+    ExecuteJS(EditorScripts::setText(text, mTextsSent));
+}
+
+void KorvantiSyntaxEditor::ReplaceText(const QString &text)
+{
+    mContent = text;
+    mReportedText = text;
+    // A page not ready yet starts with the text, and with no history to keep.
+    if (!isReady())
+        return;
+    ++mTextsSent;
+    ExecuteJS(EditorScripts::replaceText(text, mTextsSent));
 }
 
 // Reads [start, length] of the page's selection into one of the two caches;
 // an answer that is not exactly that leaves the cache as it was.
 void KorvantiSyntaxEditor::readSelection(bool start)
 {
-    const QVariant answer = readPage(QStringLiteral(
-        "var range = editor.getSelectionRange();var session = editor.getSession();"
-        "var startIndex = session.getDocument().positionToIndex(range.start);"
-        "var endIndex = session.getDocument().positionToIndex(range.end);"
-        "var result = [startIndex, endIndex - startIndex];JSON.stringify(result);"));
+    const QVariant answer = readPage(EditorScripts::readSelection());
     const QJsonArray result = QJsonDocument::fromJson(answer.toString().toUtf8()).array();
     if (result.size() != 2)
         return;
@@ -480,44 +457,31 @@ void KorvantiSyntaxEditor::UpdateSelPos()
 {
     if (!isReady())
         return;
-    ExecuteJS(QStringList{
-        QStringLiteral("var rangeStart = window.editor.getSession().getDocument().indexToPosition(")
-            + number(mSelStart) + QStringLiteral(");"),
-        QStringLiteral("var rangeEnd = window.editor.getSession().getDocument().indexToPosition(")
-            + number(mSelStart + mSelLength) + QStringLiteral(");"),
-        QStringLiteral("window.editor.getSelection().setSelectionRange({start: {row: rangeStart.row,column: "
-                       "rangeStart.column},end: {row: rangeEnd.row,column: rangeEnd.column}});"),
-    });
+    ExecuteJS(EditorScripts::selectRange(mSelStart, mSelStart + mSelLength));
 }
 
 QString KorvantiSyntaxEditor::SelText()
 {
     if (!isReady())
         return {};
-    mSelText = readPage(QStringLiteral("window.editor.getSelectedText();")).toString();
+    mSelText = readPage(EditorScripts::readSelectedText()).toString();
     return mSelText;
 }
 
 void KorvantiSyntaxEditor::setSelText(const QString &text)
 {
     mSelText = text;
-    sendWhenReady(QStringLiteral("window.editor.getSession().replace(window.editor.getSelection().getRange(), ")
-                  + scriptString(text) + QStringLiteral(");"));
+    sendWhenReady(EditorScripts::replaceSelection(text));
 }
 
 qint64 KorvantiSyntaxEditor::CurrentLine()
 {
-    return readPage(QStringLiteral("var selRange = window.editor.selection.getRange();selRange.start.row.toString(10);"))
-        .toString()
-        .toLongLong();
+    return readPage(EditorScripts::readCurrentLine()).toString().toLongLong();
 }
 
 qint64 KorvantiSyntaxEditor::CurrentColumn()
 {
-    return readPage(
-               QStringLiteral("var selRange = window.editor.selection.getRange();selRange.start.column.toString(10);"))
-        .toString()
-        .toLongLong();
+    return readPage(EditorScripts::readCurrentColumn()).toString().toLongLong();
 }
 
 bool KorvantiSyntaxEditor::IsDirty()
@@ -532,38 +496,26 @@ QString KorvantiSyntaxEditor::GetLine(qint64 index) const
 
 void KorvantiSyntaxEditor::InsertText(const QString &text)
 {
-    sendWhenReady(call(QStringLiteral("window.editor.insert"), scriptString(text)));
+    sendWhenReady(EditorScripts::insert(text));
 }
 
 void KorvantiSyntaxEditor::InsertLines(const QStringList &lines)
 {
     if (!isReady() || lines.isEmpty())
         return;
-    // A line with line breaks in it goes in as the lines it holds: the page's
-    // document keeps one line per entry.
-    QStringList pieces;
-    for (const QString &line : lines)
-        for (const QString &piece : PageText::withLineEndings(line, QStringLiteral("\n")).split(QLatin1Char('\n')))
-            pieces.append(scriptString(piece));
-    ExecuteJS(QStringList{
-        QStringLiteral("var selRange = window.editor.getSelectionRange();"),
-        QStringLiteral("var currRow = selRange.start.row;"),
-        QStringLiteral("window.editor.getSession().getDocument().insertFullLines(currRow, ["),
-        pieces.join(QLatin1Char(',')),
-        QStringLiteral("]);"),
-    });
+    ExecuteJS(EditorScripts::insertLines(lines));
 }
 
 // --- Undo history, find and replace -----------------------------------------------
 
 bool KorvantiSyntaxEditor::CanUndo()
 {
-    return readPage(QStringLiteral("window.editor.getSession().getUndoManager().hasUndo();")).toBool();
+    return readPage(EditorScripts::readCanUndo()).toBool();
 }
 
 bool KorvantiSyntaxEditor::CanRedo()
 {
-    return readPage(QStringLiteral("window.editor.getSession().getUndoManager().hasRedo();")).toBool();
+    return readPage(EditorScripts::readCanRedo()).toBool();
 }
 
 void KorvantiSyntaxEditor::Undo()
@@ -571,17 +523,12 @@ void KorvantiSyntaxEditor::Undo()
     if (!isReady())
         return;
     if (focusOnSearch) {
-        ExecuteJS(QStringList{
-            QStringLiteral("var focusedEl = document.activeElement;"),
-            QStringLiteral("if(focusedEl.className == 'ace_search_field') {"),
-            QStringLiteral("if (focusedEl.undoManager) {focusedEl.undoManager.undo();} else {document.execCommand('undo', false);}"),
-            QStringLiteral("}"),
-        });
+        ExecuteJS(EditorScripts::searchFieldUndo());
         return;
     }
     if (!mCanUndo)
         return;
-    ExecuteJS(QStringLiteral("window.editor.getSession().getUndoManager().undo(true);"));
+    run(Command::Undo);
     mCanRedo = true;
 }
 
@@ -590,23 +537,18 @@ void KorvantiSyntaxEditor::Redo()
     if (!isReady())
         return;
     if (focusOnSearch) {
-        ExecuteJS(QStringList{
-            QStringLiteral("var focusedEl = document.activeElement;"),
-            QStringLiteral("if(focusedEl.className == 'ace_search_field') {"),
-            QStringLiteral("if (focusedEl.undoManager) {focusedEl.undoManager.redo();} else {document.execCommand('redo', false);}"),
-            QStringLiteral("}"),
-        });
+        ExecuteJS(EditorScripts::searchFieldRedo());
         return;
     }
     if (!mCanRedo)
         return;
-    ExecuteJS(QStringLiteral("window.editor.getSession().getUndoManager().redo(true);"));
+    run(Command::Redo);
     mCanUndo = true;
 }
 
 void KorvantiSyntaxEditor::ClearHistory()
 {
-    ExecuteJS(clearHistoryScript);
+    run(Command::ClearHistory);
     mCanUndo = false;
     mCanRedo = false;
 }
@@ -615,40 +557,32 @@ void KorvantiSyntaxEditor::Find(const QString &text, bool backwards, bool wrap, 
 {
     if (!isReady())
         return;
-    ExecuteJS(QStringList{
-        QStringLiteral("window.editor.find(") + scriptString(text) + QStringLiteral(",{"),
-        QStringLiteral("backwards: ") + boolean(backwards) + QStringLiteral(","),
-        QStringLiteral("wrap: ") + boolean(wrap) + QStringLiteral(","),
-        QStringLiteral("caseSensitive: ") + boolean(caseSensitive) + QStringLiteral(","),
-        QStringLiteral("wholeWord: ") + boolean(wholeWord) + QStringLiteral(","),
-        QStringLiteral("regExp: false"),
-        QStringLiteral("});"),
-    });
+    ExecuteJS(EditorScripts::find(text, {backwards, wrap, caseSensitive, wholeWord}));
 }
 
 void KorvantiSyntaxEditor::FindAll(const QString &text)
 {
-    sendWhenReady(call(QStringLiteral("window.editor.findAll"), scriptString(text)));
+    sendWhenReady(EditorScripts::findAll(text));
 }
 
 void KorvantiSyntaxEditor::FindNext()
 {
-    sendWhenReady(QStringLiteral("window.editor.findNext();"));
+    run(Command::FindNext);
 }
 
 void KorvantiSyntaxEditor::FindPrev()
 {
-    sendWhenReady(QStringLiteral("window.editor.findPrevious();"));
+    run(Command::FindPrev);
 }
 
 void KorvantiSyntaxEditor::Replace(const QString &text)
 {
-    sendWhenReady(call(QStringLiteral("window.editor.replace"), scriptString(text)));
+    sendWhenReady(EditorScripts::replace(text));
 }
 
 void KorvantiSyntaxEditor::ReplaceAll(const QString &text)
 {
-    sendWhenReady(call(QStringLiteral("window.editor.replaceAll"), scriptString(text)));
+    sendWhenReady(EditorScripts::replaceAll(text));
 }
 
 // --- Clipboard and edit menu ----------------------------------------------------------
@@ -656,7 +590,7 @@ void KorvantiSyntaxEditor::ReplaceAll(const QString &text)
 void KorvantiSyntaxEditor::Copy()
 {
     if (focusOnSearch) {
-        ExecuteJS(QStringLiteral("copyFocusedElement();"));
+        run(Command::CopyFocusedElement);
         return;
     }
     QGuiApplication::clipboard()->setText(mSelText);
@@ -665,7 +599,7 @@ void KorvantiSyntaxEditor::Copy()
 void KorvantiSyntaxEditor::Cut()
 {
     if (focusOnSearch) {
-        ExecuteJS(QStringLiteral("cutFocusedElement();"));
+        run(Command::CutFocusedElement);
         return;
     }
     QGuiApplication::clipboard()->setText(SelText());
@@ -676,19 +610,7 @@ void KorvantiSyntaxEditor::Paste()
 {
     if (!isReady())
         return;
-    const QString text = scriptString(QGuiApplication::clipboard()->text());
-    ExecuteJS(QStringList{
-        QStringLiteral("var focusedEl = document.activeElement;"),
-        QStringLiteral("if(focusedEl.className == 'ace_search_field') {"),
-        QStringLiteral("var textInsert = ") + text + QStringLiteral(";"),
-        QStringLiteral("var jqEl = $(focusedEl);"),
-        QStringLiteral("jqEl.val(jqEl.val().substring(0, focusedEl.selectionStart) + textInsert + "
-                       "jqEl.val().substring(focusedEl.selectionEnd));"),
-        QStringLiteral("} else {"),
-        QStringLiteral("window.editor.getSession().replace(window.editor.getSelection().getRange(), ") + text
-            + QStringLiteral(");"),
-        QStringLiteral("}"),
-    });
+    ExecuteJS(EditorScripts::paste(QGuiApplication::clipboard()->text()));
 }
 
 void KorvantiSyntaxEditor::Delete()
@@ -700,19 +622,12 @@ void KorvantiSyntaxEditor::SelectAll()
 {
     if (!isReady())
         return;
-    ExecuteJS(QStringList{
-        QStringLiteral("var focusedEl = document.activeElement;"),
-        QStringLiteral("if(focusedEl.className == 'ace_search_field') {"),
-        QStringLiteral("$(focusedEl).select();"),
-        QStringLiteral("} else {"),
-        QStringLiteral("window.editor.selectAll();"),
-        QStringLiteral("}"),
-    });
+    ExecuteJS(EditorScripts::selectAll());
 }
 
 void KorvantiSyntaxEditor::DeselectAll()
 {
-    sendWhenReady(QStringLiteral("window.editor.clearSelection();"));
+    run(Command::DeselectAll);
 }
 
 bool KorvantiSyntaxEditor::EditCopy_Action() { Copy(); return true; }
@@ -728,119 +643,74 @@ bool KorvantiSyntaxEditor::EditUndo_Action() { Undo(); return true; }
 
 // --- Cursor and selection commands ----------------------------------------------------
 
-void KorvantiSyntaxEditor::CenterSelection() { ExecuteJS(QStringLiteral("editor.centerSelection();")); }
-void KorvantiSyntaxEditor::GotoLine(qint64 line)
-{
-    sendWhenReady(call(QStringLiteral("window.editor.gotoLine"), number(line)));
-}
-void KorvantiSyntaxEditor::GotoPageDown() { sendWhenReady(QStringLiteral("window.editor.gotoPageDown();")); }
-void KorvantiSyntaxEditor::GotoPageUp() { sendWhenReady(QStringLiteral("window.editor.gotoPageUp();")); }
-void KorvantiSyntaxEditor::MatchingExpandTo() { ExecuteJS(QStringLiteral("editor.jumpToMatching(true,true);")); }
-void KorvantiSyntaxEditor::MatchingJumpTo() { ExecuteJS(QStringLiteral("editor.jumpToMatching(true);")); }
+void KorvantiSyntaxEditor::CenterSelection() { run(Command::CenterSelection); }
+void KorvantiSyntaxEditor::GotoLine(qint64 line) { sendWhenReady(EditorScripts::gotoLine(line)); }
+void KorvantiSyntaxEditor::GotoPageDown() { run(Command::GotoPageDown); }
+void KorvantiSyntaxEditor::GotoPageUp() { run(Command::GotoPageUp); }
+void KorvantiSyntaxEditor::MatchingExpandTo() { run(Command::MatchingExpandTo); }
+void KorvantiSyntaxEditor::MatchingJumpTo() { run(Command::MatchingJumpTo); }
 void KorvantiSyntaxEditor::NavigateDown(qint64 count)
 {
-    sendWhenReady(call(QStringLiteral("window.editor.navigateDown"), number(count)));
+    sendWhenReady(EditorScripts::navigate(EditorScripts::Direction::Down, count));
 }
-void KorvantiSyntaxEditor::NavigateEnd() { sendWhenReady(QStringLiteral("window.editor.navigateFileEnd();")); }
+void KorvantiSyntaxEditor::NavigateEnd() { run(Command::NavigateEnd); }
 void KorvantiSyntaxEditor::NavigateLeft(qint64 count)
 {
-    sendWhenReady(call(QStringLiteral("window.editor.navigateLeft"), number(count)));
+    sendWhenReady(EditorScripts::navigate(EditorScripts::Direction::Left, count));
 }
-void KorvantiSyntaxEditor::NavigateLineEnd() { sendWhenReady(QStringLiteral("window.editor.navigateLineEnd();")); }
-void KorvantiSyntaxEditor::NavigateLineStart() { sendWhenReady(QStringLiteral("window.editor.navigateLineStart();")); }
+void KorvantiSyntaxEditor::NavigateLineEnd() { run(Command::NavigateLineEnd); }
+void KorvantiSyntaxEditor::NavigateLineStart() { run(Command::NavigateLineStart); }
 void KorvantiSyntaxEditor::NavigateRight(qint64 count)
 {
-    sendWhenReady(call(QStringLiteral("window.editor.navigateRight"), number(count)));
+    sendWhenReady(EditorScripts::navigate(EditorScripts::Direction::Right, count));
 }
-void KorvantiSyntaxEditor::NavigateStart() { sendWhenReady(QStringLiteral("window.editor.navigateFileStart();")); }
-void KorvantiSyntaxEditor::NavigateTo(qint64 row, qint64 column)
-{
-    sendWhenReady(QStringLiteral("window.editor.navigateTo(") + number(row) + QLatin1Char(',') + number(column)
-                  + QStringLiteral(");"));
-}
+void KorvantiSyntaxEditor::NavigateStart() { run(Command::NavigateStart); }
+void KorvantiSyntaxEditor::NavigateTo(qint64 row, qint64 column) { sendWhenReady(EditorScripts::navigateTo(row, column)); }
 void KorvantiSyntaxEditor::NavigateUp(qint64 count)
 {
-    sendWhenReady(call(QStringLiteral("window.editor.navigateUp"), number(count)));
+    sendWhenReady(EditorScripts::navigate(EditorScripts::Direction::Up, count));
 }
-void KorvantiSyntaxEditor::NavigateWordLeft() { sendWhenReady(QStringLiteral("window.editor.navigateWordLeft();")); }
-void KorvantiSyntaxEditor::NavigateWordRight() { sendWhenReady(QStringLiteral("window.editor.navigateWordRight();")); }
-void KorvantiSyntaxEditor::SelectDown() { ExecuteJS(QStringLiteral("editor.getSelection().selectDown();")); }
-void KorvantiSyntaxEditor::SelectLine()
-{
-    sendWhenReady(QStringLiteral("window.editor.getSession().getSelection().selectLine();"));
-}
-// Ace 1.2.8 extends the selection by a page through the editor, not its selection object.
-void KorvantiSyntaxEditor::SelectPageDown() { ExecuteJS(QStringLiteral("editor.selectPageDown();")); }
-void KorvantiSyntaxEditor::SelectPageUp() { ExecuteJS(QStringLiteral("editor.selectPageUp();")); }
-void KorvantiSyntaxEditor::SelectToEnd() { ExecuteJS(QStringLiteral("editor.getSelection().selectFileEnd();")); }
-void KorvantiSyntaxEditor::SelectToStart() { ExecuteJS(QStringLiteral("editor.getSelection().selectFileStart();")); }
-void KorvantiSyntaxEditor::SelectUp() { ExecuteJS(QStringLiteral("editor.getSelection().selectUp();")); }
-void KorvantiSyntaxEditor::SelectWord() { sendWhenReady(QStringLiteral("window.editor.getSelection().selectWord();")); }
-void KorvantiSyntaxEditor::SelectWordLeft()
-{
-    sendWhenReady(QStringLiteral("window.editor.getSelection().selectWordLeft();"));
-}
-void KorvantiSyntaxEditor::SelectWordRight()
-{
-    sendWhenReady(QStringLiteral("window.editor.getSelection().selectWordRight();"));
-}
+void KorvantiSyntaxEditor::NavigateWordLeft() { run(Command::NavigateWordLeft); }
+void KorvantiSyntaxEditor::NavigateWordRight() { run(Command::NavigateWordRight); }
+void KorvantiSyntaxEditor::SelectDown() { run(Command::SelectDown); }
+void KorvantiSyntaxEditor::SelectLine() { run(Command::SelectLine); }
+void KorvantiSyntaxEditor::SelectPageDown() { run(Command::SelectPageDown); }
+void KorvantiSyntaxEditor::SelectPageUp() { run(Command::SelectPageUp); }
+void KorvantiSyntaxEditor::SelectToEnd() { run(Command::SelectToEnd); }
+void KorvantiSyntaxEditor::SelectToStart() { run(Command::SelectToStart); }
+void KorvantiSyntaxEditor::SelectUp() { run(Command::SelectUp); }
+void KorvantiSyntaxEditor::SelectWord() { run(Command::SelectWord); }
+void KorvantiSyntaxEditor::SelectWordLeft() { run(Command::SelectWordLeft); }
+void KorvantiSyntaxEditor::SelectWordRight() { run(Command::SelectWordRight); }
 
 // --- Editing commands and panels -----------------------------------------------------------
 
-void KorvantiSyntaxEditor::CommentToggle() { ExecuteJS(QStringLiteral("editor.toggleCommentLines();")); }
-void KorvantiSyntaxEditor::CommentBlockToggle() { ExecuteJS(QStringLiteral("editor.toggleBlockComment();")); }
-void KorvantiSyntaxEditor::Indent() { sendWhenReady(QStringLiteral("window.editor.indent();")); }
-void KorvantiSyntaxEditor::Outdent() { sendWhenReady(QStringLiteral("window.editor.blockOutdent();")); }
-void KorvantiSyntaxEditor::SelectionCopyLinesDown() { ExecuteJS(QStringLiteral("editor.copyLinesDown();")); }
-void KorvantiSyntaxEditor::SelectionCopyLinesUp() { ExecuteJS(QStringLiteral("editor.copyLinesUp();")); }
-void KorvantiSyntaxEditor::SelectionDuplicate() { ExecuteJS(QStringLiteral("editor.duplicateSelection();")); }
-void KorvantiSyntaxEditor::SelectionLowercase() { ExecuteJS(QStringLiteral("editor.toLowerCase();")); }
-void KorvantiSyntaxEditor::SelectionUppercase() { ExecuteJS(QStringLiteral("editor.toUpperCase();")); }
-void KorvantiSyntaxEditor::SelectionModifyNumber(qint64 amount)
-{
-    ExecuteJS(call(QStringLiteral("editor.modifyNumber"), number(amount)));
-}
-void KorvantiSyntaxEditor::SelectionMoveLines() { ExecuteJS(QStringLiteral("editor.moveLinesDown();")); }
-void KorvantiSyntaxEditor::SelectionMoveLinesUp() { ExecuteJS(QStringLiteral("editor.moveLinesUp();")); }
-void KorvantiSyntaxEditor::SelectionSplitLine() { ExecuteJS(QStringLiteral("editor.splitLine();")); }
-void KorvantiSyntaxEditor::SelectionTranspose() { ExecuteJS(QStringLiteral("editor.transposeSelections(1);")); }
-void KorvantiSyntaxEditor::SelectionTransposeLetters() { ExecuteJS(QStringLiteral("editor.transposeLetters();")); }
+void KorvantiSyntaxEditor::CommentToggle() { run(Command::CommentToggle); }
+void KorvantiSyntaxEditor::CommentBlockToggle() { run(Command::CommentBlockToggle); }
+void KorvantiSyntaxEditor::Indent() { run(Command::Indent); }
+void KorvantiSyntaxEditor::Outdent() { run(Command::Outdent); }
+void KorvantiSyntaxEditor::SelectionCopyLinesDown() { run(Command::SelectionCopyLinesDown); }
+void KorvantiSyntaxEditor::SelectionCopyLinesUp() { run(Command::SelectionCopyLinesUp); }
+void KorvantiSyntaxEditor::SelectionDuplicate() { run(Command::SelectionDuplicate); }
+void KorvantiSyntaxEditor::SelectionLowercase() { run(Command::SelectionLowercase); }
+void KorvantiSyntaxEditor::SelectionUppercase() { run(Command::SelectionUppercase); }
+void KorvantiSyntaxEditor::SelectionModifyNumber(qint64 amount) { ExecuteJS(EditorScripts::modifyNumber(amount)); }
+void KorvantiSyntaxEditor::SelectionMoveLines() { run(Command::SelectionMoveLinesDown); }
+void KorvantiSyntaxEditor::SelectionMoveLinesUp() { run(Command::SelectionMoveLinesUp); }
+void KorvantiSyntaxEditor::SelectionSplitLine() { run(Command::SelectionSplitLine); }
+void KorvantiSyntaxEditor::SelectionTranspose() { run(Command::SelectionTranspose); }
+void KorvantiSyntaxEditor::SelectionTransposeLetters() { run(Command::SelectionTransposeLetters); }
 
 void KorvantiSyntaxEditor::ShowFind()
 {
-    if (!isReady())
-        return;
-    ExecuteJS(QStringList{
-        QStringLiteral("ace.config.loadModule('ace/ext/searchbox', function(e) {e.Search(editor);});"),
-        QStringLiteral("$('input.ace_search_field').focus(function() {"),
-        QStringLiteral("triggerServerEvent('focusShift',[true]);"),
-        QStringLiteral("});"),
-    });
+    if (isReady())
+        ExecuteJS(EditorScripts::showFind());
 }
 
-void KorvantiSyntaxEditor::ShowReplace()
-{
-    sendWhenReady(
-        QStringLiteral("ace.config.loadModule('ace/ext/searchbox', function(e) {e.Search(editor, true);});"));
-}
-
-void KorvantiSyntaxEditor::ShowGotoLine(const QString &prompt)
-{
-    sendWhenReady(QStringLiteral("line = parseInt(prompt('") + EscapeString(prompt) + QStringLiteral("'), 10);")
-                  + QStringLiteral("if (!isNaN(line)) {editor.gotoLine(line);}"));
-}
-
-void KorvantiSyntaxEditor::ShowSettingsMenu()
-{
-    ExecuteJS(QStringLiteral("ace.config.loadModule('ace/ext/settings_menu', function(module) "
-                             "{module.init(editor);editor.showSettingsMenu();});"));
-}
-
-void KorvantiSyntaxEditor::ShowShortcutsMenu()
-{
-    ExecuteJS(QStringLiteral("ace.config.loadModule('ace/ext/keybinding_menu', function(module) "
-                             "{module.init(editor);editor.showKeyboardShortcuts();});"));
-}
+void KorvantiSyntaxEditor::ShowReplace() { run(Command::ShowReplace); }
+void KorvantiSyntaxEditor::ShowGotoLine(const QString &prompt) { sendWhenReady(EditorScripts::gotoLinePrompt(prompt)); }
+void KorvantiSyntaxEditor::ShowSettingsMenu() { run(Command::ShowSettingsMenu); }
+void KorvantiSyntaxEditor::ShowShortcutsMenu() { run(Command::ShowShortcutsMenu); }
 
 // --- Annotations -------------------------------------------------------------------------
 
@@ -857,30 +727,14 @@ QString KorvantiSyntaxEditor::AnnotationTypeToString(AnnotationTypes type)
     return {};
 }
 
-QString KorvantiSyntaxEditor::AnnotationsToString() const
-{
-    QStringList pieces{QStringLiteral("[")};
-    for (qsizetype i = 0; i < Annotations.size(); ++i) {
-        const Annotation &entry = Annotations.at(i);
-        pieces << QStringLiteral("{") << QStringLiteral("row: ") + number(entry.row) + QLatin1Char(',')
-               << QStringLiteral("column: 1,") << QStringLiteral("text: '") + EscapeString(entry.text) + QStringLiteral("',")
-               << QStringLiteral("type: '") + entry.type + QLatin1Char('\'') << QStringLiteral("}");
-        if (i + 1 < Annotations.size())
-            pieces << QStringLiteral(",");
-    }
-    pieces << QStringLiteral("]");
-    return pieces.join(QLatin1Char(' '));
-}
-
 void KorvantiSyntaxEditor::UpdateAnnotations()
 {
-    sendWhenReady(QStringLiteral("window.editor.getSession().setAnnotations(") + AnnotationsToString()
-                  + QStringLiteral(");"));
+    sendWhenReady(EditorScripts::setAnnotations(Annotations));
 }
 
 void KorvantiSyntaxEditor::AddAnnotation(qint64 row, const QString &text, AnnotationTypes type)
 {
-    Annotations.append(Annotation{row, text, AnnotationTypeToString(type)});
+    Annotations.append(EditorScripts::Annotation{row, text, AnnotationTypeToString(type)});
     UpdateAnnotations();
 }
 
@@ -898,7 +752,7 @@ void KorvantiSyntaxEditor::RemoveAnnotation(qint64 row)
 void KorvantiSyntaxEditor::ClearAnnotations()
 {
     Annotations.clear();
-    ExecuteJS(QStringLiteral("window.editor.getSession().clearAnnotations();"));
+    run(Command::ClearAnnotations);
 }
 
 // --- Breakpoints and folds -------------------------------------------------------------------
@@ -907,7 +761,7 @@ void KorvantiSyntaxEditor::AddBreakpoint(qint64 row)
 {
     if (!isReady())
         return;
-    ExecuteJS(QStringLiteral("window.editor.getSession().setBreakpoint(") + number(row) + QStringLiteral(");"));
+    ExecuteJS(EditorScripts::setBreakpoint(row));
     InternalAddBreakpoint(row);
 }
 
@@ -915,7 +769,7 @@ void KorvantiSyntaxEditor::RemoveBreakpoint(qint64 row)
 {
     if (!isReady())
         return;
-    ExecuteJS(QStringLiteral("window.editor.getSession().clearBreakpoint(") + number(row) + QStringLiteral(");"));
+    ExecuteJS(EditorScripts::clearBreakpoint(row));
     InternalRemoveBreakpoint(row);
 }
 
@@ -923,7 +777,7 @@ void KorvantiSyntaxEditor::ClearBreakpoints()
 {
     if (!isReady())
         return;
-    ExecuteJS(QStringLiteral("window.editor.getSession().clearBreakpoints();"));
+    run(Command::ClearBreakpoints);
     InternalClearBreakpoints();
 }
 
@@ -948,16 +802,14 @@ void KorvantiSyntaxEditor::InternalClearBreakpoints()
     Breakpoints.clear();
 }
 
-void KorvantiSyntaxEditor::Fold() { ExecuteJS(QStringLiteral("editor.session.toggleFold(true);")); }
-void KorvantiSyntaxEditor::Unfold() { ExecuteJS(QStringLiteral("editor.session.toggleFold(false);")); }
-void KorvantiSyntaxEditor::FoldAll() { ExecuteJS(QStringLiteral("editor.session.foldAll();")); }
-void KorvantiSyntaxEditor::UnfoldAll() { ExecuteJS(QStringLiteral("editor.session.unfold();")); }
+void KorvantiSyntaxEditor::Fold() { run(Command::Fold); }
+void KorvantiSyntaxEditor::Unfold() { run(Command::Unfold); }
+void KorvantiSyntaxEditor::FoldAll() { run(Command::FoldAll); }
+void KorvantiSyntaxEditor::UnfoldAll() { run(Command::UnfoldAll); }
 
 QList<KorvantiSyntaxEditor::FoldRange> KorvantiSyntaxEditor::GetFolds()
 {
-    const QVariant answer = readPage(QStringLiteral(
-        "var folds = editor.session.getAllFolds();var result = [];folds.forEach(function(fold, index) {"
-        "  result[index] = {start:fold.start,end:fold.end};});JSON.stringify(result);"));
+    const QVariant answer = readPage(EditorScripts::readFolds());
     const QJsonDocument document = QJsonDocument::fromJson(answer.toString().toUtf8());
     QList<FoldRange> folds;
     const QJsonArray array = document.array();
@@ -980,8 +832,7 @@ bool KorvantiSyntaxEditor::IsRowFolded(qint64 row)
         return false;
     // Selection reports the query makes the page send mean nothing to the host.
     isCheckingFold = true;
-    const QVariant answer
-        = executeJavaScriptSync(QStringLiteral("editor.session.isRowFolded(") + number(row) + QStringLiteral(") ? '1' : '0';"));
+    const QVariant answer = executeJavaScriptSync(EditorScripts::readRowFolded(row));
     isCheckingFold = false;
     return answer.toString() == QLatin1String("1");
 }
@@ -992,11 +843,11 @@ void KorvantiSyntaxEditor::setMode(Modes mode)
 {
     mMode = mode;
     // Custom (and any value outside the table) has no Ace name: the mode in
-    // effect stays, as asking the page for a nameless mode would.
+    // effect stays, as asking the page for a nameless mode would. Before the
+    // handshake the set-up chooses the mode kept here.
     const QString name = ModeToString(mode);
     if (!name.isEmpty())
-        ExecuteJS(QStringLiteral("window.editor.getSession().setMode(") + scriptString(QStringLiteral("ace/mode/") + name)
-                  + QStringLiteral(");"));
+        sendWhenReady(EditorScripts::setMode(name));
 }
 
 void KorvantiSyntaxEditor::setModeName(const QString &name)
@@ -1010,8 +861,7 @@ void KorvantiSyntaxEditor::setTheme(Themes theme)
     mTheme = theme;
     const QString name = ThemeToString(theme);
     if (!name.isEmpty())
-        ExecuteJS(QStringLiteral("window.editor.setTheme(") + scriptString(QStringLiteral("ace/theme/") + name)
-                  + QStringLiteral(");"));
+        sendWhenReady(EditorScripts::setTheme(name));
 }
 
 void KorvantiSyntaxEditor::setThemeName(const QString &name)
@@ -1059,130 +909,50 @@ void KorvantiSyntaxEditor::updateCustomMode()
     const QString *script = findScript(modeCustomScripts, mModeName);
     if (!script)
         return;
-    ExecuteJS(*script + QLatin1Char('\n') + QStringLiteral("window.editor.getSession().setMode(")
-              + scriptString(QStringLiteral("ace/mode/") + mModeName) + QStringLiteral(");"));
+    ExecuteJS(*script + QLatin1Char('\n') + EditorScripts::setMode(mModeName));
 }
 
 void KorvantiSyntaxEditor::updateCustomTheme()
 {
     if (mThemeName.isEmpty() || mTheme != Themes::Custom || !findScript(themeCustomScripts, mThemeName))
         return;
-    ExecuteJS(QStringLiteral("window.editor.setTheme(") + scriptString(QStringLiteral("ace/theme/") + mThemeName)
-              + QStringLiteral(");"));
+    ExecuteJS(EditorScripts::setTheme(mThemeName));
 }
 
 // --- Options -------------------------------------------------------------------------------------
 
-void KorvantiSyntaxEditor::setAutocomplete(bool value)
+template <typename T>
+void KorvantiSyntaxEditor::setOption(T EditorScripts::Options::*member, const T &value)
 {
-    mAutoComplete = value;
-    ExecuteJS(QStringLiteral("window.editor.setOptions({enableBasicAutocompletion:") + boolean(value)
-              + QStringLiteral(",enableLiveAutocompletion:") + boolean(value) + QStringLiteral("});"));
+    mOptions.*member = value;
+    // Before the handshake the value waits here: the set-up applies it.
+    sendWhenReady(EditorScripts::apply(EditorScripts::option(member), mOptions));
 }
 
-void KorvantiSyntaxEditor::setAutoMatching(bool value)
-{
-    mEnableBehaviours = value;
-    ExecuteJS(QStringLiteral("window.editor.setOptions({behavioursEnabled:") + boolean(value) + QStringLiteral("});"));
-}
-
-void KorvantiSyntaxEditor::setDisplayIndentGuides(bool value)
-{
-    mDisplayIndentGuides = value;
-    ExecuteJS(call(QStringLiteral("window.editor.setDisplayIndentGuides"), boolean(value)));
-}
-
-void KorvantiSyntaxEditor::setEnabled(bool value)
-{
-    mEnabled = value;
-    sendWhenReady(call(QStringLiteral("window.editor.setReadOnly"), boolean(!value)));
-}
-
-void KorvantiSyntaxEditor::setFadeFoldWidgets(bool value)
-{
-    mFadeFoldWidgets = value;
-    ExecuteJS(call(QStringLiteral("window.editor.setFadeFoldWidgets"), boolean(value)));
-}
-
-void KorvantiSyntaxEditor::setFileDropAllowed(bool value)
-{
-    mAllowFileDrop = value;
-    ExecuteJS(QStringLiteral("window.allowFileDrop = ") + boolean(value) + QStringLiteral(";"));
-}
-
+void KorvantiSyntaxEditor::setAutocomplete(bool value) { setOption(&EditorScripts::Options::autocomplete, value); }
+void KorvantiSyntaxEditor::setAutoMatching(bool value) { setOption(&EditorScripts::Options::autoMatching, value); }
+void KorvantiSyntaxEditor::setDisplayIndentGuides(bool value) { setOption(&EditorScripts::Options::displayIndentGuides, value); }
+void KorvantiSyntaxEditor::setEnabled(bool value) { setOption(&EditorScripts::Options::enabled, value); }
+void KorvantiSyntaxEditor::setFadeFoldWidgets(bool value) { setOption(&EditorScripts::Options::fadeFoldWidgets, value); }
+void KorvantiSyntaxEditor::setFileDropAllowed(bool value) { setOption(&EditorScripts::Options::fileDropAllowed, value); }
 void KorvantiSyntaxEditor::setFileDropCaption(const QString &value)
 {
-    mFileDropCaption = value;
-    ExecuteJS(QStringLiteral("window.fdCaption = '") + EscapeString(value) + QStringLiteral("';"));
+    setOption(&EditorScripts::Options::fileDropCaption, value);
 }
-
 void KorvantiSyntaxEditor::setFileDropCaptionWorking(const QString &value)
 {
-    mFileDropCaptionWorking = value;
-    ExecuteJS(QStringLiteral("window.fdWorking = '") + EscapeString(value) + QStringLiteral("';"));
+    setOption(&EditorScripts::Options::fileDropCaptionWorking, value);
 }
-
-void KorvantiSyntaxEditor::setFontFamily(const QString &value)
-{
-    mFontFamily = value;
-    const QJsonObject options{{QStringLiteral("fontFamily"), value}};
-    ExecuteJS(QStringLiteral("editor.setOptions(") + QString::fromUtf8(QJsonDocument(options).toJson(QJsonDocument::Compact))
-              + QStringLiteral(");"));
-}
-
-void KorvantiSyntaxEditor::setFontSize(qint64 value)
-{
-    mFontSize = value;
-    ExecuteJS(call(QStringLiteral("editor.setFontSize"), number(value)));
-}
-
-void KorvantiSyntaxEditor::setPrintMarginColumn(qint64 value)
-{
-    mPrintMarginColumn = value;
-    ExecuteJS(call(QStringLiteral("editor.setPrintMarginColumn"), number(value)));
-}
-
-void KorvantiSyntaxEditor::setShowFoldWidgets(bool value)
-{
-    mShowFoldWidgets = value;
-    ExecuteJS(call(QStringLiteral("editor.setShowFoldWidgets"), boolean(value)));
-}
-
-void KorvantiSyntaxEditor::setShowGutter(bool value)
-{
-    mShowGutter = value;
-    ExecuteJS(call(QStringLiteral("window.editor.renderer.setShowGutter"), boolean(value)));
-}
-
-void KorvantiSyntaxEditor::setShowInvisibles(bool value)
-{
-    mShowInvisibles = value;
-    ExecuteJS(call(QStringLiteral("editor.setShowInvisibles"), boolean(value)));
-}
-
-void KorvantiSyntaxEditor::setShowPrintMargin(bool value)
-{
-    mShowPrintMargin = value;
-    ExecuteJS(call(QStringLiteral("editor.setShowPrintMargin"), boolean(value)));
-}
-
-void KorvantiSyntaxEditor::setTabSize(qint64 value)
-{
-    mTabSize = value;
-    ExecuteJS(QStringLiteral("window.editor.getSession().setTabSize(") + number(value) + QStringLiteral(");"));
-}
-
-void KorvantiSyntaxEditor::setUseSoftTabs(bool value)
-{
-    mUseSoftTabs = value;
-    ExecuteJS(QStringLiteral("window.editor.getSession().setUseSoftTabs(") + boolean(value) + QStringLiteral(");"));
-}
-
-void KorvantiSyntaxEditor::setWordWrap(bool value)
-{
-    mWordWrap = value;
-    sendWhenReady(QStringLiteral("window.editor.getSession().setUseWrapMode(") + boolean(value) + QStringLiteral(");"));
-}
+void KorvantiSyntaxEditor::setFontFamily(const QString &value) { setOption(&EditorScripts::Options::fontFamily, value); }
+void KorvantiSyntaxEditor::setFontSize(qint64 value) { setOption(&EditorScripts::Options::fontSize, value); }
+void KorvantiSyntaxEditor::setPrintMarginColumn(qint64 value) { setOption(&EditorScripts::Options::printMarginColumn, value); }
+void KorvantiSyntaxEditor::setShowFoldWidgets(bool value) { setOption(&EditorScripts::Options::showFoldWidgets, value); }
+void KorvantiSyntaxEditor::setShowGutter(bool value) { setOption(&EditorScripts::Options::showGutter, value); }
+void KorvantiSyntaxEditor::setShowInvisibles(bool value) { setOption(&EditorScripts::Options::showInvisibles, value); }
+void KorvantiSyntaxEditor::setShowPrintMargin(bool value) { setOption(&EditorScripts::Options::showPrintMargin, value); }
+void KorvantiSyntaxEditor::setTabSize(qint64 value) { setOption(&EditorScripts::Options::tabSize, value); }
+void KorvantiSyntaxEditor::setUseSoftTabs(bool value) { setOption(&EditorScripts::Options::useSoftTabs, value); }
+void KorvantiSyntaxEditor::setWordWrap(bool value) { setOption(&EditorScripts::Options::wordWrap, value); }
 
 // --- Printing and export ----------------------------------------------------------------------------
 
@@ -1216,9 +986,9 @@ QString KorvantiSyntaxEditor::PrintDocument1(const QString &title, Themes theme,
     options.modeName = ModeToString(mMode);
     options.wordWrap = wordWrap;
     options.landscape = landscape;
-    options.tabSize = mTabSize;
-    options.useSoftTabs = mUseSoftTabs;
-    options.displayIndentGuides = mDisplayIndentGuides;
+    options.tabSize = mOptions.tabSize;
+    options.useSoftTabs = mOptions.useSoftTabs;
+    options.displayIndentGuides = mOptions.displayIndentGuides;
     options.libraryMarkup = AddJSFile(QDir(SpecialFolders::resources()).filePath(QStringLiteral("web/jquery/jquery.min.js")))
         + AddJSFile(QDir(SpecialFolders::resources()).filePath(QStringLiteral("editor/ace-bundle.js")))
         + QStringLiteral("<script>ace.config.set('basePath', ")
@@ -1228,12 +998,7 @@ QString KorvantiSyntaxEditor::PrintDocument1(const QString &title, Themes theme,
 
 QString KorvantiSyntaxEditor::toHTML(bool withStyle)
 {
-    const QString answer = readPage(QStringLiteral(
-        "(function() {"
-        "var highlighter = ace.require('ace/ext/static_highlight');"
-        "var result = highlighter.renderSync(editor.getValue(), editor.getSession().getMode(), editor.renderer.theme);"
-        "return JSON.stringify({css: result.css, html: result.html});"
-        "})();")).toString();
+    const QString answer = readPage(EditorScripts::readHighlightedHtml()).toString();
     if (answer.isEmpty())
         return {};
     QJsonParseError error;

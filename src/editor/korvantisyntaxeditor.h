@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/editorscripts.h"
 #include "editor/webui/korvantiwebuicontrol.h"
 
 #include <QElapsedTimer>
@@ -29,7 +30,8 @@ class SourcePrinter;
 // Operations that need the page wait for its ready handshake in one of two
 // ways, as each says: queued ones run once the page is ready, ready-only ones
 // do nothing before. Getters that read the page answer their empty value
-// before the handshake (the text answers the kept copy).
+// before the handshake (the text answers the kept copy); while they wait for
+// the page no user input is handled, so nothing re-enters the caller.
 class KorvantiSyntaxEditor : public KorvantiWebUIControl
 {
     Q_OBJECT
@@ -87,10 +89,20 @@ public:
     // The whole text, read from the page (an empty editor reads as ""); the kept
     // copy before the handshake or when the page gives no answer.
     QString Text();
-    // Replaces the whole text, keeping its line endings; raises no Change. Before
-    // the handshake it is kept and sent once the page is ready, as the page's
-    // starting text (which Undo cannot take back).
+    // The text as the page last reported it (Change) or the host last set it;
+    // reads nothing from the page.
+    QString ReportedText() const { return mReportedText; }
+    // Replaces the whole text, keeping its line endings; raises no Change, and
+    // an edit the page reports from before it took the text raises no Change
+    // or Edited either. Before the handshake it is kept and sent once the page
+    // is ready, as the page's starting text (which Undo cannot take back).
     void setText(const QString &text);
+    // Replaces the whole text as one step of the undo history that changes
+    // only what differs: the caret keeps its place with nothing selected, and
+    // Undo (the menu's or the page's own key) takes the step back and puts the
+    // caret where it was, selecting nothing. Raises no Change. Before the
+    // handshake it is the same as setText.
+    void ReplaceText(const QString &text);
     // Selection start and length as offsets into Text() (UTF-16 units); the
     // length is negative when the selection runs backwards. 0 before the handshake.
     qint64 SelStart();
@@ -221,6 +233,8 @@ public:
     bool IsRowFolded(qint64 row);
 
     // --- Modes and themes -----------------------------------------------------
+    // Like the options, Mode and Theme are chosen at once when the page is
+    // ready, else by the page's set-up.
     Modes Mode() const { return mMode; }
     void setMode(Modes mode);
     QString ModeName() const { return mModeName; }
@@ -236,43 +250,45 @@ public:
     virtual void AddTheme(const QString &name, const QString &script);
 
     // --- Options ----------------------------------------------------------------
-    bool Autocomplete() const { return mAutoComplete; }
+    // Each setter keeps the value and applies it in the page: at once when the
+    // page is ready, else with the page's set-up (EditorScripts::options()).
+    bool Autocomplete() const { return mOptions.autocomplete; }
     void setAutocomplete(bool value);
-    bool AutoMatching() const { return mEnableBehaviours; }
+    bool AutoMatching() const { return mOptions.autoMatching; }
     void setAutoMatching(bool value);
-    bool DisplayIndentGuides() const { return mDisplayIndentGuides; }
+    bool DisplayIndentGuides() const { return mOptions.displayIndentGuides; }
     void setDisplayIndentGuides(bool value);
     // Whether the text can be edited; a disabled editor still scrolls and selects.
-    bool Enabled() const { return mEnabled; }
+    bool Enabled() const { return mOptions.enabled; }
     void setEnabled(bool value);
-    bool FadeFoldWidgets() const { return mFadeFoldWidgets; }
+    bool FadeFoldWidgets() const { return mOptions.fadeFoldWidgets; }
     void setFadeFoldWidgets(bool value);
-    bool FileDropAllowed() const { return mAllowFileDrop; }
+    bool FileDropAllowed() const { return mOptions.fileDropAllowed; }
     void setFileDropAllowed(bool value);
     // Captions of the drop zone (markup allowed).
-    QString FileDropCaption() const { return mFileDropCaption; }
+    QString FileDropCaption() const { return mOptions.fileDropCaption; }
     void setFileDropCaption(const QString &value);
-    QString FileDropCaptionWorking() const { return mFileDropCaptionWorking; }
+    QString FileDropCaptionWorking() const { return mOptions.fileDropCaptionWorking; }
     void setFileDropCaptionWorking(const QString &value);
-    QString FontFamily() const { return mFontFamily; }
+    QString FontFamily() const { return mOptions.fontFamily; }
     void setFontFamily(const QString &value);
-    qint64 FontSize() const { return mFontSize; }
+    qint64 FontSize() const { return mOptions.fontSize; }
     void setFontSize(qint64 value);
-    qint64 PrintMarginColumn() const { return mPrintMarginColumn; }
+    qint64 PrintMarginColumn() const { return mOptions.printMarginColumn; }
     void setPrintMarginColumn(qint64 value);
-    bool ShowFoldWidgets() const { return mShowFoldWidgets; }
+    bool ShowFoldWidgets() const { return mOptions.showFoldWidgets; }
     void setShowFoldWidgets(bool value);
-    bool ShowGutter() const { return mShowGutter; }
+    bool ShowGutter() const { return mOptions.showGutter; }
     void setShowGutter(bool value);
-    bool ShowInvisibles() const { return mShowInvisibles; }
+    bool ShowInvisibles() const { return mOptions.showInvisibles; }
     void setShowInvisibles(bool value);
-    bool ShowPrintMargin() const { return mShowPrintMargin; }
+    bool ShowPrintMargin() const { return mOptions.showPrintMargin; }
     void setShowPrintMargin(bool value);
-    qint64 TabSize() const { return mTabSize; }
+    qint64 TabSize() const { return mOptions.tabSize; }
     void setTabSize(qint64 value);
-    bool UseSoftTabs() const { return mUseSoftTabs; }
+    bool UseSoftTabs() const { return mOptions.useSoftTabs; }
     void setUseSoftTabs(bool value);
-    bool WordWrap() const { return mWordWrap; }
+    bool WordWrap() const { return mOptions.wordWrap; }
     void setWordWrap(bool value);
 
     // --- Focus -------------------------------------------------------------------
@@ -340,19 +356,19 @@ private:
     };
     static const QHash<QString, PageEvent> &pageEvents();
 
-    struct Annotation
-    {
-        qint64 row = 0;
-        QString text;
-        QString type;
-    };
 
     QVariant readPage(const QString &script);
+    // Whether the host set a text the page has not confirmed yet: an edit
+    // or a change the page reports meanwhile was made in the text replaced,
+    // and is dropped.
+    bool replacedSinceSent() const { return mTextsApplied < mTextsSent; }
     void readSelection(bool start);
     void sendWhenReady(const QString &script);
+    void run(EditorScripts::Command command);
+    template <typename T>
+    void setOption(T EditorScripts::Options::*member, const T &value);
     void UpdateSelPos();
     void UpdateAnnotations();
-    QString AnnotationsToString() const;
     static QString AnnotationTypeToString(AnnotationTypes type);
     void InternalAddBreakpoint(qint64 row);
     void InternalRemoveBreakpoint(qint64 row);
@@ -368,6 +384,9 @@ private:
     // The text last reported by the page or set by the host: Change compares
     // with it, so a read of Text between an edit and its report loses nothing.
     QString mReportedText;
+    // Texts the host set in the page, and the last one the page confirmed.
+    qint64 mTextsSent = 0;
+    qint64 mTextsApplied = 0;
     QStringList Lines;
     qint64 mSelStart = 0;
     qint64 mSelLength = 0;
@@ -381,24 +400,7 @@ private:
     bool loadingFile = false;
     QTimer *dragTimer = nullptr;
 
-    bool mAutoComplete = true;
-    bool mEnableBehaviours = true;
-    bool mDisplayIndentGuides = true;
-    bool mEnabled = true;
-    bool mFadeFoldWidgets = false;
-    bool mAllowFileDrop = true;
-    QString mFileDropCaption = QStringLiteral("Drop file here to load");
-    QString mFileDropCaptionWorking = QStringLiteral("Loading file...");
-    QString mFontFamily = QStringLiteral("Monospace");
-    qint64 mFontSize = 12;
-    qint64 mPrintMarginColumn = 80;
-    bool mShowFoldWidgets = true;
-    bool mShowGutter = true;
-    bool mShowInvisibles = false;
-    bool mShowPrintMargin = false;
-    qint64 mTabSize = 4;
-    bool mUseSoftTabs = true;
-    bool mWordWrap = false;
+    EditorScripts::Options mOptions;
 
     Modes mMode = Modes::Abap;
     QString mModeName;
@@ -407,7 +409,7 @@ private:
     QList<QPair<QString, QString>> modeCustomScripts;
     QList<QPair<QString, QString>> themeCustomScripts;
 
-    QList<Annotation> Annotations;
+    QList<EditorScripts::Annotation> Annotations;
     QList<qint64> Breakpoints;
 
     SourcePrinter *mPrinter;

@@ -7,11 +7,15 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
+#include <QScopedValueRollback>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
+#include <iterator>
+#include <utility>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -184,6 +188,28 @@ FileGit::StatusReport FileGit::parseFailure(qint64 exitCode, const QString &outp
     }
 }
 
+QString FileGit::failureReason(const QString &output, const QString &errors)
+{
+    QStringList lines;
+    for (const QString &text : {errors, output}) {
+        for (const QString &rawLine : text.split(QLatin1Char('\n'))) {
+            const QString line = rawLine.trimmed();
+            // Hints tell how to go on in a terminal, which is not where the
+            // user is.
+            if (line.isEmpty() || line.startsWith(QLatin1String("hint:")))
+                continue;
+            lines << (line.size() > ReasonLineLength ? line.left(ReasonLineLength) + QStringLiteral("…") : line);
+        }
+        if (!lines.isEmpty())
+            break;
+    }
+    if (lines.size() > ReasonLines) {
+        lines.resize(ReasonLines);
+        lines << QStringLiteral("…");
+    }
+    return withoutCredentials(lines.join(QLatin1Char('\n')));
+}
+
 FileGit::ConfigEntries FileGit::repositoryFiltersOff(const QString &configNames)
 {
     // A scope and a name for each entry, each ended by a NUL. Filters of the
@@ -235,6 +261,10 @@ bool FileGit::start(Operations operation)
         return false;
     m_isRunning = true;
     m_lastOperation = operation;
+    if (!m_continuingChain) {
+        m_chainOperation = operation;
+        m_failureReason.reset();
+    }
     return true;
 }
 
@@ -255,17 +285,33 @@ bool FileGit::validateOperation()
 void FileGit::complete(Next next)
 {
     m_isRunning = false;
-    switch (next) {
-    case Next::Status:
-        Status();
-        break;
-    case Next::CommitDelta:
-        getCommitDelta();
-        break;
-    case Next::Nothing:
-        Q_EMIT Updated();
-        break;
+    if (next != Next::Nothing) {
+        const QScopedValueRollback<bool> continuing(m_continuingChain, true);
+        if (next == Next::Status)
+            Status();
+        else
+            getCommitDelta();
+        return;
     }
+    // Each handler may delete this object, or start the next operation.
+    QPointer<FileGit> alive(this);
+    Q_EMIT Updated();
+    static const Operations changing[] = {Operations::Add, Operations::Commit, Operations::Fetch, Operations::Push};
+    const std::optional<QString> failure = std::exchange(m_failureReason, std::nullopt);
+    if (alive && failure && std::find(std::begin(changing), std::end(changing), m_chainOperation) != std::end(changing))
+        Q_EMIT Failed(m_chainOperation, *failure);
+    if (alive && !m_isRunning && std::exchange(m_statusWanted, false))
+        Status();
+}
+
+void FileGit::RefreshStatus()
+{
+    if (m_isRunning) {
+        m_statusWanted = true;
+        return;
+    }
+    m_statusWanted = false;
+    Status();
 }
 
 void FileGit::succeed(Next next)
@@ -283,12 +329,23 @@ FileGit::Continuation FileGit::onSuccess(Next next)
     };
 }
 
+void FileGit::failWithoutUpstream(const QString &reason)
+{
+    StepResult none;
+    none.exitCode = NoUpstreamCode;
+    none.errors = reason;
+    fail(none);
+}
+
 void FileGit::fail(const StepResult &result)
 {
     const StatusReport report = parseFailure(result.exitCode, result.output, result.errors);
     m_statusCode = result.exitCode;
     m_status = report.status;
     m_statusText = report.text;
+    const QString reason = failureReason(result.output, result.errors);
+    // A failure without a word from git still failed.
+    m_failureReason = reason.isEmpty() ? report.text : reason;
     complete(Next::Nothing);
 }
 
@@ -564,20 +621,19 @@ void FileGit::Fetch()
     if (!start(Operations::Fetch))
         return;
     queryUpstream([this](const Upstream &upstream) {
-        const bool restore = !upstream.shortName.isEmpty();
+        if (upstream.shortName.isEmpty())
+            return failWithoutUpstream(QStringLiteral("The current branch has no upstream branch to fetch the file from."));
         // The restore replaces the file with its upstream version, so it only
         // follows a fetch that succeeded.
-        auto fetchThenRestore = [this, restore] {
-            runGit({QStringLiteral("fetch")}, [this, restore](const StepResult &fetched) {
-                if (fetched.exitCode != 0 || !restore)
-                    return onSuccess(Next::Status)(fetched);
+        auto fetchThenRestore = [this] {
+            runGit({QStringLiteral("fetch")}, [this](const StepResult &fetched) {
+                if (fetched.exitCode != 0)
+                    return fail(fetched);
                 runGit({QStringLiteral("restore"), QStringLiteral("--source=@{u}"), QStringLiteral("--"),
                         QFileInfo(m_path).fileName()},
                        onSuccess(Next::Status));
             });
         };
-        if (!restore)
-            return fetchThenRestore();
 
         // Uncommitted changes would be lost: ask before anything runs.
         queryStatus([this, fetchThenRestore](const StepResult &status) {
@@ -603,12 +659,8 @@ void FileGit::Push()
     if (!start(Operations::Push))
         return;
     queryUpstream([this](const Upstream &upstream) {
-        if (upstream.remote.isEmpty() || upstream.remoteRef.isEmpty()) {
-            StepResult none;
-            none.exitCode = NoUpstreamCode;
-            none.errors = QStringLiteral("The current branch has no upstream branch to push to.");
-            return fail(none);
-        }
+        if (upstream.remote.isEmpty() || upstream.remoteRef.isEmpty())
+            return failWithoutUpstream(QStringLiteral("The current branch has no upstream branch to push to."));
         // The upstream's own remote and branch, which may differ from the
         // local branch's name and may hold "/" themselves.
         runGit({QStringLiteral("push"), QStringLiteral("--"), upstream.remote, QStringLiteral("HEAD:") + upstream.remoteRef},

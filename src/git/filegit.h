@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QProcess;
 class QTimer;
@@ -59,7 +60,7 @@ public:
 
     // Status codes that are not git's own exit codes.
     static constexpr qint64 NoFileCode = -1;
-    static constexpr qint64 NoUpstreamCode = 2;   // push found no upstream branch to push to
+    static constexpr qint64 NoUpstreamCode = 2;   // fetch or push found no upstream branch
     static constexpr qint64 RefusedCode = 3;      // git was not run: the file is gone, or the message cannot be kept
     static constexpr qint64 TimedOutCode = 124;  // git was stopped after the time limit
     static constexpr qint64 NotStartedCode = 127; // git was not found or could not be started
@@ -84,12 +85,19 @@ public:
     // Fetches, then restores the file from its upstream branch (only when the
     // fetch succeeded; when the file has uncommitted changes the user is asked
     // first, and "No" ends the operation there), then reports status and count.
+    // Without an upstream there is nothing to restore from: it fails with
+    // NoUpstreamCode and runs nothing.
     virtual void Fetch();
     // Pushes the current branch to its upstream's own remote and branch, then
     // reports status and ahead count.
     virtual void Push();
     // Reports the file's status and ahead count.
     virtual void Status();
+    // The same for a refresh the program asks for by itself: at once when
+    // nothing runs, else once the running operation has ended (after its own
+    // `Updated`), since that one may have looked at the file before the change
+    // the refresh is for. Requests made meanwhile make one refresh.
+    void RefreshStatus();
 
     // Each operation above first runs the guard: without a file it sets Error,
     // "No file specified" and -1 and raises `Updated` before returning; while
@@ -129,9 +137,21 @@ public:
     // other code the whole output. User names and passwords in URLs are left out.
     static StatusReport parseFailure(qint64 exitCode, const QString &output, const QString &errors = {});
 
+    // What git said about a failed step, for a person: its error output
+    // without the hints (its standard output when it wrote no errors),
+    // trimmed, without user names and passwords in URLs, and at most
+    // ReasonLines lines of at most ReasonLineLength characters.
+    static QString failureReason(const QString &output, const QString &errors);
+    static constexpr int ReasonLines = 12;
+    static constexpr int ReasonLineLength = 300;
+
 Q_SIGNALS:
     // A chain of steps has ended, successfully or not; every property is set.
     void Updated();
+    // An operation that changes something (Add, Commit, Fetch or Push) has
+    // failed: raised after that chain's `Updated`, with git's own reason for
+    // the failed step (or ours when git did not run).
+    void Failed(FileGit::Operations operation, const QString &reason);
 
 private:
     // How one git step ended.
@@ -171,6 +191,7 @@ private:
     void complete(Next next);
     void succeed(Next next);
     void fail(const StepResult &result);
+    void failWithoutUpstream(const QString &reason);
     Continuation onSuccess(Next next);
 
     void getBranch();
@@ -186,6 +207,11 @@ private:
     qint64 m_commitDelta = 0;
     bool m_isRunning = false;
     Operations m_lastOperation = Operations::Add;
+    // The operation a chain was started for; its later steps do not change it.
+    Operations m_chainOperation = Operations::Add;
+    bool m_continuingChain = false;
+    std::optional<QString> m_failureReason; // of the chain's failed step
+    bool m_statusWanted = false;
     QString m_path;
     Statuses m_status = Statuses::Error;
     qint64 m_statusCode = 0;

@@ -12,12 +12,12 @@ class QLabel;
 class QPushButton;
 
 // The modal "Commit Message" dialog: a required subject (at most 50
-// characters) and an optional description, which wraps over the lines of its
-// box. Commit (Return, or the
-// "Commit" button) starts FileGit::Commit with both texts as typed and closes
-// at once; the outcome reaches the document through the driver's Updated.
-// Cancel (Escape, or "Cancel") asks the driver for a fresh status and closes;
-// the close box only closes.
+// characters) and an optional description of as many lines as the user types
+// (Return starts a new line there). Commit (Return in the subject, Ctrl+Return
+// anywhere, or the "Commit" button) starts FileGit::Commit with both texts as
+// typed and closes at once; the outcome reaches the document through the
+// driver's Updated. Cancel (Escape, or "Cancel") asks the driver for a fresh
+// status and closes; the close box only closes.
 //
 // The caller makes a new dialog for each commit and shows it with ShowModal().
 class windowCommitMessage : public lsWindow
@@ -38,8 +38,9 @@ public:
     ColoredButton *buttonCancel() const { return m_buttonCancel; }
 
 protected:
-    // Return and Enter confirm, Escape cancels, wherever the focus is: both
-    // fields leave these keys to the window.
+    // Return and Enter that reach the window confirm, Escape cancels: the
+    // subject leaves these keys to the window, the description only Escape
+    // and Ctrl+Return.
     void keyPressEvent(QKeyEvent *event) override;
 
 private:

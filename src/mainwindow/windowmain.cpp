@@ -233,7 +233,7 @@ public:
             leading = pick("home");
             break;
         case SidebarRows::Kind::Document:
-            changed = documentOf(item)->IsChangedAsReported();
+            changed = documentOf(item)->IsChanged();
             leading = pick("file");
             break;
         case SidebarRows::Kind::Heading:
@@ -472,10 +472,12 @@ void windowMain::buildIcons()
 
 // ---- Documents and rows ------------------------------------------------------------
 
-MarkdownFile *windowMain::makeDocument(const QString &nativePath, bool editable)
+MarkdownFile *windowMain::makeDocument(const QString &nativePath, bool editable, const OpenableFile::Result *examined)
 {
     auto *document = new MarkdownFile(nativePath, editable, m_frame);
     document->hide();
+    if (examined)
+        document->setOpenedFile(*examined);
     if (editable) {
         connect(document, &MarkdownFile::HeadingsAvailable, this,
                 [this, document](const QJsonArray &tree) { onDocumentHeadingsAvailable(document, tree); });
@@ -585,11 +587,10 @@ void windowMain::OpenDocument(const QString &nativePath, bool show)
     if (!OpenableFile::opens(examined.verdict))
         return;
 
-    MarkdownFile *document = makeDocument(path, true);
+    MarkdownFile *document = makeDocument(path, true, &examined);
     QTreeWidgetItem *item = addDocumentRow(document, -1);
     if (services().addRecentFile)
         services().addRecentFile(path);
-    m_fileStates.add(path);
     if (show)
         selectRow(rowIndex(item));
 }
@@ -601,7 +602,10 @@ void windowMain::OpenFolder(const QString &folder)
         OpenDocument(index, true);
         return;
     }
-    const QStringList files = FolderWalk::collect(folder);
+    const std::optional<QStringList> found = FolderWalk::collectWhileShowingProgress(folder, this);
+    if (!found)
+        return;
+    const QStringList &files = *found;
     if (files.size() > 10
         && !ask(QStringLiteral("Loading Multiple Files"), QStringLiteral("Found %1 files to load.").arg(files.size()),
                 QStringLiteral("This may take some time to complete. Do you wish to continue?"), QStringLiteral("Yes"),
@@ -839,10 +843,12 @@ void windowMain::onDocumentChanged()
 
 void windowMain::onDocumentSaved(MarkdownFile *document)
 {
+    // A first save or a Save As names the document anew: its row and, when
+    // it is shown, the title follow.
     if (QTreeWidgetItem *item = documentRow(document))
         item->setText(0, SidebarRows::rowLabel(document->path()));
-    // What the document just wrote is no outside change.
-    m_fileStates.refresh(document->path());
+    if (document == m_currentViewer)
+        setCurrentViewer(document);
     m_listExplorer->viewport()->update();
 }
 
@@ -995,7 +1001,6 @@ void windowMain::removeDocumentRow(QTreeWidgetItem *item)
     }
     if (!document)
         return;
-    m_fileStates.clear(document->path());
     document->hide();
     // Its agent windows close with it.
     document->deleteLater();
@@ -1046,7 +1051,7 @@ void windowMain::closeEvent(QCloseEvent *event)
 
 void windowMain::timerFileCheck_Action()
 {
-    // The question below is modal: ticks that fall due meanwhile start no
+    // The questions below are modal: ticks that fall due meanwhile start no
     // second pass, and a closing window is left alone.
     if (m_checkingFiles || m_closing)
         return;
@@ -1058,29 +1063,65 @@ void windowMain::timerFileCheck_Action()
 
     for (const QPointer<MarkdownFile> &document : std::as_const(watched)) {
         // A document closed while a question was open is gone.
-        if (!document || !holds(document))
-            continue;
-        const QString file = document->path();
-        if (document->IsChangedAsReported())
-            m_listExplorer->viewport()->update();
-        if (file.isEmpty() || !m_fileStates.changed(file) || document->IsWriting())
-            continue;
-        bool reload = true;
-        // Reading the changed state asks the editor for edits it has not
-        // reported yet, so that typing is never replaced silently.
-        if (document->IsChanged()) {
-            reload = ask(QStringLiteral("File Changed"), QStringLiteral("File with edits has changed on disk"),
-                         QStringLiteral("Do you wish to reload the file from disk?"), QStringLiteral("Yes"),
-                         QStringLiteral("No"));
-            if (!document || !holds(document) || document->path() != file)
-                continue;
-            if (!reload)
-                m_fileStates.ignore(file);
-        }
-        if (reload && !document->IsWriting()) {
-            // The version read now is the one the next tick compares with.
-            m_fileStates.refresh(file);
-            document->Reload();
-        }
+        if (document && holds(document))
+            checkFile(document);
     }
+}
+
+void windowMain::checkFile(MarkdownFile *document)
+{
+    using Action = MarkdownDocument::DiskAction;
+    if (document->IsChanged())
+        m_listExplorer->viewport()->update();
+    MarkdownDocument *model = document->model();
+    // The path is only looked at: a named pipe or a huge file put in the
+    // document's place is never opened or read whole here.
+    switch (MarkdownDocument::decide(model->diskChange(), model->hasEdits(), document->IsWriting())) {
+    case Action::Nothing:
+        break;
+    case Action::Reload:
+    case Action::Refuse:
+        // A refused reading tells why, once for that version of the file.
+        document->Reload();
+        break;
+    case Action::Ask:
+        askToReload(document);
+        break;
+    case Action::TellGone:
+        tellFileGone(document);
+        break;
+    }
+}
+
+void windowMain::askToReload(MarkdownFile *document)
+{
+    QPointer<MarkdownFile> asked = document;
+    const QString file = document->path();
+    const bool reload = ask(QStringLiteral("File Changed"),
+                            QStringLiteral("The file \"%1\" has changed on disk, and it holds edits here.")
+                                .arg(QFileInfo(file).fileName()),
+                            QStringLiteral("Do you wish to reload the file from disk? The edits made here are then lost."),
+                            QStringLiteral("Yes"), QStringLiteral("No"));
+    if (!asked || !holds(asked) || asked->path() != file || asked->IsWriting())
+        return;
+    if (reload)
+        asked->Reload();
+    else
+        asked->model()->declineDiskVersion();
+}
+
+void windowMain::tellFileGone(MarkdownFile *document)
+{
+    // Marked first: whatever happens while the message is open, closing the
+    // document asks to save its text.
+    document->model()->markGone();
+    const QString file = document->path();
+    Dialogs::Message message;
+    message.icon = Dialogs::Icon::Caution;
+    message.title = QStringLiteral("File Deleted");
+    message.message = QStringLiteral("The file \"%1\" was deleted or moved away.").arg(QFileInfo(file).fileName());
+    message.explanation = QStringLiteral("Its text stays open here as unsaved: save it to write the file \"%1\" again, "
+                                         "or close it to let it go.")
+                              .arg(file);
+    Dialogs::showMessage(message, this);
 }

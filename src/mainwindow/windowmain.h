@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mainwindow/filestates.h"
+#include "document/openablefile.h"
 #include "ui/foundation/lswindow.h"
 
 #include <QHash>
@@ -124,7 +124,9 @@ private:
     void buildIcons();
     void buildHome();
     void loadPins();
-    MarkdownFile *makeDocument(const QString &nativePath, bool editable);
+    // A document for the file; `examined` is what opening read of it, when
+    // it was read already.
+    MarkdownFile *makeDocument(const QString &nativePath, bool editable, const OpenableFile::Result *examined = nullptr);
     QTreeWidgetItem *addDocumentRow(MarkdownFile *document, int at);
     void layoutFrame();
     void placeContainer(MarkdownFile *document);
@@ -143,6 +145,10 @@ private:
     void onDocumentHeadingsAvailable(MarkdownFile *document, const QJsonArray &headings);
     void onDocumentChanged();
     void onDocumentSaved(MarkdownFile *document);
+    // The watch's work for one document whose file changed on disk.
+    void checkFile(MarkdownFile *document);
+    void askToReload(MarkdownFile *document);
+    void tellFileGone(MarkdownFile *document);
     // The Markdown files and folders a drag carries.
     static QStringList openableDrops(const QMimeData *data);
     void dropFiles(const QStringList &paths);
@@ -163,7 +169,6 @@ private:
 
     QPointer<MarkdownFile> m_currentViewer;
     QHash<QString, QImage> m_icons;
-    FileStates m_fileStates;
     bool m_selecting = false;
     bool m_checkingFiles = false;
     bool m_closing = false;

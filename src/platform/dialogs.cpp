@@ -1,10 +1,18 @@
 #include "platform/dialogs.h"
 
 #include <QCursor>
+#include <QEventLoop>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QThread>
+#include <QTimer>
+
+#include <limits>
+#include <memory>
 
 namespace Dialogs {
 namespace {
@@ -71,6 +79,56 @@ Button showMessage(const Message &message, QWidget *parent)
     return cancel ? Button::Cancel : Button::Action;
 }
 
+bool runWithProgress(const Wait &wait, const Work &work, QWidget *parent)
+{
+    std::atomic<bool> stopped{false};
+    std::unique_ptr<QThread> thread(QThread::create([&work, &stopped]() { work(stopped); }));
+    QEventLoop loop;
+    // Queued to this thread: an end before the loop runs still ends it.
+    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    thread->start();
+
+    bool cancelled = false;
+    const auto cancel = [&]() {
+        cancelled = true;
+        stopped = true;
+    };
+    // A nested loop (a dialog, a responder's) may have taken the quit: the
+    // thread's state decides.
+    const auto waitForTheEnd = [&]() {
+        while (!thread->isFinished())
+            loop.exec();
+    };
+    if (responder().progress) {
+        if (!responder().progress(wait))
+            cancel();
+        waitForTheEnd();
+    } else {
+        QProgressDialog dialog(wait.message, QStringLiteral("Cancel"), 0, 0, parent);
+        dialog.setWindowTitle(wait.title);
+        dialog.setWindowModality(Qt::WindowModal);
+        dialog.setAutoClose(false);
+        dialog.setAutoReset(false);
+        dialog.setMinimumDuration(std::numeric_limits<int>::max()); // shown by the timer below, not by itself
+        dialog.reset();
+        QObject::connect(&dialog, &QProgressDialog::canceled, &loop, cancel);
+        QTimer ticker;
+        int ticks = 0;
+        QObject::connect(&ticker, &QTimer::timeout, &dialog, [&]() {
+            if (wait.progress)
+                dialog.setLabelText(wait.message + QLatin1Char('\n') + wait.progress());
+            // Work that ends within a moment shows no window at all.
+            if (++ticks == 2 && !cancelled)
+                dialog.show();
+        });
+        ticker.start(250);
+        waitForTheEnd();
+        dialog.hide();
+    }
+    thread->wait();
+    return !cancelled;
+}
+
 QString chooseFileToOpen(const FileRequest &request, QWidget *parent)
 {
     if (responder().openFile)
@@ -91,12 +149,25 @@ QStringList chooseFilesToOpen(const FileRequest &request, QWidget *parent)
 
 QString chooseFileToSave(const FileRequest &request, QWidget *parent)
 {
-    if (responder().saveFile)
-        return responder().saveFile(request);
-    QString start = request.initialFolder;
-    if (!request.suggestedName.isEmpty())
-        start = start.isEmpty() ? request.suggestedName : start + QLatin1Char('/') + request.suggestedName;
-    return QFileDialog::getSaveFileName(parent, request.title, start, filterText(request.filters));
+    QString chosen;
+    if (responder().saveFile) {
+        chosen = responder().saveFile(request);
+    } else {
+        QString start = request.initialFolder;
+        if (!request.suggestedName.isEmpty())
+            start = start.isEmpty() ? request.suggestedName : start + QLatin1Char('/') + request.suggestedName;
+        QFileDialog dialog(parent, request.title, start, filterText(request.filters));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        // The dialog adds the extension itself, so that its question about
+        // replacing a file is asked of the name that will be written.
+        dialog.setDefaultSuffix(request.defaultSuffix);
+        if (dialog.exec() == QDialog::Accepted)
+            chosen = dialog.selectedFiles().value(0);
+    }
+    if (!chosen.isEmpty() && !request.defaultSuffix.isEmpty() && QFileInfo(chosen).suffix().isEmpty())
+        chosen += QLatin1Char('.') + request.defaultSuffix;
+    return chosen;
 }
 
 QString chooseFolder(const FileRequest &request, QWidget *parent)

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -44,6 +45,9 @@ struct FileRequest
     QList<FileType> filters;
     QString suggestedName; // save dialogs only
     QString initialFolder;
+    // Save dialogs only: the extension ("md") given to a name typed without
+    // one, before the dialog asks whether to replace an existing file.
+    QString defaultSuffix;
 };
 
 // One item of a pop-up menu: its text and, where the caller needs one, a tag
@@ -67,6 +71,25 @@ QStringList chooseFilesToOpen(const FileRequest &request, QWidget *parent = null
 QString chooseFileToSave(const FileRequest &request, QWidget *parent = nullptr);
 QString chooseFolder(const FileRequest &request, QWidget *parent = nullptr);
 
+// Work that runs on a worker thread while the interface stays live.
+struct Wait
+{
+    QString title;
+    QString message;
+    // Asked a few times a second while the work runs, on the interface
+    // thread: what it has done so far (it must be safe to call meanwhile).
+    std::function<QString()> progress;
+};
+// The work: it watches `stopped` and ends soon once it is set.
+using Work = std::function<void(const std::atomic<bool> &stopped)>;
+
+// Runs `work` on a worker thread. When it takes longer than a moment, a
+// window-modal progress window shows the message, the progress and a Cancel
+// button. Returns true when the work ran to its end, false when the user
+// cancelled it: the work is then told to stop, and the call returns once it
+// has.
+bool runWithProgress(const Wait &wait, const Work &work, QWidget *parent = nullptr);
+
 // Pops up a menu of `items` at the pointer and returns the item chosen, or
 // nothing when the menu was dismissed. Separators cannot be chosen.
 std::optional<MenuItem> popUpMenu(const QList<MenuItem> &items, QWidget *parent = nullptr);
@@ -86,6 +109,9 @@ struct Responder
     // the menu; a separator's or a disabled item's index counts as dismissing
     // it.
     std::function<int(const QList<MenuItem> &)> menu;
+    // Asked on the interface thread while the work of runWithProgress runs:
+    // true lets it run to its end, false cancels it.
+    std::function<bool(const Wait &)> progress;
 };
 void setResponder(const Responder &responder);
 void clearResponder();

@@ -3,6 +3,8 @@
 #include "platform/deferredcall.h"
 #include "platform/filewriting.h"
 #include "platform/pagescheme.h"
+#include "platform/pagesetup.h"
+#include "platform/printerjob.h"
 #include "platform/privatefiles.h"
 #include "platform/unhandledexceptions.h"
 
@@ -296,7 +298,7 @@ void HtmlViewer::executeJavaScript(const QString &script)
     page()->runJavaScript(script);
 }
 
-QVariant HtmlViewer::executeJavaScriptSync(const QString &script, int timeoutMs)
+QVariant HtmlViewer::executeJavaScriptSync(const QString &script, int timeoutMs, QEventLoop::ProcessEventsFlags flags)
 {
     QEventLoop loop;
     auto state = std::make_shared<std::pair<bool, QVariant>>(false, QVariant());
@@ -309,7 +311,7 @@ QVariant HtmlViewer::executeJavaScriptSync(const QString &script, int timeoutMs)
     });
     if (!state->first) {
         QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-        loop.exec();
+        loop.exec(flags);
     }
     return state->first ? state->second : QVariant();
 }
@@ -323,43 +325,56 @@ void HtmlViewer::printPageToPdf(const QString &file)
 {
     QPointer<HtmlViewer> self(this);
     page()->printToPdf([self, file](const QByteArray &pdf) {
-        if (!self)
-            return;
-        UnhandledExceptions::guard([&]() {
-            if (pdf.isEmpty()) {
-                self->printError(QStringLiteral("The page could not be printed."));
-                Q_EMIT self->printFinished(false, QStringLiteral("The page could not be printed."));
-                return;
-            }
-            const QString error = FileWriting::replaceWhole(file, pdf);
-            if (!error.isEmpty()) {
-                self->printError(error);
-                Q_EMIT self->printFinished(false, error);
-                return;
-            }
-            self->printComplete();
-            Q_EMIT self->printFinished(true, QString());
-        });
-    });
+        if (self)
+            self->finishPrint(pdf.isEmpty() ? QStringLiteral("The page could not be printed.") : FileWriting::replaceWhole(file, pdf));
+    }, PageSetup::defaultLayout());
 }
 
 void HtmlViewer::printPage(QPrinter *printer)
 {
+    // Where the PDF can go to the printer as it is, text stays text and
+    // drawings stay drawings.
+    const PrinterJob::Job job = PrinterJob::describe(*printer);
+    if (!job.toFile && !PrinterJob::serviceAvailable()) {
+        printOnPrinter(printer);
+        return;
+    }
     QPointer<HtmlViewer> self(this);
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = connect(this, &QWebEngineView::printFinished, this, [self, connection](bool success) {
-        QObject::disconnect(*connection);
+    page()->printToPdf([self, job](const QByteArray &pdf) {
         if (!self)
             return;
-        UnhandledExceptions::guard([&]() {
-            if (success)
-                self->printComplete();
-            else
-                self->printError(QStringLiteral("Printing failed."));
-            Q_EMIT self->printFinished(success, success ? QString() : QStringLiteral("Printing failed."));
+        if (pdf.isEmpty()) {
+            self->finishPrint(QStringLiteral("The page could not be printed."));
+            return;
+        }
+        PrinterJob::submit(job, pdf, self, [self](const QString &failure) {
+            if (self)
+                self->finishPrint(failure);
         });
+    }, PageSetup::withMinimumMargins(printer->pageLayout()), printer->pageRanges());
+}
+
+void HtmlViewer::printOnPrinter(QPrinter *printer)
+{
+    // The engine's own printing: a picture of each page, painted on the
+    // printer.
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(this, &QWebEngineView::printFinished, this, [this, connection](bool success) {
+        QObject::disconnect(*connection);
+        finishPrint(success ? QString() : QStringLiteral("Printing failed."));
     });
     print(printer);
+}
+
+void HtmlViewer::finishPrint(const QString &failure)
+{
+    UnhandledExceptions::guard([&]() {
+        if (failure.isEmpty())
+            printComplete();
+        else
+            printError(failure);
+        Q_EMIT printFinished(failure.isEmpty(), failure);
+    });
 }
 
 QString HtmlViewer::dispatchRequest(const QString &method, const QVariantList &parameters)

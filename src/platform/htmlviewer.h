@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QEventLoop>
 #include <QPointer>
 #include <QUrl>
 #include <QVariant>
@@ -80,17 +81,23 @@ public:
     void executeJavaScript(const QString &script);
     // Runs a script and waits (at most `timeoutMs`) for the value of its last
     // expression. A failing script, a time-out or no value gives an invalid
-    // QVariant. Events keep being handled while it waits.
-    QVariant executeJavaScriptSync(const QString &script, int timeoutMs = 5000);
+    // QVariant. Events keep being handled while it waits, as `flags` allow:
+    // a caller that must not be re-entered by the user's clicks and keys
+    // excludes user input.
+    QVariant executeJavaScriptSync(const QString &script, int timeoutMs = 5000,
+                                   QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents);
 
     void setUserAgent(const QString &userAgent);
 
-    // Writes the page as the view lays it out to `file` as PDF, replacing the
-    // file only once the whole PDF is there. Ends in printComplete() or
+    // Writes the page as the view lays it out to `file` as PDF, on the
+    // system's default paper with the program's margins, replacing the file
+    // only once the whole PDF is there. Ends in printComplete() or
     // printError().
     void printPageToPdf(const QString &file);
-    // Prints the page on `printer` (which must outlive the print); ends in
-    // printComplete() or printError().
+    // Prints the page on `printer` (which must outlive the print), on its
+    // paper and pages, with margins of at least PageSetup's least: as a PDF of
+    // text and drawings to a file or the system's print service, else as the
+    // engine paints it. Ends in printComplete() or printError().
     void printPage(QPrinter *printer);
 
     // The address of the page the view was last asked to show, if any.
@@ -141,6 +148,9 @@ private:
     friend class HtmlViewerHost;
 
     QString dispatchRequest(const QString &method, const QVariantList &parameters);
+    void printOnPrinter(QPrinter *printer);
+    // Ends a print: printComplete() or printError(), then printFinished().
+    void finishPrint(const QString &failure);
     void watchFocusProxy();
     void moveToPageAddress();
 

@@ -44,20 +44,27 @@ QStringList pathSegments(const QUrl &url)
     return segments;
 }
 
-// The file `segments` name inside `folder`, or nothing when they name
-// something else: a part that climbs, a folder, a missing file, or a link
-// that leads out of the folder.
-QString fileInside(const QString &folder, const QStringList &segments)
+// The parts of an address's path, each decoded once.
+QStringList decoded(const QStringList &segments)
 {
-    if (folder.isEmpty() || segments.isEmpty())
-        return {};
     QStringList parts;
-    for (const QString &segment : segments) {
-        const QString part = QUrl::fromPercentEncoding(segment.toUtf8());
+    for (const QString &segment : segments)
+        parts << QUrl::fromPercentEncoding(segment.toUtf8());
+    return parts;
+}
+
+// The file the decoded `parts` name inside `folder`, or nothing when they
+// name something else: a part that climbs, a folder, a missing file, or a
+// link that leads out of the folder. A part is a name as it stands ("a%41.md"
+// is that name, not "aA.md"); one that holds a "/" names nothing.
+QString fileInside(const QString &folder, const QStringList &parts)
+{
+    if (folder.isEmpty() || parts.isEmpty())
+        return {};
+    for (const QString &part : parts) {
         if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..")
             || part.contains(QLatin1Char('/')) || part.contains(QChar(0)))
             return {};
-        parts << part;
     }
     const QString root = QFileInfo(folder).canonicalFilePath();
     const QFileInfo target(QDir(folder).filePath(parts.join(QLatin1Char('/'))));
@@ -163,12 +170,10 @@ public:
         const QStringList segments = pathSegments(url);
         QString file;
         if (!segments.isEmpty() && segments.first() == resourcesSegment) {
-            file = fileInside(SpecialFolders::resources(), segments.mid(1));
-        } else {
-            const std::optional<QString> path = site->documentPath(url);
-            // Nothing above the document's folder.
-            if (path && *path != QLatin1String("..") && !path->startsWith(QLatin1String("../")))
-                file = fileInside(site->m_documentFolder, path->split(QLatin1Char('/')));
+            file = fileInside(SpecialFolders::resources(), decoded(segments.mid(1)));
+        } else if (const std::optional<QStringList> parts = site->documentParts(url)) {
+            // Nothing above the document's folder: a climb is a ".." part.
+            file = fileInside(site->m_documentFolder, *parts);
         }
         auto *content = new QFile(file, job);
         if (file.isEmpty() || !content->open(QIODevice::ReadOnly)) {
@@ -179,6 +184,27 @@ public:
         reply(job, type, content, isScriptOrPage(type) ? QStringList{sitePolicy} : QStringList());
     }
 };
+
+namespace {
+
+// Every page of the scheme is the program's own, and pages are kept apart by
+// their origins (each site a host of its own) and content policies, not by
+// processes: one renderer process serves them all. The engine would otherwise
+// start a renderer for every page shown (the Home document's and each
+// document's preview and editor, the chat), each holding its own copy of the
+// engine's heap and caches. Pages of other sites (print pages from files, a
+// remote release-notes page) are not put with them.
+void shareRendererProcesses()
+{
+    const QByteArray flag = QByteArrayLiteral("--process-per-site");
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (flags.split(' ').contains(flag))
+        return;
+    flags += (flags.isEmpty() ? "" : " ") + flag;
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+}
+
+} // namespace
 
 namespace PageScheme {
 
@@ -197,6 +223,7 @@ void registerScheme()
     // local scheme: a page of this scheme can load no file: address.
     scheme.setFlags(QWebEngineUrlScheme::SecureScheme);
     QWebEngineUrlScheme::registerScheme(scheme);
+    shareRendererProcesses();
     registered() = true;
 }
 
@@ -274,6 +301,16 @@ bool PageSite::isPage(const QUrl &url, bool anyGeneration) const
 
 std::optional<QString> PageSite::documentPath(const QUrl &url) const
 {
+    const std::optional<QStringList> parts = documentParts(url);
+    if (!parts)
+        return std::nullopt;
+    if (parts->size() == 1 && parts->first().isEmpty())
+        return QString();
+    return parts->join(QLatin1Char('/'));
+}
+
+std::optional<QStringList> PageSite::documentParts(const QUrl &url) const
+{
     if (url.scheme() != PageScheme::name() || url.host() != m_host)
         return std::nullopt;
     const QStringList segments = pathSegments(url);
@@ -291,11 +328,8 @@ std::optional<QString> PageSite::documentPath(const QUrl &url) const
         for (int climb = kept; climb < pageDepth; ++climb)
             parts << QStringLiteral("..");
     }
-    for (const QString &segment : segments.mid(kept))
-        parts << QUrl::fromPercentEncoding(segment.toUtf8());
-    if (parts.size() == 1 && parts.first().isEmpty())
-        return QString();
-    return parts.join(QLatin1Char('/'));
+    parts << decoded(segments.mid(kept));
+    return parts;
 }
 
 void PageSite::setDocumentFolder(const QString &folder)

@@ -39,9 +39,10 @@ namespace PageScheme {
 // "marvolin".
 QString name();
 
-// Registers the scheme with the web engine. main() (and every test and
-// benchmark that shows a page) calls it once, before the application object
-// exists; the engine accepts no scheme later.
+// Registers the scheme with the web engine and lets its pages share one
+// renderer process. main() (and every test and benchmark that shows a page)
+// calls it once, before the application object exists; the engine accepts no
+// scheme later.
 void registerScheme();
 
 // Whether registerScheme() ran.
@@ -83,6 +84,9 @@ public:
     // (another site or scheme, the program's resources). Queries and fragments
     // do not count.
     std::optional<QString> documentPath(const QUrl &url) const;
+    // The same path as its parts, each decoded once: a "%2F" in a name stays
+    // inside its part instead of becoming a folder.
+    std::optional<QStringList> documentParts(const QUrl &url) const;
 
     QString documentFolder() const { return m_documentFolder; }
     // Serves another folder from now on. The page's address changes with it,

@@ -137,7 +137,7 @@ QString SettingsProvider::Lookup(const QString &key, const QString &defaultValue
 
 bool SettingsProvider::LookupBoolean(const QString &key, bool defaultValue) const
 {
-    const QString text = Lookup(key, defaultValue ? QStringLiteral("True") : QStringLiteral("False"));
+    const QString text = Lookup(key, defaultValue ? QStringLiteral("True") : QStringLiteral("False")).trimmed();
     return text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || text == QLatin1String("1");
 }
 

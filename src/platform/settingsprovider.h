@@ -55,8 +55,10 @@ public:
     // no file location.
     QString Lookup(const QString &key, const QString &defaultValue) const;
 
-    // Lookup read as a Boolean: "True" in any letter case, or "1", is true;
-    // any other text is false. `defaultValue` when the member is absent.
+    // Lookup read as a Boolean: "True" in any letter case, or "1", blanks
+    // around either ignored, is true; any other text is false. `defaultValue`
+    // when the member is absent. Every reader of a Boolean setting goes
+    // through here, so that one stored text reads the same everywhere.
     bool LookupBoolean(const QString &key, bool defaultValue) const;
 
     // The member `key` as last read, without looking at the file; "" when

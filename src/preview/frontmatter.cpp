@@ -30,6 +30,42 @@ QString unquoted(const QString &value, FrontMatter::Quotes quotes)
 
 } // namespace
 
+FrontMatter::Pairs::Pairs(std::initializer_list<Pair> pairs)
+{
+    for (const Pair &pair : pairs)
+        insert(pair.first, pair.second);
+}
+
+void FrontMatter::Pairs::insert(const QString &key, const QString &value)
+{
+    const auto place = m_places.constFind(key);
+    if (place != m_places.constEnd()) {
+        m_pairs[*place].second = value;
+        return;
+    }
+    m_places.insert(key, m_pairs.size());
+    m_pairs.append({key, value});
+}
+
+QString FrontMatter::Pairs::value(const QString &key) const
+{
+    const auto place = m_places.constFind(key);
+    return place == m_places.constEnd() ? QString() : m_pairs.at(*place).second;
+}
+
+bool FrontMatter::Pairs::contains(const QString &key) const
+{
+    return m_places.contains(key);
+}
+
+QStringList FrontMatter::Pairs::keys() const
+{
+    QStringList keys;
+    for (const Pair &pair : m_pairs)
+        keys << pair.first;
+    return keys;
+}
+
 FrontMatter FrontMatter::extractFrontmatter(const QString &text, Quotes quotes)
 {
     FrontMatter result;

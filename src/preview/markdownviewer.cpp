@@ -7,6 +7,7 @@
 #include "platform/specialfolders.h"
 #include "preview/previewlinks.h"
 #include "preview/previewpage.h"
+#include "ui/foundation/korvantisystemcolors.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -35,6 +36,11 @@ MarkdownViewer::MarkdownViewer(QWidget *parent)
 {
     // The host connects to Opening right after making the control.
     deferCall(this, 0, [this]() { Q_EMIT Opening(); });
+    // The page asks for the appearance when it loads and hears of each
+    // change after.
+    KorvantiColors::MacOS::AppearanceListenerAdd([this]() {
+        executeJavaScript(PreviewPage::appearanceScript(KorvantiColors::MacOS::IsDarkMode(false)));
+    }, this);
 }
 
 MarkdownViewer::~MarkdownViewer() = default;
@@ -205,6 +211,8 @@ QString MarkdownViewer::javaScriptRequest(const QString &method, const QVariantL
             Q_EMIT HeadingsAvailable(QJsonDocument::fromJson(parameters.first().toString().toUtf8()).array());
     } else if (is("html")) {
         Q_EMIT HTMLReady(parameters.first().toString(), parameters.value(1).toString());
+    } else if (is("appearance")) {
+        return PreviewPage::appearanceName(KorvantiColors::MacOS::IsDarkMode(false));
     }
     return {};
 }
@@ -249,7 +257,7 @@ void MarkdownViewer::handleExternalLink(const QString &url)
     message.icon = Dialogs::Icon::Caution;
     message.title = QStringLiteral("External Link pressed");
     message.message = QStringLiteral("This is an external link to an unknown source. Do you wish to continue?");
-    message.explanation = url;
+    message.explanation = PreviewLinks::shownAddress(url);
     message.actionCaption = QStringLiteral("Yes");
     message.cancelCaption = QStringLiteral("No");
     message.cancelVisible = true;

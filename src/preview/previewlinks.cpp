@@ -8,6 +8,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <algorithm>
+
 namespace PreviewLinks {
 
 Kind kindOf(const QString &address)
@@ -19,6 +21,41 @@ Kind kindOf(const QString &address)
     if (scheme.compare(QLatin1String("recent"), Qt::CaseInsensitive) == 0)
         return Kind::Recent;
     return leavesProgram(QUrl(address, QUrl::StrictMode)) ? Kind::External : Kind::Refused;
+}
+
+namespace {
+
+// An address has no blanks to wrap at: it is shown in lines of its own
+// length, each character kept whole.
+QString inLines(const QString &text)
+{
+    constexpr qsizetype lineLength = 80;
+    QStringList lines;
+    for (qsizetype start = 0; start < text.size();) {
+        qsizetype length = std::min(lineLength, text.size() - start);
+        if (start + length < text.size() && text.at(start + length - 1).isHighSurrogate())
+            --length;
+        lines << text.mid(start, length);
+        start += length;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+QString shownAddress(const QString &address)
+{
+    if (address.size() <= MaximumShownAddress)
+        return inLines(address);
+    qsizetype head = MaximumShownAddress - 60;
+    qsizetype tail = 40;
+    // A character of two code units stays whole on either side.
+    if (address.at(head - 1).isHighSurrogate())
+        --head;
+    if (address.at(address.size() - tail).isLowSurrogate())
+        --tail;
+    return inLines(address.left(head) + QStringLiteral("\u2026") + address.right(tail))
+           + QStringLiteral("\n(shortened: the address is %1 characters long)").arg(address.size());
 }
 
 bool leavesProgram(const QUrl &url)

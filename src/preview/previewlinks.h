@@ -26,6 +26,16 @@ Kind kindOf(const QString &address);
 // or a mailto address that attaches no file.
 bool leavesProgram(const QUrl &url);
 
+// The longest address the external-link question shows whole.
+inline constexpr qsizetype MaximumShownAddress = 300;
+
+// `address` as the external-link question shows it, in lines of 80
+// characters: whole up to MaximumShownAddress characters; a longer one (a
+// document may hold links of megabytes) keeps its start, which says where it
+// leads, and its end, with an ellipsis between them and a line that gives its
+// length.
+QString shownAddress(const QString &address);
+
 // Walks `linkPath` from `documentFolder`, part by part at "/": empty parts and
 // "." stay, a part that is exactly ".." climbs one folder, any other part must
 // name an existing child. Returns the path reached (file or folder), or an

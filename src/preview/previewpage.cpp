@@ -35,11 +35,11 @@ QString pageTemplate(const QString &resourcesFolder)
     return text;
 }
 
-QString script(const QString &call, const QJsonObject &options)
+QString script(const QString &call, const QJsonObject &options, const QString &object = QStringLiteral("marvolinPreview"))
 {
     const QString json = QString::fromUtf8(QJsonDocument(options).toJson(QJsonDocument::Compact));
     // Before the page has loaded there is nothing to act on.
-    return QStringLiteral("(function() {  let options = %1;  window.marvolinPreview?.%2(options);})();").arg(json, call);
+    return QStringLiteral("(function() {  let options = %1;  window.%3?.%2(options);})();").arg(json, call, object);
 }
 
 } // namespace
@@ -149,6 +149,16 @@ QString scrollToAnchorScript(const QString &id)
 QString toHtmlScript(const QString &id)
 {
     return script(QStringLiteral("sendHtml"), {{QStringLiteral("id"), id}});
+}
+
+QString appearanceScript(bool dark)
+{
+    return script(QStringLiteral("set"), {{QStringLiteral("appearance"), appearanceName(dark)}}, QStringLiteral("marvolinTheme"));
+}
+
+QString appearanceName(bool dark)
+{
+    return dark ? QStringLiteral("dark") : QStringLiteral("light");
 }
 
 } // namespace PreviewPage

@@ -39,4 +39,10 @@ QString scrollToHitScript(int index);
 QString scrollToAnchorScript(const QString &id);
 QString toHtmlScript(const QString &id);
 
+// The page's colours follow the program's appearance, which it asks for as
+// "appearance" when it loads and is told of by this script when it changes.
+QString appearanceScript(bool dark);
+// The page's name of an appearance: "dark" or "light".
+QString appearanceName(bool dark);
+
 } // namespace PreviewPage

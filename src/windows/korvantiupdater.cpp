@@ -100,16 +100,19 @@ void KorvantiUpdater::Check(const QString &bundleId, const QString &url, bool si
     if (s_instance)
         return;
     const QUrl feed(url, QUrl::StrictMode);
-    const auto unavailable = [silent]() {
+    const auto say = [silent](const QString &text) {
         if (silent)
             return;
         Dialogs::Message message;
         message.title = QCoreApplication::applicationName();
-        message.message = TextServerUnavailable;
+        message.message = text;
         Dialogs::showMessage(message);
     };
+    const auto unavailable = [&say]() { say(TextServerUnavailable); };
+    // A build without an address it may ask (none, or not HTTPS) can never
+    // update: trying later would not help.
     if (!UpdateFeed::isAllowedAddress(feed)) {
-        unavailable();
+        say(TextNotConfigured);
         return;
     }
 
@@ -334,6 +337,10 @@ void KorvantiUpdater::onContentReceived()
         return;
     case UpdateFeed::Outcome::UpToDate:
         fail(TextUpdateUnavailable, m_silent);
+        return;
+    case UpdateFeed::Outcome::Refused:
+        qWarning("Marvolin: the update feed's offer was refused: %s", qPrintable(feed.reason));
+        fail(TextUpdateRefused, m_silent);
         return;
     case UpdateFeed::Outcome::Offer:
         break;

@@ -38,7 +38,10 @@ template <typename T> class QFutureWatcher;
 // a digest mismatch) says so (the feed's failures only unless the check is
 // silent), leaves nothing half-downloaded behind and ends, so a later check
 // starts afresh. Only HTTPS addresses are fetched (plain HTTP only from a
-// loopback test server); certificates are checked.
+// loopback test server); certificates are checked. A newer build whose
+// download cannot be checked (not HTTPS, no digest) is refused and said to
+// be, never passed off as no update; a build without a usable feed address
+// says that updates are not configured.
 class KorvantiUpdater : public QWidget
 {
     Q_OBJECT
@@ -57,9 +60,11 @@ public:
     static inline QString TextLaunchingUpdate = QStringLiteral("Launching update...");
     static inline QString TextNewVersion = QStringLiteral("New Version: %1");
     static inline QString TextNo = QStringLiteral("No");
+    static inline QString TextNotConfigured = QStringLiteral("Updates are not configured in this build.");
     static inline QString TextOpenFailed = QStringLiteral("The update was saved as \"%1\" but could not be opened.");
     static inline QString TextServerUnavailable = QStringLiteral("The update server is currently unavailable. Please try again later.");
     static inline QString TextUpdateAvailable = QStringLiteral("A new version is available");
+    static inline QString TextUpdateRefused = QStringLiteral("This update could not be checked and was not offered.");
     static inline QString TextUpdateUnavailable = QStringLiteral("You have the most recent version installed.");
     static inline QString TextYes = QStringLiteral("Yes");
 

@@ -28,6 +28,14 @@ Result upToDate(const QString &reason)
     return result;
 }
 
+Result refused(const QString &reason)
+{
+    Result result;
+    result.outcome = Outcome::Refused;
+    result.reason = reason;
+    return result;
+}
+
 // A text member: absent gives `absent`; a string or a number its text;
 // anything else nothing.
 std::optional<QString> text(const QJsonObject &object, const QString &key, const QString &absent = QString())
@@ -155,9 +163,9 @@ Result evaluate(const QByteArray &content, const QString &bundleId, qint64 runni
         return upToDate(QStringLiteral("the download has no address"));
     const QUrl download(*address, QUrl::StrictMode);
     if (!isAllowedAddress(download))
-        return upToDate(QStringLiteral("the download's address is not HTTPS"));
+        return refused(QStringLiteral("the download's address is not HTTPS"));
     if (!isDigest(digest->trimmed()))
-        return upToDate(QStringLiteral("the download has no MD5 digest to check it against"));
+        return refused(QStringLiteral("the download has no MD5 digest to check it against"));
 
     Result result;
     result.outcome = Outcome::Offer;

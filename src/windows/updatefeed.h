@@ -45,7 +45,8 @@ struct Offer
 
 enum class Outcome {
     Offer,     // a newer build this platform can install safely
-    UpToDate,  // no newer build, none for this platform, or none that is safe to offer
+    UpToDate,  // no newer build, none for this platform, or none with a download
+    Refused,   // a newer build whose download cannot be checked: not HTTPS, or no MD5 digest
     Malformed, // not a feed: not JSON, or members of the wrong kind
 };
 
@@ -60,7 +61,8 @@ struct Result
 // `runningBuild`, on a platform with `keys` (most specific first). An offer
 // needs a build number greater than the running one, an entry for one of
 // the keys (the first present counts), a download address the updater may
-// fetch and an MD5 digest: an entry that cannot be checked is not offered.
+// fetch and an MD5 digest: an entry that cannot be checked is refused, not
+// offered.
 Result evaluate(const QByteArray &content, const QString &bundleId, qint64 runningBuild, const QStringList &keys);
 
 } // namespace UpdateFeed

@@ -3,6 +3,7 @@
 #include "ui/controls/korvantilink.h"
 #include "ui/foundation/colorgroup.h"
 #include "ui/foundation/coloredlabel.h"
+#include "ui/foundation/korvanticolors.h"
 #include "windows/updaterlayout.h"
 
 #include <QDesktopServices>
@@ -14,7 +15,11 @@
 
 namespace {
 
-const QColor linkColour(0x2F, 0xA4, 0xE7);
+// The window stands on the program's dark blue: its text is near-white and
+// its links a lighter shade of the program's link blue, each readable there
+// (at least 4.5:1; the link blue itself reaches only 4:1, black 1.9:1).
+const QColor textColour = KorvantiColors::fromValue(KorvantiColors::NearWhite);
+const QColor linkColour = KorvantiColors::Lighten(QColor(0x2F, 0xA4, 0xE7), 10);
 
 QPointer<windowAbout> &openWindow()
 {
@@ -53,6 +58,9 @@ QLabel *plainLabel(QWidget *window, const QString &name, const QString &text, co
     label->setObjectName(name);
     label->setGeometry(geometry);
     label->setTextFormat(Qt::PlainText);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, textColour);
+    label->setPalette(palette);
     return label;
 }
 

@@ -174,8 +174,7 @@ void windowSettings::Opening()
 {
     // Filled before their signals are connected: opening stores nothing.
     SettingsProvider *settings = SettingsProvider::instance();
-    m_showEditDiffsValue->setChecked(
-        settings->Lookup(showDiffsSetting, QStringLiteral("False")).trimmed().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0);
+    m_showEditDiffsValue->setChecked(settings->LookupBoolean(showDiffsSetting, false));
     m_defaultViewValue.at(viewIndex(settings->Lookup(defaultViewSetting, QStringLiteral("0"))))->setChecked(true);
 
     showProtected(m_endpoint, AgentSettings::endpointSetting, AgentSettings::endpointItem);

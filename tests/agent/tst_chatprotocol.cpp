@@ -78,7 +78,11 @@ private Q_SLOTS:
         QTest::newRow("update without a fence keeps a closing one of its own")
             << 200 << answer("$$!UPDATECONTENT!$$\n# T\n\n```\ncode\n```") << "update" << "# T\n\n```\ncode\n```";
         QTest::newRow("update that is only the marker") << 200 << answer("$$!UPDATECONTENT!$$\n") << "update" << "";
-        QTest::newRow("401") << 401 << QByteArray("{\"error\":{\"message\":\"bad key\"}}") << "error" << "Server returned HTTP 401";
+        QTest::newRow("401") << 401 << QByteArray("{\"error\":{\"message\":\"bad key\"}}") << "error" << "Server returned HTTP 401: bad key";
+        QTest::newRow("422 with a detail") << 422 << QByteArray("{\"detail\":\"messages: field required\"}") << "error"
+                                           << "Server returned HTTP 422: messages: field required";
+        QTest::newRow("400, an object of other words") << 400 << QByteArray("{\"code\": 7,\n \"why\": \"no\"}") << "error"
+                                                       << "Server returned HTTP 400: {\"code\": 7, \"why\": \"no\"}";
         QTest::newRow("redirect") << 302 << QByteArray() << "error" << "Server returned HTTP 302";
         QTest::newRow("not JSON") << 200 << QByteArray("<html>busy</html>") << "error" << parse;
         QTest::newRow("an array") << 200 << QByteArray("[1]") << "error" << parse;
@@ -91,6 +95,49 @@ private Q_SLOTS:
         QTest::newRow("error string") << 200 << QByteArray("{\"error\":\"Model not found\"}") << "error" << "API Error: Model not found";
         QTest::newRow("error number") << 200 << QByteArray("{\"error\":42}") << "error" << "API Error: 42";
         QTest::newRow("error without message") << 200 << QByteArray("{\"error\":{\"code\":\"x\"}}") << "error" << "API Error: {\"code\":\"x\"}";
+    }
+
+    void masks_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("endpoint");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        const QString endpoint = QStringLiteral("https://alice:pa%24%24word@llm.example/v1/chat/completions?api-version=2024&api-key=qwerty123");
+        QTest::newRow("a key of the usual form keeps its last four")
+            << "sk-proj-abcdefghijklmnop1234" << "" << "Incorrect API key provided: Bearer sk-proj-abcdefghijklmnop1234."
+            << "Incorrect API key provided: Bearer sk-\u20261234.";
+        QTest::newRow("any other key is hidden whole") << " local-secret\n" << "" << "key local-secret refused" << "key [key] refused";
+        QTest::newRow("other keys of that form too") << "" << "" << "old sk-abcdefghijklmnopqrstuvwx9876 revoked, sk-short kept"
+                                                     << "old sk-\u20269876 revoked, sk-short kept";
+        QTest::newRow("the endpoint's credentials")
+            << "" << endpoint << "https://alice:pa%24%24word@llm.example/v1?api-key=qwerty123&api-version=2024 as alice with pa$$word"
+            << "https://[credentials]@llm.example/v1?api-key=[secret]&api-version=2024 as [credentials] with [credentials]";
+        QTest::newRow("too short to be a secret") << "abc" << "" << "abc abc" << "abc abc";
+    }
+
+    // Server text is shown with the key and the endpoint's credentials masked.
+    void masks()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, endpoint);
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(SecretMask(key, endpoint).apply(text), shown);
+    }
+
+    // A refusal's words are masked before they are cut short, so no part of a
+    // key is left at the cut.
+    void refusalsAreMaskedThenShortened()
+    {
+        const QString key = QStringLiteral("sk-proj-abcdefghijklmnop1234");
+        const QByteArray body = QByteArray(295, 'w') + " Bearer " + key.toUtf8() + " was refused";
+        const ChatProtocol::Reply reply = ChatProtocol::readReply(401, body, SecretMask(key, QString()));
+        QVERIFY(reply.isError);
+        QVERIFY2(reply.text.startsWith(QLatin1String("Server returned HTTP 401: www")), qPrintable(reply.text));
+        QCOMPARE(reply.text.size(), QStringLiteral("Server returned HTTP 401: ").size() + 300 + 1);
+        QVERIFY(reply.text.endsWith(QChar(0x2026)));
+        QVERIFY(!reply.text.contains(QLatin1String("sk-p")));
     }
 
     void replies()

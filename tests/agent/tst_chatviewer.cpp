@@ -121,6 +121,27 @@ private Q_SLOTS:
         QCOMPARE(add(QStringLiteral("Note"), content).text, content);
     }
 
+    // A long message reaches the page whole, in parts that split no
+    // character, and in its place among the messages and clearings around it.
+    void longMessagesKeepTheirPlace()
+    {
+        const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+        const QString text = QString(ChatViewer::partLength - 1, QLatin1Char('a')) + emoji + QString(ChatViewer::partLength, QLatin1Char('b'));
+        m_view->AddMessage(QStringLiteral("Note"), QStringLiteral("gone"));
+        m_view->ClearMessages();
+        m_view->AddMessage(QStringLiteral("Note"), QStringLiteral("first"));
+        m_view->AddMessage(QStringLiteral("Note"), text);
+        m_view->AddMessage(QStringLiteral("Note"), QStringLiteral("third"));
+        QVERIFY(TestEnvironment::waitFor([this]() {
+            return js(QStringLiteral("document.querySelector('.message-container:last-child .message')?.textContent")).toString()
+                   == QLatin1String("third");
+        }, 30000));
+        QCOMPARE(js(QStringLiteral("[...document.querySelectorAll('.message')].map(m => m.textContent.length)")).toList(),
+                 QVariantList({5, text.size(), 5}));
+        QCOMPARE(js(QStringLiteral("document.querySelectorAll('.message')[1].textContent")).toString(), text);
+        QCOMPARE(js(QStringLiteral("document.querySelector('.message').textContent")).toString(), QStringLiteral("first"));
+    }
+
     // A reply with script, an event handler or a javascript: link runs
     // nothing, loads nothing from elsewhere, and the page stays the chat page.
     void repliesRunNothing()
@@ -150,6 +171,66 @@ private Q_SLOTS:
         QCOMPARE(js(QStringLiteral("document.title")).toString(), QStringLiteral("LLM Chat Interface"));
         QVERIFY2(m_opened.isEmpty(), qPrintable(QDebug::toString(m_opened)));
         QVERIFY(server.requests().isEmpty());
+    }
+
+    // A reply's styles, forms and links change nothing outside its bubble:
+    // the messages before and after it look as they would without it,
+    // nothing of it covers them, names none of the page's own parts, or
+    // fetches anything.
+    void aReplyStaysInItsBubble()
+    {
+        TestHttpServer server;
+        const QString remote = server.url(QStringLiteral("/x")).toString();
+        m_view->ClearMessages();
+        QVERIFY(TestEnvironment::waitFor([this]() { return count() == 0; }));
+        // What the page and a bubble look like, as the page computes it.
+        const QString lookOf = QStringLiteral(
+            "(function(i) { const c = document.querySelectorAll('.message-container')[i];"
+            "  const s = getComputedStyle(c.querySelector('.message')), h = getComputedStyle(c.querySelector('.message-header'));"
+            "  const b = getComputedStyle(document.body);"
+            "  return [b.display, b.backgroundColor, s.display, s.visibility, s.backgroundColor, s.color, s.fontSize, h.display, h.color].join('|'); })(%1)");
+        const int sheets = js(QStringLiteral("document.styleSheets.length")).toInt();
+        add(QStringLiteral("User"), QStringLiteral("before"));
+        const QString look = js(lookOf.arg(0)).toString();
+
+        const Shown hostile = add(QStringLiteral("Agent"), QStringLiteral(
+            "Here it is:\n\n<style>body{display:none} .message{background:red !important;color:red !important} .message-header{display:none}</style>\n\n"
+            "<link rel=\"stylesheet\" href=\"%1-link.css\">\n\n"
+            "<form action=\"%1-form\" method=\"post\"><input name=\"q\" value=\"typed\"><textarea>t</textarea>"
+            "<select><option>o</option></select><button type=\"submit\">Send</button></form>\n\n"
+            "<div style=\"position:fixed;left:0;top:0;width:100%;height:100%;background:red\">cover</div>\n\n"
+            "<dialog open>over everything</dialog>\n\n"
+            "<img id=\"chatMessages\" name=\"addMessage\" src=\"data:image/gif;base64,R0lGODlhAQABAAAAACw=\">\n\n"
+            "- [x] done\n- [ ] open").arg(remote));
+        add(QStringLiteral("User"), QStringLiteral("after"));
+
+        QVERIFY2(hostile.text.contains(QStringLiteral("\u2611 done")) && hostile.text.contains(QStringLiteral("\u2610 open")),
+                 qPrintable(hostile.text));
+        QCOMPARE(js(QStringLiteral("document.styleSheets.length")).toInt(), sheets);
+        QCOMPARE(js(lookOf.arg(0)).toString(), look);
+        QCOMPARE(js(lookOf.arg(2)).toString(), look);
+        // Nothing lies over the other bubbles, and the page's names are its own.
+        QVERIFY(js(QStringLiteral(
+            "[0, 2].every(i => { const m = document.querySelectorAll('.message')[i], r = m.getBoundingClientRect();"
+            "  return m.contains(document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2)); })")).toBool());
+        QVERIFY(js(QStringLiteral("document.getElementById('chatMessages').classList.contains('chat-messages')"
+                                  " && typeof window.addMessage === 'function' && document.forms.length === 0")).toBool());
+        for (const char *tag : {"<style", "<link", "<form", "<input", "<textarea", "<select", "<button", "<dialog", " style="})
+            QVERIFY2(!hostile.html.contains(QLatin1String(tag), Qt::CaseInsensitive), tag);
+        QVERIFY(server.requests().isEmpty());
+    }
+
+    // The page's policy lets no style in but its own sheet's: not even one
+    // put there by script, beside the sanitizer.
+    void inlineStylesDoNotApply()
+    {
+        QCOMPARE(js(QStringLiteral(
+            "(function() { const s = document.createElement('style'); s.textContent = 'body { display: none }';"
+            "  document.head.appendChild(s); const d = document.createElement('div');"
+            "  d.innerHTML = '<span style=\"color: rgb(1, 2, 3)\">x</span>'; document.body.appendChild(d);"
+            "  const shown = [getComputedStyle(document.body).display, getComputedStyle(d.firstChild).color].join('|');"
+            "  s.remove(); d.remove(); return shown; })()")).toString(),
+                 QStringLiteral("block|rgb(0, 0, 0)"));
     }
 
     void linksOpenInTheBrowser_data()

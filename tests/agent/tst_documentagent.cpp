@@ -133,9 +133,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("outcome");
         QTest::addColumn<bool>("answered"); // the reply joins the history
 
+        const QByteArray page = "<html><head><title>503 Service Unavailable</title><style>body{color:red}</style></head>"
+                                "<body><h1>Model overloaded</h1><script>x()</script><p>Try again later.</p></body></html>";
         QTest::newRow("update") << 200 << answer(QStringLiteral("$$!UPDATECONTENT!$$\n```markdown\n# New\n```")).body << "update: # New" << true;
-        QTest::newRow("401") << 401 << QByteArray("{\"error\":{\"message\":\"Incorrect API key sk-test\"}}") << "error: Server returned HTTP 401" << false;
-        QTest::newRow("API error") << 200 << QByteArray("{\"error\":{\"message\":\"Model overloaded\"}}") << "error: API Error: Model overloaded" << false;
+        QTest::newRow("401 says why, key masked") << 401 << QByteArray("{\"error\":{\"message\":\"Incorrect API key sk-test\"}}")
+                                                  << "error: Server returned HTTP 401: Incorrect API key [key]" << false;
+        QTest::newRow("429 says why") << 429 << QByteArray("{\"error\":\"Rate limit reached\"}")
+                                      << "error: Server returned HTTP 429: Rate limit reached" << false;
+        QTest::newRow("503 page in words") << 503 << page
+                                           << "error: Server returned HTTP 503: 503 Service Unavailable Model overloaded Try again later." << false;
+        QTest::newRow("500 saying nothing") << 500 << QByteArray(" \n") << "error: Server returned HTTP 500" << false;
+        QTest::newRow("API error echoing the key") << 200 << QByteArray("{\"error\":{\"message\":\"Incorrect API key provided: Bearer sk-test.\"}}")
+                                                   << "error: API Error: Incorrect API key provided: Bearer [key]." << false;
+        QTest::newRow("answer echoing the key") << 200 << answer(QStringLiteral("You sent sk-test.")).body << "reply: You sent [key]." << true;
         QTest::newRow("wrong shape") << 200 << QByteArray("{\"id\":\"x\"}") << "error: The server's reply holds no answer." << false;
         QTest::newRow("not JSON") << 200 << QByteArray("Bad Gateway") << "error: Error parsing server JSON response." << false;
     }
@@ -160,6 +170,62 @@ private Q_SLOTS:
                                                                                     : DocumentAgent::ActionTypes::Reply);
         QVERIFY(!agent->IsRequestActive());
         QVERIFY(agent->PendingUserInstruction().isEmpty());
+    }
+
+    void largeReplies_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("megabytes");
+        QTest::addColumn<QString>("outcome"); // its start
+        QTest::newRow("3 MB answer, read whole") << 200 << 3 << "reply: xxxx";
+        QTest::newRow("12 MB answer, cut off") << 200 << 12 << "error: The reply was too large.";
+        QTest::newRow("12 MB refusal, its first words") << 500 << 12 << "error: Server returned HTTP 500: xxxx";
+    }
+
+    // A reply is read up to a few megabytes: a larger one is cut off and
+    // reported, and nothing of it joins the history.
+    void largeReplies()
+    {
+        QFETCH(int, status);
+        QFETCH(int, megabytes);
+        QFETCH(QString, outcome);
+        TestHttpServer server;
+        const qsizetype size = qsizetype(megabytes) * 1024 * 1024;
+        const TestHttpServer::Response response = status == 200 ? answer(QString(size, QLatin1Char('x')))
+                                                                : TestHttpServer::text(QByteArray(size, 'x'), "text/plain", status);
+        server.route("POST", chatPath, [&](const TestHttpServer::Request &) { return response; });
+        auto agent = agentFor(server);
+        Outcomes outcomes(*agent);
+        agent->SendInstructionAsync(QStringLiteral("Go"), QString());
+        QVERIFY(outcomes.waitForOne(30000));
+        QCOMPARE(outcomes.seen.size(), 1);
+        QVERIFY2(outcomes.seen.first().startsWith(outcome), qPrintable(outcomes.seen.first().left(100)));
+        const bool answered = outcome.startsWith(QLatin1String("reply"));
+        if (answered)
+            QCOMPARE(outcomes.seen.first().size(), QStringLiteral("reply: ").size() + size);
+        else
+            QVERIFY(outcomes.seen.first().size() < 400);
+        QCOMPARE(agent->History()->size(), answered ? 2 : 1);
+        QVERIFY(!agent->IsRequestActive());
+        QVERIFY(agent->PendingUserInstruction().isEmpty());
+    }
+
+    // The endpoint's user and password, echoed by the server, are masked too.
+    void endpointCredentialsAreMasked()
+    {
+        TestHttpServer server;
+        server.route("POST", chatPath, [](const TestHttpServer::Request &) {
+            return TestHttpServer::text("Forbidden for alice:s3cret-pass at /v1/chat/completions?api-key=topsecret1", "text/plain", 403);
+        });
+        QUrl endpoint = server.url(chatPath);
+        endpoint.setUserName(QStringLiteral("alice"));
+        endpoint.setPassword(QStringLiteral("s3cret-pass"));
+        endpoint.setQuery(QStringLiteral("api-key=topsecret1"));
+        DocumentAgent agent(QStringLiteral("sk-test"), endpoint.toString(), QStringLiteral("m"), QString());
+        Outcomes outcomes(agent);
+        agent.SendInstructionAsync(QStringLiteral("Go"), QString());
+        QVERIFY(outcomes.waitForOne());
+        QCOMPARE(outcomes.seen, QStringList{"error: Server returned HTTP 403: Forbidden for [credentials] at /v1/chat/completions?api-key=[secret]"});
     }
 
     // A redirect comes back as its status: the key never goes to the other host.

@@ -196,6 +196,86 @@ private Q_SLOTS:
         QVERIFY(!before.isEmpty());
     }
 
+    void foreignEntriesAreRefused_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("refusal"); // after the path in the message
+        QTest::newRow("password file links to a file of the user's") << "file link" << "is not used: it is a link to";
+        QTest::newRow("password file links nowhere") << "dangling link" << "is not used: it is a link to";
+        QTest::newRow("password file is a named pipe") << "fifo" << "is not used: it is a named pipe (FIFO).";
+        QTest::newRow("folder links to a folder of the user's") << "folder link" << "is not used: it is a link to";
+    }
+
+    // A link, a pipe or the like standing where the store keeps its folder
+    // or a password is refused with its path before anything is opened,
+    // read, narrowed or written: what a link leads to stays as it was, and a
+    // pipe blocks nothing. The agent window learns why the key cannot be used.
+    void foreignEntriesAreRefused()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, refusal);
+        const QString bundle = freshBundle();
+        const EncryptionProvider provider(bundle, QStringLiteral("agentKey"));
+        const QByteArray cipher = provider.encryptContent("value");
+        const QString folder = provider.folderPath();
+        const QString password = provider.passwordPath();
+        const QString target = QDir(QDir::homePath()).filePath(bundle + QStringLiteral("-target"));
+
+        // Something else takes the place of the folder or of the password.
+        if (entry == QLatin1String("folder link")) {
+            QVERIFY(QDir(folder).removeRecursively());
+            QVERIFY(QDir().mkdir(target));
+            QVERIFY(QFile::setPermissions(target, QFileDevice::Permissions(0x7755)));
+            QVERIFY(QFile::link(target, folder));
+        } else {
+            QVERIFY(QFile::remove(password));
+            if (entry == QLatin1String("file link")) {
+                TestEnvironment::writeFile(target, "my own notes");
+                QVERIFY(QFile::setPermissions(target, QFileDevice::Permissions(0x6644)));
+                QVERIFY(QFile::link(target, password));
+            } else if (entry == QLatin1String("dangling link")) {
+                QVERIFY(QFile::link(target, password));
+            } else {
+                QCOMPARE(::mkfifo(QFile::encodeName(password).constData(), 0600), 0);
+            }
+        }
+        const QString path = entry == QLatin1String("folder link") ? folder : password;
+        const QList<std::function<void()>> uses{
+            [&]() { EncryptionProvider(bundle, QStringLiteral("agentKey")).setPassword(true); },
+            [&]() { provider.getPassword(); },
+            [&]() { provider.decryptContent(cipher); },
+        };
+        for (const auto &use : uses) {
+            const QString message = failure(use);
+            QVERIFY2(message.contains(path + QLatin1Char(' ')) && message.contains(refusal), qPrintable(message));
+        }
+
+        // Nothing it leads to was touched: no permission narrowed, no file made.
+        if (entry == QLatin1String("file link")) {
+            QCOMPARE(mode(target), 0644);
+            QCOMPARE(contentOf(target), QByteArray("my own notes"));
+        } else if (entry == QLatin1String("dangling link")) {
+            QVERIFY(!QFileInfo::exists(target));
+        } else if (entry == QLatin1String("folder link")) {
+            QCOMPARE(mode(target), 0755);
+            QVERIFY(QDir(target).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+        } else {
+            // The window's reading of the key, with a pipe where its password is.
+            const QString item = QLatin1String(AgentSettings::keyItem);
+            const Settings stored{{QLatin1String(AgentSettings::keySetting), AgentSettings::protect(item, QStringLiteral("sk-1"))}};
+            const QString pipe = EncryptionProvider(Identity::bundleIdentifier(), item).passwordPath();
+            QVERIFY(QFile::remove(pipe));
+            QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+            const AgentSettings::Service service = AgentSettings::read(
+                [&stored](const QString &name, const QString &defaultValue) { return stored.value(name, defaultValue); });
+            QVERIFY(QFile::remove(pipe));
+            QCOMPARE(service.key, QString());
+            QCOMPARE(service.problems.size(), 1);
+            QVERIFY2(service.problems.first().contains(pipe + QStringLiteral(" of the protected value \"agentKey\" is not used")),
+                     qPrintable(service.problems.first()));
+        }
+    }
+
     void namesAreRequired_data()
     {
         QTest::addColumn<QString>("bundle");

@@ -3,6 +3,7 @@
 #include "agent/chatviewer.h"
 #include "agent/documentagent.h"
 #include "agent/windowagent.h"
+#include "document/openablefile.h"
 #include "platform/menuhandlers.h"
 #include "platform/settingsprovider.h"
 #include "ui/foundation/coloredbutton.h"
@@ -228,14 +229,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("reply");
         QTest::addColumn<QString>("text");
-        QTest::newRow("rewritten") << "$$!UPDATECONTENT!$$\n```markdown\n# Better notes\n```" << "# Better notes";
-        QTest::newRow("only white space") << "$$!UPDATECONTENT!$$\n```markdown\n   \n```" << "# Notes\n\nSome text.";
+        QTest::addColumn<QString>("said"); // the chat's line after the instruction
+        const QString kept = QStringLiteral("# Notes\n\nSome text.");
+        QTest::newRow("rewritten") << "$$!UPDATECONTENT!$$\n```markdown\n# Better notes\n```" << "# Better notes"
+                                   << "system: " + windowAgent::rewriteAppliedText();
+        QTest::newRow("only white space") << "$$!UPDATECONTENT!$$\n```markdown\n   \n```" << kept
+                                          << "error: The agent's rewrite of the document was empty. The document was left as it was.";
+        QTest::newRow("a NUL character") << QStringLiteral("$$!UPDATECONTENT!$$\n```markdown\n# A\u0000B\n```") << kept
+                                         << "error: The agent's rewrite holds NUL characters, which no text file may hold. "
+                                            "The document was left as it was.";
     }
 
+    // A rewrite replaces the document and says so; one the program could not
+    // open again once saved, or an empty one, leaves it and says why.
     void updatesReplaceTheDocument()
     {
         QFETCH(QString, reply);
         QFETCH(QString, text);
+        QFETCH(QString, said);
         FakeDocument document;
         QPointer<windowAgent> window = open(document);
         QVERIFY(window);
@@ -243,10 +254,32 @@ private Q_SLOTS:
         typeAndReturn(window, QStringLiteral("Improve it"));
         QVERIFY(waitUntilReady(window));
         QCOMPARE(document.text, text);
-        QTest::qWait(200);
-        QCOMPARE(chat(window).mid(1), QStringList{"user: Improve it"});
+        QVERIFY(TestEnvironment::waitFor([&]() { return chat(window).size() == 3; }));
+        QCOMPARE(chat(window).mid(1), QStringList({"user: Improve it", said}));
         QCOMPARE(document.conversation, window->agent()->History());
         window->close();
+    }
+
+    // The rules of opening a file, for rewrites larger than any reply the
+    // agent reads.
+    void rewritesFollowTheRulesOfOpening_data()
+    {
+        QTest::addColumn<QString>("rewrite");
+        QTest::addColumn<QString>("refusal");
+        const qsizetype limit = qsizetype(OpenableFile::maximumSize);
+        QTest::newRow("at the limit") << QString(limit, QLatin1Char('a')) << "";
+        QTest::newRow("past the limit in UTF-8") << QString(limit / 2 + limit / 20, QChar(0x00E9))
+                                                 << "The agent's rewrite is too large (11.0 MB); a document may hold up to 10.0 MB. "
+                                                    "The document was left as it was.";
+        QTest::newRow("blank") << " \n\t" << "The agent's rewrite of the document was empty. The document was left as it was.";
+        QTest::newRow("ordinary") << "# Title\n\nText ✓" << "";
+    }
+
+    void rewritesFollowTheRulesOfOpening()
+    {
+        QFETCH(QString, rewrite);
+        QFETCH(QString, refusal);
+        QCOMPARE(windowAgent::rewriteRefusal(rewrite), refusal);
     }
 
     void promptKeys()

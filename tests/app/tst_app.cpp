@@ -483,6 +483,52 @@ private Q_SLOTS:
         QVERIFY(m_made.isEmpty());
         app->openRecentLink(HomeDocument::recentLink(BookmarkedFolderItem::fromNativePath(listed)), false);
         QCOMPARE(made(0)->opened, (QList<QPair<QString, bool>>{{listed, true}}));
+        QVERIFY(m_messages.isEmpty());
+    }
+
+    // A recent-file link to a listed file that is gone since the Home page
+    // was made says so, and removes the file from the list if the user
+    // wishes; one the list never held stays silent.
+    void recentLinkToAGoneFile_data()
+    {
+        QTest::addColumn<bool>("forgotten");
+        QTest::newRow("removed") << true;
+        QTest::newRow("kept") << false;
+    }
+
+    void recentLinkToAGoneFile()
+    {
+        QFETCH(bool, forgotten);
+        App *app = App::instance();
+        const QString gone = makeFile(QStringLiteral("gone.md"));
+        const QString kept = makeFile(QStringLiteral("kept.md"));
+        app->recents()->Clear();
+        app->recents()->UpdateRecents(BookmarkedFolderItem::fromNativePath(gone));
+        app->recents()->UpdateRecents(BookmarkedFolderItem::fromNativePath(kept));
+        const BookmarkedFolderItem goneItem = BookmarkedFolderItem::fromNativePath(gone);
+        const QString link = HomeDocument::recentLink(goneItem);
+        QVERIFY(QFile::remove(gone));
+        Dialogs::Responder responder;
+        responder.message = [this, forgotten](const Dialogs::Message &message) {
+            m_messages << message;
+            return forgotten ? Dialogs::Button::Action : Dialogs::Button::Cancel;
+        };
+        Dialogs::setResponder(responder);
+
+        app->openRecentLink(link, false);
+        QVERIFY(m_made.isEmpty());
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages.first().title, QStringLiteral("Recent File Missing"));
+        QCOMPARE(m_messages.first().message, QStringLiteral("The file \u201Cgone.md\u201D can no longer be found."));
+        QVERIFY(m_messages.first().explanation.contains(gone));
+        QCOMPARE(m_messages.first().actionCaption, QStringLiteral("Remove"));
+        QVERIFY(m_messages.first().cancelVisible);
+        QCOMPARE(app->recents()->holds(goneItem), !forgotten);
+        QVERIFY(app->recents()->holds(BookmarkedFolderItem::fromNativePath(kept)));
+
+        m_messages.clear();
+        app->openRecentLink(QStringLiteral("recent:///no/such/file.md"), false);
+        QVERIFY(m_messages.isEmpty());
     }
 
     // The tray item: none stands where the desktop has no tray (as here); a

@@ -1,6 +1,8 @@
 #include "agent/windowagent.h"
 #include "app/documentagent.h"
 #include "document/markdownfile.h"
+#include "editor/korvantisyntaxeditor.h"
+#include "platform/settingsprovider.h"
 
 #include "testenvironment.h"
 
@@ -39,6 +41,60 @@ private Q_SLOTS:
         second->show();
         document.reset();
         QVERIFY(TestEnvironment::waitFor([&]() { return !first && !second; }));
+    }
+
+    void aRewriteIsOneUndoableEdit_data()
+    {
+        QTest::addColumn<QString>("undo");
+        QTest::addColumn<QString>("rewrite");
+        QTest::addColumn<int>("caret"); // after the rewrite
+        QTest::newRow("menu, caret before the change") << "menu" << "# Agent\n\nFirst line.\nA better second line.\n" << 14;
+        QTest::newRow("menu, every line changed") << "menu" << "Something else entirely" << 23;
+        QTest::newRow("the editor's own key") << "page" << "# Agent\n\nFirst line.\nA better second line.\n" << 14;
+    }
+
+    // A rewrite is one edit of the editor's history: the caret keeps its
+    // place with nothing selected, and one Undo (the menu's or the editor's
+    // own) brings the earlier text back with the caret where it was and
+    // nothing selected, so the next key replaces nothing.
+    void aRewriteIsOneUndoableEdit()
+    {
+        QFETCH(QString, undo);
+        QFETCH(QString, rewrite);
+        QFETCH(int, caret);
+        SettingsProvider::instance()->setValue(QStringLiteral("defaultView"), QStringLiteral("2"));
+        const QString original = QStringLiteral("# Agent\n\nFirst line.\nSecond line.\n");
+        const QString path = TestEnvironment::writeFile(QDir(TestEnvironment::home()).filePath(QStringLiteral("rewrite.md")), original.toUtf8());
+        auto document = std::make_unique<MarkdownFile>(path, true);
+        document->resize(1000, 700);
+        document->show();
+        KorvantiSyntaxEditor *editor = document->editor();
+        QVERIFY(TestEnvironment::waitFor([&]() { return editor->isReady() && editor->Text() == original; }, 60000));
+        // The caret after "First", on the third line.
+        editor->setSelStart(14);
+        editor->setSelLength(0);
+        QVERIFY(TestEnvironment::waitFor([&]() { return editor->SelStart() == 14 && editor->SelLength() == 0; }));
+
+        DocumentAgentLink link(document.get());
+        link.setSourceCode(rewrite);
+        QCOMPARE(document->SourceCode(), rewrite);
+        QCOMPARE(editor->Text(), rewrite);
+        QCOMPARE(editor->SelStart(), qint64(caret));
+        QCOMPARE(editor->SelLength(), qint64(0));
+
+        if (undo == QLatin1String("menu")) {
+            // Undo acts once the page has reported that it has a step to take back.
+            QVERIFY(TestEnvironment::waitFor([&]() {
+                if (editor->Text() != original)
+                    editor->Undo();
+                return editor->Text() == original;
+            }));
+        } else {
+            editor->executeJavaScript(QStringLiteral("window.editor.undo();"));
+            QVERIFY(TestEnvironment::waitFor([&]() { return editor->Text() == original; }));
+        }
+        QCOMPARE(editor->SelStart(), qint64(14));
+        QCOMPARE(editor->SelLength(), qint64(0));
     }
 };
 

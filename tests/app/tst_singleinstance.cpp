@@ -14,6 +14,7 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 #include <sys/inotify.h>
@@ -30,6 +31,10 @@ private:
             .filePath(QStringLiteral("com.korvantivuduravuzozezo.marvolin"));
     }
     static QString settingsPath() { return QDir(appFolder()).filePath(QStringLiteral("settings.json")); }
+    static QString socketPath()
+    {
+        return SingleInstance::socketPathFor(appFolder(), QStringLiteral("com.korvantivuduravuzozezo.marvolin.mutex"));
+    }
     static QString homePath()
     {
         return QDir(QDir::tempPath()).filePath(QStringLiteral("com.korvantivuduravuzozezo.marvolin/home.md"));
@@ -100,6 +105,110 @@ private Q_SLOTS:
         QVERIFY(TestEnvironment::waitFor([&received]() { return received.count() == 4; }));
     }
 
+    // Handling a message may run a local event loop (opening a document
+    // does); the peers that sent messages may go meanwhile, and every message
+    // still arrives, in order, with nothing touched after it was deleted.
+    void handlingMayRunAnEventLoop()
+    {
+        const QString folder = makeFolder(QStringLiteral("nested"));
+        SingleInstance first(folder, QStringLiteral("nested.mutex"));
+        QVERIFY(first.tryEnter());
+        QVERIFY(first.listen());
+        QStringList handled;
+        connect(&first, &SingleInstance::messageReceived, this, [&handled](const QString &message) {
+            QEventLoop loop;
+            QTimer::singleShot(200, &loop, &QEventLoop::quit);
+            loop.exec();
+            handled << message;
+        });
+        for (const char *peerName : {"a", "b"}) {
+            QLocalSocket peer;
+            peer.connectToServer(first.socketPath());
+            QVERIFY(peer.waitForConnected(2000));
+            QByteArray messages;
+            for (const char *number : {"1", "2"})
+                messages += QByteArray("load=/") + peerName + number + '\0';
+            peer.write(messages);
+            QVERIFY(peer.waitForBytesWritten(2000));
+            peer.disconnectFromServer();
+        }
+        QVERIFY(TestEnvironment::waitFor([&handled]() { return handled.size() == 4; }));
+        QCOMPARE(handled, (QStringList{"load=/a1", "load=/a2", "load=/b1", "load=/b2"}));
+    }
+
+    // The socket's path fits whatever the folder: in the runtime folder, or
+    // without one in a private folder of the user's in /tmp; a socket that
+    // cannot be made says why.
+    void socketPathAlwaysFits()
+    {
+        const QString deep = makeFolder(QString(120, QLatin1Char('d')));
+        const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        const QString inRuntime = SingleInstance::socketPathFor(deep, QStringLiteral("com.example.tool.mutex"));
+        QVERIFY(inRuntime.startsWith(runtime + QLatin1Char('/')));
+        QVERIFY(QFileInfo(inRuntime).fileName().startsWith(QStringLiteral("tool-")));
+        QVERIFY(inRuntime != SingleInstance::socketPathFor(makeFolder(QStringLiteral("other")), QStringLiteral("com.example.tool.mutex")));
+
+        qunsetenv("XDG_RUNTIME_DIR");
+        const QString inTemporary = SingleInstance::socketPathFor(deep, QStringLiteral("com.example.tool.mutex"));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+        QCOMPARE(QFileInfo(inTemporary).path(), QStringLiteral("/tmp/tool-%1").arg(::geteuid()));
+        QCOMPARE(QFileInfo(QFileInfo(inTemporary).path()).permissions() & 0x0077, QFileDevice::Permissions());
+        for (const QString &path : {inRuntime, inTemporary})
+            QVERIFY2(QFile::encodeName(path).size() <= 103, qPrintable(path));
+
+        // Something else in the socket's place: listening fails and says so.
+        SingleInstance blocked(deep, QStringLiteral("blocked.mutex"));
+        QVERIFY(blocked.tryEnter());
+        QVERIFY(QDir().mkpath(blocked.socketPath()));
+        QVERIFY(!blocked.listen());
+        QVERIFY2(blocked.listenError().contains(blocked.socketPath()), qPrintable(blocked.listenError()));
+        QDir().rmdir(blocked.socketPath());
+    }
+
+    // A home folder of 60 characters and more, without a runtime folder: a
+    // second launch's file still reaches the first instance.
+    void longHomeFolder()
+    {
+        const QString home = makeFolder(QStringLiteral("a-home-folder-whose-path-is-sixty-characters-or-more"));
+        QVERIFY(home.size() >= 60);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), home);
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+        environment.insert(QStringLiteral("TMPDIR"), makeFolder(QStringLiteral("a-home-folder-whose-path-is-sixty-characters-or-more/tmp")));
+        environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        const QString folder = home + QStringLiteral("/.local/share/com.korvantivuduravuzozezo.marvolin");
+        const QString file = TestEnvironment::writeFile(home + QStringLiteral("/docs/far.md"), "# Far\n");
+
+        const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        qunsetenv("XDG_RUNTIME_DIR");
+        const QString socket = SingleInstance::socketPathFor(folder, QStringLiteral("com.korvantivuduravuzozezo.marvolin.mutex"));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+
+        QProcess first;
+        first.setProcessEnvironment(environment);
+        first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        first.start(QStringLiteral(MARVOLIN_EXECUTABLE), {});
+        QVERIFY(first.waitForStarted());
+        QVERIFY(TestEnvironment::waitFor([&socket]() { return QFile::exists(socket); }, 20000));
+
+        QProcess later;
+        later.setProcessEnvironment(environment);
+        later.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        later.start(QStringLiteral(MARVOLIN_EXECUTABLE), {file});
+        QVERIFY(later.waitForFinished(20000));
+        QCOMPARE(later.exitCode(), 0);
+        const bool opened = TestEnvironment::waitFor([&]() {
+            QFile settings(folder + QStringLiteral("/settings.json"));
+            return settings.open(QIODevice::ReadOnly) && settings.readAll().contains("far.md");
+        }, 10000);
+        first.kill();
+        first.waitForFinished();
+        // What a killed instance leaves in /tmp is no test's business later.
+        QFile::remove(socket);
+        QVERIFY(opened);
+    }
+
     // Two real processes: the second launch hands its files to the first and
     // ends with status 0; the first opens every file, puts each first in the
     // recent files and into the Home document. When the first crashes, the
@@ -138,7 +247,7 @@ private Q_SLOTS:
         first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         first.start(QStringLiteral(MARVOLIN_EXECUTABLE), {});
         QVERIFY(first.waitForStarted());
-        QVERIFY(TestEnvironment::waitFor([]() { return QFile::exists(QDir(appFolder()).filePath(QStringLiteral("mutex"))); }));
+        QVERIFY(TestEnvironment::waitFor([]() { return QFile::exists(socketPath()); }));
 
         handOver({file});
         QVERIFY(TestEnvironment::waitFor([&]() { return firstRecent() == file; }));
@@ -165,7 +274,7 @@ private Q_SLOTS:
         // behind refuses); until then a launch could still become the first.
         QVERIFY(TestEnvironment::waitFor([]() {
             QLocalSocket probe;
-            probe.connectToServer(QDir(appFolder()).filePath(QStringLiteral("mutex")));
+            probe.connectToServer(socketPath());
             return probe.waitForConnected(200);
         }));
         QCOMPARE(successor.state(), QProcess::Running);

@@ -664,6 +664,8 @@ void TestDiffViewer::followsTheAppearance()
 void TestDiffViewer::writesPdf()
 {
     QTemporaryDir folder;
+    // The system's default paper, as libpaper names it.
+    qputenv("PAPERSIZE", "letter");
     // A changed line, folds, and a line far longer than a page holds.
     QString longLine;
     for (int word = 0; word < 2500; ++word)
@@ -694,6 +696,14 @@ void TestDiffViewer::writesPdf()
     QVERIFY2(text.contains(QStringLiteral("3 hidden lines...")), qPrintable(text.left(500)));
     QVERIFY(text.contains(QStringLiteral("five")));
     QVERIFY(text.contains(QStringLiteral("theveryend"))); // the end of the long row is not lost
+
+    // Where the default paper is A4, so is the diff's, as every other PDF.
+    qputenv("PAPERSIZE", "a4");
+    QVERIFY(viewer.PrintToPDF(folder.filePath(QStringLiteral("a4.pdf"))));
+    QFile a4(folder.filePath(QStringLiteral("a4.pdf")));
+    QVERIFY(a4.open(QIODevice::ReadOnly));
+    QVERIFY(a4.readAll().contains("/MediaBox [0 0 595"));
+    qunsetenv("PAPERSIZE");
 
     // With no rows the dialog still asks, and nothing is written.
     Fixture empty{QString(), QString()};

@@ -27,6 +27,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace {
 
 QByteArray contents(const QString &file)
@@ -216,7 +218,12 @@ private Q_SLOTS:
         QSignalSpy edited(doc.file->editor(), &KorvantiSyntaxEditor::Edited);
         doc.type(QStringLiteral("session.insert({row: 1, column: 0}, 'typed fast\\n')"));
         QVERIFY(TestEnvironment::waitFor([&]() { return !edited.isEmpty(); }, 20000));
+        // The state is the model's: reading it runs no event loop, so nothing
+        // the user does meanwhile can re-enter the caller.
+        bool ranMeanwhile = false;
+        QTimer::singleShot(0, [&ranMeanwhile]() { ranMeanwhile = true; });
         QVERIFY(doc.file->IsChanged());
+        QVERIFY(!ranMeanwhile);
         QVERIFY(doc.file->SaveChanges(false));
         QCOMPARE(contents(path), QByteArray("# Quick\ntyped fast\n"));
         QVERIFY(!doc.file->IsChanged());
@@ -263,8 +270,10 @@ private Q_SLOTS:
         Document doc(path);
         QVERIFY(doc.ready());
         doc.type(QStringLiteral("session.insert({row: 1, column: 0}, 'new\\n')"));
-        QVERIFY(doc.edited());
+        // The editor's report is in: nothing else raises Changed meanwhile.
+        QVERIFY(doc.reported(QStringLiteral("# Keep\nnew\n")));
 
+        // Neither a cancelled nor a failed save changes the changed state.
         const qsizetype changedBefore = doc.changed.size();
         m_dialogs.saveAnswer.clear();
         QVERIFY(!doc.file->SaveChanges(true));
@@ -282,7 +291,7 @@ private Q_SLOTS:
         QVERIFY(doc.file->IsChanged());
         QCOMPARE(doc.saved.size(), 0);
         QCOMPARE(contents(path), QByteArray("# Keep\n"));
-        QVERIFY(doc.changed.size() >= changedBefore);
+        QCOMPARE(doc.changed.size(), changedBefore);
 
         QFile::remove(path);
         doc.file->Reload();
@@ -312,15 +321,96 @@ private Q_SLOTS:
         QVERIFY(TestEnvironment::waitFor([&]() { return doc.file->buttonGit()->toolTip() == QLatin1String("No file specified (-1)"); }));
         QCOMPARE(doc.file->buttonGit()->BackgroundColor()->current(), QColor(0xC71C22));
 
+        // A bare name becomes a Markdown file's name.
         const QString target = QDir(m_folder.path()).filePath(QStringLiteral("fresh.md"));
-        m_dialogs.saveAnswer = target;
+        m_dialogs.saveAnswer = QDir(m_folder.path()).filePath(QStringLiteral("fresh"));
         QVERIFY(doc.file->SaveChanges(false));
         QCOMPARE(m_dialogs.saveRequests.size(), 1);
+        QCOMPARE(m_dialogs.saveRequests.first().initialFolder, QDir::homePath());
+        QCOMPARE(m_dialogs.saveRequests.first().defaultSuffix, QStringLiteral("md"));
         QCOMPARE(contents(target), QByteArray("# Fresh"));
         QCOMPARE(doc.file->path(), target);
         QCOMPARE(doc.file->viewer()->path(), target);
         QCOMPARE(doc.file->git()->path(), target);
         QCOMPARE(recents, QStringList{target});
+
+        // Save As starts where the file is, under its name.
+        const QString copy = QDir(m_folder.path()).filePath(QStringLiteral("copy.markdown"));
+        m_dialogs.saveAnswer = copy;
+        QVERIFY(doc.file->SaveChanges(true));
+        QCOMPARE(m_dialogs.saveRequests.last().initialFolder, m_folder.path());
+        QCOMPARE(m_dialogs.saveRequests.last().suggestedName, QStringLiteral("fresh.md"));
+        QCOMPARE(doc.file->path(), copy);
+        QCOMPARE(contents(copy), QByteArray("# Fresh"));
+    }
+
+    // Saving over a file another program changed meanwhile asks first:
+    // Cancel writes nothing, Reload takes theirs, Overwrite writes the text
+    // shown. A path that became a link is asked about before anything is
+    // written through it.
+    void saveAsksBeforeOverwriting()
+    {
+        const QString path = write(QStringLiteral("asked.md"), "# Mine\n");
+        Document doc(path);
+        QVERIFY(doc.ready());
+        doc.type(QStringLiteral("session.insert({row: 1, column: 0}, 'edit\\n')"));
+        QVERIFY(doc.edited());
+        write(QStringLiteral("asked.md"), "# Theirs\n");
+
+        m_dialogs.answer = Dialogs::Button::Cancel;
+        QVERIFY(!doc.file->SaveChanges(false));
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        QCOMPARE(m_dialogs.messages.last().title, QStringLiteral("Save Markdown File"));
+        QVERIFY(m_dialogs.messages.last().message.contains(QStringLiteral("\"asked.md\" was changed by another program")));
+        QCOMPARE(contents(path), QByteArray("# Theirs\n"));
+        QVERIFY(doc.file->IsChanged());
+        QCOMPARE(doc.saved.size(), 0);
+
+        m_dialogs.answer = Dialogs::Button::Alternate;
+        QVERIFY(!doc.file->SaveChanges(false));
+        QCOMPARE(doc.file->SourceCode(), QStringLiteral("# Theirs\n"));
+        QCOMPARE(doc.file->editor()->Text(), QStringLiteral("# Theirs\n"));
+        QVERIFY(!doc.file->IsChanged());
+
+        doc.type(QStringLiteral("session.insert({row: 1, column: 0}, 'mine\\n')"));
+        QVERIFY(doc.edited());
+        write(QStringLiteral("asked.md"), "# Theirs, again\n");
+        m_dialogs.answer = Dialogs::Button::Action;
+        QVERIFY(doc.file->SaveChanges(false));
+        QCOMPARE(m_dialogs.messages.size(), 3);
+        QCOMPARE(contents(path), QByteArray("# Theirs\nmine\n"));
+
+        const QString elsewhere = write(QStringLiteral("other/target.md"), "# Target\n");
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QFile::link(elsewhere, path));
+        doc.type(QStringLiteral("session.insert({row: 0, column: 0}, 'linked ')"));
+        QVERIFY(doc.edited());
+        m_dialogs.answer = Dialogs::Button::Cancel;
+        QVERIFY(!doc.file->SaveChanges(false));
+        QVERIFY(m_dialogs.messages.last().message.contains(QStringLiteral("replaced by a link to \"%1\"").arg(elsewhere)));
+        QCOMPARE(contents(elsewhere), QByteArray("# Target\n"));
+        m_dialogs.answer = Dialogs::Button::Action;
+        QVERIFY(doc.file->SaveChanges(false));
+        QCOMPARE(contents(elsewhere), QByteArray("linked # Theirs\nmine\n"));
+        QVERIFY(QFileInfo(path).isSymLink());
+    }
+
+    // A reload under the rules of opening: what stands in the file's place
+    // now is told, and every pane keeps its text.
+    void reloadTellsWhatCannotBeRead()
+    {
+        const QString path = write(QStringLiteral("replaced.md"), "# Before\n");
+        Document doc(path);
+        QVERIFY(doc.ready());
+        QVERIFY(QFile::remove(path));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        doc.file->Reload();
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        QCOMPARE(m_dialogs.messages.last().message, QStringLiteral("The file \"replaced.md\" was not read again."));
+        QVERIFY(m_dialogs.messages.last().explanation.contains(QStringLiteral("named pipe")));
+        QCOMPARE(doc.file->SourceCode(), QStringLiteral("# Before\n"));
+        QCOMPARE(doc.file->editor()->Text(), QStringLiteral("# Before\n"));
+        QVERIFY(!doc.file->IsChanged());
     }
 
     // The save question answers true only when the caller may close: after a
@@ -471,6 +561,52 @@ private Q_SLOTS:
         QCOMPARE(marked(), QStringLiteral("Beta,beta"));
     }
 
+    // Escape closes the find bar wherever the focus is in the document, and
+    // the pane that had it keeps it; with the bar closed the panes keep the key.
+    void escapeClosesTheFindBar()
+    {
+        SettingsProvider::instance()->setValue(QStringLiteral("defaultView"), QStringLiteral("2"));
+        const QString path = write(QStringLiteral("escape.md"), "# Escape\n\nalpha\n");
+        Document doc(path);
+        QVERIFY(doc.ready());
+        doc.file->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(doc.file.get()));
+        // The key names Ctrl where the platform has no Command key.
+        QCOMPARE(doc.file->buttonPrettify()->toolTip(),
+                 QStringLiteral("Prettify (%1 in Editor)").arg(QKeySequence(QStringLiteral("Ctrl+Shift+F")).toString(QKeySequence::NativeText)));
+#ifndef Q_OS_MACOS
+        QCOMPARE(doc.file->buttonPrettify()->toolTip(), QStringLiteral("Prettify (Ctrl+Shift+F in Editor)"));
+#endif
+
+        const QList<QPair<const char *, QWidget *>> panes{
+            {"find bar", nullptr}, {"preview", doc.file->viewer()}, {"editor", doc.file->editor()}};
+        for (const auto &[name, pane] : panes) {
+            doc.file->viewer()->setFocus();
+            QVERIFY(TestEnvironment::waitFor([&]() { return doc.file->viewer()->isAncestorOf(QApplication::focusWidget()); }));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+            QVERIFY2(doc.file->searchContainer()->isVisible(), name);
+            if (pane) {
+                pane->setFocus();
+                QVERIFY2(TestEnvironment::waitFor([&]() { return pane->isAncestorOf(QApplication::focusWidget()); }), name);
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QVERIFY2(doc.file->searchContainer()->isHidden(), name);
+            QVERIFY2(!doc.file->buttonSearch()->State(), name);
+            QVERIFY2(doc.file->isAncestorOf(QApplication::focusWidget()), name);
+            if (pane)
+                QVERIFY2(pane->isAncestorOf(QApplication::focusWidget()), name);
+        }
+        // Closed, the bar leaves Escape to the editor's page.
+        doc.file->editor()->setFocus();
+        QVERIFY(TestEnvironment::waitFor([&]() { return doc.file->editor()->isAncestorOf(QApplication::focusWidget()); }));
+        doc.file->editor()->executeJavaScriptSync(QStringLiteral(
+            "window.escapes = 0; document.addEventListener('keydown', function (e) { if (e.keyCode === 27) ++window.escapes; }, true);"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(TestEnvironment::waitFor([&]() {
+            return doc.file->editor()->executeJavaScriptSync(QStringLiteral("window.escapes")).toInt() == 1;
+        }));
+    }
+
     // The Edit menu acts on the pane that has the focus: the preview's page
     // selection, or the editor's operations (Undo only there).
     void editMenuFollowsTheFocusedPane()
@@ -513,11 +649,18 @@ private Q_SLOTS:
         QCOMPARE(doc.file->buttonGit()->BackgroundColor()->current(), QColor(0x73A839));
         QVERIFY(doc.file->buttonGit()->isEnabled());
 
+        // The edit's own refresh finds the file on disk as it was; the save
+        // shows what it wrote, without Refresh.
         doc.type(QStringLiteral("insert('more ')"));
-        QVERIFY(doc.edited());
-        QVERIFY(doc.file->SaveChanges(false));
-        // Refresh: the button is busy, without its colour, until git reports.
+        QVERIFY(doc.reported(QStringLiteral("more # Readme\n")));
         QVERIFY(TestEnvironment::waitFor([&]() { return !doc.file->git()->isRunning(); }));
+        QCOMPARE(doc.file->buttonGit()->toolTip(), QStringLiteral("Unmodified"));
+        QVERIFY(doc.file->SaveChanges(false));
+        QVERIFY(TestEnvironment::waitFor([&]() {
+            return doc.file->buttonGit()->toolTip() == QLatin1String("Modified") && !doc.file->git()->isRunning();
+        }));
+        QCOMPARE(doc.file->buttonGit()->BackgroundColor()->current(), QColor(0xDD5600));
+        // Refresh: the button is busy, without its colour, until git reports.
         m_dialogs.menuChoice = QStringLiteral("Refresh");
         doc.file->buttonGit()->Press();
         QVERIFY(!doc.file->buttonGit()->isEnabled());
@@ -530,6 +673,20 @@ private Q_SLOTS:
         m_dialogs.menuChoice.clear();
         doc.file->buttonGit()->Press();
         QCOMPARE(m_dialogs.menus.last(), (QStringList{"Add", "Commit", "-", "Fetch", "-", "Refresh"}));
+        QVERIFY(doc.file->buttonGit()->isEnabled());
+
+        // A step that fails tells the user which, and git's reason.
+        const QString lock = QDir(repository.work).filePath(QStringLiteral(".git/index.lock"));
+        TestEnvironment::writeFile(lock, {});
+        const qsizetype shown = m_dialogs.messages.size();
+        m_dialogs.menuChoice = QStringLiteral("Add");
+        doc.file->buttonGit()->Press();
+        QVERIFY(TestEnvironment::waitFor([&]() { return m_dialogs.messages.size() > shown; }));
+        QFile::remove(lock);
+        const Dialogs::Message &failure = m_dialogs.messages.last();
+        QCOMPARE(failure.title, QStringLiteral("Add"));
+        QCOMPARE(failure.message, QStringLiteral("Git could not add \"README.md\"."));
+        QVERIFY2(failure.explanation.contains(QLatin1String("index.lock': File exists")), qPrintable(failure.explanation));
         QVERIFY(doc.file->buttonGit()->isEnabled());
     }
 

@@ -1,4 +1,5 @@
 #include "document/notesfile.h"
+#include "platform/filereading.h"
 
 #include "testenvironment.h"
 
@@ -9,6 +10,8 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -137,6 +140,18 @@ private Q_SLOTS:
     {
         const NotesFile::Outcome outcome = NotesFile::add(QStringLiteral("/proc/notes.mdnotes"), MarkdownNote(QStringLiteral("x"), QString()));
         QVERIFY(!outcome.error.isEmpty());
+    }
+
+    // A named pipe in the side file's place is refused without waiting on it
+    // (nobody ever writes to this one), and stays what it is.
+    void namedPipeIsRefused()
+    {
+        const QString pipe = side(QStringLiteral("pipe.mdnotes"));
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        QVERIFY(NotesFile::read(pipe).isEmpty());
+        const NotesFile::Outcome outcome = NotesFile::add(pipe, MarkdownNote(QStringLiteral("x"), QString()));
+        QVERIFY2(outcome.error.contains(QStringLiteral("named pipe")), qPrintable(outcome.error));
+        QCOMPARE(FileReading::look(pipe).kind, FileReading::Kind::Fifo);
     }
 };
 

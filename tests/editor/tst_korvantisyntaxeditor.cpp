@@ -159,6 +159,20 @@ private Q_SLOTS:
         QCOMPARE(changed.size(), 0);
     }
 
+    // Options, the mode and the theme assigned while the page loads wait in
+    // the editor, not among the page's waiting scripts: the set-up applies
+    // each of them once. Queued commands still wait there.
+    void optionsWaitInTheEditor()
+    {
+        Editor editor;
+        assignOtherOptions(editor);
+        editor.setMode(Editor::Modes::Markdown);
+        editor.setTheme(Editor::Themes::Chrome);
+        QCOMPARE(editor.waitingScripts(), QStringList());
+        editor.CommentToggle();
+        QCOMPARE(editor.waitingScripts(), QStringList{QStringLiteral("editor.toggleCommentLines();")});
+    }
+
     // What the host reads is what the page shows, whether an option was never
     // assigned, assigned while the page loads, or assigned afterwards.
     void optionsAgreeWithThePage_data()
@@ -445,6 +459,31 @@ private Q_SLOTS:
         QVERIFY(!editor.toHTML(false).contains(QStringLiteral("<style>")));
     }
 
+    // Code in a ```js block that the library takes for a JSX tag ("<div",
+    // "i<n") ends with its fence: the Markdown after it is Markdown again, and
+    // the tokenizer meets no state it cannot find.
+    void markdownCodeBlockEndsAtItsFence()
+    {
+        Editor editor;
+        editor.setMode(Editor::Modes::Markdown);
+        QVERIFY(waitReady(editor));
+        QVERIFY(TestEnvironment::waitFor([&]() {
+            return js(editor, QStringLiteral("editor.getSession().getMode().$id")).toString() == QLatin1String("ace/mode/markdown");
+        }));
+        js(editor, QStringLiteral("window.tokenizerErrors = [];"
+                                  "ace.require('ace/tokenizer').Tokenizer.prototype.reportError = function (message, data) {"
+                                  "  window.tokenizerErrors.push(message + ': ' + data); };"));
+        editor.setText(QStringLiteral("```js\nvar a = <div>\n```\n# After\n\n```js\nvar b = <App />;\n```\n"));
+        const QString types = js(editor, QStringLiteral(
+            "var types = [];"
+            "for (var row = 0; row < editor.session.getLength(); ++row)"
+            "  types.push(editor.session.getTokens(row).map(function (t) { return t.type; }).join(' '));"
+            "JSON.stringify(types);")).toString();
+        QCOMPARE(js(editor, QStringLiteral("JSON.stringify(window.tokenizerErrors)")).toString(), QStringLiteral("[]"));
+        const QJsonArray rows = QJsonDocument::fromJson(types.toUtf8()).array();
+        QVERIFY2(rows.at(3).toString().startsWith(QLatin1String("markup.heading.1")), qPrintable(types));
+    }
+
     // Modes that check their syntax do it in a worker of the library's own:
     // it starts from the program's pages and marks the faulty line.
     void syntaxCheckingWorkers_data()
@@ -569,6 +608,52 @@ private Q_SLOTS:
         QCOMPARE(pageText(editor), expected);
     }
 
+    // Enter with the word-completion pop-up open: in Markdown it makes the new
+    // line and leaves the word as typed, Tab takes the completion; in other
+    // modes Enter takes it.
+    void completionKeys_data()
+    {
+        QTest::addColumn<Editor::Modes>("mode");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("markdown, Enter: a new line") << Editor::Modes::Markdown << int(Qt::Key_Return)
+                                                     << "Installation\nPlease insta\nnext";
+        QTest::newRow("markdown, Enter on the keypad") << Editor::Modes::Markdown << int(Qt::Key_Enter)
+                                                       << "Installation\nPlease insta\nnext";
+        QTest::newRow("markdown, Tab: the completion") << Editor::Modes::Markdown << int(Qt::Key_Tab)
+                                                       << "Installation\nPlease Installationnext";
+        QTest::newRow("plain text, Enter: the completion") << Editor::Modes::PlainText << int(Qt::Key_Return)
+                                                           << "Installation\nPlease Installationnext";
+    }
+
+    void completionKeys()
+    {
+        QFETCH(Editor::Modes, mode);
+        QFETCH(int, key);
+        QFETCH(QString, expected);
+        Editor editor;
+        editor.setMode(mode);
+        QVERIFY(waitReady(editor));
+        editor.setText(QStringLiteral("Installation\n"));
+        editor.NavigateEnd();
+        editor.activateWindow();
+        editor.SetFocus();
+        QVERIFY(TestEnvironment::waitFor([&]() {
+            return editor.focusProxy() && editor.focusProxy()->hasFocus() && js(editor, QStringLiteral("editor.isFocused()")).toBool();
+        }));
+        QTest::keyClicks(editor.focusProxy(), QStringLiteral("Please insta"));
+        // The pop-up shows, offering the word of the text for all that was typed.
+        QVERIFY(TestEnvironment::waitFor([&]() {
+            return js(editor, QStringLiteral("!!(editor.completer && editor.completer.activated && editor.completer.popup.isOpen"
+                                             " && editor.completer.completions.filterText === 'insta'"
+                                             " && editor.completer.popup.getData(editor.completer.popup.getRow()).value"
+                                             " === 'Installation')")).toBool();
+        }));
+        QTest::keyClick(editor.focusProxy(), Qt::Key(key));
+        QTest::keyClicks(editor.focusProxy(), QStringLiteral("next"));
+        QVERIFY2(TestEnvironment::waitFor([&]() { return pageText(editor) == expected; }), qPrintable(pageText(editor)));
+    }
+
     void clipboard()
     {
         Editor editor;
@@ -614,6 +699,26 @@ private Q_SLOTS:
         QCOMPARE(folded.first(), (QVariantList{3, 7}));
         QTRY_COMPARE_WITH_TIMEOUT(lost.size(), 1, TestEnvironment::waitLimitMs);
         QCOMPARE(js(editor, QStringLiteral("$('#dropzone').css('display')")).toString(), QStringLiteral("none"));
+    }
+
+    // What the page reported about a text the host then replaced arrives
+    // after the host's text was set: it raises nothing. What the page reports
+    // once it holds the host's text counts again.
+    void reportsAboutAReplacedTextAreDropped()
+    {
+        Editor editor;
+        QVERIFY(waitReady(editor));
+        QSignalSpy changed(&editor, &Editor::Change);
+        QSignalSpy edited(&editor, &Editor::Edited);
+        editor.executeJavaScript(QStringLiteral("triggerServerEvent('isDirty', [true]);"
+                                                "triggerServerEvent('change', [btoa('typed before')]);"));
+        editor.setText(QStringLiteral("set by the host"));
+        editor.executeJavaScript(QStringLiteral("triggerServerEvent('isDirty', [true]);"
+                                                "triggerServerEvent('change', [btoa('typed after')]);"));
+        QVERIFY(changed.wait(5000));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(edited.size(), 1);
+        QCOMPARE(editor.ReportedText(), QStringLiteral("typed after"));
     }
 
     void annotations()

@@ -17,8 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     const QByteArray body = Fuzz::bytes(data, size);
     const ChatProtocol::Reply reply = ChatProtocol::readReply(status, body);
-    if (status != 200)
+    if (status != 200) {
         FUZZ_CHECK(reply.isError);
+        FUZZ_CHECK(reply.text.startsWith(QStringLiteral("Server returned HTTP %1").arg(status)));
+        FUZZ_CHECK(reply.text.size() < 400);
+    }
     if (reply.isError) {
         FUZZ_CHECK(!reply.text.isEmpty());
         FUZZ_CHECK(!reply.isUpdate);

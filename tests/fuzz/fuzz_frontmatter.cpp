@@ -16,10 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     FUZZ_CHECK(lines.startsWith(QStringLiteral("---")));
     FUZZ_CHECK(lines.endsWith(result.content));
-    for (auto it = result.metadata.cbegin(); it != result.metadata.cend(); ++it) {
-        FUZZ_CHECK(!it.key().contains(QLatin1Char(':')) && !it.key().contains(QLatin1Char('\n')));
-        FUZZ_CHECK(!it.value().contains(QLatin1Char('\n')));
-        FUZZ_CHECK(lines.contains(it.key()) && lines.contains(it.value()));
+    for (const auto &[key, value] : result.metadata) {
+        FUZZ_CHECK(!key.contains(QLatin1Char(':')) && !key.contains(QLatin1Char('\n')));
+        FUZZ_CHECK(!value.contains(QLatin1Char('\n')));
+        FUZZ_CHECK(lines.contains(key) && lines.contains(value));
     }
     return 0;
 }

@@ -223,6 +223,43 @@ private Q_SLOTS:
         QCOMPARE(report.text, text);
     }
 
+    // What a failure message shows of git's words.
+    void failureReason_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("errors");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("errors without the hints")
+            << "" << "To /srv/origin.git\n ! [rejected]        main -> main (non-fast-forward)\n"
+                     "error: failed to push some refs to '/srv/origin.git'\nhint: Updates were rejected because\n"
+                     "hint: the tip of your current branch is behind\n"
+            << "To /srv/origin.git\n! [rejected]        main -> main (non-fast-forward)\n"
+               "error: failed to push some refs to '/srv/origin.git'";
+        QTest::newRow("the output when git wrote no errors")
+            << "On branch main\n\nnothing to commit, working tree clean\n" << "\n"
+            << "On branch main\nnothing to commit, working tree clean";
+        QTest::newRow("without credentials")
+            << "" << "fatal: unable to access 'https://alice:s3cr@t@example.com/r.git/': error: 403"
+            << "fatal: unable to access 'https://example.com/r.git/': error: 403";
+        QTest::newRow("nothing said") << "" << "" << "";
+        QTest::newRow("a long line is cut")
+            << "" << QString(FileGit::ReasonLineLength + 50, QLatin1Char('x'))
+            << QString(FileGit::ReasonLineLength, QLatin1Char('x')) + QStringLiteral("…");
+        QStringList many;
+        for (int i = 0; i < FileGit::ReasonLines + 5; ++i)
+            many << QStringLiteral("line %1").arg(i);
+        QTest::newRow("many lines are cut")
+            << "" << many.join(QLatin1Char('\n')) << (many.mid(0, FileGit::ReasonLines) << QStringLiteral("…")).join(QLatin1Char('\n'));
+    }
+
+    void failureReason()
+    {
+        QFETCH(QString, output);
+        QFETCH(QString, errors);
+        QFETCH(QString, reason);
+        QCOMPARE(FileGit::failureReason(output, errors), reason);
+    }
+
     // The first chain in real repositories: upstream, status, ahead count.
     void statusOfRealFiles_data()
     {
@@ -424,6 +461,102 @@ private Q_SLOTS:
         QCOMPARE(fileGit.status(), Statuses::Error);
         QCOMPARE(fileGit.statusCode(), FileGit::NoUpstreamCode);
         QCOMPARE(fileGit.statusText(), QStringLiteral("The current branch has no upstream branch to push to."));
+    }
+
+    // A refresh asked for while git runs follows the running chain, once,
+    // however often it was asked for; asked for while nothing runs, it starts.
+    void refreshAskedWhileRunningFollowsIt()
+    {
+        makeRepository();
+        FileGit fileGit(work(QStringLiteral("notes.md")));
+        QSignalSpy updates(&fileGit, &FileGit::Updated);
+        QVERIFY(fileGit.isRunning());
+        GitFixture::writeFile(m_repository.work, QStringLiteral("notes.md"), "# Notes\nedited\n");
+        fileGit.RefreshStatus();
+        fileGit.RefreshStatus();
+        QVERIFY(TestEnvironment::waitFor([&] { return updates.count() == 2 && !fileGit.isRunning(); }, 20000));
+        QCOMPARE(fileGit.status(), Statuses::Modified);
+        QCOMPARE(fileGit.lastOperation(), FileGit::Operations::GetCommitDelta);
+
+        GitFixture::writeFile(m_repository.work, QStringLiteral("notes.md"), "# Notes\n");
+        fileGit.RefreshStatus();
+        QVERIFY(fileGit.isRunning());
+        QVERIFY(settle(fileGit, updates, 2));
+        QCOMPARE(fileGit.status(), Statuses::Unmodified);
+    }
+
+    // An operation the user asked for that fails says which, with git's own
+    // words, after its Updated; a status query that fails says nothing, since
+    // the button shows it.
+    void failedOperationsSayWhy_data()
+    {
+        QTest::addColumn<QString>("scenario");
+        QTest::addColumn<FileGit::Operations>("operation");
+        QTest::addColumn<QStringList>("words"); // each in the reason
+        QTest::newRow("push rejected as non-fast-forward")
+            << "behind" << FileGit::Operations::Push << QStringList{"[rejected]", "failed to push some refs"};
+        QTest::newRow("fetch without an upstream")
+            << "no upstream" << FileGit::Operations::Fetch << QStringList{"no upstream branch to fetch the file from"};
+        QTest::newRow("push without an upstream")
+            << "no upstream" << FileGit::Operations::Push << QStringList{"no upstream branch to push to"};
+        QTest::newRow("commit with nothing to commit")
+            << "clean" << FileGit::Operations::Commit << QStringList{"nothing to commit"};
+        QTest::newRow("refresh outside a repository") << "outside" << FileGit::Operations::Status << QStringList{};
+    }
+
+    void failedOperationsSayWhy()
+    {
+        QFETCH(QString, scenario);
+        QFETCH(FileGit::Operations, operation);
+        QFETCH(QStringList, words);
+        makeRepository();
+        QString file = work(QStringLiteral("notes.md"));
+        if (scenario == QLatin1String("behind")) {
+            const QString other = QDir(m_parent).filePath(QStringLiteral("other"));
+            gitOutput(m_parent, {QStringLiteral("clone"), QStringLiteral("-q"), m_repository.origin, other});
+            GitFixture::writeFile(other, QStringLiteral("notes.md"), "# Upstream\n");
+            gitOutput(other, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-am"), QStringLiteral("upstream")});
+            gitOutput(other, {QStringLiteral("push"), QStringLiteral("-q")});
+            GitFixture::writeFile(m_repository.work, QStringLiteral("notes.md"), "# Local\n");
+            gitOutput(m_repository.work, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-am"), QStringLiteral("local")});
+        } else if (scenario == QLatin1String("no upstream")) {
+            gitOutput(m_repository.work, {QStringLiteral("branch"), QStringLiteral("--unset-upstream")});
+            GitFixture::writeFile(m_repository.work, QStringLiteral("notes.md"), "# Notes\nlocal\n");
+        } else if (scenario == QLatin1String("outside")) {
+            file = parent(QStringLiteral("loose.md"));
+            TestEnvironment::writeFile(file, "# Loose\n");
+        }
+        FileGit fileGit(file);
+        QSignalSpy updates(&fileGit, &FileGit::Updated);
+        QStringList order;
+        connect(&fileGit, &FileGit::Updated, this, [&] { order << QStringLiteral("Updated"); });
+        QList<QPair<FileGit::Operations, QString>> failures;
+        connect(&fileGit, &FileGit::Failed, this, [&](FileGit::Operations failed, const QString &reason) {
+            order << QStringLiteral("Failed");
+            failures.append({failed, reason});
+        });
+        QVERIFY(settle(fileGit, updates));
+        const QByteArray before = readFile(file);
+        switch (operation) {
+        case FileGit::Operations::Push: fileGit.Push(); break;
+        case FileGit::Operations::Fetch: fileGit.Fetch(); break;
+        case FileGit::Operations::Commit: fileGit.Commit(QStringLiteral("Nothing"), QString()); break;
+        default: fileGit.Status(); break;
+        }
+        QVERIFY(settle(fileGit, updates, 1));
+        QCOMPARE(readFile(file), before);
+        if (words.isEmpty()) {
+            QVERIFY(failures.isEmpty());
+            QCOMPARE(fileGit.status(), Statuses::Unknown);
+            return;
+        }
+        QCOMPARE(order, (QStringList{QStringLiteral("Updated"), QStringLiteral("Updated"), QStringLiteral("Failed")}));
+        QCOMPARE(failures.size(), 1);
+        QCOMPARE(failures.first().first, operation);
+        for (const QString &word : words)
+            QVERIFY2(failures.first().second.contains(word), qPrintable(failures.first().second));
+        QVERIFY(!failures.first().second.contains(QLatin1String("hint:")));
+        QCOMPARE(fileGit.status(), Statuses::Error);
     }
 
     void fetchRestoresCleanFileFromUpstream()

@@ -60,7 +60,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("how");
         QTest::newRow("Return in the subject") << "return";
-        QTest::newRow("Return in the description") << "return in description";
+        QTest::newRow("Ctrl+Return in the description") << "ctrl+return in description";
         QTest::newRow("click on Commit") << "click";
     }
 
@@ -74,10 +74,10 @@ private Q_SLOTS:
         if (how == QLatin1String("click")) {
             QTest::mouseClick(dialog.buttonSubmit(), Qt::LeftButton, {}, QPoint(40, 12));
         } else {
-            QWidget *field = how == QLatin1String("return") ? static_cast<QWidget *>(dialog.subjectValue())
-                                                            : dialog.descriptionValue();
+            const bool inSubject = how == QLatin1String("return");
+            QWidget *field = inSubject ? static_cast<QWidget *>(dialog.subjectValue()) : dialog.descriptionValue();
             field->setFocus();
-            QTest::keyClick(field, Qt::Key_Return);
+            QTest::keyClick(field, Qt::Key_Return, inSubject ? Qt::NoModifier : Qt::ControlModifier);
         }
         QVERIFY(dialog.isVisible());
         QCOMPARE(QApplication::focusWidget(), dialog.subjectValue());
@@ -93,8 +93,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("description");
         QTest::addColumn<QStringList>("call");
         QTest::newRow("Return in the subject") << "return" << "Fix typo" << "" << QStringList{"Commit", "Fix typo", ""};
-        QTest::newRow("Return in the description")
-            << "return in description" << " Fix " << "  Details, untrimmed " << QStringList{"Commit", " Fix ", "  Details, untrimmed "};
+        QTest::newRow("Ctrl+Return in the description")
+            << "ctrl+return in description" << " Fix " << "  Details, untrimmed " << QStringList{"Commit", " Fix ", "  Details, untrimmed "};
+        QTest::newRow("Ctrl+Enter in the subject") << "ctrl+enter" << "Fix typo" << "" << QStringList{"Commit", "Fix typo", ""};
         QTest::newRow("click on Commit, blanks only") << "click commit" << "   " << "" << QStringList{"Commit", "   ", ""};
         QTest::newRow("Escape") << "escape" << "Never mind" << "" << QStringList{"Status"};
         QTest::newRow("click on Cancel") << "click cancel" << "Never mind" << "" << QStringList{"Status"};
@@ -114,8 +115,10 @@ private Q_SLOTS:
         QTest::keyClicks(dialog.descriptionValue(), description);
         if (how == QLatin1String("return"))
             QTest::keyClick(dialog.subjectValue(), Qt::Key_Return);
-        else if (how == QLatin1String("return in description"))
-            QTest::keyClick(dialog.descriptionValue(), Qt::Key_Return);
+        else if (how == QLatin1String("ctrl+return in description"))
+            QTest::keyClick(dialog.descriptionValue(), Qt::Key_Return, Qt::ControlModifier);
+        else if (how == QLatin1String("ctrl+enter"))
+            QTest::keyClick(dialog.subjectValue(), Qt::Key_Enter, Qt::ControlModifier);
         else if (how == QLatin1String("click commit"))
             QTest::mouseClick(dialog.buttonSubmit(), Qt::LeftButton, {}, QPoint(40, 12));
         else if (how == QLatin1String("escape"))
@@ -126,6 +129,30 @@ private Q_SLOTS:
             dialog.close();
         QVERIFY(!dialog.isVisible());
         QCOMPARE(git.calls, call.isEmpty() ? QList<QStringList>{} : QList<QStringList>{call});
+    }
+
+    // The description takes several lines: Return starts the next one and
+    // nothing leaves the dialog, so what the user goes on typing stays in it.
+    void returnInTheDescriptionStartsALine()
+    {
+        RecordingGit git;
+        windowCommitMessage dialog(&git);
+        QVERIFY(open(dialog));
+        QTest::keyClicks(dialog.subjectValue(), QStringLiteral("Fix typo"));
+        dialog.descriptionValue()->setFocus();
+        QTest::keyClicks(dialog.descriptionValue(), QStringLiteral("First line"));
+        QTest::keyClick(dialog.descriptionValue(), Qt::Key_Return);
+        QTest::keyClicks(dialog.descriptionValue(), QStringLiteral("second line"));
+        QTest::keyClick(dialog.descriptionValue(), Qt::Key_Enter);
+        QTest::keyClicks(dialog.descriptionValue(), QStringLiteral("third"));
+        QVERIFY(dialog.isVisible());
+        QVERIFY(git.calls.isEmpty());
+        QCOMPARE(QApplication::focusWidget(), dialog.descriptionValue());
+
+        QTest::keyClick(dialog.descriptionValue(), Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(git.calls, (QList<QStringList>{{QStringLiteral("Commit"), QStringLiteral("Fix typo"),
+                                                 QStringLiteral("First line\nsecond line\nthird")}}));
     }
 
     void subjectHoldsFiftyCharacters()

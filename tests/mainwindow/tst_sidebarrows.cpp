@@ -1,5 +1,4 @@
 #include "document/openablefile.h"
-#include "mainwindow/filestates.h"
 #include "mainwindow/folderwalk.h"
 #include "mainwindow/sidebarrows.h"
 
@@ -10,14 +9,12 @@
 #include <QtTest>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 using SidebarRows::Kind;
 using SidebarRows::RowState;
 
 // The window-free decisions of the main window: row texts, the title's
-// shortening, the icon hit areas, folders, the change test and what a file
-// handed over may be.
+// shortening, the icon hit areas, folders and what a file handed over may be.
 class TestSidebarRows : public QObject
 {
     Q_OBJECT
@@ -151,36 +148,6 @@ private Q_SLOTS:
         QCOMPARE(FolderWalk::indexFile(root + QStringLiteral("/sub")), root + QStringLiteral("/sub/index.md"));
     }
 
-    // An outside rewrite that keeps the length is a change; a version the
-    // user chose to keep is not, until the file changes again.
-    void changeTest()
-    {
-        const QString file = TestEnvironment::writeFile(folder(QStringLiteral("states")) + QStringLiteral("/a.md"), "one");
-        const auto touch = [&file](const QByteArray &content, int secondsLater) {
-            QFile out(file);
-            QVERIFY(out.open(QIODevice::WriteOnly));
-            out.write(content);
-            out.flush();
-            QVERIFY(out.setFileTime(QDateTime::currentDateTime().addSecs(secondsLater), QFileDevice::FileModificationTime));
-        };
-        FileStates states;
-        QVERIFY(!states.changed(file)); // first sight records
-        QVERIFY(!states.changed(file));
-        touch("two", 10);
-        QVERIFY(states.changed(file));
-        states.ignore(file);
-        QVERIFY(!states.changed(file));
-        touch("three", 20);
-        QVERIFY(states.changed(file));
-        states.clear(file);
-        QVERIFY(!states.changed(file));
-        QFile::remove(file);
-        QVERIFY(states.changed(file));
-        states.ignore(file);
-        QVERIFY(!states.changed(file)); // missing, as when ignored
-        QVERIFY(!states.changed(QString()));
-    }
-
     // What a user may hand over by mistake.
     void openableFiles_data()
     {
@@ -221,13 +188,16 @@ private Q_SLOTS:
             QVERIFY2(OpenableFile::message(result, path).message.contains(says), qPrintable(OpenableFile::message(result, path).message));
     }
 
+    // A file its user may not read, also when the tests run as root (who
+    // reads every file): the file is looked at, and its bits refuse it.
     void unreadableFile()
     {
-        if (geteuid() == 0)
-            QSKIP("root reads every file");
         const QString path = TestEnvironment::writeFile(folder(QStringLiteral("locked")) + QStringLiteral("/locked.md"), "x");
         QFile::setPermissions(path, QFileDevice::WriteOwner);
-        QCOMPARE(OpenableFile::examine(path).verdict, OpenableFile::Verdict::Unreadable);
+        const TestEnvironment::UnprivilegedFileAccess unprivileged;
+        const OpenableFile::Result result = OpenableFile::examine(path);
+        QCOMPARE(result.look.kind, FileReading::Kind::Regular);
+        QCOMPARE(result.verdict, OpenableFile::Verdict::Unreadable);
     }
 };
 

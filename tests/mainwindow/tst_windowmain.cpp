@@ -17,22 +17,14 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 QString text(const QString &file)
 {
     QFile in(file);
     return in.open(QIODevice::ReadOnly) ? QString::fromUtf8(in.readAll()) : QStringLiteral("<missing>");
-}
-
-// Rewrites a file from outside, with a modification time of its own.
-void rewrite(const QString &file, const QByteArray &content, int secondsAhead)
-{
-    QFile out(file);
-    QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    out.write(content);
-    out.flush();
-    QVERIFY(out.setFileTime(QDateTime::currentDateTime().addSecs(secondsAhead), QFileDevice::FileModificationTime));
 }
 
 } // namespace
@@ -192,6 +184,9 @@ private Q_SLOTS:
         window->OpenDocument(QDir(m_docs).filePath(QStringLiteral("folder.md")), true);
         window->OpenDocument(file(QStringLiteral("binary.md"), QByteArray("\x7f" "ELF\0\0\0", 7).repeated(30000)), true);
         window->OpenDocument(file(QStringLiteral("large.md"), QByteArray(20 * 1024 * 1024, 'x')), true);
+        const QString pipe = QDir(m_docs).filePath(QStringLiteral("pipe.md"));
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        window->OpenDocument(pipe, true);
         window->OpenDocument(empty, true);
         window->OpenDocument(latin, true);
         QStringList said;
@@ -200,6 +195,7 @@ private Q_SLOTS:
         QCOMPARE(said, (QStringList{"The file \"missing.md\" does not exist.", "\"folder.md\" is a folder, not a Markdown file.",
                                     "The file \"binary.md\" is not a text file.",
                                     "The file \"large.md\" is too large to open (20.0 MB).",
+                                    "\"pipe.md\" is not a file and was not opened.",
                                     "The file \"latin.md\" is not valid UTF-8 text."}));
         QCOMPARE(labels(window), (QStringList{"Home", "empty.md", "latin.md"}));
         QCOMPARE(m_recents, (QStringList{empty, latin}));
@@ -339,6 +335,38 @@ private Q_SLOTS:
         QCOMPARE(labels(window).size(), 12);
     }
 
+    // A folder is walked off the interface thread, which stays free to show
+    // the progress, and the user can cancel the walk: then nothing is asked
+    // and nothing opens.
+    void folderWalkCanBeCancelled()
+    {
+        windowMain *window = newWindow();
+        for (int index = 0; index < 12; ++index)
+            file(QStringLiteral("tree/%1/%1.md").arg(index));
+        QStringList waits;
+        bool walkedMeanwhile = false;
+        Dialogs::Responder responder;
+        responder.message = [this](const Dialogs::Message &message) {
+            m_messages << message;
+            return Dialogs::Button::Action;
+        };
+        responder.progress = [&](const Dialogs::Wait &wait) {
+            waits << wait.title;
+            // The walk goes on while this thread waits here.
+            walkedMeanwhile = TestEnvironment::waitFor([&wait]() {
+                return wait.progress() == QLatin1String("12 files found so far.");
+            });
+            return false; // the user cancels
+        };
+        Dialogs::setResponder(responder);
+        window->OpenFolder(QDir(m_docs).filePath(QStringLiteral("tree")));
+        QCOMPARE(waits, QStringList{QStringLiteral("Loading Multiple Files")});
+        QVERIFY(walkedMeanwhile);
+        QVERIFY(m_messages.isEmpty());
+        QCOMPARE(labels(window), QStringList{QStringLiteral("Home")});
+        initTestCase();
+    }
+
     // The watch: an outside rewrite reloads a document without edits, the
     // same length included; with edits it asks once, and No keeps them.
     void fileWatch()
@@ -350,16 +378,16 @@ private Q_SLOTS:
         MarkdownFile *document = window->currentViewer();
         QVERIFY(ready(window, document));
 
-        rewrite(path, "# Two\n", 10); // same length
+        TestEnvironment::rewriteFile(path, "# Two\n", 10); // same length
         window->timerFileCheck_Action();
         QCOMPARE(document->SourceCode(), QStringLiteral("# Two\n"));
-        rewrite(path, "# Three\n", 20);
+        TestEnvironment::rewriteFile(path, "# Three\n", 20);
         window->timerFileCheck_Action();
         QCOMPARE(document->SourceCode(), QStringLiteral("# Three\n"));
         QVERIFY(m_messages.isEmpty());
 
         QVERIFY(edited(document, QStringLiteral("session.insert({row: 1, column: 0}, 'mine\\n')")));
-        rewrite(path, "# Four\n", 30);
+        TestEnvironment::rewriteFile(path, "# Four\n", 30);
         m_answers << Dialogs::Button::Cancel; // No
         window->timerFileCheck_Action();
         window->timerFileCheck_Action();
@@ -367,11 +395,99 @@ private Q_SLOTS:
         QCOMPARE(m_messages.first().title, QStringLiteral("File Changed"));
         QVERIFY(document->SourceCode().contains(QStringLiteral("mine")));
 
-        rewrite(path, "# Five\n", 40);
+        TestEnvironment::rewriteFile(path, "# Five\n", 40);
         window->timerFileCheck_Action(); // Yes
         QCOMPARE(m_messages.size(), 2);
         QCOMPARE(document->SourceCode(), QStringLiteral("# Five\n"));
         QVERIFY(!document->IsChanged());
+    }
+
+    // A file deleted while open is told once, by name; the document then
+    // counts as changed, so closing it asks, and Yes writes it again.
+    void fileGoneWhileOpen()
+    {
+        windowMain *window = newWindow();
+        window->timerFileCheck()->stop();
+        const QString path = file(QStringLiteral("vanishing.md"), "# Still here\n");
+        window->OpenDocument(path, true);
+        MarkdownFile *document = window->currentViewer();
+        QVERIFY(ready(window, document));
+        QVERIFY(!document->IsChanged());
+
+        QVERIFY(QFile::remove(path));
+        window->timerFileCheck_Action();
+        window->timerFileCheck_Action();
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages.first().title, QStringLiteral("File Deleted"));
+        QCOMPARE(m_messages.first().message, QStringLiteral("The file \"vanishing.md\" was deleted or moved away."));
+        QVERIFY(document->IsChanged());
+        QCOMPARE(document->SourceCode(), QStringLiteral("# Still here\n"));
+
+        m_answers << Dialogs::Button::Action;
+        window->closeFile(1);
+        QCOMPARE(m_messages.size(), 2);
+        QCOMPARE(m_messages.last().title, QStringLiteral("Save Changes"));
+        QCOMPARE(m_messages.last().message, QStringLiteral("The file vanishing.md is gone from its folder."));
+        QCOMPARE(text(path), QStringLiteral("# Still here\n"));
+        QCOMPARE(labels(window), QStringList{"Home"});
+    }
+
+    // What takes the file's place and cannot be read (a named pipe, a file
+    // grown past the limit) is told once and never opened or read whole; the
+    // document keeps its text.
+    void watchRefusesWhatCannotBeRead()
+    {
+        windowMain *window = newWindow();
+        window->timerFileCheck()->stop();
+        const QString path = file(QStringLiteral("swapped.md"), "# Text\n");
+        window->OpenDocument(path, true);
+        MarkdownFile *document = window->currentViewer();
+        QVERIFY(ready(window, document));
+
+        QVERIFY(QFile::remove(path));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        window->timerFileCheck_Action();
+        window->timerFileCheck_Action();
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages.last().message, QStringLiteral("The file \"swapped.md\" was not read again."));
+        QVERIFY(m_messages.last().explanation.contains(QStringLiteral("named pipe")));
+
+        QVERIFY(QFile::remove(path));
+        {
+            QFile grown(path);
+            QVERIFY(grown.open(QIODevice::WriteOnly));
+            QVERIFY(grown.resize(50 * 1024 * 1024));
+        }
+        window->timerFileCheck_Action();
+        window->timerFileCheck_Action();
+        QCOMPARE(m_messages.size(), 2);
+        QVERIFY(m_messages.last().explanation.contains(QStringLiteral("50.0 MB")));
+        QCOMPARE(document->SourceCode(), QStringLiteral("# Text\n"));
+    }
+
+    // The row and the title follow a document's first save and Save As.
+    void savedDocumentsAreRenamed()
+    {
+        windowMain *window = newWindow();
+        window->timerFileCheck()->stop();
+        window->NewDocument();
+        MarkdownFile *document = window->currentViewer();
+        QVERIFY(TestEnvironment::waitFor([document]() { return document->editor()->isReady(); }, 60000));
+        QVERIFY(edited(document, QStringLiteral("setValue('# New', -1)")));
+        const QString first = QDir(m_docs).filePath(QStringLiteral("first.md"));
+        QDir().mkpath(m_docs);
+        m_saveAnswers << QDir(m_docs).filePath(QStringLiteral("first"));
+        QVERIFY(document->SaveChanges(false));
+        QCOMPARE(labels(window), (QStringList{"Home", "first.md"}));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Marvolin - [%1]").arg(first));
+
+        const QString second = QDir(m_docs).filePath(QStringLiteral("guide/index.md"));
+        QDir().mkpath(QFileInfo(second).path());
+        m_saveAnswers << second;
+        QVERIFY(document->SaveChanges(true));
+        QCOMPARE(labels(window), (QStringList{"Home", "guide \u203A index.md"}));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Marvolin - [%1]").arg(second));
+        QVERIFY(m_messages.isEmpty());
     }
 
     // The question is modal: a tick that falls due while it is open starts
@@ -385,7 +501,7 @@ private Q_SLOTS:
         MarkdownFile *document = window->currentViewer();
         QVERIFY(ready(window, document));
         QVERIFY(edited(document, QStringLiteral("session.insert({row: 1, column: 0}, 'mine\\n')")));
-        rewrite(path, "# Changed outside\n", 10);
+        TestEnvironment::rewriteFile(path, "# Changed outside\n", 10);
         int questions = 0;
         Dialogs::Responder responder;
         responder.message = [&](const Dialogs::Message &message) {
@@ -496,10 +612,15 @@ private Q_SLOTS:
     // to open elsewhere or to reveal; "Open in New Window" moves the file.
     void contextMenu()
     {
+        // A pinned file opens in every window that loads the pins, but not
+        // in the window a document is moved to.
+        const QString pinned = file(QStringLiteral("pinned.md"));
+        PinnedFiles::setPinned(pinned, true);
         windowMain *window = newWindow();
         const QString a = file(QStringLiteral("a.md"));
         window->OpenDocument(a, true);
         window->NewDocument();
+        QCOMPARE(labels(window), (QStringList{"Home", "pinned.md", "a.md", "Untitled Document"}));
         QList<QList<Dialogs::MenuItem>> menus;
         QList<int> choices{-1, 0};
         Dialogs::Responder responder;
@@ -517,16 +638,16 @@ private Q_SLOTS:
             QContextMenuEvent event(QContextMenuEvent::Mouse, rowPoint(window, row, 50));
             QApplication::sendEvent(viewport, &event);
         };
-        rightClick(2);
+        rightClick(3);
         rightClick(0); // Home: no menu
-        rightClick(1);
+        rightClick(2);
         QCOMPARE(menus.size(), 2);
         QCOMPARE(menus.at(0).at(0).text, QStringLiteral("Open in New Window"));
         QVERIFY(!menus.at(0).at(0).enabled);
         QVERIFY(!menus.at(0).at(2).enabled);
         QVERIFY(menus.at(0).at(4).enabled);
         QVERIFY(menus.at(1).at(0).enabled && menus.at(1).at(2).enabled);
-        QCOMPARE(labels(window), (QStringList{"Home", "Untitled Document"}));
+        QCOMPARE(labels(window), (QStringList{"Home", "pinned.md", "Untitled Document"}));
         QCOMPARE(m_windows.size(), 2);
         QCOMPARE(labels(m_windows.last()), (QStringList{"Home", "a.md"}));
         initTestCase();

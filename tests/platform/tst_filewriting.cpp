@@ -9,9 +9,6 @@
 #include <QFile>
 #include <QtTest>
 
-#include <csignal>
-#include <functional>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -33,22 +30,6 @@ int modeOf(const QString &path)
 {
     struct stat info {};
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
-}
-
-// Runs `write` with files limited to 64 bytes, so that a longer write stops
-// half-way as on a full disk.
-QString withSmallFileLimit(const std::function<QString()> &write)
-{
-    struct rlimit saved {};
-    ::getrlimit(RLIMIT_FSIZE, &saved);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 64;
-    ::setrlimit(RLIMIT_FSIZE, &small);
-    const QString reason = write();
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
-    return reason;
 }
 
 const QByteArray longText(500, 'x');
@@ -93,7 +74,7 @@ private Q_SLOTS:
         if (replace && !path.startsWith(QLatin1String("/proc")))
             QCOMPARE(FileWriting::replaceWhole(path, "old"), QString());
         const bool existed = QFile::exists(path);
-        const QString reason = withSmallFileLimit(
+        const QString reason = TestEnvironment::withSmallFileLimit(
             [&]() { return replace ? FileWriting::replaceWhole(path, longText) : FileWriting::createNew(path, longText); });
         QVERIFY(!reason.isEmpty());
         if (existed)

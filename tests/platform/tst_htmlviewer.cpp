@@ -1,10 +1,12 @@
 #include "platform/htmlviewer.h"
+#include "platform/pagescheme.h"
 #include "platform/specialfolders.h"
 
 #include "testenvironment.h"
 
 #include <QDir>
 #include <QFile>
+#include <QPrinter>
 #include <QtTest>
 
 namespace {
@@ -87,6 +89,38 @@ private Q_SLOTS:
         QCOMPARE(viewer.executeJavaScriptSync(QStringLiteral("document.title")).toString(), QStringLiteral("other:"));
     }
 
+    // The program's pages share one renderer process, and still reach nothing
+    // of each other: each is an origin of its own, whose page another page can
+    // neither load nor read, and whose storage is its own.
+    void pagesShareAProcessButNotTheirSites()
+    {
+        ProbeViewer first;
+        ProbeViewer second;
+        for (ProbeViewer *viewer : {&first, &second}) {
+            viewer->show();
+            viewer->showPage({QStringLiteral("<html><body><p id=\"p\">page</p></body></html>"),
+                              QStringLiteral("default-src 'self'; script-src 'self' 'unsafe-inline'"), QString()});
+        }
+        QVERIFY(TestEnvironment::waitFor([&]() { return first.completed == 1 && second.completed == 1; }));
+        QVERIFY(first.page()->renderProcessPid() > 0);
+        QCOMPARE(second.page()->renderProcessPid(), first.page()->renderProcessPid());
+        QVERIFY(first.site()->origin() != second.site()->origin());
+
+        first.executeJavaScriptSync(QStringLiteral("localStorage.setItem('kept', 'first'); 1"));
+        QCOMPARE(second.executeJavaScriptSync(QStringLiteral("String(localStorage.getItem('kept'))")).toString(),
+                 QStringLiteral("null"));
+
+        // Loading the other page, as a request and as a frame, comes to nothing.
+        const QString other = HtmlViewer::scriptString(second.site()->pageUrl().toString());
+        first.executeJavaScript(QStringLiteral(
+            "fetch(%1).then(r => r.text()).then(t => { document.title = 'read:' + t; }, () => { document.title = 'refused'; });"
+            "const frame = document.createElement('iframe'); frame.src = %1; document.body.appendChild(frame);").arg(other));
+        QVERIFY(TestEnvironment::waitFor([&]() { return first.title() == QLatin1String("refused") || first.title().startsWith(QLatin1String("read:")); }));
+        QCOMPARE(first.title(), QStringLiteral("refused"));
+        QVERIFY(!first.executeJavaScriptSync(QStringLiteral("(() => { try { return !!frames[0].document; } catch (e) { return false; } })()")).toBool());
+        QVERIFY(first.requests.isEmpty() && second.requests.isEmpty());
+    }
+
     void newWindowIsCaughtAndPdfIsWritten()
     {
         ProbeViewer viewer;
@@ -112,6 +146,62 @@ private Q_SLOTS:
         viewer.printPageToPdf(QStringLiteral("/nonexistent-folder/out.pdf"));
         QVERIFY(TestEnvironment::waitFor([&]() { return viewer.printed || !viewer.printFailure.isEmpty(); }, 30000));
         QVERIFY(!viewer.printed);
+    }
+
+    // A PDF goes on the system's default paper, a print on the printer's,
+    // each with margins of at least 10 mm (the page breaks after its first
+    // block only when it is laid out narrower than the paper less 10 mm on
+    // each side), and a print to a file is the engine's PDF of text, not a
+    // picture of each page.
+    void paperAndMargins_data()
+    {
+        QTest::addColumn<QString>("paper");
+        QTest::addColumn<bool>("printer");
+        QTest::addColumn<QByteArray>("mediaBox");
+        QTest::newRow("PDF on A4") << "a4" << false << QByteArray("/MediaBox [0 0 594.9");
+        QTest::newRow("PDF on Letter") << "letter" << false << QByteArray("/MediaBox [0 0 612 792]");
+        QTest::newRow("printed to a file on A5") << "a4" << true << QByteArray("/MediaBox [0 0 419.");
+    }
+
+    void paperAndMargins()
+    {
+        QFETCH(QString, paper);
+        QFETCH(bool, printer);
+        QFETCH(QByteArray, mediaBox);
+        qputenv("PAPERSIZE", paper.toLatin1());
+        ProbeViewer viewer;
+        viewer.resize(400, 300);
+        viewer.show();
+        // The engine lays a printed page out one CSS pixel to the point: the
+        // paper less 10 mm on each side is 538 wide on A4, 555 on Letter and
+        // 363 on A5.
+        const int narrowest = paper == QLatin1String("letter") ? 555 : printer ? 363 : 538;
+        viewer.loadPage(writePage(QStringLiteral("margins.html"),
+                                  QStringLiteral("<style>@media print and (max-width: %1px) { #first { break-after: page; } }</style>"
+                                                 "<p id=\"first\">First words</p><p>Second words</p>").arg(narrowest).toUtf8()));
+        QVERIFY(TestEnvironment::waitFor([&]() { return viewer.completed == 1; }));
+        const QString pdf = QDir(SpecialFolders::temporary()).filePath(QStringLiteral("margins.pdf"));
+        QPrinter setup(QPrinter::HighResolution);
+        if (printer) {
+            setup.setOutputFormat(QPrinter::PdfFormat);
+            setup.setOutputFileName(pdf);
+            setup.setPageSize(QPageSize(QPageSize::A5));
+            setup.setPageMargins(QMarginsF(0, 0, 0, 0));
+            viewer.printPage(&setup);
+        } else {
+            viewer.printPageToPdf(pdf);
+        }
+        QVERIFY(TestEnvironment::waitFor([&]() { return viewer.printed || !viewer.printFailure.isEmpty(); }, 30000));
+        QVERIFY2(viewer.printed, qPrintable(viewer.printFailure));
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray written = file.readAll();
+        QVERIFY2(written.contains(mediaBox), written.left(2000).constData());
+        QCOMPARE(written.count("/Type /Page\n"), 2);
+        QVERIFY(written.contains("/FontFile"));
+        QVERIFY(!written.contains("/Subtype /Image"));
+        QVERIFY(written.size() < 100 * 1024);
+        qunsetenv("PAPERSIZE");
     }
 };
 

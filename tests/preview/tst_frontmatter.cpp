@@ -4,7 +4,7 @@
 
 #include <QtTest>
 
-using Metadata = QMap<QString, QString>;
+using Metadata = FrontMatter::Pairs;
 Q_DECLARE_METATYPE(Metadata)
 
 // The front matter split: which lines become pairs, and where the body starts.
@@ -41,6 +41,8 @@ private Q_SLOTS:
             << Metadata{{"single", "it''s"}, {"mixed", "\"a'"}, {"lone", "'"}, {"empty", ""}} << "b";
         QTest::newRow("duplicate key: the later value")
             << "---\nk: first\nk: second\n---\nb" << Metadata{{"k", "second"}} << "b";
+        QTest::newRow("pairs keep the block's order, a repeated key its first place")
+            << "---\nzeta: 1\nalpha: 2\nzeta: 3\nmid: 4\n---\nb" << Metadata{{"zeta", "3"}, {"alpha", "2"}, {"mid", "4"}} << "b";
         QTest::newRow("nested lines read flat, lines without colon ignored")
             << "---\nauthor:\n  name: Ann\n  - item\n---\nb" << Metadata{{"author", ""}, {"name", "Ann"}} << "b";
         QTest::newRow("closing line right after the opening line")
@@ -53,6 +55,7 @@ private Q_SLOTS:
         QFETCH(Metadata, metadata);
         QFETCH(QString, content);
         const FrontMatter result = FrontMatter::extractFrontmatter(text);
+        QCOMPARE(result.metadata.keys(), metadata.keys());
         QCOMPARE(result.metadata, metadata);
         QCOMPARE(result.content, content);
     }

@@ -5,6 +5,7 @@
 #include "platform/specialfolders.h"
 #include "preview/markdownviewer.h"
 #include "preview/previewpage.h"
+#include "ui/foundation/korvantisystemcolors.h"
 
 #include "testenvironment.h"
 #include "testhttpserver.h"
@@ -303,9 +304,54 @@ private Q_SLOTS:
         viewer.ToHTML(QStringLiteral("r1"));
         QVERIFY(TestEnvironment::waitFor([&]() { return viewer.html.size() == 3; }));
         QCOMPARE(viewer.html.last().first, QStringLiteral("r1"));
-        QCOMPARE(viewer.html.last().second, viewer.contentHtml());
+        // The content as shown, but for the id a heading's anchor shares with
+        // its heading on screen.
+        QCOMPARE(viewer.html.last().second,
+                 viewer.js(QStringLiteral("(() => { const copy = document.getElementById('content').cloneNode(true);"
+                                          "  copy.querySelectorAll('.header-anchor').forEach(a => a.removeAttribute('id'));"
+                                          "  return copy.innerHTML; })()")).toString());
         QVERIFY(viewer.html.last().second.startsWith(QLatin1String("<h1 class=\"mt-4 mb-3 border-bottom pb-1 heading-node\" id=\"export\">")));
         QVERIFY(viewer.html.last().second.contains(QLatin1String("<p>Some <em>text</em>.</p>")));
+
+        // Every id of the export names one element: headings of one text and
+        // ids the document repeats are numbered, each anchor leading to its
+        // own heading.
+        viewer.showText(QStringLiteral("# Usage\n\n## Example\n\n## Example\n\n<p id=\"example\">p</p>\n\n## Example-1\n"));
+        viewer.ToHTML(QStringLiteral("r2"));
+        QVERIFY(TestEnvironment::waitFor([&]() { return viewer.html.size() == 4; }));
+        const QString exported = viewer.html.last().second;
+        QStringList ids;
+        static const QRegularExpression idAttribute(QStringLiteral(" id=\"([^\"]*)\""));
+        for (auto match = idAttribute.globalMatch(exported); match.hasNext();)
+            ids << match.next().captured(1);
+        QCOMPARE(ids, (QStringList{"usage", "example", "example-1", "example-2", "example-1-1"}));
+        QVERIFY(exported.contains(QLatin1String("id=\"example-1\">Example<a aria-hidden=\"true\" "
+                                                "class=\"header-anchor text-decoration-none\" href=\"#example-1\">")));
+        QCOMPARE(viewer.js(QStringLiteral("document.querySelectorAll('#content [id]').length")).toInt(), 9); // the page itself is left as it was
+    }
+
+    // The page follows the program's own appearance from the start and on
+    // every change, code colours included, whatever the engine thinks of the
+    // desktop's.
+    void followsTheProgramsAppearance()
+    {
+        KorvantiColors::MacOS::setDarkModeOverride(true);
+        Viewer viewer;
+        viewer.showText(QStringLiteral("# Dark\n\n```js\nlet a = 1;\n```\n"));
+        const QString look = QStringLiteral(
+            "document.documentElement.getAttribute('data-bs-theme') + ' ' + getComputedStyle(document.body).backgroundColor + ' '"
+            " + Array.from(document.querySelectorAll('link[href*=\"highlightjs\"]'), l => l.media).join()");
+        QCOMPARE(viewer.js(look).toString(), QStringLiteral("dark rgb(33, 37, 41) not all,all"));
+        KorvantiColors::MacOS::setDarkModeOverride(false);
+        QVERIFY(TestEnvironment::waitFor([&]() { return viewer.js(look).toString() == QLatin1String("light rgb(255, 255, 255) all,not all"); }));
+        // On paper the page is light, and goes back after.
+        KorvantiColors::MacOS::setDarkModeOverride(true);
+        QVERIFY(TestEnvironment::waitFor([&]() { return viewer.js(look).toString().startsWith(QLatin1String("dark ")); }));
+        viewer.js(QStringLiteral("window.dispatchEvent(new Event('beforeprint'))"));
+        QVERIFY(viewer.js(look).toString().startsWith(QLatin1String("light rgb(255, 255, 255)")));
+        viewer.js(QStringLiteral("window.dispatchEvent(new Event('afterprint'))"));
+        QVERIFY(viewer.js(look).toString().startsWith(QLatin1String("dark ")));
+        KorvantiColors::MacOS::setDarkModeOverride(std::nullopt);
     }
 
     void printToPdf()
@@ -338,6 +384,7 @@ private Q_SLOTS:
         QFile file(pdf);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.read(4), QByteArray("%PDF"));
+        file.close();
 
         // A file that cannot be written is shown to the reader, not revealed.
         QList<Dialogs::Message> messages;
@@ -349,6 +396,17 @@ private Q_SLOTS:
         QVERIFY(TestEnvironment::waitFor([&]() { return !messages.isEmpty(); }, 30000));
         QVERIFY(messages.first().message.contains(QLatin1String("x.pdf")));
         QVERIFY(m_systemOpened.isEmpty());
+
+        // A code line far wider than the page wraps onto further pages
+        // instead of running off the edge of the first.
+        QVERIFY(viewer.showText(QStringLiteral("# Wide\n\n```\n") + QString(6000, QLatin1Char('x')) + QStringLiteral("\n```\n")).size() == 1);
+        answer = pdf;
+        viewer.PrintToPDF();
+        QVERIFY(TestEnvironment::waitFor([&]() { return !m_systemOpened.isEmpty() || messages.size() > 1; }, 120000));
+        QCOMPARE(messages.size(), 1);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const qsizetype pages = file.readAll().count("/Type /Page\n");
+        QVERIFY2(pages >= 2, qPrintable(QString::number(pages)));
         Dialogs::clearResponder();
     }
 
@@ -402,6 +460,19 @@ private Q_SLOTS:
         click(QStringLiteral("web"));
         QVERIFY(TestEnvironment::waitFor([&]() { return !m_systemOpened.isEmpty(); }));
         QCOMPARE(m_systemOpened, QList<QUrl>{QUrl(QStringLiteral("https://example.org/page?q=1"))});
+
+        // A megabyte of address is asked about by its start and its length.
+        messages.clear();
+        answer = Dialogs::Button::Cancel;
+        viewer.js(QStringLiteral("const huge = document.createElement('a');"
+                                 "huge.href = 'https://example.org/' + 'a'.repeat(1024 * 1024 - 20);"
+                                 "document.getElementById('content').append(huge); huge.click();"));
+        QVERIFY(TestEnvironment::waitFor([&]() { return messages.size() == 1; }));
+        const QString explanation = messages.first().explanation;
+        QVERIFY2(explanation.size() < 400, qPrintable(QString::number(explanation.size())));
+        QVERIFY(explanation.startsWith(QLatin1String("https://example.org/aaaa")));
+        QVERIFY(explanation.endsWith(QLatin1String("\n(shortened: the address is 1048576 characters long)")));
+        QVERIFY(m_systemOpened.size() == 1);
 
         // A link opened in a new window opens its file in a new main window.
         viewer.js(QStringLiteral("window.open('My%20Notes.md')"));
@@ -724,6 +795,15 @@ private Q_SLOTS:
         const QString document = writeFile(folder + QStringLiteral("/doc.md"), "");
         viewer.setPath(document);
         viewer.showText(text);
+        QVERIFY(TestEnvironment::waitFor([&]() {
+            return viewer.js(QStringLiteral("document.querySelector('#content img').naturalWidth")).toInt() == 4;
+        }));
+
+        // A name with a percent sign in it is that name: decoded once, the
+        // link to "%41.png" finds "%41.png", not "A.png".
+        QVERIFY(picture.save(folder + QStringLiteral("/%41.png")));
+        QVERIFY(picture.scaled(2, 2).save(folder + QStringLiteral("/A.png")));
+        viewer.showText(QStringLiteral("![percent](%2541.png)\n"));
         QVERIFY(TestEnvironment::waitFor([&]() {
             return viewer.js(QStringLiteral("document.querySelector('#content img').naturalWidth")).toInt() == 4;
         }));

@@ -58,6 +58,44 @@ private Q_SLOTS:
         QCOMPARE(PreviewLinks::kindOf(url), kind);
     }
 
+    // The external-link question shows an address whole up to 300
+    // characters; a longer one by its start and end, with its length, so
+    // that a megabyte of address costs the question nothing.
+    void shownAddress_data()
+    {
+        const QString start = QStringLiteral("https://example.org/");
+        const QString ending = QStringLiteral("?end=").leftJustified(40, QLatin1Char('z'));
+        const QString emoji = QStringLiteral("\U0001F600");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("short") << "https://example.org/page?q=1" << "https://example.org/page?q=1";
+        const QString a60(60, QLatin1Char('a'));
+        const QString a80(80, QLatin1Char('a'));
+        QTest::newRow("300 characters, in lines") << start + QString(280, QLatin1Char('a'))
+                                                  << start + a60 + "\n" + a80 + "\n" + a80 + "\n" + a60;
+        const QString megabyte = start.leftJustified(1024 * 1024 - 40, QLatin1Char('a')) + ending;
+        QTest::newRow("a megabyte") << megabyte
+                                    << start + a60 + "\n" + a80 + "\n" + a80 + "\n\u2026" + ending
+                                           + "\n(shortened: the address is 1048576 characters long)";
+        // A character of two code units at a cut or at the end of a line is
+        // kept whole.
+        const QString cutInPairs = start.leftJustified(239, QLatin1Char('a')) + emoji + QString(100, QLatin1Char('b')) + emoji
+                                   + ending.left(39);
+        QTest::newRow("cut between code units") << cutInPairs
+                                                << start + a60 + "\n" + a80 + "\n" + QString(79, QLatin1Char('a')) + "\u2026"
+                                                       + "\n" + ending.left(39) + "\n(shortened: the address is 382 characters long)";
+        const QString pairAtLineEnd = start + QString(59, QLatin1Char('a')) + emoji + QStringLiteral("b");
+        QTest::newRow("a pair at a line's end") << pairAtLineEnd
+                                                << start + QString(59, QLatin1Char('a')) + "\n" + emoji + "b";
+    }
+
+    void shownAddress()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, shown);
+        QCOMPARE(PreviewLinks::shownAddress(address), shown);
+    }
+
     // Link paths relative to the document in docs/guide.
     void walk_data()
     {

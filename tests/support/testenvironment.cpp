@@ -4,6 +4,7 @@
 #include "platform/pagescheme.h"
 #include "platform/specialfolders.h"
 
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,7 +15,10 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <csignal>
 #include <cstdlib>
+#include <sys/fsuid.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -142,6 +146,54 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs)
         QTest::qWait(5);
     }
     return true;
+}
+
+void rewriteFile(const QString &path, const QByteArray &content, int secondsAhead)
+{
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(content) != content.size() || !out.flush()
+        || !out.setFileTime(QDateTime::currentDateTime().addSecs(secondsAhead), QFileDevice::FileModificationTime))
+        qFatal("Test fixture: cannot rewrite %s", qPrintable(path));
+}
+
+QString withSmallFileLimit(const std::function<QString()> &write)
+{
+    struct rlimit saved {};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 64;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    const QString reason = write();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    return reason;
+}
+
+namespace {
+
+// The user and group "nobody".
+constexpr uid_t unprivilegedId = 65534;
+
+} // namespace
+
+UnprivilegedFileAccess::UnprivilegedFileAccess()
+{
+    if (::geteuid() != 0)
+        return;
+    ::chmod(QFile::encodeName(home()).constData(), 0711);
+    ::setfsgid(unprivilegedId);
+    ::setfsuid(unprivilegedId);
+    m_dropped = true;
+}
+
+UnprivilegedFileAccess::~UnprivilegedFileAccess()
+{
+    if (!m_dropped)
+        return;
+    ::setfsuid(0);
+    ::setfsgid(0);
+    ::chmod(QFile::encodeName(home()).constData(), 0700);
 }
 
 } // namespace TestEnvironment

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtTest>
 
+#include <functional>
+
 // Every test process runs in a home of its own: before QApplication starts, HOME,
 // the XDG folders and TMPDIR point into a fresh temporary folder, so no test reads
 // or writes the user's settings, temporary files or Downloads. The folder is kept
@@ -39,6 +41,32 @@ inline constexpr int waitLimitMs = 60000;
 
 // Spins the event loop until `condition` holds or `timeoutMs` passes.
 bool waitFor(const std::function<bool()> &condition, int timeoutMs = waitLimitMs);
+
+// Rewrites the file at `path` in place, as another program would, and gives
+// it a modification time `secondsAhead` from now, so that the rewrite shows
+// however fast it follows a reading.
+void rewriteFile(const QString &path, const QByteArray &content, int secondsAhead);
+
+// Runs `write` with files limited to 64 bytes, so that a longer write stops
+// half-way as on a full disk; returns what `write` returns.
+QString withSmallFileLimit(const std::function<QString()> &write);
+
+// While it lives, this thread's file accesses are checked as an unprivileged
+// user's when the test runs as root, whom no permission bit stops; otherwise
+// it changes nothing. The test's home is made passable (not readable) for
+// that user meanwhile, so that files beneath it are reached and their own
+// permission bits decide.
+class UnprivilegedFileAccess
+{
+public:
+    UnprivilegedFileAccess();
+    ~UnprivilegedFileAccess();
+    UnprivilegedFileAccess(const UnprivilegedFileAccess &) = delete;
+    UnprivilegedFileAccess &operator=(const UnprivilegedFileAccess &) = delete;
+
+private:
+    bool m_dropped = false;
+};
 
 } // namespace TestEnvironment
 

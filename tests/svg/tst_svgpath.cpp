@@ -11,6 +11,8 @@
 
 using namespace KorvantiSVGPevrin;
 
+Q_DECLARE_METATYPE(KorvantiSVGPevrin::Matrix)
+
 namespace {
 
 QString number(double v)
@@ -44,6 +46,54 @@ QString describe(const QPainterPath &path)
         }
     }
     return parts.join(QLatin1String(", "));
+}
+
+// The points of one arc segment from (x1, y1) as its definition gives them:
+// the centre from the endpoints, the angles in whole degrees, then each
+// point's own cosine and sine at the running angle, mapped through M and the
+// turn about the centre.
+QList<QPointF> arcPointsByDefinition(double x1, double y1, double rx, double ry, double angle, int largeArc, int sweep,
+                                     double x2, double y2, const Matrix &m)
+{
+    const double k = 0.0174533;
+    const double phi = angle * k;
+    const double c = std::cos(phi);
+    const double s = std::sin(phi);
+    const double x1p = c * (x1 - x2) / 2 + s * (y1 - y2) / 2;
+    const double y1p = -s * (x1 - x2) / 2 + c * (y1 - y2) / 2;
+    const double lambda = x1p * x1p / (rx * rx) + y1p * y1p / (ry * ry);
+    if (lambda > 1) {
+        rx *= std::sqrt(lambda);
+        ry *= std::sqrt(lambda);
+    }
+    const double rx2 = rx * rx;
+    const double ry2 = ry * ry;
+    double q = (rx2 * ry2 - rx2 * y1p * y1p - ry2 * x1p * x1p) / (rx2 * y1p * y1p + ry2 * x1p * x1p);
+    q = std::sqrt(std::max(q, 0.0)) * (largeArc == sweep ? -1 : 1);
+    const double cxp = q * (rx * y1p / ry);
+    const double cyp = q * (-(ry * x1p / rx));
+    const double cx = c * cxp - s * cyp + (x1 + x2) / 2;
+    const double cy = s * cxp + c * cyp + (y1 + y2) / 2;
+    const int theta1 = int(angleBetweenVectors(1, 0, (x1p - cxp) / rx, (y1p - cyp) / ry));
+    int delta = int(angleBetweenVectors((x1p - cxp) / rx, (y1p - cyp) / ry, (-x1p - cxp) / rx, (-y1p - cyp) / ry)) % 360;
+    if (sweep == 0 && delta > 0)
+        delta -= 360;
+    else if (sweep == 1 && delta < 0)
+        delta += 360;
+    const int d = delta > 0 ? 1 : -1;
+    const double step = double(delta) / 360;
+    QList<QPointF> points;
+    for (double a = theta1 + step; delta != 0 && double(theta1 + delta) * d >= a * d; a += step) {
+        // Turned by phi about the centre, then through M.
+        const double ex = std::cos(a * k) * rx;
+        const double ey = std::sin(a * k) * ry;
+        const double turn = 57.2958 * phi * k;
+        double px = cx + std::cos(turn) * ex - std::sin(turn) * ey;
+        double py = cy + std::sin(turn) * ex + std::cos(turn) * ey;
+        transformPoint(px, py, m);
+        points << QPointF(px, py);
+    }
+    return points;
 }
 
 QPainterPath build(const QString &data, bool *closed = nullptr, double startX = 0, double startY = 0,
@@ -210,6 +260,44 @@ private Q_SLOTS:
             QVERIFY2(std::abs(first.x() - 0.0004) < 1e-4 && std::abs(first.y() + 0.0873) < 1e-4, qPrintable(describe(path)));
             QVERIFY(std::abs(last.x() - 20) < 1e-4 && std::abs(last.y()) < 1e-4 && last != QPointF(20, 0));
         }
+    }
+
+    // Every point of an arc is where its own cosine and sine put it, within
+    // 1e-9, however the points are computed.
+    void arcPointsAreTheDefinedOnes_data()
+    {
+        QTest::addColumn<QList<double>>("arc"); // x1 y1 rx ry angle large sweep x2 y2
+        QTest::addColumn<Matrix>("m");
+        const Matrix turned = matrixMultiply(translationMatrix(40, -7), rotationMatrix(33));
+        QTest::newRow("half circle") << QList<double>{0, 0, 10, 10, 0, 0, 1, 20, 0} << identityMatrix();
+        QTest::newRow("other sweep") << QList<double>{0, 0, 10, 10, 0, 0, 0, 20, 0} << identityMatrix();
+        QTest::newRow("turned ellipse, large arc") << QList<double>{3, 4, 30, 12, 30, 1, 1, 40, 9} << identityMatrix();
+        QTest::newRow("short arc") << QList<double>{100, 50, 80, 80, 0, 0, 1, 110, 60} << turned;
+        QTest::newRow("icon-sized") << QList<double>{256, 48, 208, 208, 0, 1, 0, 48, 256} << scaleMatrix(0.125, 0.125);
+        QTest::newRow("large, scaled") << QList<double>{-300, 200, 600, 400, 45, 1, 0, 500, -150}
+                                       << matrixMultiply(scaleMatrix(3, 3), turned);
+    }
+
+    void arcPointsAreTheDefinedOnes()
+    {
+        QFETCH(QList<double>, arc);
+        QFETCH(Matrix, m);
+        const QString data = QStringLiteral("M %1 %2 A %3 %4 %5 %6 %7 %8 %9")
+                                 .arg(arc[0]).arg(arc[1]).arg(arc[2]).arg(arc[3]).arg(arc[4]).arg(arc[5]).arg(arc[6])
+                                 .arg(arc[7]).arg(arc[8]);
+        const QPainterPath path = build(data, nullptr, 0, 0, m);
+        const QList<QPointF> expected = arcPointsByDefinition(arc[0], arc[1], arc[2], arc[3], arc[4], int(arc[5]),
+                                                              int(arc[6]), arc[7], arc[8], m);
+        QVERIFY(expected.size() > 300);
+        // The start and the move, then one line per point.
+        QCOMPARE(path.elementCount(), expected.size() + 1);
+        double worst = 0;
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            const QPointF p = path.elementAt(int(i) + 1);
+            QCOMPARE(path.elementAt(int(i) + 1).type, QPainterPath::LineToElement);
+            worst = std::max({worst, std::abs(p.x() - expected[i].x()), std::abs(p.y() - expected[i].y())});
+        }
+        QVERIFY2(worst < 1e-9, qPrintable(QString::number(worst)));
     }
 
     void angles_data()

@@ -141,6 +141,46 @@ private Q_SLOTS:
         QCOMPARE(at(picture, 25, 40), QColor(Qt::red));
     }
 
+    // A fill covers each pixel by the area of it inside the path: half a
+    // pixel is half the alpha, a figure inside another one turning the same
+    // way stays filled, one turning the other way is a hole, and what lies
+    // outside the picture adds nothing inside it.
+    void fillsCoverTheirArea_data()
+    {
+        QTest::addColumn<QString>("d");
+        QTest::addColumn<QStringList>("alpha"); // rows 1 to 6 of an 8 x 8 picture, columns 1 to 6
+        QTest::newRow("inside the same way")
+            << "M1.5 1.25 L6.5 1.25 L6.5 6.75 L1.5 6.75 Z M3 3 L5 3 L5 5 L3 5 Z"
+            << QStringList{"96 191 191 191 191 96", "128 255 255 255 255 128", "128 255 255 255 255 128",
+                           "128 255 255 255 255 128", "128 255 255 255 255 128", "96 191 191 191 191 96"};
+        QTest::newRow("hole")
+            << "M1.5 1.25 L6.5 1.25 L6.5 6.75 L1.5 6.75 Z M3 3 L3 5 L5 5 L5 3 Z"
+            << QStringList{"96 191 191 191 191 96", "128 255 255 255 255 128", "128 255 0 0 255 128",
+                           "128 255 0 0 255 128", "128 255 255 255 255 128", "96 191 191 191 191 96"};
+        QTest::newRow("slanted")
+            << "M1 1 L7 5 L7 6 L1 2 Z"
+            << QStringList{"170 21 0 0 0 0", "85 213 85 0 0 0", "0 21 170 170 21 0", "0 0 0 85 213 85",
+                           "0 0 0 0 21 170", "0 0 0 0 0 0"};
+        QTest::newRow("beyond the picture")
+            << "M-40 3 L40 3 L40 4.5 L-40 4.5 Z M4 -30 L30 9 L6.5 -30 Z"
+            << QStringList{"0 0 0 0 0 0", "0 0 0 0 0 0", "255 255 255 255 255 255", "128 128 128 128 128 128",
+                           "0 0 0 0 0 0", "0 0 0 0 0 0"};
+    }
+
+    void fillsCoverTheirArea()
+    {
+        QFETCH(QString, d);
+        QFETCH(QStringList, alpha);
+        const QImage picture = ToPicture(svg(QStringLiteral("<path d=\"%1\"/>").arg(d), QStringLiteral("0 0 8 8")));
+        QCOMPARE(picture.size(), QSize(8, 8));
+        for (int y = 1; y <= 6; ++y) {
+            QStringList row;
+            for (int x = 1; x <= 6; ++x)
+                row << QString::number(qAlpha(picture.pixel(x, y)));
+            QCOMPARE(row.join(QLatin1Char(' ')), alpha.at(y - 1));
+        }
+    }
+
     void strokesSurviveRotationAndMirror()
     {
         const QImage picture = ToPicture(svg(QStringLiteral(

@@ -6,7 +6,12 @@
 
 #include "testenvironment.h"
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
+
+#include <functional>
 
 using namespace KorvantiSVGPevrin;
 
@@ -25,6 +30,29 @@ StyleItem ownStyle(const QString &element, const QString &sheet = QString())
 QString rgba(const QColor &c)
 {
     return QStringLiteral("%1 %2").arg(c.name(QColor::HexRgb)).arg(c.alpha());
+}
+
+// A parsed document as text, or the error it raised: "!1" for malformed XML.
+QString outcome(const std::function<SvgDocument()> &parse)
+{
+    std::function<void(const SvgNode &, QString &)> write = [&](const SvgNode &node, QString &out) {
+        out += node.isElement() ? QLatin1Char('<') + node.name : QStringLiteral("[%1]").arg(node.value);
+        for (const auto &attribute : node.attributes)
+            out += QStringLiteral(" %1={%2}").arg(attribute.first, attribute.second);
+        for (const auto &child : node.children)
+            write(*child, out);
+        if (node.isElement())
+            out += QLatin1Char('>');
+    };
+    try {
+        const SvgDocument document = parse();
+        QString out;
+        for (const auto &node : document.topLevel())
+            write(*node, out);
+        return out;
+    } catch (const SVGException &e) {
+        return QStringLiteral("!%1").arg(e.errorNumber());
+    }
 }
 
 } // namespace
@@ -213,6 +241,71 @@ private Q_SLOTS:
         QCOMPARE(tables.mNodes.value(QStringLiteral("#a"))->name, QStringLiteral("g"));
         QCOMPARE(tables.mNodes.value(QStringLiteral("#Z"))->name, QStringLiteral("path"));
         QVERIFY(!tables.mNodes.contains(QStringLiteral("#z")));
+    }
+
+    // Plain documents are read without the XML reader, to the very same
+    // nodes, and whatever is not plain reads as the XML reader reads it,
+    // errors included.
+    void plainDocumentsReadAsTheReaderReadsThem_data()
+    {
+        QTest::addColumn<QString>("text");
+        const QStringList texts{
+            QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox='0 0 8 8'><!--! note --><path d=\"M0 0L8 8\"/></svg>"),
+            QStringLiteral(" \n<svg>\n\t<g id = \"a\" >text &gt; more</g> tail <g/></svg>\n"),
+            QStringLiteral("<svg>a<!-- c -->b<!---->c</svg>"),
+            QStringLiteral("<svg a=\"x\ty\"/>"),
+            QStringLiteral("<svg a=\"1\" a=\"2\"/>"),
+            QStringLiteral("<svg a=\"1\"b=\"2\"/>"),
+            QStringLiteral("<svg a=\"<\"/>"),
+            QStringLiteral("<svg><g></svg>"),
+            QStringLiteral("<svg></svg><svg></svg>"),
+            QStringLiteral("<svg></svg>text"),
+            QStringLiteral("<svg><!-- a -- b --></svg>"),
+            QStringLiteral("<svg><!-- a ---></svg>"),
+            QStringLiteral("<svg>]]></svg>"),
+            QStringLiteral("<svg>\r\nline\rline</svg>"),
+            QStringLiteral("<?xml version=\"1.0\"?><svg/>"),
+            QStringLiteral("<!DOCTYPE svg [<!ENTITY e \"x\">]><svg>&e;</svg>"),
+            QStringLiteral("\uFEFF<svg/>"),
+            QStringLiteral("<svg>Grüße \U0001F600</svg>"),
+            QStringLiteral("<svg><a:b x:y=\"1\"></a:b><c.d-e_f/></svg>"),
+            QStringLiteral("<svg><g/ ></svg>"),
+            QStringLiteral("<svg><a:1b/><c:-d/></svg>"),
+            QStringLiteral("<svg :a=\"1\"/>"),
+            QStringLiteral("<svg a:=\"1\"/>"),
+            QStringLiteral("<svg a:b:c=\"1\"/>"),
+            QStringLiteral("< svg/>"),
+            QStringLiteral("<svg"),
+            QStringLiteral("<svg a=\"1/>"),
+            QStringLiteral(""),
+            QStringLiteral("<g>").repeated(SvgDocument::kMaxDepth + 1),
+        };
+        for (const QString &text : texts)
+            QTest::newRow(qPrintable(text.left(40))) << text;
+    }
+
+    void plainDocumentsReadAsTheReaderReadsThem()
+    {
+        QFETCH(QString, text);
+        QCOMPARE(outcome([&] { return SvgDocument::parse(text); }),
+                 outcome([&] { return SvgDocument::parseWithReader(text); }));
+    }
+
+    void everyIconReadsAsTheReaderReadsIt()
+    {
+        QFile file(QStringLiteral(":/icons/fontawesome.json"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonObject styles = QJsonDocument::fromJson(file.readAll()).object();
+        int icons = 0;
+        for (const QJsonValue &style : styles) {
+            const QJsonObject styleIcons = style.toObject();
+            for (auto it = styleIcons.constBegin(); it != styleIcons.constEnd(); ++it, ++icons) {
+                const QString svg = it.value().toString();
+                QCOMPARE(outcome([&] { return SvgDocument::parse(svg); }),
+                         outcome([&] { return SvgDocument::parseWithReader(svg); }));
+            }
+        }
+        QVERIFY(icons > 2000);
     }
 
     void parserRefusesWhatItCannotRead()

@@ -176,7 +176,8 @@ private Q_SLOTS:
     }
 
     // A server that cannot be reached is reported unless silent; an address
-    // that is not HTTPS is never asked.
+    // that is not HTTPS is never asked, and a build without one says that
+    // updates are not configured.
     void unreachableOrUnsafeServer()
     {
         const QString closed = m_server->url(QStringLiteral("/updater/versions.json")).toString();
@@ -188,6 +189,11 @@ private Q_SLOTS:
         QCOMPARE(m_messages, QStringList{KorvantiUpdater::TextServerUnavailable});
         KorvantiUpdater::Check(bundle, QStringLiteral("http://updates.example.com/updater/versions.json"), false, QImage());
         QCOMPARE(m_messages.size(), 2);
+        QCOMPARE(m_messages.last(), KorvantiUpdater::TextNotConfigured);
+        KorvantiUpdater::Check(bundle, QString(), true, QImage());
+        QCOMPARE(m_messages.size(), 2);
+        KorvantiUpdater::Check(bundle, QString(), false, QImage());
+        QCOMPARE(m_messages.mid(2), QStringList{KorvantiUpdater::TextNotConfigured});
         QVERIFY(!KorvantiUpdater::instance());
         m_server = new TestHttpServer(this);
     }
@@ -293,12 +299,15 @@ private Q_SLOTS:
         }
     }
 
-    // An entry without a digest is not offered: nothing unchecked is opened.
+    // An entry without a digest is not offered: nothing unchecked is opened,
+    // and the user learns that an update was refused, not that there is none.
     void noDigestNoOffer()
     {
         serveFeed(40, QStringLiteral("/dl/marvolin.deb"), QByteArray());
+        QVERIFY(!check(true));
+        QVERIFY(m_messages.isEmpty());
         QVERIFY(!check(false));
-        QCOMPARE(m_messages, QStringList{KorvantiUpdater::TextUpdateUnavailable});
+        QCOMPARE(m_messages, QStringList{KorvantiUpdater::TextUpdateRefused});
     }
 
     // Cancelled during the download: nothing arrives afterwards, nothing is

@@ -38,6 +38,7 @@ private Q_SLOTS:
 
         const int offer = int(UpdateFeed::Outcome::Offer);
         const int upToDate = int(UpdateFeed::Outcome::UpToDate);
+        const int refused = int(UpdateFeed::Outcome::Refused);
         const int malformed = int(UpdateFeed::Outcome::Malformed);
         const QByteArray linux = "\"platforms\": {" + platform("linux") + "}";
 
@@ -65,13 +66,13 @@ private Q_SLOTS:
                                               << upToDate << "" << "" << "";
         QTest::newRow("empty url") << feedWith("\"buildNumber\": 40, \"platforms\": {" + platform("linux", "") + "}") << upToDate << "" << "" << "";
         QTest::newRow("download over plain HTTP") << feedWith("\"buildNumber\": 40, \"platforms\": {" + platform("linux", "http://example.com/a.deb") + "}")
-                                                  << upToDate << "" << "" << "";
+                                                  << refused << "" << "" << "";
         QTest::newRow("download from another scheme") << feedWith("\"buildNumber\": 40, \"platforms\": {" + platform("linux", "file:///tmp/a.deb") + "}")
-                                                      << upToDate << "" << "" << "";
+                                                      << refused << "" << "" << "";
         QTest::newRow("no digest") << feedWith("\"buildNumber\": 40, \"platforms\": {\"linux\": {\"url\": \"https://example.com/a.deb\"}}")
-                                   << upToDate << "" << "" << "";
+                                   << refused << "" << "" << "";
         QTest::newRow("a digest that is no MD5") << feedWith("\"buildNumber\": 40, \"platforms\": {" + platform("linux", "https://example.com/a.deb", "abc") + "}")
-                                                 << upToDate << "" << "" << "";
+                                                 << refused << "" << "" << "";
 
         QTest::newRow("not JSON") << QByteArray("<html>Service Unavailable</html>") << malformed << "" << "" << "";
         QTest::newRow("cut off") << feedWith("\"buildNumber\": 40").left(40) << malformed << "" << "" << "";

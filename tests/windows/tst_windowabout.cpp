@@ -1,5 +1,7 @@
 #include "ui/controls/korvantilink.h"
 #include "ui/foundation/coloredlabel.h"
+#include "ui/foundation/korvanticolors.h"
+#include "ui/foundation/korvantisystemcolors.h"
 #include "windows/windowabout.h"
 
 #include "testenvironment.h"
@@ -37,7 +39,8 @@ private:
             return QImage();
         };
         made.version = QStringLiteral("1.1.1");
-        made.built = QDateTime::fromSecsSinceEpoch(1787329652, QTimeZone::utc());
+        // Noon in the current time zone: the build date reads the same there.
+        made.built = QDateTime(QDate(2026, 8, 21), QTime(12, 0), Qt::LocalTime);
         made.homePage = QUrl(QStringLiteral("https://marvolin.example/"));
         return made;
     }
@@ -60,6 +63,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        KorvantiColors::MacOS::setDarkModeOverride(std::nullopt);
         if (QPointer<windowAbout> window = windowAbout::instance(facts()))
             window->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -72,10 +76,10 @@ private Q_SLOTS:
         QVERIFY(window->isVisible());
         QCOMPARE(window->size(), QSize(406, 286));
         QCOMPARE(window->labelName()->text(), QStringLiteral("Marvolin"));
-        QCOMPARE(window->labelVersion()->text(), QStringLiteral("Version 1.1.1 (%1)")
-                                                     .arg(facts().built.toLocalTime().date().toString(Qt::ISODate)));
-        QCOMPARE(window->labelCopyright()->text(), windowAbout::copyrightText(QDate::currentDate().year()));
-        QVERIFY(windowAbout::copyrightText(987).endsWith(QLatin1String(" 0987")));
+        QCOMPARE(window->labelVersion()->text(), QStringLiteral("Version 1.1.1 (2026-08-21)"));
+        QCOMPARE(window->labelCopyright()->text(),
+                 QStringLiteral("Copyright \u00A9 Korvanti Vuduravuzozezo %1").arg(QDate::currentDate().year()));
+        QCOMPARE(windowAbout::copyrightText(987), QStringLiteral("Copyright \u00A9 Korvanti Vuduravuzozezo 0987"));
         QCOMPARE(window->labelWebsite()->text(), QStringLiteral("Website"));
         QVERIFY(window->labelWebsite()->font().underline());
         QCOMPARE(window->ColoredLabel1()->text(), QStringLiteral("Licenses"));
@@ -87,6 +91,36 @@ private Q_SLOTS:
         // Without an application image the canvas stays blank and the rest works.
         window->canvasIcon()->grab();
         QVERIFY(m_iconAsked > 0);
+    }
+
+    // Every text stands out from the window's dark ground, in the light and
+    // the dark appearance alike: name, version, copyright, the website, the
+    // heading and each link reach the 4.5:1 that reading needs.
+    void textIsReadable_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+
+    void textIsReadable()
+    {
+        QFETCH(bool, dark);
+        KorvantiColors::MacOS::setDarkModeOverride(dark);
+        windowAbout *window = windowAbout::instance(facts());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const QColor ground = window->grab().toImage().pixelColor(5, 5);
+        QCOMPARE(ground, KorvantiColors::fromValue(KorvantiColors::DarkBlue));
+        QList<QPair<QString, QColor>> texts;
+        for (QLabel *label : {window->labelName(), window->labelVersion(), window->labelCopyright(),
+                              window->labelWebsite(), static_cast<QLabel *>(window->ColoredLabel1())})
+            texts << qMakePair(label->text(), label->palette().color(QPalette::WindowText));
+        for (int index = 0; index < windowAbout::licences().size(); ++index)
+            texts << qMakePair(window->link(index)->Text(), window->link(index)->TextColor()->current());
+        for (const auto &[text, colour] : std::as_const(texts)) {
+            const double ratio = KorvantiColors::contrastRatio(colour, ground);
+            QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1: %2:1").arg(text).arg(ratio)));
+        }
     }
 
     // Each link opens its licence page on a click; a press taken off the link

@@ -135,7 +135,7 @@ private Q_SLOTS:
         QCOMPARE(QCoreApplication::exec(), status);
 
         QCOMPARE(m_messages.size(), 1);
-        QCOMPARE(m_messages.first().message, windowErrorReport::exitMessage());
+        QCOMPARE(m_messages.first().message, QStringLiteral("The application will now exit.\nPlease restart the application to continue."));
         QVERIFY(!client.options().save_before_sending);
         if (!sends) {
             QVERIFY(received.isEmpty());

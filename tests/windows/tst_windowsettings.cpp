@@ -108,6 +108,9 @@ private Q_SLOTS:
         QTest::newRow("TRUE") << "TRUE" << true;
         QTest::newRow("False") << "False" << false;
         QTest::newRow("yes") << "yes" << false;
+        // As the program reads it at start-up.
+        QTest::newRow("1") << "1" << true;
+        QTest::newRow(" True ") << " True " << true;
     }
 
     void showDiffsOpensAsStored()

@@ -76,6 +76,13 @@ QString resourceAddressForMarkup(const QString &file)
     return PageScheme::resource(canonical.mid(resources.size() + 1)).replace(QLatin1Char('\''), QLatin1String("%27"));
 }
 
+// An array's or object's JSON text.
+QString compactJson(const QJsonValue &value)
+{
+    const QJsonDocument document = value.isArray() ? QJsonDocument(value.toArray()) : QJsonDocument(value.toObject());
+    return QString::fromUtf8(document.toJson(QJsonDocument::Compact));
+}
+
 bool isWebAddress(const QUrl &url)
 {
     const QString scheme = url.scheme().toLower();
@@ -151,11 +158,7 @@ void KorvantiWebUIControl::LoaderHide()
 
 QString KorvantiWebUIControl::EscapeString(const QString &text)
 {
-    QString escaped = text;
-    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    escaped.replace(QLatin1Char('"'), QLatin1String("\\\""));
-    escaped.replace(QLatin1Char('\''), QLatin1String("\\'"));
-    return PageText::withLineEndings(escaped, QStringLiteral("\\r\\n"));
+    return PageText::escape(text);
 }
 
 void KorvantiWebUIControl::EnableDevMode(bool enable)
@@ -252,24 +255,30 @@ void KorvantiWebUIControl::readyHandshake(bool withSetupScript)
 
 QString KorvantiWebUIControl::javaScriptRequest(const QString &method, const QVariantList &parameters)
 {
-    const QString name = method.toLower();
-    if (name == QLatin1String("event")) {
-        if (!parameters.isEmpty())
-            HandleEvent(parameters.first().toString());
-    } else if (name == QLatin1String("support")) {
-        if (!misReady && !parameters.isEmpty())
-            runReadyScript();
-    } else if (name == QLatin1String("ready")) {
-        if (!misReady)
-            readyHandshake(true);
-    } else if (name == QLatin1String("ui")) {
-        if (!misReady)
-            readyHandshake(false);
-    } else if (name == QLatin1String("bodyblur")) {
-        trackFocus(false);
-    } else if (name == QLatin1String("bodyfocus")) {
-        trackFocus(true);
-    }
+    using Request = void (*)(KorvantiWebUIControl &control, const QVariantList &parameters);
+    // By the method's name in lower case; other names are not ours and do nothing.
+    static const QHash<QString, Request> requests{
+        {QStringLiteral("event"), [](KorvantiWebUIControl &control, const QVariantList &parameters) {
+             if (!parameters.isEmpty())
+                 control.HandleEvent(parameters.first().toString());
+         }},
+        {QStringLiteral("support"), [](KorvantiWebUIControl &control, const QVariantList &parameters) {
+             if (!control.misReady && !parameters.isEmpty())
+                 control.runReadyScript();
+         }},
+        {QStringLiteral("ready"), [](KorvantiWebUIControl &control, const QVariantList &) {
+             if (!control.misReady)
+                 control.readyHandshake(true);
+         }},
+        {QStringLiteral("ui"), [](KorvantiWebUIControl &control, const QVariantList &) {
+             if (!control.misReady)
+                 control.readyHandshake(false);
+         }},
+        {QStringLiteral("bodyblur"), [](KorvantiWebUIControl &control, const QVariantList &) { control.trackFocus(false); }},
+        {QStringLiteral("bodyfocus"), [](KorvantiWebUIControl &control, const QVariantList &) { control.trackFocus(true); }},
+    };
+    if (const Request request = requests.value(method.toLower()))
+        request(*this, parameters);
     return {};
 }
 
@@ -284,28 +293,23 @@ void KorvantiWebUIControl::HandleEvent(const QString &packet)
         DebugMessage(MessageLevels::InvalidPacket, event.error);
         return;
     }
-    const QString name = event.name.toLower();
-    const auto contentText = [&]() {
-        if (event.content.isArray())
-            return QString::fromUtf8(QJsonDocument(event.content.toArray()).toJson(QJsonDocument::Compact));
-        if (event.content.isObject())
-            return QString::fromUtf8(QJsonDocument(event.content.toObject()).toJson(QJsonDocument::Compact));
-        return QString();
-    };
     const bool hasContent = event.content.isArray() || event.content.isObject();
-    if (name == QLatin1String("consolelog") || name == QLatin1String("consolewarn")
-        || name == QLatin1String("consoleerror")) {
-        if (!hasContent)
-            return;
-        const MessageLevels level = name == QLatin1String("consolelog")    ? MessageLevels::Log
-                                    : name == QLatin1String("consolewarn") ? MessageLevels::Warning
-                                                                           : MessageLevels::Error;
-        DebugMessage(level, contentText());
+    // The names the base keeps for itself: console lines and caught script
+    // failures become DebugMessage (when they carry something), a resize
+    // becomes Resized. Every other name is the subclass's.
+    static const QHash<QString, MessageLevels> messages{
+        {QStringLiteral("consolelog"), MessageLevels::Log},
+        {QStringLiteral("consolewarn"), MessageLevels::Warning},
+        {QStringLiteral("consoleerror"), MessageLevels::Error},
+        {QStringLiteral("exception"), MessageLevels::Exception},
+    };
+    const QString name = event.name.toLower();
+    const auto message = messages.constFind(name);
+    if (message != messages.constEnd()) {
+        if (hasContent)
+            DebugMessage(*message, compactJson(event.content));
     } else if (name == QLatin1String("resize")) {
         Resized();
-    } else if (name == QLatin1String("exception")) {
-        if (hasContent)
-            DebugMessage(MessageLevels::Exception, contentText());
     } else {
         ExecuteEvent(event.name, hasContent ? event.content : QJsonValue());
     }

@@ -49,6 +49,9 @@ public:
     bool isReady() const { return misReady; }
     void setIsReady(bool ready);
 
+    // The scripts given to ExecuteJS that wait for the handshake, in call order.
+    QStringList waitingScripts() const { return Buffer; }
+
     // A flag a host's layout may keep on the control; the control does not read it.
     bool ShowLoaderOnEvents() const { return mShowLoaderOnEvents; }
     void setShowLoaderOnEvents(bool show) { mShowLoaderOnEvents = show; }

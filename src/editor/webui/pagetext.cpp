@@ -19,4 +19,13 @@ QString withLineEndings(const QString &text, const QString &ending)
     return result.replace(lineEnding, ending);
 }
 
+QString escape(const QString &text)
+{
+    QString escaped = text;
+    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    escaped.replace(QLatin1Char('"'), QLatin1String("\\\""));
+    escaped.replace(QLatin1Char('\''), QLatin1String("\\'"));
+    return withLineEndings(escaped, QStringLiteral("\\r\\n"));
+}
+
 } // namespace PageText

@@ -12,4 +12,8 @@ QString replaceFirst(QString text, const QString &placeholder, const QString &re
 // `text` with every line ending (CR LF, CR, LF) made `ending`.
 QString withLineEndings(const QString &text, const QString &ending);
 
+// `text` escaped to stand between single quotes in a script: backslashes,
+// both kinds of quotes, and every line ending as the escapes of CR LF.
+QString escape(const QString &text);
+
 } // namespace PageText

@@ -1,5 +1,6 @@
 #include "svg/render/fillstroke.h"
 
+#include "svg/render/coveragefill.h"
 #include "svg/style/svgcolor.h"
 #include "svg/style/svgnumber.h"
 
@@ -127,14 +128,41 @@ QList<qreal> dashPattern(const QString &text, double scale, double width)
     return pattern;
 }
 
+// The outline as a QPainterPath, made when first asked for: a path filled
+// with one colour needs none.
+class PainterPathOf
+{
+public:
+    explicit PainterPathOf(const Outline &outline) : m_outline(outline) {}
+    const QPainterPath &operator()()
+    {
+        if (!m_made) {
+            m_path = m_outline.toPainterPath();
+            m_made = true;
+        }
+        return m_path;
+    }
+
+private:
+    const Outline &m_outline;
+    QPainterPath m_path;
+    bool m_made = false;
+};
+
+void fillWithColour(QPainter &painter, const Outline &outline, PainterPathOf &path, const QColor &colour)
+{
+    if (!fillWithCoverage(painter, outline, colour))
+        painter.fillPath(path(), colour);
+}
+
 } // namespace
 
-void RenderPath(QPainter &painter, QPainterPath path, const StyleItem &style, double scale,
+void RenderPath(QPainter &painter, const Outline &outline, const StyleItem &style, double scale,
                 bool closePath, bool doFill, bool doStroke, const RenderContext &context)
 {
     // Fill and stroke take their brush and pen as arguments, so nothing set
     // here stays on the painter for the next element.
-    path.setFillRule(Qt::WindingFill);
+    PainterPathOf path(outline);
 
     QString fill = LookupString(style, QStringLiteral("fill"), QStringLiteral("#000000"));
     double fillOpacity = 1;
@@ -154,17 +182,17 @@ void RenderPath(QPainter &painter, QPainterPath path, const StyleItem &style, do
         if (referenced) {
             if (referenced->isNamed(QLatin1String("linearGradient"))) {
                 QBrush brush;
-                if (gradientBrush(*referenced, path.boundingRect(), brush))
-                    painter.fillPath(path, brush);
+                if (gradientBrush(*referenced, path().boundingRect(), brush))
+                    painter.fillPath(path(), brush);
             } else {
                 // A paint server this renderer does not draw (a radial
                 // gradient, a pattern) fills with the plain drawing colour.
-                painter.fillPath(path, QColor(Qt::black));
+                fillWithColour(painter, outline, path, QColor(Qt::black));
             }
         } else if (!isNone(fill)) {
             QColor color = determineColor(fill);
             color.setAlpha(alphaFromOpacity(fillOpacity));
-            painter.fillPath(path, color);
+            fillWithColour(painter, outline, path, color);
         }
     }
 
@@ -188,7 +216,7 @@ void RenderPath(QPainter &painter, QPainterPath path, const StyleItem &style, do
             pen.setJoinStyle(Qt::RoundJoin);
         else if (join.compare(QLatin1String("bevel"), Qt::CaseInsensitive) == 0)
             pen.setJoinStyle(Qt::BevelJoin);
-        painter.strokePath(closePath ? closedFigures(path) : path, pen);
+        painter.strokePath(closePath ? closedFigures(path()) : path(), pen);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "svg/render/outline.h"
 #include "svg/render/rendercontext.h"
 #include "svg/style/svgmatrix.h"
 #include "svg/style/svgstyle.h"
@@ -16,7 +17,7 @@ namespace KorvantiSVGPevrin {
 // multiplies the stroke width and dash lengths; `closePath` closes the open
 // figures for the stroke (the fill always closes them). Leaves the painter's
 // state as it found it.
-void RenderPath(QPainter &painter, QPainterPath path, const StyleItem &style, double scale,
+void RenderPath(QPainter &painter, const Outline &path, const StyleItem &style, double scale,
                 bool closePath, bool doFill, bool doStroke, const RenderContext &context);
 
 // How much an element matrix scales stroke widths: the length of the mapped

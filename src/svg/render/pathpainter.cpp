@@ -127,11 +127,48 @@ double angleBetweenVectors(double ux, double uy, double vx, double vy)
 
 namespace {
 
+// The cosine and sine of an arc's running angle, point after point. Each
+// pair follows from the one before by a turn through the step, four
+// products instead of a cosine and a sine; every kExactEvery points they are
+// taken from the running angle itself, so that the turns' rounding never
+// adds up to more than about 1e-14 of the radius.
+class ArcTurn
+{
+public:
+    explicit ArcTurn(double stepDegrees)
+        : m_stepCos(std::cos(stepDegrees * kDegreesToRadians)), m_stepSin(std::sin(stepDegrees * kDegreesToRadians))
+    {
+    }
+
+    // The point on the unit circle at `degrees`, the angle one step past the
+    // one before.
+    QPointF next(double degrees)
+    {
+        if (m_count++ % kExactEvery == 0) {
+            m_cos = std::cos(degrees * kDegreesToRadians);
+            m_sin = std::sin(degrees * kDegreesToRadians);
+        } else {
+            const double cos = m_cos * m_stepCos - m_sin * m_stepSin;
+            m_sin = m_sin * m_stepCos + m_cos * m_stepSin;
+            m_cos = cos;
+        }
+        return {m_cos, m_sin};
+    }
+
+private:
+    static constexpr int kExactEvery = 16;
+    const double m_stepCos;
+    const double m_stepSin;
+    double m_cos = 1;
+    double m_sin = 0;
+    int m_count = 0;
+};
+
 // The interpreter's state for one path element.
 class PathBuilder
 {
 public:
-    PathBuilder(QStringView data, const Matrix &m, QPainterPath &path, RenderContext &context)
+    PathBuilder(QStringView data, const Matrix &m, Outline &path, RenderContext &context)
         : m_lexer(data), m_m(m), m_identity(m == identityMatrix()), m_path(path), m_context(context)
     {
         // The interpreter looks two tokens ahead of the one it stands on.
@@ -421,12 +458,22 @@ private:
             const int direction = delta > 0 ? 1 : -1;
             const double step = double(delta) / 360;
             const double end = double(theta1 + delta) * direction;
+            ArcTurn turn(step);
+            // The matrices of transform lists keep w = 1; then the divide
+            // changes nothing and is left out.
+            const bool affine = arcMatrix[6] == 0 && arcMatrix[7] == 0 && arcMatrix[8] == 1;
             int segments = 0;
             for (double a = theta1 + step; end >= a * direction; a += step) {
-                double px = std::cos(a * kDegreesToRadians) * rx + cx;
-                double py = std::sin(a * kDegreesToRadians) * ry + cy;
-                transformPoint(px, py, arcMatrix);
-                m_path.lineTo(px, py);
+                const QPointF unit = turn.next(a);
+                double px = unit.x() * rx + cx;
+                double py = unit.y() * ry + cy;
+                if (affine)
+                    m_path.lineTo({(arcMatrix[0] * px + arcMatrix[1] * py) + arcMatrix[2],
+                                   (arcMatrix[3] * px + arcMatrix[4] * py) + arcMatrix[5]});
+                else {
+                    transformPoint(px, py, arcMatrix);
+                    m_path.lineTo({px, py});
+                }
                 ++segments;
             }
             added(segments);
@@ -440,7 +487,7 @@ private:
     int m_available = 0;
     const Matrix &m_m;
     const bool m_identity;
-    QPainterPath &m_path;
+    Outline &m_path;
     RenderContext &m_context;
     double m_x = 0, m_y = 0;
     double m_startX = 0, m_startY = 0;
@@ -453,11 +500,19 @@ private:
 
 } // namespace
 
+void buildPath(QStringView data, const Matrix &m, double startX, double startY, Outline &path, bool &closed,
+               RenderContext &context)
+{
+    path.reserve(std::size_t(std::min<qsizetype>(data.size() / 4, 1 << 20)));
+    PathBuilder(data, m, path, context).run(startX, startY, closed);
+}
+
 void buildPath(QStringView data, const Matrix &m, double startX, double startY, QPainterPath &path,
                bool &closed, RenderContext &context)
 {
-    path.reserve(int(std::min<qsizetype>(data.size() / 8, 1 << 20)));
-    PathBuilder(data, m, path, context).run(startX, startY, closed);
+    Outline outline;
+    buildPath(data, m, startX, startY, outline, closed, context);
+    outline.appendTo(path);
 }
 
 void render_path(const SvgNode &element, QPainter &painter, const Matrix &parentMatrix,
@@ -468,11 +523,10 @@ void render_path(const SvgNode &element, QPainter &painter, const Matrix &parent
     const double startX = leadingNumber(LookupString(parentStyle, QStringLiteral("x"), QStringLiteral("0")));
     const double startY = leadingNumber(LookupString(parentStyle, QStringLiteral("y"), QStringLiteral("0")));
     const QString data = LookupString(p.style, QStringLiteral("d"));
-    QPainterPath path;
-    path.setFillRule(Qt::WindingFill);
+    Outline path;
     bool closed = false;
     buildPath(data, p.m, startX, startY, path, closed, context);
-    RenderPath(painter, std::move(path), p.style, strokeScale(p.m), closed, true, true, context);
+    RenderPath(painter, path, p.style, strokeScale(p.m), closed, true, true, context);
 }
 
 } // namespace KorvantiSVGPevrin

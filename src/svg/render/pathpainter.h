@@ -1,5 +1,6 @@
 #pragma once
 
+#include "svg/render/outline.h"
 #include "svg/render/rendercontext.h"
 #include "svg/style/svgmatrix.h"
 #include "svg/style/svgstyle.h"
@@ -39,6 +40,9 @@ std::vector<PathToken> tokenizePathData(QStringView data);
 
 // Interprets path data into `path`, starting at (startX, startY) in the
 // element's own coordinates; `closed` tells whether the data ended with z.
+void buildPath(QStringView data, const Matrix &m, double startX, double startY, Outline &path, bool &closed,
+               RenderContext &context);
+// The same path as a QPainterPath, appended to `path`.
 void buildPath(QStringView data, const Matrix &m, double startX, double startY, QPainterPath &path,
                bool &closed, RenderContext &context);
 

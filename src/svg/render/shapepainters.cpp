@@ -1,6 +1,7 @@
 #include "svg/render/shapepainters.h"
 
 #include "svg/render/fillstroke.h"
+#include "svg/render/outline.h"
 #include "svg/render/paintercontract.h"
 #include "svg/style/svgnumber.h"
 
@@ -21,14 +22,14 @@ double geometry(const StyleItem &style, QStringView name)
 class MappedPath
 {
 public:
-    explicit MappedPath(const Matrix &m) : m_m(m) { m_path.setFillRule(Qt::WindingFill); }
+    explicit MappedPath(const Matrix &m) : m_m(m) {}
     void moveTo(double x, double y) { m_path.moveTo(map(x, y)); }
     void lineTo(double x, double y) { m_path.lineTo(map(x, y)); }
     void cubicTo(double x1, double y1, double x2, double y2, double x, double y)
     {
         m_path.cubicTo(map(x1, y1), map(x2, y2), map(x, y));
     }
-    const QPainterPath &path() const { return m_path; }
+    const Outline &path() const { return m_path; }
 
 private:
     QPointF map(double x, double y) const
@@ -37,7 +38,7 @@ private:
         return {x, y};
     }
     const Matrix &m_m;
-    QPainterPath m_path;
+    Outline m_path;
 };
 
 void paintEllipse(QPainter &painter, const PainterStart &p, double cx, double cy, double rx, double ry,

@@ -24,6 +24,9 @@ public:
     // holding more than kMaxNodes nodes. Document type declarations are read
     // but nothing outside the text is ever loaded.
     static SvgDocument parse(const QString &text);
+    // The same with the XML reader alone, which parse() leaves the plainest
+    // documents to a reader of its own for.
+    static SvgDocument parseWithReader(const QString &text);
 
     const std::vector<std::unique_ptr<SvgNode>> &topLevel() const { return m_topLevel; }
 

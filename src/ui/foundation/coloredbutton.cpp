@@ -88,16 +88,19 @@ ColoredButton::ColoredButton(const QString &text, QWidget *parent)
 void ColoredButton::setBackgroundColor(std::optional<ColorGroup> colour)
 {
     m_look.backgroundColor = std::move(colour);
+    update();
 }
 
 void ColoredButton::setCancel(bool cancel)
 {
     m_look.isCancel = cancel;
+    update();
 }
 
 void ColoredButton::setDefault(bool isDefault)
 {
     m_look.isDefault = isDefault;
+    update();
 }
 
 void ColoredButton::setIcon(const QImage &icon)

@@ -62,15 +62,16 @@ public:
     explicit ColoredButton(const QString &text, QWidget *parent = nullptr);
 
     std::optional<ColorGroup> BackgroundColor() const { return m_look.backgroundColor; }
-    // Stored only: shows at the next repaint.
+    // Repaints, as every setter of the look does: a host that colours the
+    // button by a state it learns later (the git status) shows it at once.
     void setBackgroundColor(std::optional<ColorGroup> colour);
 
     bool Cancel() const { return m_look.isCancel; }
-    // Stored only: shows at the next repaint.
+    // Repaints.
     void setCancel(bool cancel);
 
     bool Default() const { return m_look.isDefault; }
-    // Stored only: shows at the next repaint.
+    // Repaints.
     void setDefault(bool isDefault);
 
     QImage Icon() const { return m_icon; }

@@ -32,6 +32,14 @@ void ColoredTextArea::keyPressEvent(QKeyEvent *event)
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        // Return breaks the line, as in any text of several lines; with Ctrl
+        // (Command on macOS) it is the window's, which confirms.
+        if (event->modifiers().testFlag(Qt::ControlModifier)) {
+            event->ignore();
+            return;
+        }
+        insertPlainText(QStringLiteral("\n"));
+        return;
     case Qt::Key_Escape:
         event->ignore();
         return;

@@ -4,9 +4,9 @@
 
 // A borderless text area in the colours of ColoredTextField, for a text that
 // runs over several lines: it wraps at word boundaries and starts at its top
-// left. Return, Enter and Escape are left to the window, as a single-line
-// field leaves them, so a dialog's confirm and cancel keys work from here too;
-// Tab moves the focus on.
+// left. Return and Enter start a new line; with Ctrl (Command on macOS) they
+// are left to the window, as Escape is, so a dialog's confirm and cancel keys
+// work from here too. Tab moves the focus on.
 class ColoredTextArea : public QPlainTextEdit
 {
     Q_OBJECT

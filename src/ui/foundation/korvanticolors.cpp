@@ -1,6 +1,7 @@
 #include "ui/foundation/korvanticolors.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace KorvantiColors {
 namespace {
@@ -76,6 +77,26 @@ double GetBrightness(const QColor &colour)
 bool IsDark(const QColor &colour)
 {
     return GetBrightness(colour) < 128;
+}
+
+namespace {
+
+double relativeLuminance(const QColor &colour)
+{
+    const auto linear = [](double channel) {
+        return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    const QColor rgb = colour.toRgb();
+    return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
+}
+
+} // namespace
+
+double contrastRatio(const QColor &a, const QColor &b)
+{
+    const double first = relativeLuminance(a);
+    const double second = relativeLuminance(b);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
 }
 
 QColor ComplementReadable(const QColor &colour)

@@ -50,6 +50,12 @@ double GetBrightness(const QColor &colour);
 // True when the brightness is below 128.
 bool IsDark(const QColor &colour);
 
+// The contrast ratio of two opaque colours as accessibility guidelines
+// measure it, from 1 (the same) to 21 (black and white): (L1 + 0.05) / (L2 +
+// 0.05), L the relative luminance of the lighter and the darker colour. Text
+// needs 4.5 against its background to be read by all.
+double contrastRatio(const QColor &a, const QColor &b);
+
 // Opaque white on a dark colour, else opaque black.
 QColor ComplementReadable(const QColor &colour);
 

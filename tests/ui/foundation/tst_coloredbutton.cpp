@@ -25,6 +25,21 @@ bool near(const QColor &a, const QColor &b)
     return qAbs(a.red() - b.red()) <= 2 && qAbs(a.green() - b.green()) <= 2 && qAbs(a.blue() - b.blue()) <= 2;
 }
 
+// Counts the paint events of the object it watches.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
 class Host : public lsWindow
 {
 public:
@@ -213,6 +228,37 @@ private Q_SLOTS:
 
         button->Press();
         QCOMPARE(pressed, 6);
+    }
+
+    // A look set while the button is on screen shows without waiting for the
+    // pointer to pass over it (the git button learns its colour from git).
+    void lookSettersRepaint_data()
+    {
+        QTest::addColumn<QString>("setter");
+        QTest::newRow("background colour") << "background";
+        QTest::newRow("default") << "default";
+        QTest::newRow("cancel") << "cancel";
+    }
+
+    void lookSettersRepaint()
+    {
+        QFETCH(QString, setter);
+        lsWindow window;
+        window.resize(200, 60);
+        auto *button = new ColoredButton(QStringLiteral("Git"), &window);
+        button->setGeometry(10, 10, 80, 24);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+        PaintCounter counter;
+        button->installEventFilter(&counter);
+        if (setter == QLatin1String("background"))
+            button->setBackgroundColor(ColorGroup(QColor(0x73A839)));
+        else if (setter == QLatin1String("default"))
+            button->setDefault(true);
+        else
+            button->setCancel(true);
+        QVERIFY(TestEnvironment::waitFor([&]() { return counter.paints > 0; }));
     }
 
     void paintsThePaletteColours()

@@ -51,6 +51,17 @@ private Q_SLOTS:
         QCOMPARE(ComplementReadable(colour).alpha(), 255);
     }
 
+    // Contrast ratios as the accessibility guidelines give them: either way
+    // round, black on white the most there is.
+    void contrast()
+    {
+        QCOMPARE(contrastRatio(Qt::black, Qt::white), 21.0);
+        QCOMPARE(contrastRatio(Qt::white, Qt::black), 21.0);
+        QCOMPARE(contrastRatio(fromValue(DarkBlue), fromValue(DarkBlue)), 1.0);
+        QVERIFY(qAbs(contrastRatio(Qt::black, fromValue(DarkBlue)) - 1.898) < 0.001);
+        QVERIFY(qAbs(contrastRatio(fromValue(0x767676), Qt::white) - 4.542) < 0.001);
+    }
+
     void transparencyIsConvertedOnce()
     {
         QCOMPARE(fromValue(0x033C73), QColor(3, 60, 115, 255));

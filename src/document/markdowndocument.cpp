@@ -1,0 +1,244 @@
+#include "document/markdowndocument.h"
+
+#include "document/documenttext.h"
+#include "platform/filewriting.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+using FileReading::Kind;
+using FileReading::Look;
+
+namespace {
+
+// A document reads its own block with escapes resolved, as it writes them.
+FrontMatter split(const QString &text)
+{
+    return FrontMatter::extractFrontmatter(text, FrontMatter::Quotes::Escaped);
+}
+
+// Whether this user may make files in `folder` (asked of the system with the
+// rights the file operations themselves use).
+bool folderWritable(const QString &folder)
+{
+#ifdef Q_OS_UNIX
+    if (::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK, AT_EACCESS) == 0)
+        return true;
+    return errno != EACCES && errno != EROFS && errno != EPERM;
+#else
+    return QFileInfo(folder).isWritable();
+#endif
+}
+
+// A failed write's reason in the user's terms where the system's words
+// ("Permission denied") do not say what stands in the way.
+QString writeFailure(const QString &target, const QString &reason)
+{
+    const QFileInfo info(target);
+    const QString folder = info.absolutePath();
+    if (!folderWritable(folder))
+        return QStringLiteral("The folder \"%1\" is read-only: no file can be saved in it.").arg(folder);
+    if (info.exists() && !info.isWritable())
+        return QStringLiteral("The file is read-only.");
+    return reason;
+}
+
+} // namespace
+
+MarkdownDocument::MarkdownDocument(const QString &path, QObject *parent)
+    : QObject(parent)
+    , m_path(path)
+{
+}
+
+// ---- The text ------------------------------------------------------------------
+
+void MarkdownDocument::setTextOnly(const QString &text)
+{
+    m_text = text;
+    m_frontMatter = split(text);
+}
+
+void MarkdownDocument::setText(const QString &text)
+{
+    const bool before = isModified();
+    m_pendingEdit = false;
+    if (text != m_text) {
+        setTextOnly(text);
+        Q_EMIT textChanged();
+    }
+    reportModified(before);
+}
+
+void MarkdownDocument::editPending()
+{
+    if (m_pendingEdit)
+        return;
+    const bool before = isModified();
+    m_pendingEdit = true;
+    reportModified(before);
+}
+
+void MarkdownDocument::reportModified(bool before)
+{
+    if (isModified() != before)
+        Q_EMIT modifiedChanged(!before);
+}
+
+// ---- Reading -------------------------------------------------------------------
+
+MarkdownDocument::Reading MarkdownDocument::load(const OpenableFile::Result &examined)
+{
+    return apply(examined);
+}
+
+MarkdownDocument::Reading MarkdownDocument::reload()
+{
+    if (m_path.isEmpty())
+        return {{OpenableFile::Verdict::Missing}, false};
+    return apply(OpenableFile::examine(m_path));
+}
+
+MarkdownDocument::Reading MarkdownDocument::apply(const OpenableFile::Result &result)
+{
+    if (!OpenableFile::opens(result.verdict)) {
+        // A gone file is the watch's to tell; anything else standing there is
+        // told by whoever reads, once for that version.
+        if (result.verdict != OpenableFile::Verdict::Missing)
+            m_declined = result.look;
+        return {result, false};
+    }
+    const bool before = isModified();
+    const DocumentText::Decoded decoded = DocumentText::decode(result.bytes);
+    setTextOnly(decoded.text);
+    m_savedText = decoded.text;
+    m_byteOrderMark = decoded.byteOrderMark;
+    m_disk = result.look;
+    m_declined.reset();
+    m_read = true;
+    m_pendingEdit = false;
+    m_gone = false;
+    Q_EMIT loaded();
+    reportModified(before);
+    return {result, true};
+}
+
+// ---- The file-change watch --------------------------------------------------------
+
+MarkdownDocument::DiskChange MarkdownDocument::diskChange() const
+{
+    if (m_path.isEmpty())
+        return DiskChange::None;
+    const Look now = FileReading::look(m_path);
+    if (m_declined && now == *m_declined)
+        return DiskChange::None;
+    return compare(m_disk, now, m_gone);
+}
+
+MarkdownDocument::DiskChange MarkdownDocument::compare(const Look &known, const Look &now, bool gone)
+{
+    if (now.kind == Kind::Unreadable)
+        return DiskChange::Unreadable;
+    if (!now.exists())
+        return gone || !known.exists() ? DiskChange::None : DiskChange::Gone;
+    if (now.kind != Kind::Regular)
+        return DiskChange::NotAFile;
+    if (now.size > OpenableFile::maximumSize)
+        return DiskChange::TooLarge;
+    if (gone || !known.exists())
+        return DiskChange::Returned;
+    return now == known ? DiskChange::None : DiskChange::Modified;
+}
+
+MarkdownDocument::DiskAction MarkdownDocument::decide(DiskChange change, bool hasEdits, bool writing)
+{
+    // A save under way writes the file itself; what it finds afterwards is
+    // looked at again at the next turn.
+    if (writing)
+        return DiskAction::Nothing;
+    switch (change) {
+    case DiskChange::None:
+        return DiskAction::Nothing;
+    case DiskChange::Modified:
+    case DiskChange::Returned:
+        return hasEdits ? DiskAction::Ask : DiskAction::Reload;
+    case DiskChange::Gone:
+        return DiskAction::TellGone;
+    case DiskChange::NotAFile:
+    case DiskChange::TooLarge:
+    case DiskChange::Unreadable:
+        return DiskAction::Refuse;
+    }
+    return DiskAction::Nothing;
+}
+
+void MarkdownDocument::declineDiskVersion()
+{
+    if (!m_path.isEmpty())
+        m_declined = FileReading::look(m_path);
+}
+
+void MarkdownDocument::markGone()
+{
+    if (m_gone)
+        return;
+    const bool before = isModified();
+    m_gone = true;
+    Q_EMIT fileGone();
+    reportModified(before);
+}
+
+// ---- Saving -------------------------------------------------------------------------
+
+bool MarkdownDocument::isSavedAs(const QString &target) const
+{
+    return !target.isEmpty() && target == m_path && !isModified() && FileReading::look(target).exists();
+}
+
+MarkdownDocument::SaveObstacle MarkdownDocument::saveObstacle() const
+{
+    if (m_path.isEmpty())
+        return SaveObstacle::None;
+    return saveObstacle(m_disk, FileReading::look(m_path));
+}
+
+MarkdownDocument::SaveObstacle MarkdownDocument::saveObstacle(const Look &known, const Look &now)
+{
+    // A file that is gone is made again; a path that cannot be looked at
+    // fails the write, which says why.
+    if (!now.exists())
+        return SaveObstacle::None;
+    if (now.kind != Kind::Regular)
+        return SaveObstacle::NotAFile;
+    if (now.isLink && !known.isLink)
+        return SaveObstacle::BecameLink;
+    if (now.isLink && now.linkTarget != known.linkTarget)
+        return SaveObstacle::LinkMoved;
+    return now == known ? SaveObstacle::None : SaveObstacle::ChangedOnDisk;
+}
+
+QString MarkdownDocument::save(const QString &target)
+{
+    const QString failure = FileWriting::replaceWhole(target, DocumentText::encode(m_text, m_byteOrderMark));
+    if (!failure.isEmpty())
+        return writeFailure(target, failure);
+    const bool before = isModified();
+    const bool moved = target != m_path;
+    m_path = target;
+    m_savedText = m_text;
+    m_disk = FileReading::look(target);
+    m_declined.reset();
+    m_read = true;
+    m_gone = false;
+    if (moved)
+        Q_EMIT pathChanged(target);
+    Q_EMIT saved();
+    reportModified(before);
+    return {};
+}

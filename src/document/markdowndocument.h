@@ -1,0 +1,175 @@
+#pragma once
+
+#include "document/openablefile.h"
+#include "platform/filereading.h"
+#include "preview/frontmatter.h"
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+// One Markdown document apart from any view: its text with the front matter
+// of that text, the file it belongs to, the version of that file on disk it
+// was read from or saved as, and whether it holds what that version does not.
+// It has no widget and no page. Views follow its signals, and the source
+// editor reports its edits to it (editPending at a keystroke, setText with the
+// whole text once the editor hands it over), so that what the document holds
+// is known here without asking a page.
+//
+// It also tells what an outside change of its file calls for, from what stands
+// at the path now, looked at without opening anything (diskChange and the pure
+// decide), and what stands in the way of a save (saveObstacle).
+class MarkdownDocument : public QObject
+{
+    Q_OBJECT
+
+public:
+    // What stands at the document's path now, against the version it read or
+    // saved.
+    enum class DiskChange {
+        None,       // that version still, or one the user was asked or told about
+        Modified,   // another file or another version: written, replaced or relinked
+        Gone,       // nothing any more
+        Returned,   // a file again after it was gone (or where none was known)
+        NotAFile,   // a folder, a named pipe, a device or a socket
+        TooLarge,   // a file larger than a document may be
+        Unreadable, // the path cannot even be looked at
+    };
+
+    // What the file-change watch does about a change.
+    enum class DiskAction {
+        Nothing,
+        Reload,   // read the file again, quietly: the document holds nothing it lacks
+        Ask,      // the document holds edits: ask before reading over them
+        TellGone, // tell once that the file is gone; the document then counts as changed
+        Refuse,   // read nothing; a reload tells why the file cannot be read
+    };
+
+    // What stands in the way of writing the document over its own file.
+    enum class SaveObstacle {
+        None,
+        ChangedOnDisk, // another program wrote, replaced or made the file since
+        BecameLink,    // the path is a link now: a save would write where it leads
+        LinkMoved,     // the link leads elsewhere than it did
+        NotAFile,      // a folder, a named pipe, a device or a socket stands there
+    };
+
+    // How a reading went: the verdict of the rules of opening on what was
+    // read, and whether the text is now the file's.
+    struct Reading
+    {
+        OpenableFile::Result result;
+        bool applied = false;
+    };
+
+    // `path` is the native path of the document's file; "" for a new,
+    // untitled document. Nothing is read yet.
+    explicit MarkdownDocument(const QString &path = QString(), QObject *parent = nullptr);
+
+    // --- The file ---------------------------------------------------------------
+    QString path() const { return m_path; }
+    // The version on disk last read or saved; a look of kind Missing before
+    // the first.
+    const FileReading::Look &diskVersion() const { return m_disk; }
+    // Whether the text was read from the file or saved to it at least once.
+    bool hasBeenRead() const { return m_read; }
+    // The file disappeared while the document was open (see markGone).
+    bool isGone() const { return m_gone; }
+
+    // --- The text -------------------------------------------------------------------
+    // The text as it stands, in the editor's form (one kind of line ending, no
+    // byte-order mark).
+    QString text() const { return m_text; }
+    // The text last read or saved, in the same form.
+    QString savedText() const { return m_savedText; }
+    // Whether the file began with a byte-order mark; a save puts it back.
+    bool byteOrderMark() const { return m_byteOrderMark; }
+    // The front matter pairs and the body of the text.
+    const FrontMatter &frontMatter() const { return m_frontMatter; }
+
+    // Whether the text differs, exactly, from the text last read or saved, or
+    // a view holds an edit it has not handed over yet.
+    bool hasEdits() const { return m_pendingEdit || m_text != m_savedText; }
+    bool hasPendingEdit() const { return m_pendingEdit; }
+    // Whether the document holds what its file does not: edits, or a file
+    // that is gone.
+    bool isModified() const { return m_gone || hasEdits(); }
+
+    // An edit: the whole text as it stands now. Hands over a pending edit.
+    void setText(const QString &text);
+    // A view holds an edit it has not handed over yet: the document counts as
+    // modified until setText.
+    void editPending();
+
+    // --- Reading ----------------------------------------------------------------------
+    // Takes what opening read already (OpenableFile::examine of the path).
+    Reading load(const OpenableFile::Result &examined);
+    // Reads the file again under the rules of opening. A file that may not be
+    // opened leaves the text as it is; that version of it then counts as
+    // told, so the watch does not report it again.
+    Reading reload();
+
+    // --- The file-change watch -----------------------------------------------------
+    // What stands at the path now. Only looks: nothing is opened, so a named
+    // pipe swapped in blocks nothing.
+    DiskChange diskChange() const;
+    // The change from `known` (read or saved) to `now`; `gone` when the
+    // document was told its file is gone.
+    static DiskChange compare(const FileReading::Look &known, const FileReading::Look &now, bool gone);
+    // What the watch does about `change` for a document that holds edits or
+    // not, and that is being written or not.
+    static DiskAction decide(DiskChange change, bool hasEdits, bool writing);
+    // The user declined reading the present version: no change is reported
+    // again until the file changes once more.
+    void declineDiskVersion();
+    // The file is gone: the document counts as modified until it is saved or
+    // read again.
+    void markGone();
+
+    // --- Saving ------------------------------------------------------------------------
+    // Whether saving to `target` would write nothing: it is the document's own
+    // file, it is there, and the document holds nothing it does not.
+    bool isSavedAs(const QString &target) const;
+    // What stands in the way of writing over the document's own file now.
+    SaveObstacle saveObstacle() const;
+    static SaveObstacle saveObstacle(const FileReading::Look &known, const FileReading::Look &now);
+    // Writes the text (behind the byte-order mark the file had) to `target`,
+    // replacing it in one step; from then on `target` is the document's file.
+    // Returns "" or why the file could not be written, naming a read-only
+    // folder as the reason. A failed write leaves the old file whole and the
+    // document as it was.
+    QString save(const QString &target);
+
+Q_SIGNALS:
+    // The text was replaced by what the file holds (opening, a reload).
+    void loaded();
+    // An edit changed the text.
+    void textChanged();
+    // isModified() turned.
+    void modifiedChanged(bool modified);
+    // The text was written to the file.
+    void saved();
+    // A save made another file the document's file.
+    void pathChanged(const QString &path);
+    // The file disappeared while the document was open.
+    void fileGone();
+
+private:
+    Reading apply(const OpenableFile::Result &result);
+    void setTextOnly(const QString &text);
+    // Raises modifiedChanged when isModified() is no longer `before`.
+    void reportModified(bool before);
+
+    QString m_path;
+    QString m_text;
+    QString m_savedText;
+    bool m_byteOrderMark = false;
+    FrontMatter m_frontMatter;
+    FileReading::Look m_disk;
+    // A version the user declined, or was told cannot be read.
+    std::optional<FileReading::Look> m_declined;
+    bool m_read = false;
+    bool m_pendingEdit = false;
+    bool m_gone = false;
+};

@@ -1,0 +1,423 @@
+#include "document/markdowndocument.h"
+
+#include "testenvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+using Change = MarkdownDocument::DiskChange;
+using Action = MarkdownDocument::DiskAction;
+using Obstacle = MarkdownDocument::SaveObstacle;
+using FileReading::Kind;
+using FileReading::Look;
+
+namespace {
+
+QByteArray contents(const QString &file)
+{
+    QFile in(file);
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray("<missing>");
+}
+
+// A regular file as one look saw it.
+Look file(quint64 inode, qint64 size, qint64 modifiedNs)
+{
+    Look look;
+    look.kind = Kind::Regular;
+    look.device = 1;
+    look.inode = inode;
+    look.size = size;
+    look.modifiedNs = modifiedNs;
+    return look;
+}
+
+Look through(Look look, const QString &target)
+{
+    look.isLink = true;
+    look.linkTarget = target;
+    return look;
+}
+
+Look ofKind(Kind kind)
+{
+    Look look;
+    look.kind = kind;
+    return look;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Look)
+
+// The document model alone, without a window, a page or an event loop: its
+// text, what it makes of its file on disk, and saving, on real files.
+class TestMarkdownDocument : public QObject
+{
+    Q_OBJECT
+
+    QString m_folder;
+
+    QString write(const QString &name, const QByteArray &bytes)
+    {
+        return TestEnvironment::writeFile(QDir(m_folder).filePath(name), bytes);
+    }
+
+    // A document opened the way the main window opens one.
+    static std::unique_ptr<MarkdownDocument> opened(const QString &path)
+    {
+        auto document = std::make_unique<MarkdownDocument>(path);
+        document->load(OpenableFile::examine(path));
+        return document;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_folder = QDir(TestEnvironment::home()).filePath(QStringLiteral("documents"));
+        QDir(m_folder).removeRecursively();
+        QDir().mkpath(m_folder);
+    }
+
+    // The text, its front matter in the block's order, and the changed state:
+    // an exact comparison, an edit not reported yet, and signals once each.
+    void textAndChangedState()
+    {
+        const QString path = write(QStringLiteral("text.md"), "\xEF\xBB\xBF---\nzeta: 1\nalpha: \"two words\"\n---\n# Title\n");
+        MarkdownDocument document(path);
+        QSignalSpy loaded(&document, &MarkdownDocument::loaded);
+        QSignalSpy edited(&document, &MarkdownDocument::textChanged);
+        QSignalSpy modified(&document, &MarkdownDocument::modifiedChanged);
+        QVERIFY(!document.hasBeenRead());
+        QVERIFY(document.reload().applied);
+        QCOMPARE(loaded.size(), 1);
+        QCOMPARE(document.text(), QStringLiteral("---\nzeta: 1\nalpha: \"two words\"\n---\n# Title\n"));
+        QVERIFY(document.byteOrderMark());
+        QCOMPARE(document.frontMatter().metadata.keys(), (QStringList{"zeta", "alpha"}));
+        QCOMPARE(document.frontMatter().metadata.value(QStringLiteral("alpha")), QStringLiteral("two words"));
+        QCOMPARE(document.frontMatter().content, QStringLiteral("# Title\n"));
+        QVERIFY(!document.isModified());
+        QCOMPARE(modified.size(), 0);
+
+        const QString original = document.text();
+        document.setText(QString(original).replace(QStringLiteral("Title"), QStringLiteral("title")));
+        QVERIFY(document.isModified());
+        QCOMPARE(edited.size(), 1);
+        QCOMPARE(modified.size(), 1);
+        QCOMPARE(modified.last().first().toBool(), true);
+        document.setText(original);
+        QVERIFY(!document.isModified());
+        QCOMPARE(modified.size(), 2);
+
+        // A keystroke the view has not handed over yet: changed at once, the
+        // same text handed over later: unchanged again.
+        document.editPending();
+        document.editPending();
+        QVERIFY(document.isModified() && document.hasPendingEdit());
+        QCOMPARE(modified.size(), 3);
+        document.setText(original);
+        QVERIFY(!document.isModified());
+        QCOMPARE(edited.size(), 2);
+        QCOMPARE(modified.size(), 4);
+
+        MarkdownDocument untitled;
+        QVERIFY(!untitled.reload().applied);
+        QCOMPARE(untitled.diskChange(), Change::None);
+    }
+
+    // What a path shows now against the version read or saved.
+    void compare_data()
+    {
+        QTest::addColumn<Look>("known");
+        QTest::addColumn<Look>("now");
+        QTest::addColumn<bool>("gone");
+        QTest::addColumn<int>("change");
+        const Look read = file(7, 100, 1000);
+        QTest::newRow("the same version") << read << read << false << int(Change::None);
+        QTest::newRow("another length") << read << file(7, 120, 2000) << false << int(Change::Modified);
+        QTest::newRow("a rewrite of the same length") << read << file(7, 100, 2000) << false << int(Change::Modified);
+        QTest::newRow("replaced in the same second") << read << file(8, 100, 1000) << false << int(Change::Modified);
+        QTest::newRow("now a link to another file") << read << through(file(9, 100, 1000), "/elsewhere/a.md") << false
+                                                    << int(Change::Modified);
+        QTest::newRow("gone") << read << ofKind(Kind::Missing) << false << int(Change::Gone);
+        QTest::newRow("gone, and told") << read << ofKind(Kind::Missing) << true << int(Change::None);
+        QTest::newRow("back after it was gone") << read << read << true << int(Change::Returned);
+        QTest::newRow("a named pipe") << read << ofKind(Kind::Fifo) << false << int(Change::NotAFile);
+        QTest::newRow("a device") << read << ofKind(Kind::Device) << false << int(Change::NotAFile);
+        QTest::newRow("a folder") << read << ofKind(Kind::Folder) << false << int(Change::NotAFile);
+        QTest::newRow("past the size limit") << read << file(7, 50 * 1024 * 1024, 2000) << false << int(Change::TooLarge);
+        QTest::newRow("cannot be looked at") << read << ofKind(Kind::Unreadable) << false << int(Change::Unreadable);
+    }
+    void compare()
+    {
+        QFETCH(Look, known);
+        QFETCH(Look, now);
+        QFETCH(bool, gone);
+        QFETCH(int, change);
+        QCOMPARE(int(MarkdownDocument::compare(known, now, gone)), change);
+    }
+
+    // What the watch does about a change: reload quietly, ask, tell that the
+    // file is gone, or refuse; nothing while the document writes.
+    void decide_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::addColumn<bool>("edits");
+        QTest::addColumn<bool>("writing");
+        QTest::addColumn<int>("action");
+        QTest::newRow("nothing changed") << int(Change::None) << true << false << int(Action::Nothing);
+        QTest::newRow("changed, no edits") << int(Change::Modified) << false << false << int(Action::Reload);
+        QTest::newRow("changed, edits") << int(Change::Modified) << true << false << int(Action::Ask);
+        QTest::newRow("changed while writing") << int(Change::Modified) << true << true << int(Action::Nothing);
+        QTest::newRow("gone, no edits") << int(Change::Gone) << false << false << int(Action::TellGone);
+        QTest::newRow("gone, edits") << int(Change::Gone) << true << false << int(Action::TellGone);
+        QTest::newRow("back, no edits") << int(Change::Returned) << false << false << int(Action::Reload);
+        QTest::newRow("back, edits") << int(Change::Returned) << true << false << int(Action::Ask);
+        QTest::newRow("a named pipe, edits") << int(Change::NotAFile) << true << false << int(Action::Refuse);
+        QTest::newRow("too large, no edits") << int(Change::TooLarge) << false << false << int(Action::Refuse);
+        QTest::newRow("cannot be looked at") << int(Change::Unreadable) << false << false << int(Action::Refuse);
+        QTest::newRow("too large while writing") << int(Change::TooLarge) << false << true << int(Action::Nothing);
+    }
+    void decide()
+    {
+        QFETCH(int, change);
+        QFETCH(bool, edits);
+        QFETCH(bool, writing);
+        QFETCH(int, action);
+        QCOMPARE(int(MarkdownDocument::decide(Change(change), edits, writing)), action);
+    }
+
+    // What stands in the way of writing over the document's own file.
+    void saveObstacle_data()
+    {
+        QTest::addColumn<Look>("known");
+        QTest::addColumn<Look>("now");
+        QTest::addColumn<int>("obstacle");
+        const Look read = file(7, 100, 1000);
+        const Look linked = through(file(9, 100, 1000), "/elsewhere/a.md");
+        QTest::newRow("the version read") << read << read << int(Obstacle::None);
+        QTest::newRow("gone: made again") << read << ofKind(Kind::Missing) << int(Obstacle::None);
+        QTest::newRow("rewritten, same length") << read << file(7, 100, 2000) << int(Obstacle::ChangedOnDisk);
+        QTest::newRow("replaced") << read << file(8, 100, 1000) << int(Obstacle::ChangedOnDisk);
+        QTest::newRow("became a link") << read << linked << int(Obstacle::BecameLink);
+        QTest::newRow("the link read through") << linked << linked << int(Obstacle::None);
+        QTest::newRow("the link leads elsewhere") << linked << through(file(9, 100, 1000), "/other/b.md") << int(Obstacle::LinkMoved);
+        QTest::newRow("the link became a file") << linked << file(9, 100, 1000) << int(Obstacle::ChangedOnDisk);
+        QTest::newRow("a named pipe") << read << ofKind(Kind::Fifo) << int(Obstacle::NotAFile);
+    }
+    void saveObstacle()
+    {
+        QFETCH(Look, known);
+        QFETCH(Look, now);
+        QFETCH(int, obstacle);
+        QCOMPARE(int(MarkdownDocument::saveObstacle(known, now)), obstacle);
+    }
+
+    // Another program rewrites the file, keeping its length: the document
+    // sees a change, a save would ask, and a declined version is not
+    // reported again until the file changes once more.
+    void outsideChangeThenSave()
+    {
+        const QString path = write(QStringLiteral("outside.md"), "one");
+        auto document = opened(path);
+        QCOMPARE(document->diskChange(), Change::None);
+        QCOMPARE(document->diskChange(), Change::None);
+        document->setText(QStringLiteral("mine"));
+        TestEnvironment::rewriteFile(path, "two", 10);
+        QCOMPARE(document->diskChange(), Change::Modified);
+        QCOMPARE(MarkdownDocument::decide(document->diskChange(), document->hasEdits(), false), Action::Ask);
+        QCOMPARE(document->saveObstacle(), Obstacle::ChangedOnDisk);
+        QVERIFY(!document->isSavedAs(path));
+
+        document->declineDiskVersion();
+        QCOMPARE(document->diskChange(), Change::None);
+        TestEnvironment::rewriteFile(path, "three", 20);
+        QCOMPARE(document->diskChange(), Change::Modified);
+
+        // The user overwrote: that write is the version known from then on.
+        QSignalSpy saved(document.get(), &MarkdownDocument::saved);
+        QCOMPARE(document->save(path), QString());
+        QCOMPARE(contents(path), QByteArray("mine"));
+        QCOMPARE(saved.size(), 1);
+        QVERIFY(!document->isModified());
+        QCOMPARE(document->diskChange(), Change::None);
+        QCOMPARE(document->saveObstacle(), Obstacle::None);
+        QVERIFY(document->isSavedAs(path));
+
+        // Without edits the new version is read quietly.
+        TestEnvironment::rewriteFile(path, "four", 30);
+        QCOMPARE(MarkdownDocument::decide(document->diskChange(), document->hasEdits(), false), Action::Reload);
+        QVERIFY(document->reload().applied);
+        QCOMPARE(document->text(), QStringLiteral("four"));
+        QCOMPARE(document->diskChange(), Change::None);
+    }
+
+    // A file deleted while open: told once, the document counts as changed,
+    // and saving makes the file again; a file that comes back is a change.
+    void deletion()
+    {
+        const QString path = write(QStringLiteral("deleted.md"), "# Kept\n");
+        auto document = opened(path);
+        QSignalSpy gone(document.get(), &MarkdownDocument::fileGone);
+        QSignalSpy modified(document.get(), &MarkdownDocument::modifiedChanged);
+        QVERIFY(QFile::remove(path));
+        QCOMPARE(document->diskChange(), Change::Gone);
+        document->markGone();
+        document->markGone();
+        QCOMPARE(gone.size(), 1);
+        QCOMPARE(modified.size(), 1);
+        QVERIFY(document->isModified() && !document->hasEdits());
+        QCOMPARE(document->diskChange(), Change::None);
+        QCOMPARE(document->saveObstacle(), Obstacle::None);
+        QVERIFY(!document->isSavedAs(path));
+        // A reload of a missing file changes nothing.
+        QVERIFY(!document->reload().applied);
+        QCOMPARE(document->text(), QStringLiteral("# Kept\n"));
+
+        QCOMPARE(document->save(path), QString());
+        QCOMPARE(contents(path), QByteArray("# Kept\n"));
+        QVERIFY(!document->isModified() && !document->isGone());
+
+        QVERIFY(QFile::remove(path));
+        document->markGone();
+        write(QStringLiteral("deleted.md"), "# Back\n");
+        QCOMPARE(document->diskChange(), Change::Returned);
+        QVERIFY(document->reload().applied);
+        QVERIFY(!document->isModified());
+    }
+
+    // The path swapped for a link to a file in another folder: a save asks
+    // first; once written through, the link is what the document knows.
+    void linkSwap()
+    {
+        const QString path = write(QStringLiteral("swapped.md"), "# Mine\n");
+        const QString elsewhere = TestEnvironment::writeFile(QDir(m_folder).filePath(QStringLiteral("other/target.md")), "# Theirs\n");
+        auto document = opened(path);
+        document->setText(QStringLiteral("# Mine, edited\n"));
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QFile::link(elsewhere, path));
+        QCOMPARE(document->saveObstacle(), Obstacle::BecameLink);
+        QCOMPARE(document->diskChange(), Change::Modified);
+        QCOMPARE(contents(elsewhere), QByteArray("# Theirs\n"));
+
+        QCOMPARE(document->save(path), QString());
+        QCOMPARE(contents(elsewhere), QByteArray("# Mine, edited\n"));
+        QVERIFY(QFileInfo(path).isSymLink());
+        QCOMPARE(document->saveObstacle(), Obstacle::None);
+
+        const QString third = TestEnvironment::writeFile(QDir(m_folder).filePath(QStringLiteral("third.md")), "# Third\n");
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QFile::link(third, path));
+        QCOMPARE(document->saveObstacle(), Obstacle::LinkMoved);
+    }
+
+    // A named pipe or a device in the file's place is refused without
+    // blocking, told once, and the text stays.
+    void namedPipeAndDevice()
+    {
+        const QString path = write(QStringLiteral("pipe.md"), "# Text\n");
+        auto document = opened(path);
+        QVERIFY(QFile::remove(path));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        QCOMPARE(document->diskChange(), Change::NotAFile);
+        QCOMPARE(document->saveObstacle(), Obstacle::NotAFile);
+        // Nobody writes into the pipe: a reading that opened it would wait
+        // for ever.
+        const MarkdownDocument::Reading reading = document->reload();
+        QVERIFY(!reading.applied);
+        QCOMPARE(reading.result.verdict, OpenableFile::Verdict::NotAFile);
+        QVERIFY(OpenableFile::message(reading.result, path, OpenableFile::Purpose::Reload)
+                    .explanation.contains(QStringLiteral("named pipe")));
+        QCOMPARE(document->text(), QStringLiteral("# Text\n"));
+        QCOMPARE(document->diskChange(), Change::None);
+
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        QCOMPARE(document->diskChange(), Change::NotAFile);
+        QCOMPARE(document->reload().result.verdict, OpenableFile::Verdict::NotAFile);
+        QCOMPARE(document->text(), QStringLiteral("# Text\n"));
+
+        QCOMPARE(OpenableFile::examine(path).verdict, OpenableFile::Verdict::NotAFile);
+    }
+
+    // A reload applies the rules of opening: a file grown past the limit is
+    // not read (and the watch never starts to), binary data is refused, text
+    // that is not UTF-8 is read with a warning.
+    void reloadFollowsTheRulesOfOpening()
+    {
+        const QString path = write(QStringLiteral("grown.md"), "# Small\n");
+        auto document = opened(path);
+        {
+            QFile grown(path);
+            QVERIFY(grown.resize(50 * 1024 * 1024));
+        }
+        QCOMPARE(document->diskChange(), Change::TooLarge);
+        const MarkdownDocument::Reading large = document->reload();
+        QCOMPARE(large.result.verdict, OpenableFile::Verdict::TooLarge);
+        QVERIFY(large.result.bytes.isEmpty());
+        QVERIFY(OpenableFile::message(large.result, path, OpenableFile::Purpose::Reload).explanation.contains(QStringLiteral("50.0 MB")));
+        QCOMPARE(document->text(), QStringLiteral("# Small\n"));
+        QCOMPARE(document->diskChange(), Change::None);
+
+        TestEnvironment::rewriteFile(path, QByteArray("bin\0ary", 7), 10);
+        QCOMPARE(document->reload().result.verdict, OpenableFile::Verdict::NotText);
+        QCOMPARE(document->text(), QStringLiteral("# Small\n"));
+
+        TestEnvironment::rewriteFile(path, "caf\xe9\n", 20);
+        const MarkdownDocument::Reading latin = document->reload();
+        QVERIFY(latin.applied);
+        QCOMPARE(latin.result.verdict, OpenableFile::Verdict::OpenNotUtf8);
+        QCOMPARE(document->text(), QStringLiteral("caf\uFFFD\n"));
+    }
+
+    // A save refused by a read-only folder names the folder; one stopped by a
+    // full disk leaves the old file whole. Either way the edit stays.
+    void failedSavesKeepTheEdit()
+    {
+        const QString folder = QDir(m_folder).filePath(QStringLiteral("locked"));
+        const QString path = write(QStringLiteral("locked/notes.md"), "# Old\n");
+        auto document = opened(path);
+        document->setText(QStringLiteral("# New\n"));
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                                  | QFileDevice::ExeOther));
+        QString refused;
+        {
+            const TestEnvironment::UnprivilegedFileAccess unprivileged;
+            refused = document->save(path);
+        }
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        QVERIFY2(refused.contains(QStringLiteral("\"%1\" is read-only").arg(folder)), qPrintable(refused));
+        QCOMPARE(contents(path), QByteArray("# Old\n"));
+        QVERIFY(document->isModified());
+
+        document->setText(QString(500, QLatin1Char('x')));
+        const QString full = TestEnvironment::withSmallFileLimit([&]() { return document->save(path); });
+        QVERIFY(!full.isEmpty());
+        QCOMPARE(contents(path), QByteArray("# Old\n"));
+        QVERIFY(document->isModified());
+        QCOMPARE(document->text(), QString(500, QLatin1Char('x')));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("notes.md")});
+    }
+
+    // Save As moves the document to its new file.
+    void saveAsMovesTheDocument()
+    {
+        MarkdownDocument document;
+        QSignalSpy moved(&document, &MarkdownDocument::pathChanged);
+        document.setText(QStringLiteral("# Fresh\n"));
+        const QString target = QDir(m_folder).filePath(QStringLiteral("fresh.md"));
+        QCOMPARE(document.save(target), QString());
+        QCOMPARE(document.path(), target);
+        QCOMPARE(moved.size(), 1);
+        QCOMPARE(moved.first().first().toString(), target);
+        QCOMPARE(document.diskChange(), Change::None);
+        QVERIFY(document.isSavedAs(target));
+        QVERIFY(!document.isSavedAs(target + QStringLiteral(".copy")));
+    }
+};
+
+MARVOLIN_TEST_MAIN(TestMarkdownDocument)
+#include "tst_markdowndocument.moc"

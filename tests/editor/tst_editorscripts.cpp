@@ -1,0 +1,252 @@
+#include "editor/editorscripts.h"
+
+#include "testenvironment.h"
+
+#include <QtTest>
+
+using namespace EditorScripts;
+Q_DECLARE_METATYPE(EditorScripts::Command)
+Q_DECLARE_METATYPE(EditorScripts::Delivery)
+
+namespace {
+
+const Option *row(const QString &name)
+{
+    for (const Option &option : options()) {
+        if (QLatin1String(option.name) == name)
+            return &option;
+    }
+    return nullptr;
+}
+
+// `options` with the member of `option` set to `value`.
+Options with(const Option &option, const QVariant &value)
+{
+    Options changed;
+    std::visit(
+        [&](auto member) {
+            using T = std::remove_reference_t<decltype(changed.*member)>;
+            if constexpr (std::is_same_v<T, bool>)
+                changed.*member = value.toBool();
+            else if constexpr (std::is_same_v<T, qint64>)
+                changed.*member = value.toLongLong();
+            else
+                changed.*member = value.toString();
+        },
+        option.member);
+    return changed;
+}
+
+} // namespace
+
+// The editor's page calls, without a page: the option table against the
+// calls each option's property sends, the set-up that applies each of them
+// once, and the commands with the calls they send and how they wait.
+class TestEditorScripts : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void optionCalls_data()
+    {
+        QTest::addColumn<QString>("property");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("call");
+        QTest::newRow("Autocomplete") << "Autocomplete" << QVariant(false)
+                                      << "window.editor.setOptions({enableBasicAutocompletion:false,enableLiveAutocompletion:false});";
+        QTest::newRow("AutoMatching") << "AutoMatching" << QVariant(true) << "window.editor.setOptions({behavioursEnabled:true});";
+        QTest::newRow("DisplayIndentGuides") << "DisplayIndentGuides" << QVariant(false) << "window.editor.setDisplayIndentGuides(false);";
+        QTest::newRow("Enabled, negated") << "Enabled" << QVariant(false) << "window.editor.setReadOnly(true);";
+        QTest::newRow("FadeFoldWidgets") << "FadeFoldWidgets" << QVariant(true) << "window.editor.setFadeFoldWidgets(true);";
+        QTest::newRow("FileDropAllowed") << "FileDropAllowed" << QVariant(false) << "window.allowFileDrop = false;";
+        QTest::newRow("FileDropCaption, escaped") << "FileDropCaption" << QVariant(QStringLiteral("it's \"a\" \\ b\nc"))
+                                                  << "window.fdCaption = 'it\\'s \\\"a\\\" \\\\ b\\r\\nc';";
+        QTest::newRow("FileDropCaptionWorking") << "FileDropCaptionWorking" << QVariant(QStringLiteral("<b>Reading</b>"))
+                                                << "window.fdWorking = '<b>Reading</b>';";
+        QTest::newRow("FontFamily, as JSON") << "FontFamily" << QVariant(QStringLiteral("My \"Mono\""))
+                                             << "editor.setOptions({\"fontFamily\":\"My \\\"Mono\\\"\"});";
+        QTest::newRow("FontSize, a bare number") << "FontSize" << QVariant(14) << "editor.setFontSize(14);";
+        QTest::newRow("PrintMarginColumn") << "PrintMarginColumn" << QVariant(72) << "editor.setPrintMarginColumn(72);";
+        QTest::newRow("ShowFoldWidgets") << "ShowFoldWidgets" << QVariant(false) << "editor.setShowFoldWidgets(false);";
+        QTest::newRow("ShowGutter") << "ShowGutter" << QVariant(false) << "window.editor.renderer.setShowGutter(false);";
+        QTest::newRow("ShowInvisibles") << "ShowInvisibles" << QVariant(true) << "editor.setShowInvisibles(true);";
+        QTest::newRow("ShowPrintMargin") << "ShowPrintMargin" << QVariant(true) << "editor.setShowPrintMargin(true);";
+        QTest::newRow("TabSize") << "TabSize" << QVariant(3) << "window.editor.getSession().setTabSize(3);";
+        QTest::newRow("UseSoftTabs") << "UseSoftTabs" << QVariant(false) << "window.editor.getSession().setUseSoftTabs(false);";
+        QTest::newRow("WordWrap") << "WordWrap" << QVariant(true) << "window.editor.getSession().setUseWrapMode(true);";
+    }
+
+    void optionCalls()
+    {
+        QFETCH(QString, property);
+        QFETCH(QVariant, value);
+        QFETCH(QString, call);
+        const Option *option = row(property);
+        QVERIFY(option);
+        QCOMPARE(apply(*option, with(*option, value)), call);
+        QCOMPARE(&EditorScripts::option(option->member), option);
+    }
+
+    // One row per option, each with a member of its own; the defaults are the
+    // properties' values when the control is made.
+    void tableAndDefaults()
+    {
+        QStringList names;
+        for (const Option &option : options())
+            names << QLatin1String(option.name);
+        QCOMPARE(names, (QStringList{"Autocomplete", "AutoMatching", "DisplayIndentGuides", "Enabled", "FadeFoldWidgets",
+                                     "FileDropAllowed", "FileDropCaption", "FileDropCaptionWorking", "FontFamily", "FontSize",
+                                     "PrintMarginColumn", "ShowFoldWidgets", "ShowGutter", "ShowInvisibles", "ShowPrintMargin",
+                                     "TabSize", "UseSoftTabs", "WordWrap"}));
+        for (const Option &option : options())
+            QCOMPARE(EditorScripts::option(option.member).name, option.name);
+
+        const Options defaults;
+        QStringList applied;
+        for (const Option &option : options())
+            applied << apply(option, defaults);
+        QCOMPARE(applied, (QStringList{
+            "window.editor.setOptions({enableBasicAutocompletion:true,enableLiveAutocompletion:true});",
+            "window.editor.setOptions({behavioursEnabled:true});",
+            "window.editor.setDisplayIndentGuides(true);",
+            "window.editor.setReadOnly(false);",
+            "window.editor.setFadeFoldWidgets(false);",
+            "window.allowFileDrop = true;",
+            "window.fdCaption = 'Drop file here to load';",
+            "window.fdWorking = 'Loading file...';",
+            "editor.setOptions({\"fontFamily\":\"Monospace\"});",
+            "editor.setFontSize(12);",
+            "editor.setPrintMarginColumn(80);",
+            "editor.setShowFoldWidgets(true);",
+            "window.editor.renderer.setShowGutter(true);",
+            "editor.setShowInvisibles(false);",
+            "editor.setShowPrintMargin(false);",
+            "window.editor.getSession().setTabSize(4);",
+            "window.editor.getSession().setUseSoftTabs(true);",
+            "window.editor.getSession().setUseWrapMode(false);",
+        }));
+    }
+
+    // The set-up creates the editor, then applies the theme, the mode and
+    // every option once, with the calls the setters send, and runs the
+    // custom scripts last.
+    void setupAppliesEachOptionOnce()
+    {
+        Setup setup;
+        setup.contentId = QStringLiteral("it's");
+        setup.theme = QStringLiteral("chrome");
+        setup.mode = QStringLiteral("markdown");
+        setup.options.tabSize = 2;
+        setup.options.fileDropCaption = QStringLiteral("Drop a note");
+        setup.customScripts = {QStringLiteral("defineMode();"), QStringLiteral("defineTheme();")};
+        const QString script = EditorScripts::setup(setup);
+        QVERIFY(script.startsWith(QStringLiteral("marvolinSetupEditor({\"contentId\":\"it's\"});"
+                                                 "window.editor.setTheme(\"ace/theme/chrome\");"
+                                                 "window.editor.getSession().setMode(\"ace/mode/markdown\");")));
+        for (const Option &option : options())
+            QVERIFY2(script.count(apply(option, setup.options)) == 1, option.name);
+        QVERIFY(script.endsWith(QStringLiteral("\ndefineMode();\ndefineTheme();")));
+
+        // A custom theme or mode has no name: Ace keeps its own until its script chooses.
+        setup.theme.clear();
+        setup.mode.clear();
+        const QString custom = EditorScripts::setup(setup);
+        QVERIFY(!custom.contains(QStringLiteral("setTheme")));
+        QVERIFY(!custom.contains(QStringLiteral("setMode")));
+    }
+
+    void commands_data()
+    {
+        QTest::addColumn<Command>("command");
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<Delivery>("delivery");
+        using C = Command;
+        const Delivery queued = Delivery::Queued;
+        const Delivery readyOnly = Delivery::ReadyOnly;
+        QTest::newRow("CenterSelection") << C::CenterSelection << "editor.centerSelection();" << queued;
+        QTest::newRow("GotoPageDown") << C::GotoPageDown << "window.editor.gotoPageDown();" << readyOnly;
+        QTest::newRow("GotoPageUp") << C::GotoPageUp << "window.editor.gotoPageUp();" << readyOnly;
+        QTest::newRow("MatchingExpandTo") << C::MatchingExpandTo << "editor.jumpToMatching(true,true);" << queued;
+        QTest::newRow("MatchingJumpTo") << C::MatchingJumpTo << "editor.jumpToMatching(true);" << queued;
+        QTest::newRow("NavigateEnd") << C::NavigateEnd << "window.editor.navigateFileEnd();" << readyOnly;
+        QTest::newRow("NavigateLineEnd") << C::NavigateLineEnd << "window.editor.navigateLineEnd();" << readyOnly;
+        QTest::newRow("NavigateLineStart") << C::NavigateLineStart << "window.editor.navigateLineStart();" << readyOnly;
+        QTest::newRow("NavigateStart") << C::NavigateStart << "window.editor.navigateFileStart();" << readyOnly;
+        QTest::newRow("NavigateWordLeft") << C::NavigateWordLeft << "window.editor.navigateWordLeft();" << readyOnly;
+        QTest::newRow("NavigateWordRight") << C::NavigateWordRight << "window.editor.navigateWordRight();" << readyOnly;
+        QTest::newRow("SelectDown") << C::SelectDown << "editor.getSelection().selectDown();" << queued;
+        QTest::newRow("SelectLine") << C::SelectLine << "window.editor.getSession().getSelection().selectLine();" << readyOnly;
+        QTest::newRow("SelectPageDown") << C::SelectPageDown << "editor.selectPageDown();" << queued;
+        QTest::newRow("SelectPageUp") << C::SelectPageUp << "editor.selectPageUp();" << queued;
+        QTest::newRow("SelectToEnd") << C::SelectToEnd << "editor.getSelection().selectFileEnd();" << queued;
+        QTest::newRow("SelectToStart") << C::SelectToStart << "editor.getSelection().selectFileStart();" << queued;
+        QTest::newRow("SelectUp") << C::SelectUp << "editor.getSelection().selectUp();" << queued;
+        QTest::newRow("SelectWord") << C::SelectWord << "window.editor.getSelection().selectWord();" << readyOnly;
+        QTest::newRow("SelectWordLeft") << C::SelectWordLeft << "window.editor.getSelection().selectWordLeft();" << readyOnly;
+        QTest::newRow("SelectWordRight") << C::SelectWordRight << "window.editor.getSelection().selectWordRight();" << readyOnly;
+        QTest::newRow("CommentToggle") << C::CommentToggle << "editor.toggleCommentLines();" << queued;
+        QTest::newRow("CommentBlockToggle") << C::CommentBlockToggle << "editor.toggleBlockComment();" << queued;
+        QTest::newRow("Indent") << C::Indent << "window.editor.indent();" << readyOnly;
+        QTest::newRow("Outdent") << C::Outdent << "window.editor.blockOutdent();" << readyOnly;
+        QTest::newRow("SelectionCopyLinesDown") << C::SelectionCopyLinesDown << "editor.copyLinesDown();" << queued;
+        QTest::newRow("SelectionCopyLinesUp") << C::SelectionCopyLinesUp << "editor.copyLinesUp();" << queued;
+        QTest::newRow("SelectionDuplicate") << C::SelectionDuplicate << "editor.duplicateSelection();" << queued;
+        QTest::newRow("SelectionLowercase") << C::SelectionLowercase << "editor.toLowerCase();" << queued;
+        QTest::newRow("SelectionUppercase") << C::SelectionUppercase << "editor.toUpperCase();" << queued;
+        QTest::newRow("SelectionMoveLines") << C::SelectionMoveLinesDown << "editor.moveLinesDown();" << queued;
+        QTest::newRow("SelectionMoveLinesUp") << C::SelectionMoveLinesUp << "editor.moveLinesUp();" << queued;
+        QTest::newRow("SelectionSplitLine") << C::SelectionSplitLine << "editor.splitLine();" << queued;
+        QTest::newRow("SelectionTranspose") << C::SelectionTranspose << "editor.transposeSelections(1);" << queued;
+        QTest::newRow("SelectionTransposeLetters") << C::SelectionTransposeLetters << "editor.transposeLetters();" << queued;
+        QTest::newRow("ShowReplace") << C::ShowReplace
+                                     << "ace.config.loadModule('ace/ext/searchbox', function(e) {e.Search(editor, true);});"
+                                     << readyOnly;
+        QTest::newRow("ShowSettingsMenu")
+            << C::ShowSettingsMenu
+            << "ace.config.loadModule('ace/ext/settings_menu', function(module) {module.init(editor);editor.showSettingsMenu();});"
+            << queued;
+        QTest::newRow("ShowShortcutsMenu")
+            << C::ShowShortcutsMenu
+            << "ace.config.loadModule('ace/ext/keybinding_menu', function(module) {module.init(editor);editor.showKeyboardShortcuts();});"
+            << queued;
+    }
+
+    void commands()
+    {
+        QFETCH(Command, command);
+        QFETCH(QString, script);
+        QFETCH(Delivery, delivery);
+        QCOMPARE(EditorScripts::command(command).script, script);
+        QCOMPARE(EditorScripts::command(command).delivery, delivery);
+    }
+
+    // Calls with values: numbers in decimal, texts only inside literals.
+    void callsWithValues()
+    {
+        QCOMPARE(gotoLine(12), QStringLiteral("window.editor.gotoLine(12);"));
+        QCOMPARE(navigate(Direction::Down, 3), QStringLiteral("window.editor.navigateDown(3);"));
+        QCOMPARE(navigate(Direction::Left, 1), QStringLiteral("window.editor.navigateLeft(1);"));
+        QCOMPARE(navigate(Direction::Right, 2), QStringLiteral("window.editor.navigateRight(2);"));
+        QCOMPARE(navigate(Direction::Up, 4), QStringLiteral("window.editor.navigateUp(4);"));
+        QCOMPARE(navigateTo(2, 6), QStringLiteral("window.editor.navigateTo(2,6);"));
+        QCOMPARE(modifyNumber(-1), QStringLiteral("editor.modifyNumber(-1);"));
+        QCOMPARE(modifyNumber(0), QStringLiteral("editor.modifyNumber(0);"));
+        QCOMPARE(gotoLinePrompt(QStringLiteral("It's a line:")),
+                 QStringLiteral("line = parseInt(prompt('It\\'s a line:'), 10);if (!isNaN(line)) {editor.gotoLine(line);}"));
+        QCOMPARE(showFind(), (QStringList{"ace.config.loadModule('ace/ext/searchbox', function(e) {e.Search(editor);});",
+                                          "$('input.ace_search_field').focus(function() {",
+                                          "triggerServerEvent('focusShift',[true]);", "});"}));
+        QCOMPARE(setText(QStringLiteral("a\");alert(1);//\r\nb"), 7),
+                 QStringLiteral("window.settingValue = true;try {window.editor.setValue(\"a\\\");alert(1);//\\r\\nb\");} "
+                                "finally {window.settingValue = false;window.triggerServerEvent('textset', [7]);}"));
+        QCOMPARE(replaceText(QStringLiteral("a\");\nb"), 3),
+                 QStringLiteral("try {window.marvolinReplaceText(\"a\\\");\\nb\");} finally {window.triggerServerEvent('textset', [3]);}"));
+        QCOMPARE(setAnnotations({{5, QStringLiteral("it's"), QStringLiteral("warning")}, {1, QStringLiteral("one"), QStringLiteral("error")}}),
+                 QStringLiteral("window.editor.getSession().setAnnotations([ { row: 5, column: 1, text: 'it\\'s', type: 'warning' } "
+                                ", { row: 1, column: 1, text: 'one', type: 'error' } ]);"));
+        QCOMPARE(setAnnotations({}), QStringLiteral("window.editor.getSession().setAnnotations([ ]);"));
+    }
+};
+
+MARVOLIN_TEST_MAIN(TestEditorScripts)
+#include "tst_editorscripts.moc"
