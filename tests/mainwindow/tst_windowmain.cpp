@@ -78,10 +78,14 @@ private:
     // heading tree.
     static bool ready(windowMain *window, MarkdownFile *document)
     {
-        return TestEnvironment::waitFor([=]() {
+        const auto state = [=]() {
             const int row = rowOf(window, document);
-            return document->editor()->isReady() && row > 0 && window->rowItem(row)->data(0, Qt::UserRole + 1).isValid();
-        }, 60000);
+            return std::pair{document->editor()->isReady(), row > 0 && window->rowItem(row)->data(0, Qt::UserRole + 1).isValid()};
+        };
+        if (TestEnvironment::waitFor([=]() { return state() == std::pair{true, true}; }))
+            return true;
+        qWarning("%s: editor ready %d, heading tree %d", qPrintable(document->path()), state().first, state().second);
+        return false;
     }
 
     static QPoint rowPoint(windowMain *window, int row, int x)
