@@ -197,7 +197,7 @@ private Q_SLOTS:
         auto agent = agentFor(server);
         Outcomes outcomes(*agent);
         agent->SendInstructionAsync(QStringLiteral("Go"), QString());
-        QVERIFY(outcomes.waitForOne(30000));
+        QVERIFY(outcomes.waitForOne(TestEnvironment::waitLimitMs));
         QCOMPARE(outcomes.seen.size(), 1);
         QVERIFY2(outcomes.seen.first().startsWith(outcome), qPrintable(outcomes.seen.first().left(100)));
         const bool answered = outcome.startsWith(QLatin1String("reply"));

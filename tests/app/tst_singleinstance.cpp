@@ -124,12 +124,12 @@ private Q_SLOTS:
         for (const char *peerName : {"a", "b"}) {
             QLocalSocket peer;
             peer.connectToServer(first.socketPath());
-            QVERIFY(peer.waitForConnected(2000));
+            QVERIFY(peer.waitForConnected(TestEnvironment::waitLimitMs));
             QByteArray messages;
             for (const char *number : {"1", "2"})
                 messages += QByteArray("load=/") + peerName + number + '\0';
             peer.write(messages);
-            QVERIFY(peer.waitForBytesWritten(2000));
+            QVERIFY(peer.waitForBytesWritten(TestEnvironment::waitLimitMs));
             peer.disconnectFromServer();
         }
         QVERIFY(TestEnvironment::waitFor([&handled]() { return handled.size() == 4; }));
@@ -190,18 +190,18 @@ private Q_SLOTS:
         first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         first.start(QStringLiteral(MARVOLIN_EXECUTABLE), {});
         QVERIFY(first.waitForStarted());
-        QVERIFY(TestEnvironment::waitFor([&socket]() { return QFile::exists(socket); }, 20000));
+        QVERIFY(TestEnvironment::waitFor([&socket]() { return QFile::exists(socket); }, TestEnvironment::waitLimitMs));
 
         QProcess later;
         later.setProcessEnvironment(environment);
         later.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         later.start(QStringLiteral(MARVOLIN_EXECUTABLE), {file});
-        QVERIFY(later.waitForFinished(20000));
+        QVERIFY(later.waitForFinished(TestEnvironment::waitLimitMs));
         QCOMPARE(later.exitCode(), 0);
         const bool opened = TestEnvironment::waitFor([&]() {
             QFile settings(folder + QStringLiteral("/settings.json"));
             return settings.open(QIODevice::ReadOnly) && settings.readAll().contains("far.md");
-        }, 10000);
+        }, TestEnvironment::waitLimitMs);
         first.kill();
         first.waitForFinished();
         // What a killed instance leaves in /tmp is no test's business later.
@@ -238,7 +238,7 @@ private Q_SLOTS:
             later.start(QStringLiteral(MARVOLIN_EXECUTABLE), paths);
             // It hands the files over and quits on its own a second later; the
             // bound only tells that from staying, even on a loaded machine.
-            QVERIFY(later.waitForFinished(20000));
+            QVERIFY(later.waitForFinished(TestEnvironment::waitLimitMs));
             QCOMPARE(later.exitStatus(), QProcess::NormalExit);
             QCOMPARE(later.exitCode(), 0);
         };

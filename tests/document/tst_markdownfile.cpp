@@ -66,11 +66,11 @@ public:
     // Waits for the editor's report of the edits so far.
     bool reported(const QString &text)
     {
-        return TestEnvironment::waitFor([&]() { return file->diff()->CompareText() == text; }, 20000);
+        return TestEnvironment::waitFor([&]() { return file->diff()->CompareText() == text; }, TestEnvironment::waitLimitMs);
     }
 
     // Waits until the editor's page holds an edit that is not saved.
-    bool edited() { return TestEnvironment::waitFor([this]() { return file->IsChanged(); }, 20000); }
+    bool edited() { return TestEnvironment::waitFor([this]() { return file->IsChanged(); }, TestEnvironment::waitLimitMs); }
 
     QJsonArray lastTree() const { return trees.isEmpty() ? QJsonArray() : trees.last().first().toJsonArray(); }
 
@@ -217,7 +217,7 @@ private Q_SLOTS:
         // the text may come first; the outcome is the same then.)
         QSignalSpy edited(doc.file->editor(), &KorvantiSyntaxEditor::Edited);
         doc.type(QStringLiteral("session.insert({row: 1, column: 0}, 'typed fast\\n')"));
-        QVERIFY(TestEnvironment::waitFor([&]() { return !edited.isEmpty(); }, 20000));
+        QVERIFY(TestEnvironment::waitFor([&]() { return !edited.isEmpty(); }, TestEnvironment::waitLimitMs));
         // The state is the model's: reading it runs no event loop, so nothing
         // the user does meanwhile can re-enter the caller.
         bool ranMeanwhile = false;
@@ -549,7 +549,7 @@ private Q_SLOTS:
                 QStringLiteral("Array.from(document.getElementsByClassName('search-match')).map(e => e.textContent).join()")).toString();
         };
         // Each letter typed searches again; the last search wins.
-        QVERIFY(TestEnvironment::waitFor([&]() { return marked() == QLatin1String("Beta,beta"); }, 20000));
+        QVERIFY(TestEnvironment::waitFor([&]() { return marked() == QLatin1String("Beta,beta"); }, TestEnvironment::waitLimitMs));
         QVERIFY(TestEnvironment::waitFor([&]() { return doc.file->searchContainer()->ResultsCount() == 2; }));
         // The editor looks from its selection on, whatever the letter case.
         QVERIFY(TestEnvironment::waitFor([&]() { return doc.file->editor()->SelText().toLower() == QLatin1String("beta"); }));

@@ -30,7 +30,7 @@ bool waitReady(Editor &editor)
 {
     editor.resize(600, 400);
     editor.show();
-    if (!TestEnvironment::waitFor([&]() { return editor.isReady(); }, 20000))
+    if (!TestEnvironment::waitFor([&]() { return editor.isReady(); }, TestEnvironment::waitLimitMs))
         return false;
     return js(editor, QStringLiteral("typeof window.editor")).toString() == QLatin1String("object");
 }
@@ -507,7 +507,7 @@ private Q_SLOTS:
         QVERIFY(TestEnvironment::waitFor([&]() {
             return js(editor, QStringLiteral("editor.getSession().getAnnotations().some(function (a) {"
                                              "  return a.type === 'error' && a.row === %1; })").arg(row)).toBool();
-        }, 20000));
+        }, TestEnvironment::waitLimitMs));
     }
 
     void editingCommands()
@@ -715,7 +715,7 @@ private Q_SLOTS:
         editor.setText(QStringLiteral("set by the host"));
         editor.executeJavaScript(QStringLiteral("triggerServerEvent('isDirty', [true]);"
                                                 "triggerServerEvent('change', [btoa('typed after')]);"));
-        QVERIFY(changed.wait(5000));
+        QVERIFY(changed.wait(TestEnvironment::waitLimitMs));
         QCOMPARE(changed.size(), 1);
         QCOMPARE(edited.size(), 1);
         QCOMPARE(editor.ReportedText(), QStringLiteral("typed after"));

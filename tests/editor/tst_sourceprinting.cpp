@@ -55,7 +55,7 @@ struct EditorWindow
 
     bool waitReady()
     {
-        return TestEnvironment::waitFor([&]() { return editor->isReady(); }, 20000)
+        return TestEnvironment::waitFor([&]() { return editor->isReady(); }, TestEnvironment::waitLimitMs)
             && editor->executeJavaScriptSync(QStringLiteral("typeof window.editor"), TestEnvironment::waitLimitMs).toString() == QLatin1String("object");
     }
 };

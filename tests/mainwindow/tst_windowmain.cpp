@@ -97,7 +97,7 @@ private:
     static bool edited(MarkdownFile *document, const QString &script)
     {
         document->editor()->executeJavaScript(QStringLiteral("window.editor.") + script + ';');
-        return TestEnvironment::waitFor([document]() { return document->IsChanged(); }, 20000);
+        return TestEnvironment::waitFor([document]() { return document->IsChanged(); }, TestEnvironment::waitLimitMs);
     }
 
 private Q_SLOTS:
@@ -234,15 +234,15 @@ private Q_SLOTS:
         QCOMPARE(window->currentViewer(), document);
         QVERIFY(TestEnvironment::waitFor([document]() {
             return document->viewer()->executeJavaScriptSync(QStringLiteral("window.scrollY")).toDouble() > 100;
-        }, 20000));
-        QVERIFY(TestEnvironment::waitFor([document]() { return document->editor()->SelStart() > 1000; }, 20000));
+        }, TestEnvironment::waitLimitMs));
+        QVERIFY(TestEnvironment::waitFor([document]() { return document->editor()->SelStart() > 1000; }, TestEnvironment::waitLimitMs));
 
         // Body edits keep the rows; a heading whose letter case changes does not.
         QVERIFY(edited(document, QStringLiteral("session.insert({row: 4, column: 0}, 'more ')")));
         QTest::qWait(1500);
         QCOMPARE(labels(window).size(), 4);
         document->setSourceCode(document->SourceCode().replace(QStringLiteral("## Deep"), QStringLiteral("## deep")));
-        QVERIFY(TestEnvironment::waitFor([window]() { return window->LastRowIndex() == 1; }, 20000));
+        QVERIFY(TestEnvironment::waitFor([window]() { return window->LastRowIndex() == 1; }, TestEnvironment::waitLimitMs));
         window->listExplorer()->expandItem(window->rowItem(1));
         window->listExplorer()->expandItem(window->rowItem(2));
         QCOMPARE(window->rowItem(3)->text(0), QStringLiteral("deep"));

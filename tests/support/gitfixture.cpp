@@ -19,7 +19,7 @@ Result git(const QString &folder, const QStringList &arguments)
     if (!process.waitForStarted(TestEnvironment::waitLimitMs))
         return result;
     process.closeWriteChannel();
-    process.waitForFinished(30000);
+    process.waitForFinished(TestEnvironment::waitLimitMs);
     result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     result.output = QString::fromUtf8(process.readAll());
     return result;

@@ -102,7 +102,7 @@ QString writeFile(const QString &name, const QByteArray &content)
 bool waitReady(ProbeControl &control)
 {
     control.show();
-    return TestEnvironment::waitFor([&]() { return control.isReady(); }, 20000);
+    return TestEnvironment::waitFor([&]() { return control.isReady(); }, TestEnvironment::waitLimitMs);
 }
 
 } // namespace
