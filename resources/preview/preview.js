@@ -482,6 +482,7 @@
 
   const spinner = content.firstElementChild;
   let worker = null;
+  let workerStarted = false; // the worker has loaded its library; its time limit runs from then
   let workerHasText = false;
   let nextRequest = 0;
   let pending = 0;         // requests the worker has not finished
@@ -532,6 +533,7 @@
   function stopWorker() {
     worker?.terminate();
     worker = null;
+    workerStarted = false;
     workerHasText = false;
     pending = 0;
     reportsOwed = 0;
@@ -562,14 +564,16 @@
 
   // A few seconds, and more for a longer text: a document that takes longer
   // is one the renderer cannot finish (the time some constructs take grows
-  // with the square of their length).
+  // with the square of their length). The clock starts once the worker has
+  // started: loading it takes its own while on a busy machine, whatever the
+  // text.
   function timeLimit() {
     return 5000 + textLength() / 100;
   }
 
   function armLimit() {
     clearTimeout(limitTimer);
-    if (pending > 0)
+    if (pending > 0 && workerStarted)
       limitTimer = setTimeout(showPlain, timeLimit());
   }
 
@@ -599,6 +603,11 @@
   }
 
   function received(message) {
+    if (message.started) {
+      workerStarted = true;
+      armLimit();
+      return;
+    }
     if (message.error !== undefined) {
       if (message.library)
         showLibraryFailure();

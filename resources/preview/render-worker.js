@@ -15,6 +15,7 @@
 //   {id, kind: "text", text}                   the whole text
 //   {id, kind: "edit", start, removed, inserted}  a change of the last text
 // Messages to the page, in order; the page's list of blocks follows them:
+//   {started: true}                              first, once the library is loaded
 //   {id, from, to, blocks: [{html, rawHtml, headings, size}], done}
 //       the blocks from..to (end excluded) are replaced by `blocks`; `done`
 //       marks the last message for a request (which changes nothing),
@@ -30,6 +31,7 @@ try {
 } catch (error) {
   library = false;
 }
+postMessage({ started: true });
 
 // A first screen's worth of text, rendered and sent before the rest of a long
 // document.

@@ -34,7 +34,7 @@ class TestChatViewer : public QObject
     SystemOpener m_opener{{QStringLiteral("file"), QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mailto"),
                            QStringLiteral("javascript"), QStringLiteral("data")}};
 
-    QVariant js(const QString &script) { return m_view->executeJavaScriptSync(script, 10000); }
+    QVariant js(const QString &script) { return m_view->executeJavaScriptSync(script, TestEnvironment::waitLimitMs); }
 
     int count() { return js(QStringLiteral("document.querySelectorAll('.message-container').length")).toInt(); }
 
@@ -60,7 +60,7 @@ private Q_SLOTS:
         QSignalSpy opening(m_view.get(), &ChatViewer::Opening);
         m_view->resize(474, 310);
         m_view->show();
-        QVERIFY(opening.wait(30000));
+        QVERIFY(opening.wait(TestEnvironment::waitLimitMs));
         QCOMPARE(m_view->page()->title(), QStringLiteral("LLM Chat Interface"));
     }
 
@@ -129,7 +129,7 @@ private Q_SLOTS:
         QVERIFY(TestEnvironment::waitFor([this]() {
             return js(QStringLiteral("document.querySelector('.message-container:last-child .message')?.textContent")).toString()
                    == QLatin1String("third");
-        }, 30000));
+        }, TestEnvironment::waitLimitMs));
         QCOMPARE(js(QStringLiteral("[...document.querySelectorAll('.message')].map(m => m.textContent.length)")).toList(),
                  QVariantList({5, text.size(), 5}));
         QCOMPARE(js(QStringLiteral("document.querySelectorAll('.message')[1].textContent")).toString(), text);
@@ -265,7 +265,7 @@ private Q_SLOTS:
         QCOMPARE(js(QStringLiteral("document.querySelector('.message-container:last-child .copy-btn').textContent")).toString(), QStringLiteral("Copied!"));
         QVERIFY(TestEnvironment::waitFor([this]() {
             return js(QStringLiteral("document.querySelector('.message-container:last-child .copy-btn').textContent")).toString() == QLatin1String("Copy");
-        }, 5000));
+        }));
     }
 
     void clearMessages()

@@ -35,7 +35,7 @@ struct Outcomes
         QObject::connect(&agent, &DocumentAgent::RequestCanceled, [this]() { seen << QStringLiteral("canceled"); });
         QObject::connect(&agent, &DocumentAgent::InitComplete, [this]() { seen << QStringLiteral("init complete"); });
     }
-    bool waitForOne(int timeoutMs = 10000) { return TestEnvironment::waitFor([this]() { return !seen.isEmpty(); }, timeoutMs); }
+    bool waitForOne(int timeoutMs = TestEnvironment::waitLimitMs) { return TestEnvironment::waitFor([this]() { return !seen.isEmpty(); }, timeoutMs); }
     QStringList seen;
 };
 
@@ -197,7 +197,7 @@ private Q_SLOTS:
         auto agent = agentFor(server);
         Outcomes outcomes(*agent);
         agent->SendInstructionAsync(QStringLiteral("Go"), QString());
-        QVERIFY(outcomes.waitForOne(30000));
+        QVERIFY(outcomes.waitForOne(TestEnvironment::waitLimitMs));
         QCOMPARE(outcomes.seen.size(), 1);
         QVERIFY2(outcomes.seen.first().startsWith(outcome), qPrintable(outcomes.seen.first().left(100)));
         const bool answered = outcome.startsWith(QLatin1String("reply"));
@@ -291,7 +291,7 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         agent->SendInstructionAsync(QStringLiteral("Go"), QString());
-        QVERIFY(outcomes.waitForOne(10000));
+        QVERIFY(outcomes.waitForOne());
         QVERIFY(clock.elapsed() >= 900);
         QCOMPARE(outcomes.seen, QStringList{"error: Connection error: The service did not answer within 1 second."});
         QVERIFY(!agent->IsRequestActive());

@@ -94,7 +94,7 @@ class TestWindowAgent : public QObject
     {
         auto *window = new windowAgent(&document);
         window->show();
-        const bool ready = TestEnvironment::waitFor([&]() { return window->cButtonSend()->isEnabled() && chat(window).size() == 1; }, 30000);
+        const bool ready = TestEnvironment::waitFor([&]() { return window->cButtonSend()->isEnabled() && chat(window).size() == 1; }, TestEnvironment::waitLimitMs);
         return ready ? window : nullptr;
     }
 
@@ -103,7 +103,7 @@ class TestWindowAgent : public QObject
     {
         return window->history()->executeJavaScriptSync(QStringLiteral(
             "[...document.querySelectorAll('.message-container')].map(c => c.classList[1] + ': ' + c.querySelector('.message').textContent.trim())"),
-            10000).toStringList();
+            TestEnvironment::waitLimitMs).toStringList();
     }
 
     static void typeAndReturn(windowAgent *window, const QString &text)

@@ -83,7 +83,7 @@ private Q_SLOTS:
 
         QLocalSocket peer;
         peer.connectToServer(first.socketPath());
-        QVERIFY(peer.waitForConnected(2000));
+        QVERIFY(peer.waitForConnected(TestEnvironment::waitLimitMs));
         peer.write("load=/docs/my\\ no");
         peer.flush();
         QTest::qWait(50);
@@ -124,12 +124,12 @@ private Q_SLOTS:
         for (const char *peerName : {"a", "b"}) {
             QLocalSocket peer;
             peer.connectToServer(first.socketPath());
-            QVERIFY(peer.waitForConnected(2000));
+            QVERIFY(peer.waitForConnected(TestEnvironment::waitLimitMs));
             QByteArray messages;
             for (const char *number : {"1", "2"})
                 messages += QByteArray("load=/") + peerName + number + '\0';
             peer.write(messages);
-            QVERIFY(peer.waitForBytesWritten(2000));
+            QVERIFY(peer.waitForBytesWritten(TestEnvironment::waitLimitMs));
             peer.disconnectFromServer();
         }
         QVERIFY(TestEnvironment::waitFor([&handled]() { return handled.size() == 4; }));
@@ -190,18 +190,18 @@ private Q_SLOTS:
         first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         first.start(QStringLiteral(MARVOLIN_EXECUTABLE), {});
         QVERIFY(first.waitForStarted());
-        QVERIFY(TestEnvironment::waitFor([&socket]() { return QFile::exists(socket); }, 20000));
+        QVERIFY(TestEnvironment::waitFor([&socket]() { return QFile::exists(socket); }, TestEnvironment::waitLimitMs));
 
         QProcess later;
         later.setProcessEnvironment(environment);
         later.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         later.start(QStringLiteral(MARVOLIN_EXECUTABLE), {file});
-        QVERIFY(later.waitForFinished(20000));
+        QVERIFY(later.waitForFinished(TestEnvironment::waitLimitMs));
         QCOMPARE(later.exitCode(), 0);
         const bool opened = TestEnvironment::waitFor([&]() {
             QFile settings(folder + QStringLiteral("/settings.json"));
             return settings.open(QIODevice::ReadOnly) && settings.readAll().contains("far.md");
-        }, 10000);
+        }, TestEnvironment::waitLimitMs);
         first.kill();
         first.waitForFinished();
         // What a killed instance leaves in /tmp is no test's business later.
@@ -238,7 +238,7 @@ private Q_SLOTS:
             later.start(QStringLiteral(MARVOLIN_EXECUTABLE), paths);
             // It hands the files over and quits on its own a second later; the
             // bound only tells that from staying, even on a loaded machine.
-            QVERIFY(later.waitForFinished(20000));
+            QVERIFY(later.waitForFinished(TestEnvironment::waitLimitMs));
             QCOMPARE(later.exitStatus(), QProcess::NormalExit);
             QCOMPARE(later.exitCode(), 0);
         };
@@ -250,17 +250,17 @@ private Q_SLOTS:
         QVERIFY(TestEnvironment::waitFor([]() { return QFile::exists(socketPath()); }));
 
         handOver({file});
-        QVERIFY(TestEnvironment::waitFor([&]() { return firstRecent() == file; }, 5000));
+        QVERIFY(TestEnvironment::waitFor([&]() { return firstRecent() == file; }));
         // The Home document is written just after the recent files.
         QVERIFY(TestEnvironment::waitFor([&]() {
             QFile home(homePath());
             return home.open(QIODevice::ReadOnly)
                    && QString::fromUtf8(home.readAll()).contains(QStringLiteral("](recent://%1/My%20Notes%20%28%C3%BC%29.md)").arg(folder));
-        }, 5000));
+        }));
 
         // A file manager's "Open With" on three files: all three open, in order.
         handOver(three);
-        QVERIFY(TestEnvironment::waitFor([&]() { return firstRecent() == three.last(); }, 5000));
+        QVERIFY(TestEnvironment::waitFor([&]() { return firstRecent() == three.last(); }));
         QCOMPARE(recents().mid(0, 4), (QStringList{three[2], three[1], three[0], file}));
 
         // A crash leaves the lock file and the socket file behind.
@@ -279,7 +279,7 @@ private Q_SLOTS:
         }));
         QCOMPARE(successor.state(), QProcess::Running);
         handOver({other});
-        QVERIFY(TestEnvironment::waitFor([&]() { return firstRecent() == other; }, 5000));
+        QVERIFY(TestEnvironment::waitFor([&]() { return firstRecent() == other; }));
         successor.kill();
         successor.waitForFinished();
     }
@@ -332,7 +332,7 @@ private Q_SLOTS:
         settings.setValue(App::crashReportDsnKey(), QString());
         QProcess launch;
         launch.start(QStringLiteral(MARVOLIN_EXECUTABLE), {});
-        QVERIFY(launch.waitForFinished(5000));
+        QVERIFY(launch.waitForFinished(TestEnvironment::waitLimitMs));
         settings.setValue(App::crashReportDsnKey(), App::builtInCrashReportDsn());
         QCOMPARE(launch.exitStatus(), QProcess::NormalExit);
         QCOMPARE(launch.exitCode(), 1);

@@ -568,13 +568,13 @@ void TestDiffViewer::scrollsToRows()
 
     viewer.ScrollTo(10, true); // far: glides there
     QVERIFY(viewer.verticalOffset() > int(10 * h));
-    QVERIFY(TestEnvironment::waitFor([&] { return viewer.verticalOffset() == int(10 * h); }, 2000));
+    QVERIFY(TestEnvironment::waitFor([&] { return viewer.verticalOffset() == int(10 * h); }));
 
     // Up and Down bring the row they select into view.
     viewer.SelectLine(10, false);
     for (int press = 0; press < 30; ++press)
         QTest::keyClick(&viewer, Qt::Key_Down);
-    QVERIFY(TestEnvironment::waitFor([&] { return viewer.verticalOffset() == int(41 * h - viewer.height()); }, 2000));
+    QVERIFY(TestEnvironment::waitFor([&] { return viewer.verticalOffset() == int(41 * h - viewer.height()); }));
 }
 
 void TestDiffViewer::wheelScrolls()
@@ -596,7 +596,7 @@ void TestDiffViewer::wheelScrolls()
     QVERIFY(viewer.verticalScrollBar()->isVisible());
     QElapsedTimer quiet;
     quiet.start();
-    QVERIFY(TestEnvironment::waitFor([&] { return viewer.verticalScrollBar()->isHidden(); }, 3000));
+    QVERIFY(TestEnvironment::waitFor([&] { return viewer.verticalScrollBar()->isHidden(); }));
     QVERIFY(quiet.elapsed() >= 1400);
 
     Fixture shortList(numbers(3), numbers(3));
@@ -630,7 +630,7 @@ void TestDiffViewer::dragScrollsAtTheEdges()
     };
     QTest::mousePress(&viewer, Qt::LeftButton, {}, fixture.rowPoint(2));
     drag(viewer.height() + 40); // below the pane: scrolls down 30 points a tick
-    QVERIFY(TestEnvironment::waitFor([&] { return viewer.verticalOffset() > 200; }, 3000));
+    QVERIFY(TestEnvironment::waitFor([&] { return viewer.verticalOffset() > 200; }));
     drag(viewer.height() / 2.0); // back inside: stops
     const int stopped = viewer.verticalOffset();
     QTest::qWait(100);
@@ -639,7 +639,7 @@ void TestDiffViewer::dragScrollsAtTheEdges()
     QCOMPARE(fixture.selected(), range(2, under));
 
     drag(0); // at the top edge: scrolls back up
-    QVERIFY(TestEnvironment::waitFor([&] { return viewer.verticalOffset() < stopped - 50; }, 3000));
+    QVERIFY(TestEnvironment::waitFor([&] { return viewer.verticalOffset() < stopped - 50; }));
     QTest::mouseRelease(&viewer, Qt::LeftButton, {}, QPoint(200, 0));
     const int released = viewer.verticalOffset();
     QTest::qWait(100);

@@ -66,17 +66,17 @@ public:
     // Waits for the editor's report of the edits so far.
     bool reported(const QString &text)
     {
-        return TestEnvironment::waitFor([&]() { return file->diff()->CompareText() == text; }, 20000);
+        return TestEnvironment::waitFor([&]() { return file->diff()->CompareText() == text; }, TestEnvironment::waitLimitMs);
     }
 
     // Waits until the editor's page holds an edit that is not saved.
-    bool edited() { return TestEnvironment::waitFor([this]() { return file->IsChanged(); }, 20000); }
+    bool edited() { return TestEnvironment::waitFor([this]() { return file->IsChanged(); }, TestEnvironment::waitLimitMs); }
 
     QJsonArray lastTree() const { return trees.isEmpty() ? QJsonArray() : trees.last().first().toJsonArray(); }
 
     QString previewContent()
     {
-        return file->viewer()->executeJavaScriptSync(QStringLiteral("document.getElementById('content').innerText")).toString();
+        return file->viewer()->executeJavaScriptSync(QStringLiteral("document.getElementById('content').innerText"), TestEnvironment::waitLimitMs).toString();
     }
 
     std::unique_ptr<MarkdownFile> file;
@@ -259,7 +259,7 @@ private Q_SLOTS:
         // the text may come first; the outcome is the same then.)
         QSignalSpy edited(doc.file->editor(), &KorvantiSyntaxEditor::Edited);
         doc.type(QStringLiteral("session.insert({row: 1, column: 0}, 'typed fast\\n')"));
-        QVERIFY(TestEnvironment::waitFor([&]() { return !edited.isEmpty(); }, 20000));
+        QVERIFY(TestEnvironment::waitFor([&]() { return !edited.isEmpty(); }, TestEnvironment::waitLimitMs));
         // The state is the model's: reading it runs no event loop, so nothing
         // the user does meanwhile can re-enter the caller.
         bool ranMeanwhile = false;
@@ -590,7 +590,7 @@ private Q_SLOTS:
                 QStringLiteral("Array.from(document.getElementsByClassName('search-match')).map(e => e.textContent).join()")).toString();
         };
         // Each letter typed searches again; the last search wins.
-        QVERIFY(TestEnvironment::waitFor([&]() { return marked() == QLatin1String("Beta,beta"); }, 20000));
+        QVERIFY(TestEnvironment::waitFor([&]() { return marked() == QLatin1String("Beta,beta"); }, TestEnvironment::waitLimitMs));
         QVERIFY(TestEnvironment::waitFor([&]() { return doc.file->searchContainer()->ResultsCount() == 2; }));
         // The editor looks from its selection on, whatever the letter case.
         QVERIFY(TestEnvironment::waitFor([&]() { return doc.file->editor()->SelText().toLower() == QLatin1String("beta"); }));
@@ -761,7 +761,7 @@ private Q_SLOTS:
         // Other requests for HTML open no dialog.
         QSignalSpy answers(doc.file.get(), &MarkdownFile::HTMLReady);
         doc.file->RequestHTML(QStringLiteral("other"));
-        QVERIFY(answers.wait(10000));
+        QVERIFY(answers.wait(TestEnvironment::waitLimitMs));
         QCOMPARE(m_dialogs.saveRequests.size(), 1);
 
         Document untitled{QString()};

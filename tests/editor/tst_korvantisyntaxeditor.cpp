@@ -17,7 +17,7 @@ using Editor = KorvantiSyntaxEditor;
 
 QVariant js(Editor &editor, const QString &script)
 {
-    return editor.executeJavaScriptSync(script);
+    return editor.executeJavaScriptSync(script, TestEnvironment::waitLimitMs);
 }
 
 QString pageText(Editor &editor)
@@ -30,7 +30,7 @@ bool waitReady(Editor &editor)
 {
     editor.resize(600, 400);
     editor.show();
-    if (!TestEnvironment::waitFor([&]() { return editor.isReady(); }, 20000))
+    if (!TestEnvironment::waitFor([&]() { return editor.isReady(); }, TestEnvironment::waitLimitMs))
         return false;
     return js(editor, QStringLiteral("typeof window.editor")).toString() == QLatin1String("object");
 }
@@ -263,7 +263,7 @@ private Q_SLOTS:
             QTest::qWait(200);
         }
         QCOMPARE(changed.size(), 0);
-        QVERIFY(changed.wait(2000));
+        QVERIFY(changed.wait(TestEnvironment::waitLimitMs));
         QTest::qWait(300);
         QCOMPARE(changed.size(), 1);
         QCOMPARE(seen, QStringList{QStringLiteral("abcxxxx7")});
@@ -271,13 +271,13 @@ private Q_SLOTS:
         // An edit that only changes letter case is an edit.
         typeInPage(editor, QStringLiteral("editor.selection.setSelectionRange({start: {row: 0, column: 0}, end: {row: 0, "
                                           "column: 1}}); editor.insert('A');"));
-        QVERIFY(changed.wait(2000));
+        QVERIFY(changed.wait(TestEnvironment::waitLimitMs));
         QCOMPARE(editor.Text(), QStringLiteral("Abcxxxx"));
 
         // Reading the text before the page reports the edit does not swallow it.
         typeInPage(editor, QStringLiteral("editor.navigateFileEnd(); editor.insert('!');"));
         QCOMPARE(editor.Text(), QStringLiteral("Abcxxxx!"));
-        QVERIFY(changed.wait(2000));
+        QVERIFY(changed.wait(TestEnvironment::waitLimitMs));
         QCOMPARE(changed.size(), 3);
 
         // A text set by the host raises nothing, and cancels a report still pending.
@@ -296,11 +296,14 @@ private Q_SLOTS:
         editor.setSelLength(0);
         editor.setSelStart(0);
         QSignalSpy selection(&editor, &Editor::SelChange);
-        selection.wait(500);
+        // The page reports a selection a moment after it settles, once for
+        // each pause it saw in the changes above: all are in once it is quiet.
+        for (int reports = 0; reports < 10 && selection.wait(500); ++reports)
+            ;
         selection.clear();
 
         selectInPage(editor, 1, 0, 1, 6);
-        QVERIFY(selection.wait(2000));
+        QVERIFY(TestEnvironment::waitFor([&]() { return selection.size() >= 2; }));
         QTest::qWait(200);
         // One for the range, one for the text.
         QCOMPARE(selection.size(), 2);
@@ -405,7 +408,7 @@ private Q_SLOTS:
         // A click in the gutter reaches the host as its page event.
         QSignalSpy breakpointAdded(&editor, &Editor::BreakpointAdded);
         editor.executeJavaScript(QStringLiteral("triggerServerEvent('addBreakpoint',[4]);"));
-        QVERIFY(breakpointAdded.wait(2000));
+        QVERIFY(breakpointAdded.wait(TestEnvironment::waitLimitMs));
         QCOMPARE(breakpointAdded.first(), QVariantList{4});
         QVERIFY(editor.IsBreakpoint(4));
         editor.ClearBreakpoints();
@@ -504,7 +507,7 @@ private Q_SLOTS:
         QVERIFY(TestEnvironment::waitFor([&]() {
             return js(editor, QStringLiteral("editor.getSession().getAnnotations().some(function (a) {"
                                              "  return a.type === 'error' && a.row === %1; })").arg(row)).toBool();
-        }, 20000));
+        }, TestEnvironment::waitLimitMs));
     }
 
     void editingCommands()
@@ -553,7 +556,7 @@ private Q_SLOTS:
 
         // In the markup modes Tab indents by the tab size, once.
         QTest::keyClick(editor.focusProxy(), Qt::Key_Tab);
-        QTRY_COMPARE(editor.Text(), QStringLiteral("   x"));
+        QTRY_COMPARE_WITH_TIMEOUT(editor.Text(), QStringLiteral("   x"), TestEnvironment::waitLimitMs);
         QTest::qWait(100);
         QCOMPARE(editor.Text(), QStringLiteral("   x"));
 
@@ -598,6 +601,9 @@ private Q_SLOTS:
         editor.SetFocus();
         QVERIFY(TestEnvironment::waitFor([&]() { return editor.focusProxy() && editor.focusProxy()->hasFocus(); }));
         QTest::keyClick(editor.focusProxy(), Qt::Key_Tab);
+        // The key reaches the page in its own time; a second indent would
+        // follow the first at once.
+        QVERIFY(TestEnvironment::waitFor([&]() { return pageText(editor) == expected; }));
         QTest::qWait(200);
         QCOMPARE(pageText(editor), expected);
     }
@@ -686,12 +692,12 @@ private Q_SLOTS:
             "triggerServerEvent('changeFold', ['add', 'not json']);"
             "triggerServerEvent('changeFold', ['ADD', JSON.stringify({start: {row: 3, column: 0}, end: {row: 7, column: 1}})]);"
             "triggerServerEvent('focus', []); triggerServerEvent('blur', []); triggerServerEvent('blur', [1]);"));
-        QVERIFY(folded.wait(2000));
+        QVERIFY(folded.wait(TestEnvironment::waitLimitMs));
         QCOMPARE(dropped.size(), 1);
         QCOMPARE(dropped.first(), (QVariantList{QStringLiteral("notes.md"), QStringLiteral("it's the text\r\n")}));
         QCOMPARE(folded.size(), 1);
         QCOMPARE(folded.first(), (QVariantList{3, 7}));
-        QTRY_COMPARE(lost.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(lost.size(), 1, TestEnvironment::waitLimitMs);
         QCOMPARE(js(editor, QStringLiteral("$('#dropzone').css('display')")).toString(), QStringLiteral("none"));
     }
 
@@ -709,7 +715,7 @@ private Q_SLOTS:
         editor.setText(QStringLiteral("set by the host"));
         editor.executeJavaScript(QStringLiteral("triggerServerEvent('isDirty', [true]);"
                                                 "triggerServerEvent('change', [btoa('typed after')]);"));
-        QVERIFY(changed.wait(5000));
+        QVERIFY(changed.wait(TestEnvironment::waitLimitMs));
         QCOMPARE(changed.size(), 1);
         QCOMPARE(edited.size(), 1);
         QCOMPARE(editor.ReportedText(), QStringLiteral("typed after"));

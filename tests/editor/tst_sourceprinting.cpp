@@ -55,8 +55,8 @@ struct EditorWindow
 
     bool waitReady()
     {
-        return TestEnvironment::waitFor([&]() { return editor->isReady(); }, 20000)
-            && editor->executeJavaScriptSync(QStringLiteral("typeof window.editor")).toString() == QLatin1String("object");
+        return TestEnvironment::waitFor([&]() { return editor->isReady(); }, TestEnvironment::waitLimitMs)
+            && editor->executeJavaScriptSync(QStringLiteral("typeof window.editor"), TestEnvironment::waitLimitMs).toString() == QLatin1String("object");
     }
 };
 
@@ -90,8 +90,8 @@ private Q_SLOTS:
         HtmlViewer viewer;
         QSignalSpy loaded(&viewer, &HtmlViewer::documentCompleted);
         viewer.loadPageText(page, SpecialFolders::temporary());
-        QVERIFY(loaded.wait(10000));
-        const auto js = [&](const char *script) { return viewer.executeJavaScriptSync(QString::fromLatin1(script)); };
+        QVERIFY(loaded.wait(TestEnvironment::waitLimitMs));
+        const auto js = [&](const char *script) { return viewer.executeJavaScriptSync(QString::fromLatin1(script), TestEnvironment::waitLimitMs); };
         QCOMPARE(js("document.getElementById('content').textContent").toString(), sample);
         QCOMPARE(js("document.title").toString(), title);
         QVERIFY(!js("window.injected === true").toBool());

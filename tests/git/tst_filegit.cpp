@@ -925,7 +925,7 @@ private Q_SLOTS:
 
         const QStringList started = QString::fromLatin1(readFile(pids)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(started.size(), 2); // the transport's shell and its child
-        QVERIFY(TestEnvironment::waitFor([&] { return std::all_of(started.cbegin(), started.cend(), processEnded); }, 5000));
+        QVERIFY(TestEnvironment::waitFor([&] { return std::all_of(started.cbegin(), started.cend(), processEnded); }));
     }
 
     // Each failure says what failed, and nothing changes in the repository.

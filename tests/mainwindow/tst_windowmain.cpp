@@ -81,10 +81,14 @@ private:
     // heading tree.
     static bool ready(windowMain *window, MarkdownFile *document)
     {
-        return TestEnvironment::waitFor([=]() {
+        const auto state = [=]() {
             const int row = rowOf(window, document);
-            return document->editor()->isReady() && row > 0 && window->rowAt(row).data(SidebarModel::CellTagRole).isValid();
-        }, 60000);
+            return std::pair{document->editor()->isReady(), row > 0 && window->rowAt(row).data(SidebarModel::CellTagRole).isValid()};
+        };
+        if (TestEnvironment::waitFor([=]() { return state() == std::pair{true, true}; }))
+            return true;
+        qWarning("%s: editor ready %d, heading tree %d", qPrintable(document->path()), state().first, state().second);
+        return false;
     }
 
     static QPoint rowPoint(windowMain *window, int row, int x)
@@ -96,7 +100,7 @@ private:
     static bool edited(MarkdownFile *document, const QString &script)
     {
         document->editor()->executeJavaScript(QStringLiteral("window.editor.") + script + ';');
-        return TestEnvironment::waitFor([document]() { return document->IsChanged(); }, 20000);
+        return TestEnvironment::waitFor([document]() { return document->IsChanged(); }, TestEnvironment::waitLimitMs);
     }
 
 private Q_SLOTS:
@@ -229,15 +233,15 @@ private Q_SLOTS:
         QCOMPARE(window->currentViewer(), document);
         QVERIFY(TestEnvironment::waitFor([document]() {
             return document->viewer()->executeJavaScriptSync(QStringLiteral("window.scrollY")).toDouble() > 100;
-        }, 20000));
-        QVERIFY(TestEnvironment::waitFor([document]() { return document->editor()->SelStart() > 1000; }, 20000));
+        }, TestEnvironment::waitLimitMs));
+        QVERIFY(TestEnvironment::waitFor([document]() { return document->editor()->SelStart() > 1000; }, TestEnvironment::waitLimitMs));
 
         // Body edits keep the rows; a heading whose letter case changes does not.
         QVERIFY(edited(document, QStringLiteral("session.insert({row: 4, column: 0}, 'more ')")));
         QTest::qWait(1500);
         QCOMPARE(labels(window).size(), 4);
         document->setSourceCode(document->SourceCode().replace(QStringLiteral("## Deep"), QStringLiteral("## deep")));
-        QVERIFY(TestEnvironment::waitFor([window]() { return window->LastRowIndex() == 1; }, 20000));
+        QVERIFY(TestEnvironment::waitFor([window]() { return window->LastRowIndex() == 1; }, TestEnvironment::waitLimitMs));
         window->listExplorer()->expand(window->rowAt(1));
         window->listExplorer()->expand(window->rowAt(2));
         QCOMPARE(window->rowAt(3).data().toString(), QStringLiteral("deep"));

@@ -44,7 +44,7 @@ private Q_SLOTS:
         m_bus.start(QStringLiteral("dbus-daemon"),
                     {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
                      QStringLiteral("--address=unix:dir=") + TestEnvironment::home()});
-        if (!m_bus.waitForStarted(5000) || !m_bus.waitForReadyRead(5000))
+        if (!m_bus.waitForStarted(TestEnvironment::waitLimitMs) || !m_bus.waitForReadyRead(TestEnvironment::waitLimitMs))
             QSKIP("dbus-daemon is not available");
         qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus.readLine().trimmed());
     }

@@ -171,7 +171,7 @@ private Q_SLOTS:
 
         const QString pdf = QDir(SpecialFolders::temporary()).filePath(QStringLiteral("out.pdf"));
         viewer.printPageToPdf(pdf);
-        QVERIFY(TestEnvironment::waitFor([&]() { return viewer.printed || !viewer.printFailure.isEmpty(); }, 30000));
+        QVERIFY(TestEnvironment::waitFor([&]() { return viewer.printed || !viewer.printFailure.isEmpty(); }, TestEnvironment::waitLimitMs));
         QVERIFY(viewer.printed);
         QFile file(pdf);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -180,7 +180,7 @@ private Q_SLOTS:
         // A file that cannot be written is an error, not a success.
         viewer.printed = false;
         viewer.printPageToPdf(QStringLiteral("/nonexistent-folder/out.pdf"));
-        QVERIFY(TestEnvironment::waitFor([&]() { return viewer.printed || !viewer.printFailure.isEmpty(); }, 30000));
+        QVERIFY(TestEnvironment::waitFor([&]() { return viewer.printed || !viewer.printFailure.isEmpty(); }, TestEnvironment::waitLimitMs));
         QVERIFY(!viewer.printed);
     }
 
@@ -227,7 +227,7 @@ private Q_SLOTS:
         } else {
             viewer.printPageToPdf(pdf);
         }
-        QVERIFY(TestEnvironment::waitFor([&]() { return viewer.printed || !viewer.printFailure.isEmpty(); }, 30000));
+        QVERIFY(TestEnvironment::waitFor([&]() { return viewer.printed || !viewer.printFailure.isEmpty(); }, TestEnvironment::waitLimitMs));
         QVERIFY2(viewer.printed, qPrintable(viewer.printFailure));
         QFile file(pdf);
         QVERIFY(file.open(QIODevice::ReadOnly));

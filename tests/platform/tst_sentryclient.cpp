@@ -98,7 +98,7 @@ private Q_SLOTS:
         const QString id = client.SubmitException(QStringLiteral("RuntimeException"), QStringLiteral("boom"),
                                                   QStringLiteral("I pressed Save"), QStringLiteral("error"));
         client.EndSession(QStringLiteral("abnormal"));
-        QVERIFY(client.waitForPending(5000));
+        QVERIFY(client.waitForPending(TestEnvironment::waitLimitMs));
         QCOMPARE(seen.size(), 2);
 
         const TestHttpServer::Request &report = seen.at(0);
@@ -145,7 +145,7 @@ private Q_SLOTS:
                                QStringLiteral("\"%1/a b.md\" could not be saved; %1x stays").arg(home),
                                QStringLiteral("It was %1/Documents").arg(home), QStringLiteral("error"),
                                {QStringLiteral("save()"), QStringLiteral("%1/build/marvolin+0x10").arg(home)});
-        QVERIFY(client.waitForPending(5000));
+        QVERIFY(client.waitForPending(TestEnvironment::waitLimitMs));
         const QJsonObject event = parse(body).payload;
         const QJsonObject exception = event.value(QStringLiteral("exception")).toObject()
                                           .value(QStringLiteral("values")).toArray().first().toObject();
@@ -182,7 +182,7 @@ private Q_SLOTS:
             SentryClient offline(dsn, folder);
             offline.options().save_before_sending = false;
             offline.SubmitException(QStringLiteral("E"), QStringLiteral("first"), QString());
-            QVERIFY(offline.waitForPending(5000));
+            QVERIFY(offline.waitForPending(TestEnvironment::waitLimitMs));
             QCOMPARE(offline.storedReports().size(), 1);
             struct stat info {};
             QCOMPARE(::stat(QFile::encodeName(offline.storedReports().first()).constData(), &info), 0);
@@ -195,14 +195,14 @@ private Q_SLOTS:
         SentryClient later(dsn, folder);
         QSignalSpy finished(&later, &SentryClient::deliveryFinished);
         later.SendOfflineExceptions();
-        QVERIFY(later.waitForPending(5000));
+        QVERIFY(later.waitForPending(TestEnvironment::waitLimitMs));
         QCOMPARE(finished.count(), 1);
         QCOMPARE(finished.first().at(1).toBool(), true);
         QVERIFY(later.storedReports().isEmpty());
 
         status = 400;
         later.SubmitException(QStringLiteral("E"), QStringLiteral("refused"), QString());
-        QVERIFY(later.waitForPending(5000));
+        QVERIFY(later.waitForPending(TestEnvironment::waitLimitMs));
         QVERIFY(later.storedReports().isEmpty());
         QCOMPARE(received, 3);
     }

@@ -88,7 +88,7 @@ private Q_SLOTS:
         if (qEnvironmentVariableIsSet("MARVOLIN_CRASH_CHILD")) {
             UnhandledExceptions::setHandler({});
             QTimer::singleShot(0, []() { throw RuntimeException(QStringLiteral("boom"), 42); });
-            QTest::qWait(5000);
+            QTest::qWait(TestEnvironment::waitLimitMs);
             QFAIL("the process should have ended");
         }
         QProcess child;
@@ -96,7 +96,7 @@ private Q_SLOTS:
         environment.insert(QStringLiteral("MARVOLIN_CRASH_CHILD"), QStringLiteral("1"));
         child.setProcessEnvironment(environment);
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("defaultHandlerEndsWithErrorStatus")});
-        QVERIFY(child.waitForFinished(30000));
+        QVERIFY(child.waitForFinished(TestEnvironment::waitLimitMs));
         QCOMPARE(child.exitCode(), 42);
         QVERIFY(child.readAllStandardError().contains("boom"));
     }

@@ -80,7 +80,7 @@ public:
     }
 
     // Shows `markdown` and waits for the heading tree of the whole text.
-    QJsonArray showText(const QString &markdown, int timeoutMs = 30000)
+    QJsonArray showText(const QString &markdown, int timeoutMs = TestEnvironment::waitLimitMs)
     {
         const int before = wholeTrees;
         LoadContent(markdown);
@@ -108,7 +108,7 @@ public:
     {
         return TestEnvironment::waitFor([this]() {
             return js(QStringLiteral("typeof hljs !== 'undefined' && window.marvolinPreview.settled()")).toBool();
-        }, 30000);
+        });
     }
 
 private:
@@ -708,10 +708,12 @@ private Q_SLOTS:
                     viewer.newWindow(QUrl(href));
                     break;
                 }
+                // An outcome comes in its own time; that none comes can only
+                // be given a while.
                 const QString expected = links.at(index).second;
                 TestEnvironment::waitFor([&]() {
                     return !outcomes.isEmpty() || (expected == QLatin1String("scroll") && viewer.js(QStringLiteral("window.scrollY")).toInt() > 500);
-                }, 800);
+                }, expected == QLatin1String("nothing") ? 800 : TestEnvironment::waitLimitMs);
                 QTest::qWait(50);
                 if (outcomes.isEmpty() && viewer.js(QStringLiteral("window.scrollY")).toInt() > 500)
                     outcomes << QStringLiteral("scroll");
@@ -802,6 +804,15 @@ private Q_SLOTS:
         // Pictures, style sheets and fonts: from the document's folder, not
         // from outside it.
         viewer.showText(files);
+        // Pictures and style sheets load after the text is in place; a
+        // refused picture is complete too, without a width, and a refused
+        // import settles with a sheet of no rules.
+        QVERIFY(TestEnvironment::waitFor([&]() {
+            return viewer.js(QStringLiteral("['beside', 'outside', 'linked', 'rooted'].every(id => document.getElementById(id).complete) && "
+                                            "Array.from(document.querySelectorAll('#content style'), style => style.sheet).every(sheet => "
+                                            "sheet && Array.from(sheet.cssRules).every(rule => !(rule instanceof CSSImportRule) || rule.styleSheet))"))
+                .toBool();
+        }));
         QCOMPARE(viewer.js(QStringLiteral("['beside', 'outside', 'linked', 'rooted'].map(id => document.getElementById(id).naturalWidth).join()"))
                      .toString(),
                  QStringLiteral("3,0,0,0"));
@@ -889,6 +900,7 @@ private Q_SLOTS:
         Viewer viewer;
         viewer.setPath(elsewhere);
         viewer.showText(text);
+        QVERIFY(TestEnvironment::waitFor([&]() { return viewer.js(QStringLiteral("document.querySelector('#content img').complete")).toBool(); }));
         // Saved beside its picture, the document shows it.
         QCOMPARE(viewer.js(QStringLiteral("document.querySelector('#content img').naturalWidth")).toInt(), 0);
         const QString document = writeFile(folder + QStringLiteral("/doc.md"), "");
@@ -1002,7 +1014,7 @@ private Q_SLOTS:
     {
         Viewer viewer;
         QSignalSpy opening(&viewer, &MarkdownViewer::Opening);
-        QVERIFY(opening.wait());
+        QVERIFY(opening.wait(TestEnvironment::waitLimitMs));
 
         // No parameters, or an unknown name: nothing, and an empty answer.
         for (const char *name : {"currentSection", "headings", "html", "searchResults", "other"})

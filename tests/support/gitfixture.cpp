@@ -16,10 +16,10 @@ Result git(const QString &folder, const QStringList &arguments)
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(QStringLiteral("git"), arguments);
     Result result;
-    if (!process.waitForStarted(10000))
+    if (!process.waitForStarted(TestEnvironment::waitLimitMs))
         return result;
     process.closeWriteChannel();
-    process.waitForFinished(30000);
+    process.waitForFinished(TestEnvironment::waitLimitMs);
     result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     result.output = QString::fromUtf8(process.readAll());
     return result;
@@ -72,7 +72,7 @@ bool available()
 {
     QProcess process;
     process.start(QStringLiteral("git"), {QStringLiteral("--version")});
-    return process.waitForStarted(5000) && process.waitForFinished(5000) && process.exitCode() == 0;
+    return process.waitForStarted(TestEnvironment::waitLimitMs) && process.waitForFinished(TestEnvironment::waitLimitMs) && process.exitCode() == 0;
 }
 
 } // namespace GitFixture

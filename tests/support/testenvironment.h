@@ -34,8 +34,13 @@ void useScreens(const QList<qreal> &scales);
 // none.
 bool placeOnScreen(QWidget *window, qreal scale);
 
+// How long a test waits for something that must happen: enough for a page
+// or a process on two cores that other work keeps busy. Only a failing test
+// waits that long; a passing one goes on as soon as the thing has happened.
+inline constexpr int waitLimitMs = 60000;
+
 // Spins the event loop until `condition` holds or `timeoutMs` passes.
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = 10000);
+bool waitFor(const std::function<bool()> &condition, int timeoutMs = waitLimitMs);
 
 // Rewrites the file at `path` in place, as another program would, and gives
 // it a modification time `secondsAhead` from now, so that the rewrite shows

@@ -40,7 +40,7 @@ public:
     using KorvantiWebUIControl::EnableDevMode;
     using KorvantiWebUIControl::ExecuteJS;
 
-    QVariant js(const QString &script) { return executeJavaScriptSync(script); }
+    QVariant js(const QString &script) { return executeJavaScriptSync(script, TestEnvironment::waitLimitMs); }
 
     QStringList messagesAt(MessageLevels level) const
     {
@@ -79,7 +79,7 @@ QString writeFile(const QString &name, const QByteArray &content)
 bool waitReady(ProbeControl &control)
 {
     control.show();
-    return TestEnvironment::waitFor([&]() { return control.isReady(); }, 20000);
+    return TestEnvironment::waitFor([&]() { return control.isReady(); }, TestEnvironment::waitLimitMs);
 }
 
 } // namespace
@@ -244,7 +244,7 @@ private Q_SLOTS:
         control.allowedForeignPage = foreign;
         QSignalSpy loaded(&control, &HtmlViewer::documentCompleted);
         control.setUrl(foreign);
-        QVERIFY(loaded.wait(10000));
+        QVERIFY(loaded.wait(TestEnvironment::waitLimitMs));
         // The view itself may take focus with the new page; what the page
         // reports would come and go every few milliseconds.
         QTest::qWait(200);
@@ -280,12 +280,12 @@ private Q_SLOTS:
             firstPage = first.url();
             QVERIFY(firstPage.host() != second.url().host());
             other.load(firstPage);
-            QVERIFY(loaded.wait(10000));
+            QVERIFY(loaded.wait(TestEnvironment::waitLimitMs));
             QVERIFY(loaded.last().first().toBool());
         }
         // The site goes with its control.
         other.load(firstPage);
-        QVERIFY(loaded.wait(10000));
+        QVERIFY(loaded.wait(TestEnvironment::waitLimitMs));
         QVERIFY(!loaded.last().first().toBool());
     }
 };

@@ -183,10 +183,10 @@ private Q_SLOTS:
         QVERIFY(s.show());
         s.control->setToolTip(QStringLiteral("from the host"));
         QTest::mouseMove(s.control, QPoint(50, 10));
-        QVERIFY(TestEnvironment::waitFor([&s]() { return s.control->toolTip() != QLatin1String("from the host"); }, 2000));
+        QVERIFY(TestEnvironment::waitFor([&s]() { return s.control->toolTip() != QLatin1String("from the host"); }));
         QCOMPARE(s.control->toolTip(), shown ? QStringLiteral("help 1") : QString());
         QTest::mouseMove(s.control, QPoint(110, 10)); // no help text
-        QVERIFY(TestEnvironment::waitFor([&s]() { return s.control->toolTip().isEmpty(); }, 2000));
+        QVERIFY(TestEnvironment::waitFor([&s]() { return s.control->toolTip().isEmpty(); }));
     }
 
     void paintsStateAndFocus()

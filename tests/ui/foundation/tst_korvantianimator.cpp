@@ -205,7 +205,7 @@ private Q_SLOTS:
         QCOMPARE(animator.State(), KorvantiAnimator::States::Stopped);
         animator.Play();
         QCOMPARE(animator.State(), KorvantiAnimator::States::Playing);
-        QVERIFY(TestEnvironment::waitFor([&animator]() { return animator.State() == KorvantiAnimator::States::Stopped; }, 2000));
+        QVERIFY(TestEnvironment::waitFor([&animator]() { return animator.State() == KorvantiAnimator::States::Stopped; }));
 
         double last = -1;
         bool completed = false;
@@ -217,9 +217,9 @@ private Q_SLOTS:
         });
         animator.AddAnimation(operation("fade", 0, 1, 60, Easings::QuadIn));
         animator.Play();
-        QVERIFY(TestEnvironment::waitFor([&completed]() { return completed; }, 3000));
+        QVERIFY(TestEnvironment::waitFor([&completed]() { return completed; }));
         QCOMPARE(last, 1.0);
-        QVERIFY(TestEnvironment::waitFor([&animator]() { return animator.State() == KorvantiAnimator::States::Stopped; }, 2000));
+        QVERIFY(TestEnvironment::waitFor([&animator]() { return animator.State() == KorvantiAnimator::States::Stopped; }));
     }
 };
 

@@ -174,7 +174,7 @@ private Q_SLOTS:
         QTest::qWait(600); // past the double-press limit
         probe->events.clear();
         QTest::mousePress(probe, Qt::LeftButton, {}, QPoint(5, 6));
-        QVERIFY(TestEnvironment::waitFor([probe]() { return probe->events.contains(QStringLiteral("LongPress")); }, 3000));
+        QVERIFY(TestEnvironment::waitFor([probe]() { return probe->events.contains(QStringLiteral("LongPress")); }));
         QTest::mouseRelease(probe, Qt::LeftButton, {}, QPoint(5, 6));
         QCOMPARE(probe->events.join(QLatin1Char(' ')), QStringLiteral("Down LongPress Up"));
     }

@@ -181,7 +181,12 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(window.geometry(), centred(QSize(260, 180)));
         window.move(10, 20);
-        QTest::qWait(lsWindow::boundsSettleMs * 2);
+        // A write comes once the window has rested; no write can only be
+        // given the time one would take.
+        if (writes)
+            QVERIFY(TestEnvironment::waitFor([&]() { return settings->Lookup(QStringLiteral("windowPositionMainWindow"), QString()) != stored; }));
+        else
+            QTest::qWait(lsWindow::boundsSettleMs * 2);
         QCOMPARE(settings->Lookup(QStringLiteral("windowPositionMainWindow"), QString()) != stored, writes);
         QVERIFY(!window.isMaximizing());
     }

@@ -97,7 +97,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(TestEnvironment::waitFor([header]() { return header->splitterBounds().has_value(); }));
         QTest::mouseMove(header, QPoint(292, 10));
-        QVERIFY(TestEnvironment::waitFor([header]() { return header->cursor().shape() == Qt::SplitHCursor; }, 2000));
+        QVERIFY(TestEnvironment::waitFor([header]() { return header->cursor().shape() == Qt::SplitHCursor; }));
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(header, &leave);
         QCOMPARE(header->cursor().shape(), Qt::ArrowCursor);

@@ -239,11 +239,11 @@ private Q_SLOTS:
             } counter;
             f.bar->installEventFilter(&counter);
             kept->setText(QStringLiteral("renamed"));
-            QVERIFY(TestEnvironment::waitFor([&counter]() { return counter.paints > 0; }, 2000));
+            QVERIFY(TestEnvironment::waitFor([&counter]() { return counter.paints > 0; }));
             QVERIFY(kept->bounds->width() == 100);
 
             f.bar->Remove(kept);
-            QVERIFY(TestEnvironment::waitFor([&counter]() { return counter.paints > 1; }, 2000));
+            QVERIFY(TestEnvironment::waitFor([&counter]() { return counter.paints > 1; }));
             const int before = counter.paints;
             kept->setHasCloseButton(true); // no longer its bar's
             QTest::qWait(100);
