@@ -189,8 +189,10 @@ bool SingleInstance::send(const QByteArray &message)
     if (!m_client)
         m_client = new QLocalSocket(this);
     // The first instance may have taken the lock a moment ago and not be
-    // listening yet: keep trying for a second.
-    const QDeadlineTimer deadline(1000);
+    // listening yet (its socket file stands before it listens on it), and a
+    // busy machine can hold it there for a while: keep trying for some
+    // seconds before telling the user that it cannot be reached.
+    const QDeadlineTimer deadline(5000);
     for (;;) {
         m_client->connectToServer(m_socketPath);
         if (m_client->waitForConnected(200))
