@@ -82,11 +82,11 @@ inline QByteArray typeArgument(const QList<QByteArray> &arguments)
 // The web engine forks its renderers from a zygote (without renaming them),
 // and its GPU and utility processes from a second zygote that runs without
 // the zygote sandbox; a child of either keeps the zygote's command line.
-inline QString kindOf(qint64 pid, qint64 parent, bool root)
+// `type` is the process's own --type= argument.
+inline QString kindOf(qint64 pid, qint64 parent, bool root, const QByteArray &type)
 {
     if (root)
         return QStringLiteral("program");
-    const QByteArray type = typeArgument(arguments(pid));
     if (type == "zygote") {
         const QList<QByteArray> parentArguments = arguments(parent);
         if (typeArgument(parentArguments) == "zygote")
@@ -126,16 +126,17 @@ inline QList<Process> snapshot(qint64 root)
     QList<Process> processes;
     for (qint64 pid : pids(root)) {
         const QList<QByteArray> fields = Detail::statFields(pid);
-        const QByteArray rollup = Detail::readFile(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
         if (fields.size() < 13)
             continue;
+        const QByteArray rollup = Detail::readFile(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+        const QByteArray type = Detail::typeArgument(Detail::arguments(pid));
         Process process;
         process.pid = pid;
-        process.kind = Detail::kindOf(pid, fields.at(1).toLongLong(), pid == root);
+        process.kind = Detail::kindOf(pid, fields.at(1).toLongLong(), pid == root, type);
         process.pssKib = Detail::kibField(rollup, "Pss:");
         process.rssKib = Detail::kibField(rollup, "Rss:");
         process.cpuTicks = fields.at(11).toLongLong() + fields.at(12).toLongLong();
-        process.isWebEngine = !Detail::typeArgument(Detail::arguments(pid)).isEmpty();
+        process.isWebEngine = !type.isEmpty();
         processes << process;
     }
     return processes;
