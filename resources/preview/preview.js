@@ -242,6 +242,11 @@
     soon = soon.filter(function (other) { return other !== run; });
   }
 
+  function dropAllRuns() {
+    for (const run of Array.from(runs.values()))
+      dropRun(run);
+  }
+
   // `list` as waiting blocks, in runs; returns the runs' stands.
   function standsFor(list) {
     const stands = [];
@@ -288,11 +293,8 @@
       }
       nodes.push(...block.nodes);
     }
-    nearby.unobserve(run.stand);
-    runs.delete(run.stand);
-    soon = soon.filter(function (other) { return other !== run; });
     run.stand.replaceWith(...nodes);
-    run.blocks = [];
+    dropRun(run);
     // Its code is highlighted next, also when it was shown out of turn (a
     // heading the reader went to, say).
     if (highlightQueue.length)
@@ -371,8 +373,7 @@
 
   function showWhole() {
     whole = true;
-    for (const run of Array.from(runs.values()))
-      dropRun(run);
+    dropAllRuns();
     markInstance?.unmark();
     const fragment = finish(sanitize(blocks.map(function (block) { return block.html; }).join('')));
     blocks.forEach(function (block) {
@@ -388,8 +389,7 @@
   function showAllBlocks() {
     whole = false;
     headingsChanged();
-    for (const run of Array.from(runs.values()))
-      dropRun(run);
+    dropAllRuns();
     for (const block of blocks)
       block.cleaned = null;
     content.replaceChildren(...standsFor(blocks));
@@ -498,8 +498,7 @@
 
   function forgetBlocks() {
     headingsChanged();
-    for (const run of Array.from(runs.values()))
-      dropRun(run);
+    dropAllRuns();
     blocks = [];
     openBlocks = 0;
     whole = false;

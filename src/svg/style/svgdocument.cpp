@@ -83,17 +83,10 @@ public:
                     continue;
                 }
                 auto &siblings = open.back()->children;
-                if (!siblings.empty() && siblings.back()->kind == SvgNode::Kind::Text) {
-                    siblings.back()->value.append(text);
-                } else {
-                    if (++nodes > SvgDocument::kMaxNodes)
-                        return false;
-                    auto node = std::make_unique<SvgNode>();
-                    node->kind = SvgNode::Kind::Text;
-                    node->name = QStringLiteral("#text");
-                    node->value = text.toString();
-                    siblings.push_back(std::move(node));
-                }
+                // A new text node counts; text joined to the one before does not.
+                if ((siblings.empty() || siblings.back()->kind != SvgNode::Kind::Text) && ++nodes > SvgDocument::kMaxNodes)
+                    return false;
+                appendText(siblings, text);
                 continue;
             }
             if (startsWith(u"<!--")) {
