@@ -120,6 +120,11 @@ void KorvantiSyntaxEditor::sendWhenReady(const QString &script)
         ExecuteJS(script);
 }
 
+void KorvantiSyntaxEditor::sendWhenReady(const QStringList &lines)
+{
+    sendWhenReady(lines.join(QLatin1Char('\n')));
+}
+
 // --- Page set-up ----------------------------------------------------------------
 
 QString KorvantiSyntaxEditor::SetupHeader()
@@ -390,25 +395,25 @@ QString KorvantiSyntaxEditor::Text()
 
 void KorvantiSyntaxEditor::setText(const QString &text)
 {
-    mContent = text;
-    mReportedText = text;
-    if (!isReady())
-        return;
-    // The page answers with the text's number once it holds it: what it
-    // reported before that answer was about the text this one replaced.
-    ++mTextsSent;
-    ExecuteJS(EditorScripts::setText(text, mTextsSent));
+    sendText(text, &EditorScripts::setText);
 }
 
 void KorvantiSyntaxEditor::ReplaceText(const QString &text)
+{
+    sendText(text, &EditorScripts::replaceText);
+}
+
+void KorvantiSyntaxEditor::sendText(const QString &text, QString (*script)(const QString &, qint64))
 {
     mContent = text;
     mReportedText = text;
     // A page not ready yet starts with the text, and with no history to keep.
     if (!isReady())
         return;
+    // The page answers with the text's number once it holds it: what it
+    // reported before that answer was about the text this one replaced.
     ++mTextsSent;
-    ExecuteJS(EditorScripts::replaceText(text, mTextsSent));
+    ExecuteJS(script(text, mTextsSent));
 }
 
 // Reads [start, length] of the page's selection into one of the two caches;
@@ -455,9 +460,7 @@ void KorvantiSyntaxEditor::setSelLength(qint64 length)
 
 void KorvantiSyntaxEditor::UpdateSelPos()
 {
-    if (!isReady())
-        return;
-    ExecuteJS(EditorScripts::selectRange(mSelStart, mSelStart + mSelLength));
+    sendWhenReady(EditorScripts::selectRange(mSelStart, mSelStart + mSelLength));
 }
 
 QString KorvantiSyntaxEditor::SelText()
@@ -555,9 +558,7 @@ void KorvantiSyntaxEditor::ClearHistory()
 
 void KorvantiSyntaxEditor::Find(const QString &text, bool backwards, bool wrap, bool caseSensitive, bool wholeWord)
 {
-    if (!isReady())
-        return;
-    ExecuteJS(EditorScripts::find(text, {backwards, wrap, caseSensitive, wholeWord}));
+    sendWhenReady(EditorScripts::find(text, {backwards, wrap, caseSensitive, wholeWord}));
 }
 
 void KorvantiSyntaxEditor::FindAll(const QString &text)
@@ -620,9 +621,7 @@ void KorvantiSyntaxEditor::Delete()
 
 void KorvantiSyntaxEditor::SelectAll()
 {
-    if (!isReady())
-        return;
-    ExecuteJS(EditorScripts::selectAll());
+    sendWhenReady(EditorScripts::selectAll());
 }
 
 void KorvantiSyntaxEditor::DeselectAll()
@@ -703,8 +702,7 @@ void KorvantiSyntaxEditor::SelectionTransposeLetters() { run(Command::SelectionT
 
 void KorvantiSyntaxEditor::ShowFind()
 {
-    if (isReady())
-        ExecuteJS(EditorScripts::showFind());
+    sendWhenReady(EditorScripts::showFind());
 }
 
 void KorvantiSyntaxEditor::ShowReplace() { run(Command::ShowReplace); }

@@ -364,6 +364,8 @@ private:
     bool replacedSinceSent() const { return mTextsApplied < mTextsSent; }
     void readSelection(bool start);
     void sendWhenReady(const QString &script);
+    void sendWhenReady(const QStringList &lines);
+    void sendText(const QString &text, QString (*script)(const QString &, qint64));
     void run(EditorScripts::Command command);
     template <typename T>
     void setOption(T EditorScripts::Options::*member, const T &value);

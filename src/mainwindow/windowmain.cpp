@@ -605,6 +605,11 @@ MarkdownFile *windowMain::documentAt(const QModelIndex &index) const
     return dynamic_cast<MarkdownFile *>(m_sidebar->documentOf(index));
 }
 
+MarkdownFile *windowMain::documentRowAt(const QModelIndex &index) const
+{
+    return SidebarModel::rowState(index).kind == SidebarRows::Kind::Document ? documentAt(index) : nullptr;
+}
+
 MarkdownFile *windowMain::getViewerFor(int row) const
 {
     return documentAt(rowAt(row));
@@ -778,14 +783,15 @@ bool windowMain::isOverPinIcon(int row, int x) const
 
 bool windowMain::listExplorer_CellPressed(const QModelIndex &index, int x)
 {
-    if (SidebarModel::rowState(index).kind != SidebarRows::Kind::Document)
+    MarkdownFile *document = documentRowAt(index);
+    if (!document)
         return false;
     if (overPinIcon(index, x)) {
-        pinDocument(documentAt(index));
+        pinDocument(document);
         return true;
     }
     if (overCloseIcon(index, x)) {
-        closeDocument(documentAt(index));
+        closeDocument(document);
         return true;
     }
     return false;
@@ -794,7 +800,7 @@ bool windowMain::listExplorer_CellPressed(const QModelIndex &index, int x)
 void windowMain::listExplorer_ContextMenu(const QPoint &position)
 {
     const QModelIndex index = m_listExplorer->indexAt(position);
-    MarkdownFile *document = SidebarModel::rowState(index).kind == SidebarRows::Kind::Document ? documentAt(index) : nullptr;
+    MarkdownFile *document = documentRowAt(index);
     if (!document)
         return;
     // An untitled document has no file to reveal or to open elsewhere.
@@ -879,9 +885,8 @@ void windowMain::refreshPins()
 
 void windowMain::pinFile(int row)
 {
-    const QModelIndex index = rowAt(row);
-    if (row > 0 && SidebarModel::rowState(index).kind == SidebarRows::Kind::Document)
-        pinDocument(documentAt(index));
+    if (MarkdownFile *document = documentRowAt(rowAt(row)))
+        pinDocument(document);
 }
 
 void windowMain::pinDocument(MarkdownFile *document)
@@ -907,9 +912,7 @@ void windowMain::removeDocumentRow(MarkdownFile *document)
 
 void windowMain::closeFile(int row)
 {
-    const QModelIndex index = rowAt(row);
-    if (row > 0 && SidebarModel::rowState(index).kind == SidebarRows::Kind::Document)
-        closeDocument(documentAt(index));
+    closeDocument(documentRowAt(rowAt(row)));
 }
 
 void windowMain::closeDocument(MarkdownFile *document)

@@ -160,6 +160,8 @@ private:
     void setCurrentViewer(MarkdownFile *document);
     // The document of a row, or of the document row a heading row lies under.
     MarkdownFile *documentAt(const QModelIndex &index) const;
+    // The document of a document row itself; none for any other row.
+    MarkdownFile *documentRowAt(const QModelIndex &index) const;
     MarkdownFile *documentHolding(const QString &nativePath) const;
     bool holds(const MarkdownFile *document) const;
     QModelIndex selectedIndex() const;
