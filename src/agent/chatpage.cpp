@@ -2,14 +2,13 @@
 
 #include "platform/pagescheme.h"
 #include "platform/runtimeexception.h"
+#include "platform/textparts.h"
 #include "preview/previewpage.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-
-#include <algorithm>
 
 namespace ChatPage {
 namespace {
@@ -52,15 +51,8 @@ QStringList addMessageScripts(const QString &source, const QString &content, qsi
     if (content.size() <= partLength)
         return {addMessageScript(source, content)};
     QStringList scripts;
-    for (qsizetype start = 0; start < content.size();) {
-        qsizetype length = std::min(partLength, content.size() - start);
-        // A part never ends between the two halves of a character.
-        if (length > 1 && start + length < content.size() && content.at(start + length - 1).isHighSurrogate())
-            --length;
-        scripts << script(QStringLiteral("holdMessagePart(options.part);"),
-                          {{QStringLiteral("part"), content.mid(start, length)}});
-        start += length;
-    }
+    for (const QString &part : TextParts::wholeCharacters(content, partLength))
+        scripts << script(QStringLiteral("holdMessagePart(options.part);"), {{QStringLiteral("part"), part}});
     scripts << script(QStringLiteral("addHeldMessage(options.source);"), {{QStringLiteral("source"), source.toLower()}});
     return scripts;
 }

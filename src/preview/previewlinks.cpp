@@ -1,14 +1,13 @@
 #include "preview/previewlinks.h"
 
 #include "platform/pagescheme.h"
+#include "platform/textparts.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
 #include <QUrl>
 #include <QUrlQuery>
-
-#include <algorithm>
 
 namespace PreviewLinks {
 
@@ -30,15 +29,7 @@ namespace {
 QString inLines(const QString &text)
 {
     constexpr qsizetype lineLength = 80;
-    QStringList lines;
-    for (qsizetype start = 0; start < text.size();) {
-        qsizetype length = std::min(lineLength, text.size() - start);
-        if (start + length < text.size() && text.at(start + length - 1).isHighSurrogate())
-            --length;
-        lines << text.mid(start, length);
-        start += length;
-    }
-    return lines.join(QLatin1Char('\n'));
+    return TextParts::wholeCharacters(text, lineLength).join(QLatin1Char('\n'));
 }
 
 } // namespace
