@@ -614,6 +614,9 @@
         showPlain();
       return;
     }
+    // The worker's next message may come: it waits in line behind what
+    // this one leaves to do.
+    worker.postMessage({ kind: 'taken' });
     if (failed) {
       failed = false;
       content.replaceChildren();

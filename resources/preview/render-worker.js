@@ -12,9 +12,12 @@
 // Messages from the page:
 //   {kind: "setup", codeMark}                  the attribute that marks the
 //                                              code blocks made here
+//   {kind: "taken"}                            the page has taken the last
+//                                              message: the next may come
 //   {id, kind: "text", text}                   the whole text
 //   {id, kind: "edit", start, removed, inserted}  a change of the last text
-// Messages to the page, in order; the page's list of blocks follows them:
+// Messages to the page, in order, each once the page has taken the one
+// before; the page's list of blocks follows them:
 //   {started: true}                              first, once the library is loaded
 //   {id, from, to, blocks: [{html, rawHtml, headings, size}], done}
 //       the blocks from..to (end excluded) are replaced by `blocks`; `done`
@@ -651,11 +654,27 @@ function partsOf(message) {
   return made;
 }
 
-// Each message goes out as soon as it is made (a first screen before the
-// rest is lexed); one that changes nothing ends the request.
+// Messages made and not sent yet. The page takes one message at a time and
+// says when it has ("taken"); only then does the next one go. Sent all at
+// once, a long document's messages would wait in the page's queue ahead of
+// everything else it has to do (a timer, a scroll), holding it up for as
+// long as it takes to apply them all.
+const outbox = [];
+let sent = false; // a message is out that the page has not taken yet
+
+function sendNext() {
+  if (!sent && outbox.length) {
+    sent = true;
+    postMessage(outbox.shift());
+  }
+}
+
+// Each message goes out as soon as it is made and the page has taken the one
+// before (a first screen before the rest is lexed); one that changes nothing
+// ends the request.
 function post(message) {
-  for (const part of partsOf(message))
-    postMessage(part);
+  outbox.push(...(message.blocks && !message.done ? partsOf(message) : [message]));
+  sendNext();
 }
 
 onmessage = function (event) {
@@ -664,15 +683,20 @@ onmessage = function (event) {
     codeMark = request.codeMark;
     return;
   }
+  if (request.kind === 'taken') {
+    sent = false;
+    sendNext();
+    return;
+  }
   if (!library) {
-    postMessage({ id: request.id, error: 'The Markdown library is missing.', library: true });
+    post({ id: request.id, error: 'The Markdown library is missing.', library: true });
     return;
   }
   try {
     render(request);
   } catch (error) {
-    postMessage({ id: request.id, error: String(error && error.message || error) });
+    post({ id: request.id, error: String(error && error.message || error) });
     return;
   }
-  postMessage({ id: request.id, from: 0, to: 0, blocks: [], done: true });
+  post({ id: request.id, from: 0, to: 0, blocks: [], done: true });
 };
