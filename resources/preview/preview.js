@@ -429,11 +429,12 @@
 
   // Applies one message of the worker: the blocks from..to give way to the
   // new ones. New blocks of a small change are shown at once; those of a
-  // large one when they come near the part in view.
+  // large one when they come near the part in view (which the page looks
+  // for once it has applied the messages that came with it: `nearDue`).
+  let nearDue = false;
   function applyBlocks(message) {
     if (message.from === message.to && message.blocks.length === 0)
       return;
-    measureLines();
     markInstance?.unmark();
     const made = message.blocks.map(function (block) {
       return {
@@ -460,7 +461,7 @@
       showAllBlocks();
       if (totalLength(made) <= batchLength)
         queueAllRuns();
-      queueNear();
+      nearDue = true;
       return;
     }
     headingQueue = headingQueue.concat(made.filter(function (block) { return block.headings === null; }));
@@ -471,7 +472,7 @@
     content.insertBefore(fragment, before);
     if (totalLength(made) <= batchLength)
       soon.unshift(...stands.map(function (stand) { return runs.get(stand); }));
-    queueNear();
+    nearDue = true;
   }
 
   function totalLength(list) {
@@ -546,12 +547,15 @@
   let shown = '';
   let shownChanges = [];
   let shownLength = 0;
+  let incoming = null; // a text still coming in pieces: {pieces, received, length, stale}
+  let payloadBehind = false; // the payload element still holds an older text
 
   function shownText() {
-    if (shownChanges.length) {
+    if (shownChanges.length || payloadBehind) {
       for (const change of shownChanges)
         shown = shown.slice(0, change.start) + change.inserted + shown.slice(change.start + change.removed);
       shownChanges = [];
+      payloadBehind = false;
       payload.textContent = shown;
     }
     return shown;
@@ -578,7 +582,7 @@
 
   function startWorker() {
     worker = new Worker(workerAddress);
-    worker.onmessage = function (event) { received(event.data); };
+    worker.onmessage = function (event) { receivedList(event.data); };
     worker.onerror = function (event) { event.preventDefault(); showPlain(); };
     worker.postMessage({ kind: 'setup', codeMark: codeMark });
   }
@@ -601,6 +605,40 @@
     workerHasText = true;
   }
 
+  // The worker's messages come in lists (but the first, which says it has
+  // started); once the page has taken a list, the next may come: it waits in
+  // line behind what this one leaves to do.
+  function receivedList(list) {
+    const from = worker;
+    if (!Array.isArray(list)) {
+      received(list);
+      return;
+    }
+    from.postMessage({ kind: 'taken' });
+    // The page is laid out once for the whole list, not once for each of its
+    // messages: the width before, the runs near the part in view after.
+    measureLines();
+    for (const message of list) {
+      if (worker !== from)
+        break;
+      received(message);
+    }
+    if (worker !== from)
+      return;
+    showNow();
+    schedule();
+  }
+
+  // What is to be shown at once shows at once (a first screen, or a small
+  // edit); the rest follows in slices.
+  function showNow() {
+    if (nearDue) {
+      nearDue = false;
+      queueNear();
+    }
+    showSoon(performance.now() + sliceMs);
+  }
+
   function received(message) {
     if (message.started) {
       workerStarted = true;
@@ -614,9 +652,6 @@
         showPlain();
       return;
     }
-    // The worker's next message may come: it waits in line behind what
-    // this one leaves to do.
-    worker.postMessage({ kind: 'taken' });
     if (failed) {
       failed = false;
       content.replaceChildren();
@@ -627,16 +662,12 @@
       ++reportsOwed;
     }
     armLimit();
-    // What is to be shown at once shows at once (a first screen, or a small
-    // edit); the rest follows in slices.
-    const deadline = performance.now() + sliceMs;
-    showSoon(deadline);
     // The first screen of a long document goes out with its headings.
     if (message.screen) {
+      showNow();
       learnHeadings(Infinity);
       report(false);
     }
-    schedule();
   }
 
   // Work left: runs near the part in view, then the headings of blocks still
@@ -675,8 +706,8 @@
   // rendering under way, nothing near the part in view left to show, every
   // heading known and reported, every code block shown highlighted.
   function settled() {
-    return pending === 0 && !scheduled && soon.length === 0 && reportsOwed === 0 && waiters.length === 0
-      && highlightQueue.length === 0 && grammarsWaiting.length === 0 && shownChanges.length === 0;
+    return incoming === null && pending === 0 && !scheduled && soon.length === 0 && reportsOwed === 0 && waiters.length === 0
+      && highlightQueue.length === 0 && grammarsWaiting.length === 0 && shownChanges.length === 0 && !payloadBehind;
   }
 
   // Callbacks waiting for every block to be shown.
@@ -690,6 +721,8 @@
 
   function finishWaiters() {
     if (!waiters.length)
+      return;
+    if (incoming)
       return;
     if (runs.size) {
       queueAllRuns();
@@ -1081,17 +1114,71 @@
   window.loadData = loadData;
   window.marvolinPreview = Object.freeze({
     // Replaces the shown Markdown.
+    // Replaces the shown Markdown. A long text comes in pieces: `length`
+    // tells how long it is in all, and the page asks for each next piece
+    // ("moreText") once it has taken one, so that the first screen needs only
+    // the first piece, and no piece holds the page long.
     update(options) {
+      if (options.length > options.content.length && purifier) {
+        incoming = { pieces: [options.content], received: options.content.length, length: options.length, stale: false };
+        shown = '';
+        shownChanges = [];
+        shownLength = options.length;
+        if (!worker)
+          startWorker();
+        worker.postMessage({ kind: 'start', text: options.content, id: ++nextRequest });
+        send('moreText', options.content.length, options.length);
+        return;
+      }
+      incoming = null;
       shown = options.content;
       shownChanges = [];
+      payloadBehind = false;
       shownLength = shown.length;
       payload.textContent = shown;
       renderText();
+    },
+    // The next piece of a text that comes in pieces, the one that starts at
+    // `from` (a piece that was asked for twice comes twice).
+    append(options) {
+      if (!incoming || options.from !== incoming.received)
+        return;
+      incoming.pieces.push(options.content);
+      incoming.received += options.content.length;
+      const length = incoming.received;
+      if (length < incoming.length) {
+        worker?.postMessage({ kind: 'more', text: options.content });
+        send('moreText', length, incoming.length);
+        return;
+      }
+      const stale = incoming.stale;
+      shown = incoming.pieces.join('');
+      incoming = null;
+      shownChanges = [];
+      shownLength = shown.length;
+      if (failed || !worker) {
+        payload.textContent = shown;
+        renderText();
+      } else {
+        // The payload element takes the text once the page has nothing more
+        // pressing to do.
+        payloadBehind = true;
+        request({ kind: 'last', text: options.content });
+        workerHasText = true;
+      }
+      // A change made while the text came applies to a text the page did not
+      // have yet: the host sends the whole text it holds now.
+      if (stale)
+        send('needText', shownLength);
     },
     // Changes the shown Markdown: `removed` characters at `start` give way to
     // `inserted`. `length` is the length of the text the change applies to;
     // a page that holds another text asks the host for the whole text.
     edit(options) {
+      if (incoming) {
+        incoming.stale = true;
+        return;
+      }
       if (shownLength !== options.length) {
         send('needText', shownLength);
         return;
@@ -1184,6 +1271,8 @@
       report(true);
       return;
     }
+    // The renderer loads its library while the text is on its way.
+    startWorker();
     send('needText', -1);
   }, { once: true });
 })();

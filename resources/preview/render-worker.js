@@ -15,9 +15,14 @@
 //   {kind: "taken"}                            the page has taken the last
 //                                              message: the next may come
 //   {id, kind: "text", text}                   the whole text
+//   {id, kind: "start", text}, {kind: "more", text}, {id, kind: "last", text}
+//                                              the whole text in pieces; only
+//                                              the last is answered as a
+//                                              request (the first may bring
+//                                              a first screen)
 //   {id, kind: "edit", start, removed, inserted}  a change of the last text
-// Messages to the page, in order, each once the page has taken the one
-// before; the page's list of blocks follows them:
+// Messages to the page, in order, in lists (but the first), each list once
+// the page has taken the one before; the page's list of blocks follows them:
 //   {started: true}                              first, once the library is loaded
 //   {id, from, to, blocks: [{html, rawHtml, headings, size}], done}
 //       the blocks from..to (end excluded) are replaced by `blocks`; `done`
@@ -598,9 +603,20 @@ function render(request) {
     return;
   }
   // A long document: a first screen, then the rest as an edit that adds it.
-  // The last two blocks of the first screen may still change with the text
-  // after it, so they are left to the rest.
-  const cut = newText.length > 2 * firstScreen ? newText.indexOf('\n\n', firstScreen) : -1;
+  const kept = renderScreen(request.id, newText);
+  if (kept > 0) {
+    renderEdit(request.id, kept, 0, newText.slice(kept));
+    return;
+  }
+  renderAll(request.id, newText);
+}
+
+// Renders the first screen of `newText` (the start of a long document, or
+// all of it) when nothing is rendered yet; returns how much of the text it
+// took, or 0 when it took none. The last two blocks of the first screen may
+// still change with the text after it, so they are left to the rest.
+function renderScreen(id, newText) {
+  const cut = tokens.length === 0 && newText.length > 2 * firstScreen ? newText.indexOf('\n\n', firstScreen) : -1;
   if (cut >= 0) {
     let screenLinks = null;
     const screen = lex(newText.slice(0, linesAfter(newText, cut + 1, lookahead)), plainState, function (own) {
@@ -621,14 +637,13 @@ function render(request) {
     linksGuessed = true;
     const kept = first.reduce(function (sum, token) { return sum + token.raw.length; }, 0);
     if (screen.covering && first.length > 0) {
-      const screenMessage = replace(request.id, 0, 0, first, newText.slice(0, kept));
+      const screenMessage = replace(id, 0, 0, first, newText.slice(0, kept));
       screenMessage.screen = true;
       post(screenMessage);
-      renderEdit(request.id, kept, 0, newText.slice(kept));
-      return;
+      return kept;
     }
   }
-  renderAll(request.id, newText);
+  return 0;
 }
 
 // How much HTML one message carries at most: the page takes each message in
@@ -662,11 +677,24 @@ function partsOf(message) {
 const outbox = [];
 let sent = false; // a message is out that the page has not taken yet
 
+// The messages waiting go together, as many as make up no more HTML than one
+// message carries (many small ones, such as those of the blocks that name a
+// label, would each wait for the page's turn).
 function sendNext() {
-  if (!sent && outbox.length) {
-    sent = true;
-    postMessage(outbox.shift());
+  if (sent || !outbox.length)
+    return;
+  let count = 0;
+  for (let length = 0; count < outbox.length; ++count) {
+    length += totalHtml(outbox[count]);
+    if (count > 0 && length > messageLength)
+      break;
   }
+  sent = true;
+  postMessage(outbox.splice(0, count));
+}
+
+function totalHtml(message) {
+  return (message.blocks || []).reduce(function (sum, block) { return sum + block.html.length; }, 0);
 }
 
 // Each message goes out as soon as it is made and the page has taken the one
@@ -677,8 +705,11 @@ function post(message) {
   sendNext();
 }
 
+// The pieces of a text that is still coming.
+let pieces = [];
+
 onmessage = function (event) {
-  const request = event.data;
+  let request = event.data;
   if (request.kind === 'setup') {
     codeMark = request.codeMark;
     return;
@@ -687,6 +718,24 @@ onmessage = function (event) {
     sent = false;
     sendNext();
     return;
+  }
+  // A long text comes in pieces: the first screen is shown from the first,
+  // the rest once the last has come.
+  if (request.kind === 'start' || request.kind === 'more') {
+    pieces = request.kind === 'start' ? [request.text] : pieces.concat(request.text);
+    if (request.kind === 'start' && library) {
+      try {
+        renderScreen(request.id, request.text);
+      } catch (error) {
+        post({ id: request.id, error: String(error && error.message || error) });
+      }
+    }
+    return;
+  }
+  if (request.kind === 'last') {
+    pieces.push(request.text);
+    request = { id: request.id, kind: 'text', text: pieces.join('') };
+    pieces = [];
   }
   if (!library) {
     post({ id: request.id, error: 'The Markdown library is missing.', library: true });

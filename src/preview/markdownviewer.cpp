@@ -199,7 +199,19 @@ QString MarkdownViewer::javaScriptRequest(const QString &method, const QVariantL
     } else if (is("needText")) {
         // A page that has just loaded, or one that holds another text than
         // the one the last change was made to: it gets the whole text.
-        executeJavaScript(PreviewPage::updateScript(m_shownText));
+        m_sentText = m_shownText;
+        executeJavaScript(PreviewPage::updateScript(m_sentText));
+    } else if (is("moreText")) {
+        // The next piece of a long text, of the one the page is being sent;
+        // a page that asks for a piece of another text gets the whole text
+        // anew.
+        const qsizetype from = parameters.first().toLongLong();
+        if (parameters.value(1).toLongLong() != m_sentText.size() || from <= 0 || from >= m_sentText.size()) {
+            m_sentText = m_shownText;
+            executeJavaScript(PreviewPage::updateScript(m_sentText));
+        } else {
+            executeJavaScript(PreviewPage::updateScript(m_sentText, from));
+        }
     } else if (is("headings")) {
         m_isLoaded = true;
         if (isSignalConnected(QMetaMethod::fromSignal(&MarkdownViewer::HeadingsAvailable)))

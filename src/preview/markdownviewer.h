@@ -110,6 +110,8 @@ private:
     // The text the page shows (with line feeds only), which the next update
     // is a change of.
     QString m_shownText;
+    // The text the page was last sent whole, piece by piece when it is long.
+    QString m_sentText;
     bool m_isLoaded = false;
     bool m_isUpdatingScroll = false;
 };

@@ -110,9 +110,24 @@ QString policy()
                           "form-action 'none'; frame-src 'none'; object-src 'none'; base-uri 'none'");
 }
 
-QString updateScript(const QString &markdown)
+QString updateScript(const QString &markdown, qsizetype from)
 {
-    return scriptWithText(QStringLiteral("update"), {}, QStringLiteral("content"), markdown);
+    // A script of megabytes holds the page while it is read: a long text goes
+    // in pieces, the first small enough to show the first screen soon.
+    const qsizetype firstPiece = 128 * 1024;
+    const qsizetype piece = 512 * 1024;
+    if (from == 0 && markdown.size() <= piece)
+        return scriptWithText(QStringLiteral("update"), {}, QStringLiteral("content"), markdown);
+    from = std::clamp<qsizetype>(from, 0, markdown.size());
+    qsizetype end = std::min(markdown.size(), from + (from == 0 ? firstPiece : piece));
+    // A piece never cuts a character in two: each must reach the page as a
+    // valid string.
+    if (end < markdown.size() && markdown.at(end - 1).isHighSurrogate())
+        --end;
+    const QString content = markdown.mid(from, end - from);
+    if (from == 0)
+        return scriptWithText(QStringLiteral("update"), {{QStringLiteral("length"), markdown.size()}}, QStringLiteral("content"), content);
+    return scriptWithText(QStringLiteral("append"), {{QStringLiteral("from"), from}}, QStringLiteral("content"), content);
 }
 
 QString editScript(const QString &before, const QString &after)

@@ -26,8 +26,10 @@ QString buildDocument(const QString &resourcesFolder);
 QString policy();
 
 // Scripts for the live page. Each passes its values in one JSON options object.
-// The whole Markdown (with line feeds only).
-QString updateScript(const QString &markdown);
+// The whole Markdown (with line feeds only). A long one goes in pieces: this
+// is the piece that starts at `from` (the page asks for each next one with
+// "moreText", giving where it starts and the whole text's length).
+QString updateScript(const QString &markdown, qsizetype from = 0);
 // The change from `before` to `after` (both with line feeds only): the part
 // between their common start and end, replaced.
 QString editScript(const QString &before, const QString &after);

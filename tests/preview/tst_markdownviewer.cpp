@@ -888,6 +888,46 @@ private Q_SLOTS:
         QCOMPARE(viewer.allHtml().count(QStringLiteral("<h2 ")), whole.size());
     }
 
+    // A text of many hundred kilobytes comes to the page in pieces: the first
+    // screen shows from the first, a link there to a definition in the last
+    // piece works once that has come, and a change made as soon as the first
+    // screen shows ends in the changed text, whether the pieces had all come
+    // by then or not.
+    void textInPiecesTakesAChangeMadeMeanwhile()
+    {
+        QString markdown;
+        for (int i = 0; markdown.size() < 700 * 1024; ++i)
+            markdown += QStringLiteral("## Part %1\n\nSome text of part %1, see [the end][far].\n\n").arg(i);
+        markdown += QStringLiteral("[far]: https://example.org/far\n");
+        Viewer viewer;
+        viewer.LoadContent(markdown);
+        QVERIFY(TestEnvironment::waitFor([&]() { return !viewer.trees.isEmpty(); }));
+        const QString changed = QStringLiteral("# New start\n\n") + markdown;
+        viewer.LoadContent(changed);
+        QVERIFY(TestEnvironment::waitFor([&]() {
+            return viewer.js(QStringLiteral("window.marvolinPreview.settled() && "
+                                            "document.getElementById('raw-markdown-payload').textContent.length")).toInt() == changed.size();
+        }, 60000));
+        const QJsonArray tree = viewer.trees.last();
+        QCOMPARE(tree.size(), 1);
+        QCOMPARE(tree.first().toObject().value(QLatin1String("text")).toString(), QStringLiteral("New start"));
+        QCOMPARE(tree.first().toObject().value(QLatin1String("children")).toArray().size(), markdown.count(QStringLiteral("## Part")));
+        const QString html = viewer.allHtml();
+        QCOMPARE(html.count(QStringLiteral("<a href=\"https://example.org/far\">the end</a>")), markdown.count(QStringLiteral("## Part")));
+
+        // A change that comes between the pieces applies to a text the page
+        // does not have whole: it asks for the host's text once more.
+        viewer.trees.clear();
+        viewer.js(QStringLiteral("window.marvolinPreview.update({content: '# Piece\\n\\n'.repeat(100), length: 1350});"
+                                 "window.marvolinPreview.edit({start: 0, removed: 0, inserted: 'x', length: 1350});"
+                                 "window.marvolinPreview.append({from: 900, content: '# Piece\\n\\n'.repeat(50)});"));
+        QVERIFY(TestEnvironment::waitFor([&]() {
+            return viewer.js(QStringLiteral("window.marvolinPreview.settled() && "
+                                            "document.getElementById('raw-markdown-payload').textContent")).toString() == changed;
+        }, 60000));
+        QCOMPARE(viewer.trees.last(), tree);
+    }
+
     void imageBesideTheDocument()
     {
         const QString folder = QDir(TestEnvironment::home()).filePath(QStringLiteral("pictures"));

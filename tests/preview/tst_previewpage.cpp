@@ -78,6 +78,33 @@ private Q_SLOTS:
         QVERIFY(!page.contains(QLatin1String("<base"), Qt::CaseInsensitive));
     }
 
+    // A long text goes in pieces that join back into it, none cutting a
+    // character in two; the first tells the whole length.
+    void longTextGoesInPieces()
+    {
+        const auto optionsOf = [](const QString &script) {
+            const qsizetype from = script.indexOf(QLatin1String("let options = ")) + 14;
+            return QJsonDocument::fromJson(script.mid(from, script.lastIndexOf(QLatin1String("};")) + 1 - from).toUtf8()).object();
+        };
+        // Lines of 31 characters after 29: the first piece's end falls
+        // between the halves of an emoji.
+        QString text = QString(28, QLatin1Char('#')) + QLatin1Char('\n');
+        while (text.size() < 1200 * 1024)
+            text += QStringLiteral("Text \U0001F600 and \"quotes\" </script>\n");
+        QString joined;
+        for (int piece = 0; joined.size() < text.size() && piece < 100; ++piece) {
+            const QString script = PreviewPage::updateScript(text, joined.size());
+            QVERIFY(script.contains(piece == 0 ? QLatin1String(".update(") : QLatin1String(".append(")));
+            const QJsonObject options = optionsOf(script);
+            QCOMPARE(options.value(QLatin1String(piece == 0 ? "length" : "from")).toInteger(), piece == 0 ? text.size() : joined.size());
+            const QString content = options.value(QLatin1String("content")).toString();
+            QVERIFY(!content.isEmpty());
+            QVERIFY(!content.back().isHighSurrogate());
+            joined += content;
+        }
+        QCOMPARE(joined, text);
+    }
+
     // Only the change between the shown text and the next travels to the page.
     void edits_data()
     {
