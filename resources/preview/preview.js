@@ -626,7 +626,9 @@
     if (worker !== from)
       return;
     showNow();
-    schedule();
+    // A small edit's heading tree goes out now, not after the page has laid
+    // itself out once more.
+    work();
   }
 
   // What is to be shown at once shows at once (a first screen, or a small

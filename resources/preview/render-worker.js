@@ -697,12 +697,15 @@ function totalHtml(message) {
   return (message.blocks || []).reduce(function (sum, block) { return sum + block.html.length; }, 0);
 }
 
-// Each message goes out as soon as it is made and the page has taken the one
-// before (a first screen before the rest is lexed); one that changes nothing
-// ends the request.
+// The messages of a request go out once it is answered, or as soon as they
+// fill a list (a first screen at once, before the rest is lexed), and then
+// each list once the page has taken the one before; a message that changes
+// nothing ends the request.
 function post(message) {
   outbox.push(...(message.blocks && !message.done ? partsOf(message) : [message]));
-  sendNext();
+  if (message.screen || message.done || message.error !== undefined
+      || outbox.reduce(function (sum, waiting) { return sum + totalHtml(waiting); }, 0) >= messageLength)
+    sendNext();
 }
 
 // The pieces of a text that is still coming.
