@@ -448,7 +448,12 @@
         || removed.some(function (block) { return block.headings === null || block.headings.length > 0; }))
       headingsChanged();
     removed.forEach(removeBlock);
-    blocks = blocks.slice(0, message.from).concat(made, blocks.slice(message.to));
+    // In place when few blocks come: the many small messages of one list
+    // would each copy a long document's list.
+    if (made.length > 1024)
+      blocks = blocks.slice(0, message.from).concat(made, blocks.slice(message.to));
+    else
+      blocks.splice(message.from, message.to - message.from, ...made);
     for (const block of made) {
       if (block.opens)
         ++openBlocks;
@@ -464,7 +469,10 @@
       nearDue = true;
       return;
     }
-    headingQueue = headingQueue.concat(made.filter(function (block) { return block.headings === null; }));
+    for (const block of made) {
+      if (block.headings === null)
+        headingQueue.push(block);
+    }
     const before = anchorAt(message.from + made.length);
     const stands = standsFor(made);
     const fragment = document.createDocumentFragment();
