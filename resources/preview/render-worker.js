@@ -669,19 +669,24 @@ function partsOf(message) {
   return made;
 }
 
-// Messages made and not sent yet. The page takes one message at a time and
-// says when it has ("taken"); only then does the next one go. Sent all at
+// Messages made and not sent yet. The page takes one list of them at a time
+// and says when it has ("taken"); only then does the next one go. Sent all at
 // once, a long document's messages would wait in the page's queue ahead of
 // everything else it has to do (a timer, a scroll), holding it up for as
 // long as it takes to apply them all.
 const outbox = [];
-let sent = false; // a message is out that the page has not taken yet
+let unanswered = 0; // lists out that the page has not taken yet
+let sentAt = 0;
+// A request that is lexed for long cannot hear the page take a list until it
+// is done: one more list goes each second meanwhile, so that the page knows
+// it is still at work.
+const stillWorkingMs = 1000;
 
 // The messages waiting go together, as many as make up no more HTML than one
 // message carries (many small ones, such as those of the blocks that name a
 // label, would each wait for the page's turn).
 function sendNext() {
-  if (sent || !outbox.length)
+  if (!outbox.length || (unanswered > 0 && performance.now() - sentAt < stillWorkingMs))
     return;
   let count = 0;
   for (let length = 0; count < outbox.length; ++count) {
@@ -689,7 +694,8 @@ function sendNext() {
     if (count > 0 && length > messageLength)
       break;
   }
-  sent = true;
+  ++unanswered;
+  sentAt = performance.now();
   postMessage(outbox.splice(0, count));
 }
 
@@ -698,12 +704,20 @@ function totalHtml(message) {
 }
 
 // The messages of a request go out once it is answered, or as soon as they
-// fill a list (a first screen at once, before the rest is lexed), and then
-// each list once the page has taken the one before; a message that changes
-// nothing ends the request.
+// fill a list or the first of them has waited a little (a first screen at
+// once, before the rest is lexed), and then each list once the page has taken
+// the one before; a message that changes nothing ends the request. A small
+// edit's blocks and its end thus reach the page together, and a long
+// request's messages keep coming while it is lexed (the page's time limit
+// counts from the last message it had).
+const holdMs = 50;
+let waitingSince = 0;
+
 function post(message) {
+  if (!outbox.length)
+    waitingSince = performance.now();
   outbox.push(...(message.blocks && !message.done ? partsOf(message) : [message]));
-  if (message.screen || message.done || message.error !== undefined
+  if (message.screen || message.done || message.error !== undefined || performance.now() - waitingSince >= holdMs
       || outbox.reduce(function (sum, waiting) { return sum + totalHtml(waiting); }, 0) >= messageLength)
     sendNext();
 }
@@ -718,7 +732,7 @@ onmessage = function (event) {
     return;
   }
   if (request.kind === 'taken') {
-    sent = false;
+    unanswered = Math.max(0, unanswered - 1);
     sendNext();
     return;
   }
