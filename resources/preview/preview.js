@@ -1123,7 +1123,6 @@
 
   window.loadData = loadData;
   window.marvolinPreview = Object.freeze({
-    // Replaces the shown Markdown.
     // Replaces the shown Markdown. A long text comes in pieces: `length`
     // tells how long it is in all, and the page asks for each next piece
     // ("moreText") once it has taken one, so that the first screen needs only
