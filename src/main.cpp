@@ -5,10 +5,11 @@
 #include "platform/guardedapplication.h"
 #include "platform/identity.h"
 #include "platform/pagescheme.h"
+#include "platform/specialfolders.h"
 #include "platform/unhandledexceptions.h"
 
+#include <QDir>
 #include <QIcon>
-#include <QPixmap>
 
 int main(int argc, char **argv)
 {
@@ -21,7 +22,10 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(Identity::version());
     QApplication::setDesktopFileName(QStringLiteral("marvolin"));
 
-    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(App::icon512())));
+    // Window managers show the icon at 128 pixels and less; the 512-pixel
+    // picture would be decoded at start-up and handed to the display server
+    // with every window, 2 MB each time.
+    QApplication::setWindowIcon(QIcon(QDir(SpecialFolders::resources()).filePath(QStringLiteral("images/icon128.png"))));
 
     FileTypeGroup1::initialize();
     App app;
