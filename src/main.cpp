@@ -7,6 +7,7 @@
 #include "platform/pagescheme.h"
 #include "platform/specialfolders.h"
 #include "platform/unhandledexceptions.h"
+#include "platform/webdrawing.h"
 
 #include <QDir>
 #include <QIcon>
@@ -14,8 +15,9 @@
 int main(int argc, char **argv)
 {
     // Qt 6 scales for high-resolution screens by itself; the web views share
-    // one OpenGL context.
+    // one OpenGL context where they are drawn with OpenGL.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    WebDrawing::choose();
     PageScheme::registerScheme();
     GuardedApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Marvolin"));
