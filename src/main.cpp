@@ -14,12 +14,11 @@
 
 int main(int argc, char **argv)
 {
-    // Qt 6 scales for high-resolution screens by itself; the web views share
-    // one OpenGL context where they are drawn with OpenGL.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Qt 6 scales for high-resolution screens by itself.
     WebDrawing::choose();
     PageScheme::registerScheme();
     GuardedApplication application(argc, argv);
+    WebDrawing::applicationMade();
     QApplication::setApplicationName(QStringLiteral("Marvolin"));
     QApplication::setApplicationVersion(Identity::version());
     QApplication::setDesktopFileName(QStringLiteral("marvolin"));
