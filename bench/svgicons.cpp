@@ -2,14 +2,12 @@
 // program's SVG renderer and with QtSvg's QSvgRenderer, in one run. The last
 // line gives the time per icon in microseconds:
 //   icons=N size16_us=T qtsvg16_us=T size64_us=T qtsvg64_us=T
+#include "svg/korvantifontawesome.h"
 #include "svg/korvantisvg.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QFile>
 #include <QGuiApplication>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -27,14 +25,10 @@ QStringList &documents()
 
 void loadCollection()
 {
-    QFile file(QStringLiteral(":/icons/fontawesome.json"));
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QJsonObject icons = QJsonDocument::fromJson(file.readAll()).object();
-    for (const QString &style : icons.keys()) {
-        const QJsonObject styleIcons = icons.value(style).toObject();
-        for (auto it = styleIcons.constBegin(); it != styleIcons.constEnd(); ++it)
-            documents().append(it.value().toString());
+    using Types = KorvantiFontAwesome::IconTypes;
+    for (const Types style : {Types::Brands, Types::Solid, Types::Regular}) {
+        for (const QString &name : KorvantiFontAwesome::Names(style))
+            documents().append(KorvantiFontAwesome::Document(style, name));
     }
 }
 

@@ -5,23 +5,28 @@
 #include "platform/guardedapplication.h"
 #include "platform/identity.h"
 #include "platform/pagescheme.h"
+#include "platform/specialfolders.h"
 #include "platform/unhandledexceptions.h"
+#include "platform/webdrawing.h"
 
+#include <QDir>
 #include <QIcon>
-#include <QPixmap>
 
 int main(int argc, char **argv)
 {
-    // Qt 6 scales for high-resolution screens by itself; the web views share
-    // one OpenGL context.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Qt 6 scales for high-resolution screens by itself.
+    WebDrawing::choose();
     PageScheme::registerScheme();
     GuardedApplication application(argc, argv);
+    WebDrawing::applicationMade();
     QApplication::setApplicationName(QStringLiteral("Marvolin"));
     QApplication::setApplicationVersion(Identity::version());
     QApplication::setDesktopFileName(QStringLiteral("marvolin"));
 
-    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(App::icon512())));
+    // Window managers show the icon at 128 pixels and less; the 512-pixel
+    // picture would be decoded at start-up and handed to the display server
+    // with every window, 2 MB each time.
+    QApplication::setWindowIcon(QIcon(QDir(SpecialFolders::resources()).filePath(QStringLiteral("images/icon128.png"))));
 
     FileTypeGroup1::initialize();
     App app;

@@ -252,6 +252,7 @@ HtmlViewer::HtmlViewer(QWidget *parent)
     page->setWebChannel(m_channel);
 
     connect(page, &QWebEnginePage::loadStarted, this, [this]() {
+        m_loadAsked = true;
         UnhandledExceptions::guard([this]() { documentBegin(url()); });
     });
     connect(page, &QWebEnginePage::loadProgress, this, [this](int percent) {
@@ -284,6 +285,7 @@ void HtmlViewer::showPage(const Page &page)
     delete std::exchange(m_site, new PageSite(page.html, page.policy, page.documentFolder, this));
     m_loadedPage = QUrl();
     m_shownPageComplete = false;
+    m_loadAsked = true;
     load(m_site->pageUrl());
 }
 
@@ -336,6 +338,7 @@ void HtmlViewer::loadPage(const QString &file)
 {
     delete std::exchange(m_site, nullptr);
     m_loadedPage = QUrl::fromLocalFile(file);
+    m_loadAsked = true;
     load(m_loadedPage);
 }
 
@@ -347,6 +350,7 @@ void HtmlViewer::loadPageText(const QString &html, const QString &baseFolder)
     if (bytes.size() < 2 * 1024 * 1024 - 4096) {
         delete std::exchange(m_site, nullptr);
         m_loadedPage = base;
+        m_loadAsked = true;
         setHtml(html, base);
         return;
     }
@@ -357,13 +361,26 @@ void HtmlViewer::loadPageText(const QString &html, const QString &baseFolder)
     loadPage(written.file);
 }
 
+// Whether the view has been asked to load a page. Until then the engine's
+// page holds only an empty document that the first load replaces, and
+// anything asked of it (a script) would start a renderer process for that
+// empty document alone: a view that is made but never shown, like the Home
+// document's behind a document opened at once, costs no process.
+bool HtmlViewer::hasPage() const
+{
+    return m_loadAsked;
+}
+
 void HtmlViewer::executeJavaScript(const QString &script)
 {
-    page()->runJavaScript(script);
+    if (hasPage())
+        page()->runJavaScript(script);
 }
 
 QVariant HtmlViewer::executeJavaScriptSync(const QString &script, int timeoutMs, QEventLoop::ProcessEventsFlags flags)
 {
+    if (!hasPage())
+        return {};
     QEventLoop loop;
     auto state = std::make_shared<std::pair<bool, QVariant>>(false, QVariant());
     QPointer<QEventLoop> guardedLoop(&loop);

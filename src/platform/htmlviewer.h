@@ -82,11 +82,13 @@ public:
     void loadPage(const QString &file);
     void loadPageText(const QString &html, const QString &baseFolder);
 
-    // Hands a script to the page; scripts run later in the order given.
+    // Hands a script to the page; scripts run later in the order given. Before
+    // the view is first asked to load anything, a script has no page to act
+    // on and is dropped.
     void executeJavaScript(const QString &script);
     // Runs a script and waits (at most `timeoutMs`) for the value of its last
     // expression. A failing script, a time-out or no value gives an invalid
-    // QVariant. Events keep being handled while it waits, as `flags` allow:
+    // QVariant, as does a view not yet asked to load anything. Events keep being handled while it waits, as `flags` allow:
     // a caller that must not be re-entered by the user's clicks and keys
     // excludes user input.
     QVariant executeJavaScriptSync(const QString &script, int timeoutMs = 5000,
@@ -166,12 +168,14 @@ private:
     void finishPrint(const QString &failure);
     void watchFocusProxy();
     void moveToPageAddress();
+    bool hasPage() const;
 
     HtmlViewerHost *m_host = nullptr;
     QWebChannel *m_channel = nullptr;
     PageSite *m_site = nullptr;
     QUrl m_loadedPage;
     bool m_shownPageComplete = false;
+    bool m_loadAsked = false;
     QPointer<QWidget> m_watchedProxy;
     bool m_printing = false;
 };

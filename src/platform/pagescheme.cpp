@@ -187,6 +187,15 @@ public:
 
 namespace {
 
+void addEngineFlag(const QByteArray &flag)
+{
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (flags.split(' ').contains(flag))
+        return;
+    flags += (flags.isEmpty() ? "" : " ") + flag;
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+}
+
 // Every page of the scheme is the program's own, and pages are kept apart by
 // their origins (each site a host of its own) and content policies, not by
 // processes: one renderer process serves them all. The engine would otherwise
@@ -194,14 +203,15 @@ namespace {
 // document's preview and editor, the chat), each holding its own copy of the
 // engine's heap and caches. Pages of other sites (print pages from files, a
 // remote release-notes page) are not put with them.
+//
+// Nor does the engine keep a second, unsandboxed process ready to start
+// helpers without a sandbox from: it runs its network service inside the
+// program, and what little else would come from there starts on its own.
+// The renderers' process stays, sandboxed as before.
 void shareRendererProcesses()
 {
-    const QByteArray flag = QByteArrayLiteral("--process-per-site");
-    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    if (flags.split(' ').contains(flag))
-        return;
-    flags += (flags.isEmpty() ? "" : " ") + flag;
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    addEngineFlag(QByteArrayLiteral("--process-per-site"));
+    addEngineFlag(QByteArrayLiteral("--no-unsandboxed-zygote"));
 }
 
 } // namespace

@@ -3,8 +3,9 @@
 #include "platform/runtimeexception.h"
 #include "svg/korvantisvg.h"
 
+#include <QDir>
 #include <QFile>
-#include <QJsonDocument>
+#include <QFileInfo>
 
 #include <cmath>
 
@@ -39,11 +40,6 @@ QImage tinted(const QImage &icon, const QColor &colour)
 
 KorvantiFontAwesome::KorvantiFontAwesome()
 {
-    // The collection is built from the icon package when the program is built
-    // and carried inside it.
-    QFile collection(QStringLiteral(":/icons/fontawesome.json"));
-    if (collection.open(QIODevice::ReadOnly))
-        icons = QJsonDocument::fromJson(collection.readAll()).object();
     KorvantiSVG::Initialize();
 }
 
@@ -67,18 +63,38 @@ QString KorvantiFontAwesome::typeToString(IconTypes style)
     return QString();
 }
 
-QJsonObject KorvantiFontAwesome::style(IconTypes style) const
+// The collection is carried inside the program, one resource per icon in a
+// folder per style, built from the icon package when the program is built.
+QString KorvantiFontAwesome::styleFolder(IconTypes style)
 {
     const QString key = typeToString(style);
-    if (!icons.contains(key))
+    const QString folder = QStringLiteral(":/icons/") + key;
+    if (key.isEmpty() || !QFileInfo(folder).isDir())
         throw RuntimeException(QStringLiteral("Icon style '%1' does not exist.").arg(key));
-    return icons.value(key).toObject();
+    return folder;
+}
+
+QString KorvantiFontAwesome::iconFile(IconTypes style, const QString &name)
+{
+    // A name that reaches into another folder is no icon's.
+    if (name.isEmpty() || name.contains(QLatin1Char('/')))
+        return {};
+    const QString file = styleFolder(style) + QLatin1Char('/') + name + QStringLiteral(".svg");
+    return QFileInfo(file).isFile() ? file : QString();
+}
+
+QString KorvantiFontAwesome::Document(IconTypes style, const QString &name)
+{
+    QFile file(iconFile(style, name));
+    if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).trimmed();
 }
 
 QImage KorvantiFontAwesome::Render(IconTypes iconStyle, const QString &name, const std::optional<ColorGroup> &colours,
                                    double width, double height)
 {
-    const KorvantiFontAwesome &self = shared();
+    shared();
     if (name.isEmpty())
         throw RuntimeException(QStringLiteral("Empty icon name supplied."));
     const QString iconName = name.startsWith(QLatin1String("fa-"), Qt::CaseInsensitive) ? name.mid(3) : name;
@@ -86,11 +102,9 @@ QImage KorvantiFontAwesome::Render(IconTypes iconStyle, const QString &name, con
         throw RuntimeException(QStringLiteral("Invalid icon dimensions supplied: ") + QString::number(width)
                                + QLatin1Char('x') + QString::number(height));
     }
-    const QJsonObject styleIcons = self.style(iconStyle);
-    const auto found = styleIcons.constFind(iconName);
-    if (found == styleIcons.constEnd())
+    if (iconFile(iconStyle, iconName).isEmpty())
         throw RuntimeException(QStringLiteral("Icon name '") + iconName + QStringLiteral("' does not exist."));
-    const QString document = found->toString();
+    const QString document = Document(iconStyle, iconName);
     if (document.isEmpty()) {
         throw RuntimeException(QStringLiteral("Icon named '") + iconName
                                + QStringLiteral("' does not appear to have any data."));
@@ -107,5 +121,8 @@ QImage KorvantiFontAwesome::Render(IconTypes iconStyle, const QString &name, con
 
 QStringList KorvantiFontAwesome::Names(IconTypes iconStyle)
 {
-    return shared().style(iconStyle).keys();
+    QStringList names = QDir(styleFolder(iconStyle)).entryList({QStringLiteral("*.svg")}, QDir::Files, QDir::Name);
+    for (QString &name : names)
+        name.chop(4);
+    return names;
 }

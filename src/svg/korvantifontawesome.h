@@ -4,7 +4,6 @@
 #include "ui/foundation/colorgroup.h"
 
 #include <QImage>
-#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
@@ -34,8 +33,11 @@ public:
     static QImage Render(IconTypes style, const QString &name, const std::optional<ColorGroup> &colours,
                          double width, double height);
 
-    // The names of the icons of one style.
+    // The names of the icons of one style, sorted.
     static QStringList Names(IconTypes style);
+    // The SVG document of the icon `name` (without "fa-") of one style; the
+    // empty text when the style has no such icon.
+    static QString Document(IconTypes style, const QString &name);
 
 private:
     KorvantiFontAwesome();
@@ -44,8 +46,12 @@ private:
     // The style's key in the collection; the empty text for a value outside
     // the three styles.
     static QString typeToString(IconTypes style);
-    QJsonObject style(IconTypes style) const;
+    // The resource folder of the style's icons; raises RuntimeException
+    // "Icon style '<key>' does not exist." for a value outside the three.
+    static QString styleFolder(IconTypes style);
+    // The resource of the icon `name` of `style`; the empty text when the
+    // style has no such icon.
+    static QString iconFile(IconTypes style, const QString &name);
 
     static std::unique_ptr<KorvantiFontAwesome> instance;
-    QJsonObject icons;
 };

@@ -123,6 +123,25 @@ private Q_SLOTS:
         QVERIFY(first.requests.isEmpty() && second.requests.isEmpty());
     }
 
+    // A view made but never asked for a page (the Home document's behind a
+    // document opened at once) costs no renderer process, even when scripts
+    // are handed to it; its first page loads as usual.
+    void viewWithoutPageStartsNoProcess()
+    {
+        ProbeViewer viewer;
+        viewer.executeJavaScript(QStringLiteral("document.title = 'ran'"));
+        QVERIFY(!viewer.executeJavaScriptSync(QStringLiteral("1")).isValid());
+        QTest::qWait(300);
+        QCOMPARE(viewer.page()->renderProcessPid(), 0);
+
+        viewer.show();
+        viewer.showPage({QStringLiteral("<html><body>one</body></html>"), QStringLiteral("default-src 'none'"), QString()});
+        QVERIFY(TestEnvironment::waitFor([&]() { return viewer.completed == 1; }));
+        QVERIFY(viewer.page()->renderProcessPid() > 0);
+        QCOMPARE(viewer.executeJavaScriptSync(QStringLiteral("document.body.textContent")).toString(), QStringLiteral("one"));
+        QVERIFY(viewer.title() != QLatin1String("ran"));
+    }
+
     // The view knows the page it shows by any of its addresses, and lets only
     // that page's own first load through; a new page starts that over.
     void shownPageAndItsFirstLoad()

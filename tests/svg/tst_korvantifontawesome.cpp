@@ -5,8 +5,6 @@
 
 #include "testenvironment.h"
 
-#include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -18,12 +16,17 @@ namespace {
 
 using Types = KorvantiFontAwesome::IconTypes;
 
+// The whole collection as style -> icon name -> SVG document.
 QJsonObject collection()
 {
-    QFile file(QStringLiteral(":/icons/fontawesome.json"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QJsonDocument::fromJson(file.readAll()).object();
+    QJsonObject styles;
+    for (const auto &[style, key] : {std::pair{Types::Brands, "brands"}, {Types::Solid, "solid"}, {Types::Regular, "regular"}}) {
+        QJsonObject icons;
+        for (const QString &name : KorvantiFontAwesome::Names(style))
+            icons.insert(name, KorvantiFontAwesome::Document(style, name));
+        styles.insert(QLatin1String(key), icons);
+    }
+    return styles;
 }
 
 QImage reference(const QString &svg, int width, int height)

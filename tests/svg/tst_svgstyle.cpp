@@ -1,3 +1,4 @@
+#include "svg/korvantifontawesome.h"
 #include "svg/style/svgcolor.h"
 #include "svg/style/svgdocument.h"
 #include "svg/style/svgexception.h"
@@ -6,9 +7,6 @@
 
 #include "testenvironment.h"
 
-#include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QtTest>
 
 #include <functional>
@@ -293,14 +291,12 @@ private Q_SLOTS:
 
     void everyIconReadsAsTheReaderReadsIt()
     {
-        QFile file(QStringLiteral(":/icons/fontawesome.json"));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QJsonObject styles = QJsonDocument::fromJson(file.readAll()).object();
+        using Types = KorvantiFontAwesome::IconTypes;
         int icons = 0;
-        for (const QJsonValue &style : styles) {
-            const QJsonObject styleIcons = style.toObject();
-            for (auto it = styleIcons.constBegin(); it != styleIcons.constEnd(); ++it, ++icons) {
-                const QString svg = it.value().toString();
+        for (const Types style : {Types::Brands, Types::Solid, Types::Regular}) {
+            for (const QString &name : KorvantiFontAwesome::Names(style)) {
+                ++icons;
+                const QString svg = KorvantiFontAwesome::Document(style, name);
                 QCOMPARE(outcome([&] { return SvgDocument::parse(svg); }),
                          outcome([&] { return SvgDocument::parseWithReader(svg); }));
             }
