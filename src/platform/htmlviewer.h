@@ -88,9 +88,9 @@ public:
     void executeJavaScript(const QString &script);
     // Runs a script and waits (at most `timeoutMs`) for the value of its last
     // expression. A failing script, a time-out or no value gives an invalid
-    // QVariant, as does a view not yet asked to load anything. Events keep being handled while it waits, as `flags` allow:
-    // a caller that must not be re-entered by the user's clicks and keys
-    // excludes user input.
+    // QVariant, as does a view not yet asked to load anything. Events keep
+    // being handled while it waits, as `flags` allow: a caller that must not
+    // be re-entered by the user's clicks and keys excludes user input.
     QVariant executeJavaScriptSync(const QString &script, int timeoutMs = 5000,
                                    QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents);
 
