@@ -10,13 +10,21 @@ set(MARVOLIN_HIGHLIGHT_TAVLO "${CMAKE_SOURCE_DIR}/resources/preview/highlight-ta
 set(MARVOLIN_HIGHLIGHT_COMMON "${MARVOLIN_RESOURCES_DIR}/preview/highlight-common.min.js")
 set(MARVOLIN_HIGHLIGHT_GRAMMARS "${MARVOLIN_RESOURCES_DIR}/preview/highlight-grammars.min.js")
 
+# The common grammars embed two others (HTML's script element may hold
+# Handlebars; Perl's templates, Mojolicious): without them the page could not
+# tell that a JavaScript or HTML block needs nothing more, and would load
+# every grammar for it.
+set(MARVOLIN_HIGHLIGHT_EMBEDDED
+  "${MARVOLIN_HIGHLIGHT_DIR}/languages/handlebars.min.js"
+  "${MARVOLIN_HIGHLIGHT_DIR}/languages/mojolicious.min.js")
+list(JOIN MARVOLIN_HIGHLIGHT_EMBEDDED "|" MARVOLIN_HIGHLIGHT_EMBEDDED_PARTS)
 add_custom_command(
   OUTPUT "${MARVOLIN_HIGHLIGHT_COMMON}"
   COMMAND "${CMAKE_COMMAND}"
-    "-DPARTS=${MARVOLIN_HIGHLIGHT_DIR}/highlight.min.js|${MARVOLIN_HIGHLIGHT_TAVLO}"
+    "-DPARTS=${MARVOLIN_HIGHLIGHT_DIR}/highlight.min.js|${MARVOLIN_HIGHLIGHT_EMBEDDED_PARTS}|${MARVOLIN_HIGHLIGHT_TAVLO}"
     "-DOUTPUT=${MARVOLIN_HIGHLIGHT_COMMON}"
     -P "${CMAKE_SOURCE_DIR}/cmake/scripts/bundle-highlight.cmake"
-  DEPENDS "${MARVOLIN_HIGHLIGHT_DIR}/highlight.min.js" "${MARVOLIN_HIGHLIGHT_TAVLO}"
+  DEPENDS "${MARVOLIN_HIGHLIGHT_DIR}/highlight.min.js" ${MARVOLIN_HIGHLIGHT_EMBEDDED} "${MARVOLIN_HIGHLIGHT_TAVLO}"
     "${CMAKE_SOURCE_DIR}/cmake/scripts/bundle-highlight.cmake"
   COMMENT "Bundling highlight.js with the grammars of common languages"
   VERBATIM)

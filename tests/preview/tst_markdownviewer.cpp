@@ -339,6 +339,19 @@ private Q_SLOTS:
                  QStringLiteral("true,true,true"));
     }
 
+    // JavaScript and HTML, which embed other grammars, are highlighted with
+    // the common grammars alone: the page does not fetch every grammar for
+    // them.
+    void commonCodeNeedsNoMoreGrammars()
+    {
+        Viewer viewer;
+        viewer.showText(QStringLiteral("```mjs\nconst a = html`<p>${b}</p>`;\n```\n\n```html\n<script>let c = 1;</script>\n```\n"));
+        QVERIFY(viewer.highlighted());
+        QCOMPARE(viewer.js(QStringLiteral("document.querySelectorAll('#content pre code.hljs').length + ':' + "
+                                          "document.querySelectorAll('script[src*=\"grammars\"]').length")).toString(),
+                 QStringLiteral("2:0"));
+    }
+
     // Only the code blocks the renderer made are highlighted: code that a
     // document's own HTML holds (a span inside a <pre> it leaves open) stays
     // as written.
