@@ -830,12 +830,19 @@
     reportedTree = null;
   }
 
+  // The tree the host was last sent: a long document's runs to a megabyte,
+  // which takes a while to send and for the host to read.
+  let sentTree = null;
+
   // The heading tree, and whether it is the whole document's (or the
-  // tree of a first screen, with the rest to follow).
+  // tree of a first screen, with the rest to follow). A tree the host already
+  // has goes as an empty text: "the same as before".
   function report(complete) {
     if (reportedTree === null || whole || failed)
       reportedTree = JSON.stringify(headingTree());
-    send('headings', reportedTree, complete);
+    const same = reportedTree === sentTree;
+    sentTree = reportedTree;
+    send('headings', same ? '' : reportedTree, complete);
   }
 
   // --- Highlighting ---------------------------------------------------------

@@ -213,9 +213,14 @@ QString MarkdownViewer::javaScriptRequest(const QString &method, const QVariantL
             executeJavaScript(PreviewPage::updateScript(m_sentText, from));
         }
     } else if (is("headings")) {
+        // An empty text: the tree is the one the page sent last (a long
+        // document's is a megabyte of JSON, and most edits keep it).
         m_isLoaded = true;
+        const QString tree = parameters.value(0).toString();
+        if (!tree.isEmpty())
+            m_headings = QJsonDocument::fromJson(tree.toUtf8()).array();
         if (isSignalConnected(QMetaMethod::fromSignal(&MarkdownViewer::HeadingsAvailable)))
-            Q_EMIT HeadingsAvailable(QJsonDocument::fromJson(parameters.first().toString().toUtf8()).array());
+            Q_EMIT HeadingsAvailable(m_headings);
     } else if (is("html")) {
         Q_EMIT HTMLReady(parameters.first().toString(), parameters.value(1).toString());
     } else if (is("appearance")) {

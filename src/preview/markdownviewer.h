@@ -112,6 +112,8 @@ private:
     QString m_shownText;
     // The text the page was last sent whole, piece by piece when it is long.
     QString m_sentText;
+    // The heading tree the page sent last.
+    QJsonArray m_headings;
     bool m_isLoaded = false;
     bool m_isUpdatingScroll = false;
 };

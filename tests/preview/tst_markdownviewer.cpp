@@ -1084,6 +1084,10 @@ private Q_SLOTS:
         QCOMPARE(viewer.html.last(), qMakePair(QStringLiteral("id"), QStringLiteral("<p>x</p>")));
         viewer.javaScriptRequest(QStringLiteral("Headings"), {QStringLiteral(R"([{"level":1,"id":"a","text":"A","children":[]}])")});
         QCOMPARE(viewer.trees.last(), tree(R"([{"level":1,"id":"a","text":"A","children":[]}])"));
+        // An empty tree text: the tree the page sent last, once more.
+        viewer.javaScriptRequest(QStringLiteral("headings"), {QString(), true});
+        QCOMPARE(viewer.trees.size(), 2);
+        QCOMPARE(viewer.trees.last(), tree(R"([{"level":1,"id":"a","text":"A","children":[]}])"));
 
         // A heading report without a listener still counts as a loaded page:
         // the next text goes in place, with no new page.
