@@ -1000,8 +1000,22 @@
     }
   }
 
+  // A reader at the end of the page (who jumped there, say) stays at its end
+  // while the blocks there take their own height, which they do only once
+  // they are seen, and while more of a long document comes in. Scrolling
+  // away from the end lets go of it.
+  let keptAtEnd = false;
+  function isAtEnd() {
+    return window.scrollY > 0 && window.scrollY + window.innerHeight >= document.documentElement.scrollHeight - 2;
+  }
+  new ResizeObserver(function () {
+    if (keptAtEnd && !isAtEnd())
+      window.scrollTo(window.scrollX, document.documentElement.scrollHeight);
+  }).observe(content);
+
   let sectionPending = false;
   window.addEventListener('scroll', function () {
+    keptAtEnd = isAtEnd();
     if (sectionPending)
       return;
     sectionPending = true;

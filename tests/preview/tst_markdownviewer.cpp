@@ -1118,6 +1118,30 @@ private Q_SLOTS:
         QVERIFY(viewer.js(QStringLiteral("document.querySelector('#far-below ~ pre code').classList.contains('hljs')")).toBool());
     }
 
+    // A jump to the end of a long document ends at its end, also when the
+    // blocks there (a long list) take their height only once they are seen.
+    void aJumpToTheEndStaysThere()
+    {
+        QString markdown = QStringLiteral("# Top\n\n");
+        for (int i = 0; markdown.size() < 120 * 1024; ++i)
+            markdown += QStringLiteral("Paragraph %1 of the long middle.\n\n").arg(i);
+        for (int list = 0; list < 30; ++list) {
+            markdown += QStringLiteral("\n## List %1\n\n").arg(list);
+            for (int i = 0; i < 150; ++i)
+                markdown += QStringLiteral("* Item %1 of a long list\n").arg(i);
+        }
+        Viewer viewer;
+        viewer.showText(markdown + QStringLiteral("\n## The end\n\nLast words.\n"));
+        const QString lastInView = QStringLiteral(
+            "(() => { const last = document.querySelector('#content > p:last-child')?.getBoundingClientRect();"
+            " return last !== undefined && last.bottom > 0 && last.bottom <= window.innerHeight; })()");
+        viewer.js(QStringLiteral("window.scrollTo(0, document.documentElement.scrollHeight)"));
+        QVERIFY(TestEnvironment::waitFor([&]() { return viewer.js(lastInView).toBool(); }));
+        // Still there once the page has nothing more to do.
+        QTest::qWait(500);
+        QVERIFY(viewer.js(lastInView).toBool());
+    }
+
     void scrollingWaitsWhileTheHostHearsOfIt()
     {
         Viewer viewer;
