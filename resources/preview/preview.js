@@ -701,6 +701,7 @@
       schedule();
       return;
     }
+    const reported = reportsOwed > 0;
     for (; reportsOwed > 0; --reportsOwed)
       report(true);
     finishWaiters();
@@ -708,8 +709,15 @@
       schedule();
       return;
     }
-    if (pending === 0)
+    if (pending === 0 && (shownChanges.length || payloadBehind)) {
+      // A long document's tree and text each take a while: the text waits
+      // for a turn of its own.
+      if (reported) {
+        schedule();
+        return;
+      }
       shownText();
+    }
   }
 
   // Whether the page has nothing left to do for what it was given: no
