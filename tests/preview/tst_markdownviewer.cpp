@@ -1140,6 +1140,15 @@ private Q_SLOTS:
         // Still there once the page has nothing more to do.
         QTest::qWait(500);
         QVERIFY(viewer.js(lastInView).toBool());
+        // A search takes the reader away from the end to its hit, for good,
+        // though it shows every block.
+        viewer.Search(QStringLiteral("Top"));
+        const QString hitInView = QStringLiteral(
+            "(() => { const box = document.querySelector('.search-match')?.getBoundingClientRect();"
+            " return box !== undefined && box.top >= 0 && box.top < window.innerHeight; })()");
+        QVERIFY(TestEnvironment::waitFor([&]() { return viewer.js(hitInView).toBool(); }));
+        QTest::qWait(500);
+        QVERIFY(viewer.js(hitInView).toBool());
     }
 
     void scrollingWaitsWhileTheHostHearsOfIt()
