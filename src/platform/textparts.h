@@ -9,5 +9,9 @@ namespace TextParts {
 // never ends between the two halves of a character (it is one unit shorter
 // then).
 QStringList wholeCharacters(const QString &text, qsizetype length);
+// Where the part of `text` that starts at `start` and is at most `length`
+// code units long ends, so that it does not end between the two halves of a
+// character.
+qsizetype partEnd(const QString &text, qsizetype start, qsizetype length);
 
 } // namespace TextParts

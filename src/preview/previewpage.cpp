@@ -3,6 +3,7 @@
 #include "platform/htmlviewer.h"
 #include "platform/pagescheme.h"
 #include "platform/runtimeexception.h"
+#include "platform/textparts.h"
 
 #include <QDir>
 #include <QFile>
@@ -119,11 +120,9 @@ QString updateScript(const QString &markdown, qsizetype from)
     if (from == 0 && markdown.size() <= piece)
         return scriptWithText(QStringLiteral("update"), {}, QStringLiteral("content"), markdown);
     from = std::clamp<qsizetype>(from, 0, markdown.size());
-    qsizetype end = std::min(markdown.size(), from + (from == 0 ? firstPiece : piece));
     // A piece never cuts a character in two: each must reach the page as a
     // valid string.
-    if (end < markdown.size() && markdown.at(end - 1).isHighSurrogate())
-        --end;
+    const qsizetype end = TextParts::partEnd(markdown, from, from == 0 ? firstPiece : piece);
     const QString content = markdown.mid(from, end - from);
     if (from == 0)
         return scriptWithText(QStringLiteral("update"), {{QStringLiteral("length"), markdown.size()}}, QStringLiteral("content"), content);
