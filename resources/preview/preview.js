@@ -269,18 +269,26 @@
     return stands;
   }
 
+  // Cleans the blocks of a run that are not yet; false when they could not
+  // be cleaned one by one.
+  function cleanRun(run) {
+    const fresh = run.blocks.filter(function (block) { return !block.cleaned; });
+    const made = fresh.length ? cleaned(fresh) : [];
+    if (!made)
+      return false;
+    fresh.forEach(function (block, index) { block.cleaned = made[index]; });
+    return true;
+  }
+
   // Shows a run: its blocks' nodes take the place of its stand. False when
   // its blocks could not be cleaned one by one (the whole document is then
   // shown in one piece).
   function showRun(run) {
-    const list = run.blocks;
-    const fresh = list.filter(function (block) { return !block.cleaned; });
-    const made = fresh.length ? cleaned(fresh) : [];
-    if (!made) {
+    if (!cleanRun(run)) {
       showWhole();
       return false;
     }
-    fresh.forEach(function (block, index) { block.cleaned = made[index]; });
+    const list = run.blocks;
     const nodes = [];
     for (const block of list) {
       block.nodes = block.cleaned.nodes;
@@ -309,17 +317,36 @@
   function showSoon(deadline) {
     if (!soon.length)
       return true;
+    // When every block is wanted (a search, the whole page copied), the
+    // blocks are cleaned in slices and shown together: the page is then laid
+    // out once, not once a slice, which with tens of thousands of blocks
+    // takes a tenth of a second each time.
+    const together = waiters.length > 0;
+    if (together && !cleanAhead(deadline))
+      return false;
     const page = document.documentElement;
     const atEnd = window.scrollY > 0 && window.scrollY + window.innerHeight >= page.scrollHeight - 2;
     while (soon.length) {
       if (!showRun(soon[0]))
         return true;
-      if (performance.now() >= deadline)
+      if (!together && performance.now() >= deadline)
         break;
     }
     if (atEnd)
       window.scrollTo(window.scrollX, page.scrollHeight);
     return soon.length === 0;
+  }
+
+  // Cleans the runs to be shown, for at most until `deadline`; true once all
+  // are (or once one cannot be cleaned alone: showing it shows the whole).
+  function cleanAhead(deadline) {
+    for (const run of soon) {
+      if (!cleanRun(run))
+        return true;
+      if (performance.now() >= deadline)
+        return run === soon[soon.length - 1];
+    }
+    return true;
   }
 
   function showAll() {
@@ -374,7 +401,7 @@
   function showWhole() {
     whole = true;
     dropAllRuns();
-    markInstance?.unmark();
+    unmark();
     const fragment = finish(sanitize(blocks.map(function (block) { return block.html; }).join('')));
     blocks.forEach(function (block) {
       block.nodes = [];
@@ -435,7 +462,7 @@
   function applyBlocks(message) {
     if (message.from === message.to && message.blocks.length === 0)
       return;
-    markInstance?.unmark();
+    unmark();
     const made = message.blocks.map(function (block) {
       return {
         html: block.html, rawHtml: block.rawHtml, hasHeadings: block.headings, size: block.size,
@@ -1112,10 +1139,20 @@
 
   let markInstance = null;
 
+  // Whether the page shows a search's hits: looking for them in a long
+  // document takes a second, which each edit would pay for.
+  let marked = false;
+
   function marker() {
     if (!markInstance && Marker)
       markInstance = new Marker(content);
     return markInstance;
+  }
+
+  function unmark() {
+    if (marked)
+      markInstance?.unmark();
+    marked = false;
   }
 
   // Renders the Markdown shown into the content element.
@@ -1236,7 +1273,7 @@
     refresh() {
       if (failed || blocks.length === 0)
         return;
-      markInstance?.unmark();
+      unmark();
       if (whole) {
         showWhole();
       } else {
@@ -1250,9 +1287,9 @@
     search(options) {
       setTimeout(function () {
         whenAllShown(function () {
-          const instance = marker();
-          instance?.unmark();
-          instance?.mark(options.keyword, options);
+          unmark();
+          marker()?.mark(options.keyword, options);
+          marked = true;
           const hits = Array.from(document.getElementsByClassName('search-match'));
           hits.forEach(function (element, index) {
             if (index === 0)
@@ -1264,7 +1301,7 @@
       }, 100);
     },
     clearSearch() {
-      setTimeout(function () { marker()?.unmark(); }, 100);
+      setTimeout(unmark, 100);
     },
     scrollToHit(options) {
       document.getElementsByClassName('search-match-' + options.index)[0]?.scrollIntoView({ behavior: 'smooth' });
