@@ -9,6 +9,8 @@
 //            page's thread (where scrolling goes) were held up at a time, from
 //            the text until the page has settled
 //   end      a jump to the end of the page, until the page has settled there
+//   find     a search for a common word, until the count of its hits (the
+//            page shows every block for it)
 //   small    one more paragraph in the middle, until the updated tree
 //   large    a fifth of the text pasted in the middle, until the updated tree
 //
@@ -160,7 +162,7 @@ double untilPage(TimedViewer &viewer, const QString &condition = settled)
 
 struct Figures
 {
-    double first = -1, whole = -1, code = -1, programHeld = -1, pageHeld = -1, end = -1;
+    double first = -1, whole = -1, code = -1, programHeld = -1, pageHeld = -1, end = -1, find = -1;
 };
 
 // Shows `document` in a fresh preview.
@@ -186,6 +188,19 @@ Figures showDocument(TimedViewer &viewer, const QString &document)
     figures.end = untilPage(viewer, shownInView);
     viewer.executeJavaScriptSync(QStringLiteral("window.scrollTo(0, 0)"), 60000);
     return figures;
+}
+
+// Searches the preview for a common word: until the count of its hits.
+double find(TimedViewer &viewer)
+{
+    int hits = -1;
+    const QMetaObject::Connection counted = QObject::connect(&viewer, &MarkdownViewer::SearchResultsCount,
+                                                             [&hits](int count) { hits = count; });
+    viewer.start();
+    viewer.Search(QStringLiteral("the"));
+    const bool found = waitUntil([&]() { return hits >= 0; });
+    QObject::disconnect(counted);
+    return found ? viewer.now() : -1;
 }
 
 // Changes the live preview's text to `changed`.
@@ -260,7 +275,7 @@ int main(int argc, char **argv)
         TimedViewer viewer;
         viewer.resize(1024, 768);
         viewer.show();
-        const Figures first = showDocument(viewer, document);
+        Figures first = showDocument(viewer, document);
         if (first.whole < 0) {
             std::fprintf(stderr, "no heading tree of the whole document arrived\n");
             return 1;
@@ -271,22 +286,27 @@ int main(int argc, char **argv)
         const Figures one = update(viewer, withInsertion(document, QStringLiteral("An edit number %1.\n\n").arg(run)));
         pause(300);
         const Figures many = update(viewer, withInsertion(document, paste));
+        pause(300);
+        first.find = find(viewer);
         if (one.whole < 0 || many.whole < 0) {
             std::fprintf(stderr, "no heading tree of an update arrived\n");
             return 1;
         }
-        std::printf("       small update %.1f ms (code %.1f, held %.1f/%.1f), large update %.1f ms (code %.1f, held %.1f/%.1f)%s\n",
+        std::printf("       small update %.1f ms (code %.1f, held %.1f/%.1f), large update %.1f ms (code %.1f, held %.1f/%.1f), "
+                    "find %.1f ms%s\n",
                     one.whole, one.code, one.programHeld, one.pageHeld, many.whole, many.code, many.programHeld,
-                    many.pageHeld, run == 0 ? ", warm-up" : "");
+                    many.pageHeld, first.find, run == 0 ? ", warm-up" : "");
         if (run > 0) {
             shown << first;
             small << one;
             large << many;
         }
     }
-    std::printf("medians: first %.1f ms, whole %.1f ms, code %.1f ms, held %.1f ms (program) %.1f ms (page), end %.1f ms\n",
+    std::printf("medians: first %.1f ms, whole %.1f ms, code %.1f ms, held %.1f ms (program) %.1f ms (page), end %.1f ms, "
+                "find %.1f ms\n",
                 medianOf(shown, &Figures::first), medianOf(shown, &Figures::whole), medianOf(shown, &Figures::code),
-                medianOf(shown, &Figures::programHeld), medianOf(shown, &Figures::pageHeld), medianOf(shown, &Figures::end));
+                medianOf(shown, &Figures::programHeld), medianOf(shown, &Figures::pageHeld), medianOf(shown, &Figures::end),
+                medianOf(shown, &Figures::find));
     std::printf("         small update %.1f ms (held %.1f/%.1f), large update (%lld characters) %.1f ms (held %.1f/%.1f)\n",
                 medianOf(small, &Figures::whole), medianOf(small, &Figures::programHeld), medianOf(small, &Figures::pageHeld),
                 static_cast<long long>(paste.size()), medianOf(large, &Figures::whole),
