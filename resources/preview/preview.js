@@ -1037,20 +1037,63 @@
 
   // A reader at the end of the page (who jumped there, say) stays at its end
   // while the blocks there take their own height, which they do only once
-  // they are seen, and while more of a long document comes in. Scrolling
-  // away from the end lets go of it.
+  // they are seen, and while more of a long document comes in. So does one
+  // who pressed End: the page glides there, and the end may move on before
+  // it arrives. Going up lets go of it: the reader's wheel, keys or
+  // scroll bar, or a hit or heading the page shows. The page moving the
+  // reader up as it gets shorter (which it may do and grow again before a
+  // scroll event tells) does not.
   let keptAtEnd = false;
+  let lastScrollY = 0;
+  let lastHeight = 0;
+  let resized = false; // since the last scroll event
+  function noteHeight() {
+    const height = document.documentElement.scrollHeight;
+    resized = resized || height !== lastHeight;
+    lastHeight = height;
+  }
   function isAtEnd() {
     return window.scrollY > 0 && window.scrollY + window.innerHeight >= document.documentElement.scrollHeight - 2;
   }
+  function goToEnd() {
+    window.scrollTo(window.scrollX, document.documentElement.scrollHeight);
+  }
+  function leaveEnd() {
+    keptAtEnd = false;
+  }
   new ResizeObserver(function () {
+    noteHeight();
     if (keptAtEnd && !isAtEnd())
-      window.scrollTo(window.scrollX, document.documentElement.scrollHeight);
+      goToEnd();
   }).observe(content);
+  window.addEventListener('keydown', function (event) {
+    if (event.altKey)
+      return;
+    if (event.key === 'End')
+      keptAtEnd = true;
+    else if (event.key === 'Home' || event.key === 'PageUp' || event.key === 'ArrowUp' || (event.key === ' ' && event.shiftKey))
+      leaveEnd();
+  });
+  window.addEventListener('wheel', function (event) {
+    if (event.deltaY < 0)
+      leaveEnd();
+  }, { passive: true });
+  window.addEventListener('pointerdown', function (event) {
+    if (event.clientX >= document.documentElement.clientWidth)
+      leaveEnd();
+  });
 
   let sectionPending = false;
   window.addEventListener('scroll', function () {
-    keptAtEnd = isAtEnd();
+    noteHeight();
+    if (isAtEnd())
+      keptAtEnd = true;
+    else if (window.scrollY < lastScrollY && !resized)
+      leaveEnd();
+    else if (keptAtEnd)
+      goToEnd();
+    resized = false;
+    lastScrollY = window.scrollY;
     if (sectionPending)
       return;
     sectionPending = true;
@@ -1060,7 +1103,10 @@
     });
   });
 
-  backToTop.addEventListener('click', function () { window.scrollTo(0, 0); });
+  backToTop.addEventListener('click', function () {
+    leaveEnd();
+    window.scrollTo(0, 0);
+  });
 
   // The element with `id` that comes first in the document, its block shown
   // first when it waits. Ids come from headings, whose ids the page knows,
@@ -1292,8 +1338,10 @@
           marked = true;
           const hits = Array.from(document.getElementsByClassName('search-match'));
           hits.forEach(function (element, index) {
-            if (index === 0)
+            if (index === 0) {
+              leaveEnd();
               element.scrollIntoView({ behavior: 'smooth' });
+            }
             element.classList.add('search-match-' + index);
           });
           send('searchResults', hits.length);
@@ -1304,9 +1352,11 @@
       setTimeout(unmark, 100);
     },
     scrollToHit(options) {
+      leaveEnd();
       document.getElementsByClassName('search-match-' + options.index)[0]?.scrollIntoView({ behavior: 'smooth' });
     },
     scrollToAnchor(options) {
+      leaveEnd();
       elementWithId(options.anchor)?.scrollIntoView({ behavior: 'smooth' });
     },
     sendHtml(options) {

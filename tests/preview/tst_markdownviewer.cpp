@@ -1149,6 +1149,18 @@ private Q_SLOTS:
         QVERIFY(TestEnvironment::waitFor([&]() { return viewer.js(hitInView).toBool(); }));
         QTest::qWait(500);
         QVERIFY(viewer.js(hitInView).toBool());
+
+        // End pressed while the rest of the text still comes: the page glides
+        // to the end it has, and goes on to the end that comes.
+        Viewer loading;
+        loading.activateWindow();
+        loading.LoadContent(markdown + QStringLiteral("\n## The end\n\nLast words.\n"));
+        QVERIFY(TestEnvironment::waitFor([&]() { return !loading.trees.isEmpty() && loading.focusProxy(); }));
+        loading.focusProxy()->setFocus();
+        QTest::keyClick(loading.focusProxy(), Qt::Key_End);
+        QVERIFY(TestEnvironment::waitFor([&]() { return loading.wholeTrees > 0 && loading.js(lastInView).toBool(); }));
+        QTest::qWait(500);
+        QVERIFY(loading.js(lastInView).toBool());
     }
 
     void scrollingWaitsWhileTheHostHearsOfIt()
