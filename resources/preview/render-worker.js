@@ -675,6 +675,8 @@ function partsOf(message) {
 // everything else it has to do (a timer, a scroll), holding it up for as
 // long as it takes to apply them all.
 const outbox = [];
+const outboxSizes = []; // the HTML each message in the outbox carries
+let outboxHtml = 0;     // and all of them together
 let unanswered = 0; // lists out that the page has not taken yet
 let sentAt = 0;
 // A request that is lexed for long cannot hear the page take a list until it
@@ -689,13 +691,16 @@ function sendNext() {
   if (!outbox.length || (unanswered > 0 && performance.now() - sentAt < stillWorkingMs))
     return;
   let count = 0;
-  for (let length = 0; count < outbox.length; ++count) {
-    length += totalHtml(outbox[count]);
-    if (count > 0 && length > messageLength)
+  let length = 0;
+  for (; count < outbox.length; ++count) {
+    if (count > 0 && length + outboxSizes[count] > messageLength)
       break;
+    length += outboxSizes[count];
   }
   ++unanswered;
   sentAt = performance.now();
+  outboxSizes.splice(0, count);
+  outboxHtml -= length;
   postMessage(outbox.splice(0, count));
 }
 
@@ -716,9 +721,14 @@ let waitingSince = 0;
 function post(message) {
   if (!outbox.length)
     waitingSince = performance.now();
-  outbox.push(...(message.blocks && !message.done ? partsOf(message) : [message]));
+  for (const part of message.blocks && !message.done ? partsOf(message) : [message]) {
+    const size = totalHtml(part);
+    outbox.push(part);
+    outboxSizes.push(size);
+    outboxHtml += size;
+  }
   if (message.screen || message.done || message.error !== undefined || performance.now() - waitingSince >= holdMs
-      || outbox.reduce(function (sum, waiting) { return sum + totalHtml(waiting); }, 0) >= messageLength)
+      || outboxHtml >= messageLength)
     sendNext();
 }
 
