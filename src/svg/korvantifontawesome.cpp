@@ -13,6 +13,15 @@ std::unique_ptr<KorvantiFontAwesome> KorvantiFontAwesome::instance;
 
 namespace {
 
+// The text of an icon's file, or nothing when there is none.
+QString documentIn(const QString &file)
+{
+    QFile in(file);
+    if (file.isEmpty() || !in.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(in.readAll()).trimmed();
+}
+
 // The icon in one colour: the icon drawn black over white is the mask, so a
 // pixel's share of the colour is how dark the icon made it. Every pixel the
 // icon covers at all holds exactly `colour`, only its alpha varies; the
@@ -85,10 +94,7 @@ QString KorvantiFontAwesome::iconFile(IconTypes style, const QString &name)
 
 QString KorvantiFontAwesome::Document(IconTypes style, const QString &name)
 {
-    QFile file(iconFile(style, name));
-    if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll()).trimmed();
+    return documentIn(iconFile(style, name));
 }
 
 QImage KorvantiFontAwesome::Render(IconTypes iconStyle, const QString &name, const std::optional<ColorGroup> &colours,
@@ -102,9 +108,10 @@ QImage KorvantiFontAwesome::Render(IconTypes iconStyle, const QString &name, con
         throw RuntimeException(QStringLiteral("Invalid icon dimensions supplied: ") + QString::number(width)
                                + QLatin1Char('x') + QString::number(height));
     }
-    if (iconFile(iconStyle, iconName).isEmpty())
+    const QString file = iconFile(iconStyle, iconName);
+    if (file.isEmpty())
         throw RuntimeException(QStringLiteral("Icon name '") + iconName + QStringLiteral("' does not exist."));
-    const QString document = Document(iconStyle, iconName);
+    const QString document = documentIn(file);
     if (document.isEmpty()) {
         throw RuntimeException(QStringLiteral("Icon named '") + iconName
                                + QStringLiteral("' does not appear to have any data."));
