@@ -311,9 +311,8 @@
   }
 
   // Shows the runs that came near, nearest first, for at most until
-  // `deadline`. True when none is left. A reader at the end of the page (who
-  // jumped there, say) stays at the end as the blocks there take their own
-  // height in place of their guessed one.
+  // `deadline`. True when none is left. (A reader at the end of the page stays
+  // there as the blocks take their own height: see `keptAtEnd`.)
   function showSoon(deadline) {
     if (!soon.length)
       return true;
@@ -324,16 +323,12 @@
     const together = waiters.length > 0;
     if (together && !cleanAhead(deadline))
       return false;
-    const page = document.documentElement;
-    const atEnd = window.scrollY > 0 && window.scrollY + window.innerHeight >= page.scrollHeight - 2;
     while (soon.length) {
       if (!showRun(soon[0]))
         return true;
       if (!together && performance.now() >= deadline)
         break;
     }
-    if (atEnd)
-      window.scrollTo(window.scrollX, page.scrollHeight);
     return soon.length === 0;
   }
 
