@@ -11,11 +11,8 @@ namespace {
 
 const char glIntegration[] = "QT_XCB_GL_INTEGRATION";
 
-bool &glIntegrationSet()
-{
-    static bool value = false;
-    return value;
-}
+// Whether choose() put the variable into the environment.
+bool glIntegrationSet = false;
 
 } // namespace
 
@@ -42,7 +39,7 @@ void choose()
         // second at start-up).
         if (!qEnvironmentVariableIsSet(glIntegration)) {
             qputenv(glIntegration, "none");
-            glIntegrationSet() = true;
+            glIntegrationSet = true;
         }
         return;
     }
@@ -54,7 +51,7 @@ void applicationMade()
 {
     // The display connection has read it; programs started from here on
     // (a link opened in another program) draw as they would anyway.
-    if (std::exchange(glIntegrationSet(), false))
+    if (std::exchange(glIntegrationSet, false))
         qunsetenv(glIntegration);
 }
 
