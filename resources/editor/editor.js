@@ -13,6 +13,16 @@
         return btoa(unescape(encodeURIComponent(text)));
     }
 
+    // FNV-1a over the UTF-16 units, as the host computes it.
+    function digest(text) {
+        var hash = 0x811c9dc5;
+        for (var i = 0; i < text.length; i++) {
+            hash ^= text.charCodeAt(i);
+            hash = Math.imul(hash, 16777619) >>> 0;
+        }
+        return hash;
+    }
+
     function sendHistoryState() {
         var undo = window.editor.getSession().getUndoManager();
         send("historystate", [undo.hasUndo(), undo.hasRedo()]);
@@ -268,27 +278,111 @@
             sendHistoryState();
         });
 
-        // One "change" a second after the last edit; edits made by the host's
-        // text setter (window.settingValue) report nothing and cancel a pending one.
-        editor.on("change", function () {
+        // Every change of the text reaches the host as it happens, as an edit
+        // [position, removed length, inserted text] in UTF-16 units: the host
+        // keeps the document's text from them and never asks the page for it.
+        // The edits of one turn go together, numbered, with the text's length
+        // and a digest of the lines around the last edit, so that the host can
+        // tell its copy still agrees; when it does not, it asks for the whole
+        // text (marvolinSendText). Edits made by the host's text setters
+        // (window.settingValue) are the host's own and are not sent back.
+        var edits = [];
+        var editBatch = 0;
+        var lastEditRows = null;
+        // Past this many edits in one turn (a replace-all, an undo of many
+        // steps), the whole text goes instead: each edit's offset costs a walk
+        // over the lines before it.
+        var editsPerBatch = 64;
+
+        function textLength(doc) {
+            var last = doc.getLength() - 1;
+            return doc.positionToIndex({row: last, column: doc.getLine(last).length});
+        }
+
+        function sendWholeText() {
+            edits = [];
+            lastEditRows = null;
+            send("text", [++editBatch, editor.getValue()]);
+        }
+
+        function sendEdits() {
+            if (edits.length === 0)
+                return;
+            var doc = editor.getSession().getDocument();
+            if (edits.length > editsPerBatch) {
+                sendWholeText();
+                return;
+            }
+            var first = Math.max(0, lastEditRows[0] - 1);
+            var last = Math.min(doc.getLength() - 1, lastEditRows[1] + 1);
+            var from = doc.positionToIndex({row: first, column: 0});
+            var to = doc.positionToIndex({row: last, column: doc.getLine(last).length});
+            var span = doc.getLines(first, last).join(doc.getNewLineCharacter());
+            send("edits", [++editBatch, edits, textLength(doc), from, to, digest(span)]);
+            edits = [];
+            lastEditRows = null;
+        }
+
+        window.marvolinSendText = function () {
+            sendWholeText();
+        };
+
+        // What the host checks a text setter's result with: the length and
+        // a digest of the whole text.
+        window.marvolinTextCheck = function () {
+            var text = editor.getValue();
+            return [text.length, digest(text)];
+        };
+
+        editor.on("change", function (delta) {
             var fromHost = window.settingValue === true;
-            if (!fromHost)
-                send("isDirty", [true]);
             sendHistoryStateSoon();
+            if (fromHost) {
+                // Earlier edits were made in the text the host replaces.
+                edits = [];
+                lastEditRows = null;
+            } else {
+                var doc = editor.getSession().getDocument();
+                var newLine = doc.getNewLineCharacter();
+                var at = doc.positionToIndex(delta.start);
+                if (delta.action === "insert") {
+                    edits.push([at, 0, delta.lines.join(newLine)]);
+                    lastEditRows = [delta.start.row, delta.end.row];
+                } else {
+                    var removed = (delta.lines.length - 1) * newLine.length;
+                    for (var i = 0; i < delta.lines.length; i++)
+                        removed += delta.lines[i].length;
+                    edits.push([at, removed, ""]);
+                    lastEditRows = [delta.start.row, delta.start.row];
+                }
+                if (edits.length === 1)
+                    Promise.resolve().then(sendEdits);
+            }
+            // One "change" a second after the last edit, for what follows the
+            // text (the preview, the diff); a text set by the host cancels a
+            // pending one.
             if (window.changeTimer) {
                 clearTimeout(window.changeTimer);
                 window.changeTimer = null;
             }
             if (!fromHost) {
                 window.changeTimer = setTimeout(function () {
-                    try {
-                        send("change", [base64(editor.getValue())]);
-                    } catch (e) {
-                        console.log("Error sending data: " + e.message);
-                    }
                     window.changeTimer = null;
+                    sendEdits();
+                    send("change", [editBatch]);
                 }, 1000);
             }
+        });
+
+        // Ace hands a command's edits to the undo history on a timer, and
+        // decides whether they join the step before when the command starts.
+        // Keys come before timers in the page, so when the next key arrives
+        // first, the edit that began a new step is still waiting and goes in
+        // with the next one, which joins the step before: a word typed after a
+        // pause, or elsewhere, became part of the word before it. Each
+        // command's edits go to the history as soon as it ends.
+        editor.commands.on("afterExec", function () {
+            editor.getSession().markUndoGroup();
         });
 
         editor.getSession().on("changeFold", function (e) {

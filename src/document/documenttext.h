@@ -11,7 +11,7 @@ namespace DocumentText {
 
 struct Decoded
 {
-    // The file's text in the editor's form (see editorForm), without the mark.
+    // The file's text in the editor's form (EditorText::editorForm), without the mark.
     QString text;
     // Whether the file began with a UTF-8 byte-order mark.
     bool byteOrderMark = false;
@@ -22,9 +22,5 @@ Decoded decode(const QByteArray &bytes);
 
 // The bytes to write for `text`: UTF-8, behind a byte-order mark when asked.
 QByteArray encode(const QString &text, bool byteOrderMark);
-
-// `text` as the source editor holds it once given it: every line ending (CR
-// LF, CR or LF) made the first one the text has.
-QString editorForm(const QString &text);
 
 } // namespace DocumentText

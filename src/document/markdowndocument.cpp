@@ -62,13 +62,23 @@ MarkdownDocument::MarkdownDocument(const QString &path, QObject *parent)
 void MarkdownDocument::setTextOnly(const QString &text)
 {
     m_text = text;
-    m_frontMatter = split(text);
+    m_frontMatterStale = true;
+}
+
+const FrontMatter &MarkdownDocument::frontMatter() const
+{
+    // Split when asked: an edit at every keystroke must not copy the body of
+    // a long text each time.
+    if (m_frontMatterStale) {
+        m_frontMatter = split(m_text);
+        m_frontMatterStale = false;
+    }
+    return m_frontMatter;
 }
 
 void MarkdownDocument::setText(const QString &text)
 {
     const bool before = isModified();
-    m_pendingEdit = false;
     if (text != m_text) {
         setTextOnly(text);
         Q_EMIT textChanged();
@@ -76,13 +86,18 @@ void MarkdownDocument::setText(const QString &text)
     reportModified(before);
 }
 
-void MarkdownDocument::editPending()
+bool MarkdownDocument::applyEdits(const QList<EditorText::Edit> &edits)
 {
-    if (m_pendingEdit)
-        return;
+    if (!EditorText::fits(m_text.size(), edits))
+        return false;
+    if (edits.isEmpty())
+        return true;
     const bool before = isModified();
-    m_pendingEdit = true;
+    EditorText::apply(m_text, edits);
+    m_frontMatterStale = true;
+    Q_EMIT textChanged();
     reportModified(before);
+    return true;
 }
 
 void MarkdownDocument::reportModified(bool before)
@@ -126,7 +141,6 @@ MarkdownDocument::Reading MarkdownDocument::apply(const OpenableFile::Result &re
     m_disk = result.look;
     m_declined.reset();
     m_read = true;
-    m_pendingEdit = false;
     m_gone = false;
     Q_EMIT loaded();
     reportModified(before);

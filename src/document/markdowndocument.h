@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/openablefile.h"
+#include "editor/editortext.h"
 #include "platform/filereading.h"
 #include "preview/frontmatter.h"
 
@@ -13,9 +14,8 @@
 // of that text, the file it belongs to, the version of that file on disk it
 // was read from or saved as, and whether it holds what that version does not.
 // It has no widget and no page. Views follow its signals, and the source
-// editor reports its edits to it (editPending at a keystroke, setText with the
-// whole text once the editor hands it over), so that what the document holds
-// is known here without asking a page.
+// editor's edits reach it as they happen (applyEdits), so that it holds the
+// text at every moment and nothing needs to ask a page for it.
 //
 // It also tells what an outside change of its file calls for, from what stands
 // at the path now, looked at without opening anything (diskChange and the pure
@@ -85,22 +85,21 @@ public:
     QString savedText() const { return m_savedText; }
     // Whether the file began with a byte-order mark; a save puts it back.
     bool byteOrderMark() const { return m_byteOrderMark; }
-    // The front matter pairs and the body of the text.
-    const FrontMatter &frontMatter() const { return m_frontMatter; }
+    // The front matter pairs and the body of the text (split off when first
+    // asked for after a change).
+    const FrontMatter &frontMatter() const;
 
-    // Whether the text differs, exactly, from the text last read or saved, or
-    // a view holds an edit it has not handed over yet.
-    bool hasEdits() const { return m_pendingEdit || m_text != m_savedText; }
-    bool hasPendingEdit() const { return m_pendingEdit; }
+    // Whether the text differs, exactly, from the text last read or saved.
+    bool hasEdits() const { return m_text != m_savedText; }
     // Whether the document holds what its file does not: edits, or a file
     // that is gone.
     bool isModified() const { return m_gone || hasEdits(); }
 
-    // An edit: the whole text as it stands now. Hands over a pending edit.
+    // An edit: the whole text as it stands now.
     void setText(const QString &text);
-    // A view holds an edit it has not handed over yet: the document counts as
-    // modified until setText.
-    void editPending();
+    // Edits of the text, applied in order. Edits that do not fit the text
+    // change nothing and answer false (the caller then sets the whole text).
+    bool applyEdits(const QList<EditorText::Edit> &edits);
 
     // --- Reading ----------------------------------------------------------------------
     // Takes what opening read already (OpenableFile::examine of the path).
@@ -165,11 +164,11 @@ private:
     QString m_text;
     QString m_savedText;
     bool m_byteOrderMark = false;
-    FrontMatter m_frontMatter;
+    mutable FrontMatter m_frontMatter;
+    mutable bool m_frontMatterStale = true;
     FileReading::Look m_disk;
     // A version the user declined, or was told cannot be read.
     std::optional<FileReading::Look> m_declined;
     bool m_read = false;
-    bool m_pendingEdit = false;
     bool m_gone = false;
 };

@@ -2,6 +2,7 @@
 
 #include "diff/diffviewer.h"
 #include "document/documenttext.h"
+#include "editor/editortext.h"
 #include "document/gitbuttonlook.h"
 #include "document/notesfile.h"
 #include "document/panelayout.h"
@@ -285,10 +286,8 @@ void MarkdownFile::buildEditor()
     m_editor->setFileDropAllowed(true);
     m_editor->setFileDropCaption(QStringLiteral("Drop file to load"));
     m_editor->setFileDropCaptionWorking(QStringLiteral("Loading file..."));
+    connect(m_editor, &KorvantiSyntaxEditor::Edited, this, &MarkdownFile::editor_Edited);
     connect(m_editor, &KorvantiSyntaxEditor::Change, this, &MarkdownFile::editor_Change);
-    // A keystroke makes the document changed at once; its text follows with
-    // the editor's report a second later.
-    connect(m_editor, &KorvantiSyntaxEditor::Edited, m_document, &MarkdownDocument::editPending);
     connect(m_editor, &KorvantiWebUIControl::UIReady, this, &MarkdownFile::editor_UIReady);
 
     m_splitterHorz->setRctRight(m_editor);
@@ -540,21 +539,29 @@ void MarkdownFile::bindDocument()
     connect(m_document, &MarkdownDocument::modifiedChanged, this, &MarkdownFile::changedStateAssigned);
 }
 
-void MarkdownFile::editor_Change()
+void MarkdownFile::editor_Edited(const QList<EditorText::Edit> &edits)
 {
-    // The text the editor reported, kept by the editor: nothing is asked of
-    // its page.
-    m_document->setText(m_editor->ReportedText());
+    const QScopedValueRollback<bool> taking(m_takingEditorEdits, true);
+    // The model and the editor began from the same text; edits that do not
+    // fit mean they parted, and the editor's text is the one the user sees.
+    if (!m_document->applyEdits(edits) || m_document->text().size() != m_editor->Text().size()) {
+        qWarning("The document's text and its editor's disagree; the document takes the editor's.");
+        m_document->setText(m_editor->Text());
+    }
 }
 
-void MarkdownFile::takePendingEdit()
+void MarkdownFile::editor_Change()
 {
-    // Only an editor holds edits of its own.
-    if (m_editor && m_document->hasPendingEdit())
-        m_document->setText(m_editor->Text());
+    followText();
 }
 
 void MarkdownFile::document_TextChanged()
+{
+    if (!m_takingEditorEdits)
+        followText();
+}
+
+void MarkdownFile::followText()
 {
     changedStateAssigned();
     m_viewer->LoadContent(m_document->frontMatter().content);
@@ -573,11 +580,10 @@ void MarkdownFile::document_Loaded()
     m_viewer->setPath(path());
     showInPreview();
     if (m_editor) {
-        const qint64 selStart = m_editor->SelStart();
-        const qint64 selLength = m_editor->SelLength();
+        const KorvantiSyntaxEditor::Selection selection = m_editor->ReadSelection();
         showInEditor();
-        m_editor->setSelStart(selStart);
-        m_editor->setSelLength(selLength);
+        m_editor->setSelStart(selection.start);
+        m_editor->setSelLength(selection.length);
     }
     // The diff pane compares with the text first read.
     if (m_diffBase.isEmpty())
@@ -653,15 +659,14 @@ void MarkdownFile::editor_UIReady()
     }
 }
 
-QString MarkdownFile::SourceCode()
+QString MarkdownFile::SourceCode() const
 {
-    takePendingEdit();
     return m_document->text();
 }
 
 void MarkdownFile::setSourceCode(const QString &text)
 {
-    const QString held = DocumentText::editorForm(text);
+    const QString held = EditorText::editorForm(text);
     const bool same = held == m_document->text();
     // As the user's edit: one step of the editor's history, which Undo takes
     // back with the caret where it stood. Without an editor there is no
@@ -722,7 +727,6 @@ bool MarkdownFile::SaveChanges(bool saveAs)
             return false;
     }
 
-    takePendingEdit();
     // Nothing to write: a document nobody changed keeps its file untouched.
     if (!m_document->isSavedAs(target)) {
         const bool ownFile = target == path();

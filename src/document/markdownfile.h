@@ -128,9 +128,8 @@ public:
     // the document: after a save that succeeded, or after No.
     bool AskToSave();
 
-    // The whole text, front matter included. An edit the editor has not
-    // reported yet is read from its page first, waiting without user input.
-    QString SourceCode();
+    // The whole text, front matter included, as it stands.
+    QString SourceCode() const;
     // Replaces the whole text (as an edit the user can undo) and routes it
     // like an edit.
     void setSourceCode(const QString &text);
@@ -249,14 +248,17 @@ private:
     // text, and the diff pane with the text first read and the text now.
     void buildEditor();
     void buildDiff();
+    // The editor's edits reach the model as they happen; what follows the
+    // text waits for the editor's pause (Change).
+    void editor_Edited(const QList<EditorText::Edit> &edits);
     void editor_Change();
     void editor_UIReady();
-    // Hands an edit the editor has not reported yet to the model, reading
-    // the editor's page without user input.
-    void takePendingEdit();
-    // What an edit changes: the changed state, the preview, the diff pane
-    // and the git status.
+    // A text the model took from elsewhere than the editor's edits changes
+    // the panes at once.
     void document_TextChanged();
+    // What follows the text: the changed state, the preview, the diff pane
+    // and the git status.
+    void followText();
     // The text read from the file, in every pane.
     void document_Loaded();
     void document_PathChanged();
@@ -330,6 +332,8 @@ private:
 
     // Whether the container has opened, and its panes with it.
     bool m_panesOpen = false;
+    // The model is taking the editor's edits: the panes wait for its pause.
+    bool m_takingEditorEdits = false;
 
     // Layout memory.
     int lastDiffHeight = -1;

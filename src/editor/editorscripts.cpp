@@ -152,17 +152,18 @@ QString setup(const Setup &setup)
 QString setText(const QString &text, qint64 number)
 {
     // The text travels as a JSON string, so it reaches the page with its own
-    // line endings, which the page's document then keeps.
+    // line endings, which the page's document then keeps. The page answers
+    // with the text's number and a check of what it now holds.
     return QStringLiteral("window.settingValue = true;try {window.editor.setValue(") + literal(text)
         + QStringLiteral(");} finally {window.settingValue = false;window.triggerServerEvent('textset', [")
-        + QString::number(number) + QStringLiteral("]);}");
+        + QString::number(number) + QStringLiteral("].concat(window.marvolinTextCheck()));}");
 }
 
 QString replaceText(const QString &text, qint64 number)
 {
     return QStringLiteral("try {window.marvolinReplaceText(") + literal(text)
         + QStringLiteral(");} finally {window.triggerServerEvent('textset', [") + QString::number(number)
-        + QStringLiteral("]);}");
+        + QStringLiteral("].concat(window.marvolinTextCheck()));}");
 }
 
 QString replaceSelection(const QString &text)
@@ -449,11 +450,6 @@ CommandScript command(Command command)
 }
 
 // --- Reading the page ---------------------------------------------------------------
-
-QString readText()
-{
-    return QStringLiteral("window?.editor?.getValue();");
-}
 
 QString readSelection()
 {

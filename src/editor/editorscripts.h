@@ -76,7 +76,8 @@ QString setup(const Setup &setup);
 // --- Text, selection, modes and themes ---------------------------------------
 // Replaces the whole text, keeping its line endings, as the host's own edit
 // (the page reports no change for it), then tells the host with the event
-// "textset" that the page holds text number `number`.
+// "textset" that the page holds text number `number`, with the length and
+// digest of what it holds (EditorText::digest).
 QString setText(const QString &text, qint64 number);
 // Replaces the whole text as one step of the user's history, changing only
 // what differs, so that Undo brings the caret back where it stood; then
@@ -162,7 +163,6 @@ CommandScript command(Command command);
 
 // --- Reading the page ---------------------------------------------------------------
 // Scripts whose value the host waits for.
-QString readText();
 // [start, length] of the selection as JSON text.
 QString readSelection();
 QString readSelectedText();

@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <utility>
 
@@ -109,8 +110,11 @@ void KorvantiSyntaxEditor::run(Command command)
 
 QVariant KorvantiSyntaxEditor::readPage(const QString &script)
 {
-    if (!isReady())
+    // A page event handled while a read waits may lead to another read: it
+    // answers empty rather than nest a second wait inside the first.
+    if (!isReady() || mReadingPage)
         return {};
+    const QScopedValueRollback<bool> reading(mReadingPage, true);
     return executeJavaScriptSync(script, 5000, QEventLoop::ExcludeUserInputEvents);
 }
 
@@ -142,7 +146,6 @@ QString KorvantiSyntaxEditor::SetupHTML()
 {
     // The page starts empty; the text arrives with the state sent once the page
     // is ready.
-    Lines = mContent.split(QLatin1Char('\n'));
     return QStringLiteral("<div id='editor' style='z-index:1;position:absolute;left:0;top:0;width:100%;height:100%;'>"
                           "</div><div id='dropzone'><div id='dropzone-overlay'></div><div id='dropzone-caption'></div>"
                           "</div>");
@@ -191,15 +194,16 @@ const QHash<QString, KorvantiSyntaxEditor::PageEvent> &KorvantiSyntaxEditor::pag
     // change nothing the control reads (the getters ask the page), so they
     // have no handler.
     static const QHash<QString, PageEvent> events{
-        {QStringLiteral("change"), {1, [](KorvantiSyntaxEditor &editor, const QJsonArray &arguments) {
-             if (editor.replacedSinceSent())
+        {QStringLiteral("edits"), {6, [](KorvantiSyntaxEditor &editor, const QJsonArray &arguments) {
+             editor.takeEdits(arguments);
+         }}},
+        {QStringLiteral("text"), {2, [](KorvantiSyntaxEditor &editor, const QJsonArray &arguments) {
+             if (!editor.replacedSinceSent() && arguments.at(1).isString())
+                 editor.takeWholeText(arguments.at(1).toString());
+         }}},
+        {QStringLiteral("change"), {0, [](KorvantiSyntaxEditor &editor, const QJsonArray &) {
+             if (editor.replacedSinceSent() || !std::exchange(editor.mEditedSinceChange, false))
                  return;
-             const QString text = decodeBase64Text(arguments.at(0));
-             if (text == editor.mReportedText)
-                 return;
-             editor.mReportedText = text;
-             editor.mContent = text;
-             editor.Lines = text.split(QLatin1Char('\n'));
              Q_EMIT editor.Change();
          }}},
         {QStringLiteral("historystate"), {2, [](KorvantiSyntaxEditor &editor, const QJsonArray &arguments) {
@@ -307,12 +311,16 @@ const QHash<QString, KorvantiSyntaxEditor::PageEvent> &KorvantiSyntaxEditor::pag
              if (editor.mMode == Modes::Php || editor.mMode == Modes::Html)
                  editor.Indent();
          }}},
-        {QStringLiteral("isdirty"), {0, [](KorvantiSyntaxEditor &editor, const QJsonArray &) {
-             if (!editor.replacedSinceSent())
-                 Q_EMIT editor.Edited();
-         }}},
-        {QStringLiteral("textset"), {1, [](KorvantiSyntaxEditor &editor, const QJsonArray &arguments) {
-             editor.mTextsApplied = qMax(editor.mTextsApplied, arguments.at(0).toInteger());
+        {QStringLiteral("textset"), {3, [](KorvantiSyntaxEditor &editor, const QJsonArray &arguments) {
+             const qint64 number = arguments.at(0).toInteger();
+             editor.mTextsApplied = qMax(editor.mTextsApplied, number);
+             // Only the last text set is still the page's.
+             if (number != editor.mTextsSent || editor.mAwaitingText)
+                 return;
+             const QString &text = editor.mContent;
+             if (arguments.at(1).toInteger() != text.size()
+                 || quint32(arguments.at(2).toInteger()) != EditorText::digest(text, 0, text.size()))
+                 editor.askForWholeText(QStringLiteral("the page holds another text than the one set"));
          }}},
     };
     return events;
@@ -381,18 +389,6 @@ bool KorvantiSyntaxEditor::keyDown(QKeyEvent *event)
 
 // --- Text and selection -------------------------------------------------------------
 
-QString KorvantiSyntaxEditor::Text()
-{
-    // Before the page is ready the kept copy is the text: answering "" there
-    // would let a save made while the page loads empty the user's file.
-    const QVariant answer = readPage(EditorScripts::readText());
-    if (answer.typeId() == QMetaType::QString) {
-        mContent = answer.toString();
-        Lines = mContent.split(QLatin1Char('\n'));
-    }
-    return mContent;
-}
-
 void KorvantiSyntaxEditor::setText(const QString &text)
 {
     sendText(text, &EditorScripts::setText);
@@ -405,8 +401,12 @@ void KorvantiSyntaxEditor::ReplaceText(const QString &text)
 
 void KorvantiSyntaxEditor::sendText(const QString &text, QString (*script)(const QString &, qint64))
 {
-    mContent = text;
-    mReportedText = text;
+    // As the page's document will hold it: one kind of line ending.
+    mContent = EditorText::editorForm(text);
+    mLinesStale = true;
+    mReportedLength = mContent.size();
+    mEditedSinceChange = false;
+    mAwaitingText = false;
     // A page not ready yet starts with the text, and with no history to keep.
     if (!isReady())
         return;
@@ -416,34 +416,80 @@ void KorvantiSyntaxEditor::sendText(const QString &text, QString (*script)(const
     ExecuteJS(script(text, mTextsSent));
 }
 
-// Reads [start, length] of the page's selection into one of the two caches;
-// an answer that is not exactly that leaves the cache as it was.
-void KorvantiSyntaxEditor::readSelection(bool start)
+void KorvantiSyntaxEditor::takeEdits(const QJsonArray &arguments)
+{
+    if (replacedSinceSent() || mAwaitingText)
+        return;
+    QList<EditorText::Edit> edits;
+    const QJsonArray reported = arguments.at(1).toArray();
+    edits.reserve(reported.size());
+    for (const QJsonValue &value : reported) {
+        const QJsonArray edit = value.toArray();
+        if (edit.size() != 3 || !edit.at(0).isDouble() || !edit.at(1).isDouble() || !edit.at(2).isString()) {
+            askForWholeText(QStringLiteral("an edit the host cannot read"));
+            return;
+        }
+        edits.append({edit.at(0).toInteger(), edit.at(1).toInteger(), edit.at(2).toString()});
+    }
+    const qint64 length = arguments.at(2).toInteger();
+    const qint64 from = arguments.at(3).toInteger();
+    const qint64 to = arguments.at(4).toInteger();
+    const quint32 digest = quint32(arguments.at(5).toInteger());
+    if (!EditorText::apply(mContent, edits)) {
+        askForWholeText(QStringLiteral("an edit outside the text"));
+        return;
+    }
+    mLinesStale = true;
+    if (mContent.size() != length || EditorText::digest(mContent, from, to) != digest) {
+        askForWholeText(QStringLiteral("the text differs after an edit"));
+        return;
+    }
+    mReportedLength = mContent.size();
+    mEditedSinceChange = true;
+    Q_EMIT Edited(edits);
+}
+
+void KorvantiSyntaxEditor::takeWholeText(const QString &text)
+{
+    mAwaitingText = false;
+    mContent = text;
+    mLinesStale = true;
+    const qsizetype replaced = std::exchange(mReportedLength, text.size());
+    mEditedSinceChange = true;
+    Q_EMIT Edited({{0, replaced, text}});
+}
+
+void KorvantiSyntaxEditor::askForWholeText(const QString &why)
+{
+    qWarning("The source editor's text and its page's disagree (%s); the page sends its whole text.", qPrintable(why));
+    mAwaitingText = true;
+    ExecuteJS(QStringLiteral("window.marvolinSendText();"));
+}
+
+KorvantiSyntaxEditor::Selection KorvantiSyntaxEditor::ReadSelection()
 {
     const QVariant answer = readPage(EditorScripts::readSelection());
     const QJsonArray result = QJsonDocument::fromJson(answer.toString().toUtf8()).array();
-    if (result.size() != 2)
-        return;
-    if (start)
+    // An answer that is not exactly [start, length] leaves what was known.
+    if (result.size() == 2) {
         mSelStart = result.at(0).toInteger();
-    else
         mSelLength = result.at(1).toInteger();
+    }
+    return {mSelStart, mSelLength};
 }
 
 qint64 KorvantiSyntaxEditor::SelStart()
 {
     if (!isReady())
         return 0;
-    readSelection(true);
-    return mSelStart;
+    return ReadSelection().start;
 }
 
 qint64 KorvantiSyntaxEditor::SelLength()
 {
     if (!isReady())
         return 0;
-    readSelection(false);
-    return mSelLength;
+    return ReadSelection().length;
 }
 
 void KorvantiSyntaxEditor::setSelStart(qint64 start)
@@ -494,6 +540,10 @@ bool KorvantiSyntaxEditor::IsDirty()
 
 QString KorvantiSyntaxEditor::GetLine(qint64 index) const
 {
+    if (mLinesStale) {
+        Lines = mContent.split(QLatin1Char('\n'));
+        mLinesStale = false;
+    }
     return index >= 0 && index < Lines.size() ? Lines.at(index) : QString();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/editorscripts.h"
+#include "editor/editortext.h"
 #include "editor/webui/korvantiwebuicontrol.h"
 
 #include <QElapsedTimer>
@@ -16,11 +17,12 @@ class QTimer;
 class SourcePrinter;
 
 // The source editor: the Ace code editor in a web page. The control keeps a
-// copy of the page's text, selection and undo state, reports edits (Change,
-// about a second after the last keystroke), selection, focus, folds,
-// breakpoints and dropped files as signals, and offers find and replace,
-// annotations, breakpoints, folds, editing and cursor commands, options,
-// language modes, colour themes and source printing.
+// copy of the page's text, which every edit in the page reaches as it happens
+// (Edited), and of its selection and undo state; it reports the edits, a pause
+// in them (Change, a second after the last keystroke), selection, focus,
+// folds, breakpoints and dropped files as signals, and offers find and
+// replace, annotations, breakpoints, folds, editing and cursor commands,
+// options, language modes, colour themes and source printing.
 //
 // While it has the keyboard focus the editor answers the Edit menu itself:
 // Undo, Cut, Copy, Paste, Delete and Select All, and Find, Replace, Redo and
@@ -29,9 +31,11 @@ class SourcePrinter;
 //
 // Operations that need the page wait for its ready handshake in one of two
 // ways, as each says: queued ones run once the page is ready, ready-only ones
-// do nothing before. Getters that read the page answer their empty value
-// before the handshake (the text answers the kept copy); while they wait for
-// the page no user input is handled, so nothing re-enters the caller.
+// do nothing before. The text is never read from the page. Getters of what
+// only the page knows (selection, caret, folds, history) read it through one
+// gate: they answer their empty value before the handshake, or while another
+// read waits; while one waits for the page no user input is handled, so
+// nothing re-enters the caller.
 class KorvantiSyntaxEditor : public KorvantiWebUIControl
 {
     Q_OBJECT
@@ -86,12 +90,10 @@ public:
     static QString ThemeToString(Themes theme);
 
     // --- Text and selection ---------------------------------------------------
-    // The whole text, read from the page (an empty editor reads as ""); the kept
-    // copy before the handshake or when the page gives no answer.
-    QString Text();
-    // The text as the page last reported it (Change) or the host last set it;
-    // reads nothing from the page.
-    QString ReportedText() const { return mReportedText; }
+    // The whole text as the page holds it, kept here from its edits: nothing
+    // is read from the page (an empty editor holds ""). Before the handshake,
+    // the text the page will start with.
+    QString Text() const { return mContent; }
     // Replaces the whole text, keeping its line endings; raises no Change, and
     // an edit the page reports from before it took the text raises no Change
     // or Edited either. Before the handshake it is kept and sent once the page
@@ -105,6 +107,13 @@ public:
     void ReplaceText(const QString &text);
     // Selection start and length as offsets into Text() (UTF-16 units); the
     // length is negative when the selection runs backwards. 0 before the handshake.
+    struct Selection
+    {
+        qint64 start = 0;
+        qint64 length = 0;
+    };
+    // Both in one read of the page.
+    Selection ReadSelection();
     qint64 SelStart();
     void setSelStart(qint64 start);
     qint64 SelLength();
@@ -313,12 +322,15 @@ public:
 Q_SIGNALS:
     void BreakpointAdded(qint64 row);
     void BreakpointRemoved(qint64 row);
-    // The page reported a text (1000 ms after the last edit) that differs from
-    // the one last reported or set; read Text() for it.
+    // The text was edited and has been still for 1000 ms since (what follows
+    // the text, such as a preview, waits for this); read Text() for it. Not
+    // raised for texts the host sets.
     void Change();
-    // The user (or a page script) edited the text; raised at once, while
-    // Change waits for the text to be still.
-    void Edited();
+    // The user (or a page script) edited the text: `edits`, applied in order
+    // to the text as it stood, give Text(). Raised as the page reports them,
+    // at once. A text the page had to send whole comes as one edit replacing
+    // all that was reported before.
+    void Edited(const QList<EditorText::Edit> &edits);
     // A file was dropped on the editor's drop zone: its name and its text.
     void FileDropped(const QString &name, const QString &text);
     void FoldAdded(qint64 startRow, qint64 endRow);
@@ -357,12 +369,19 @@ private:
     static const QHash<QString, PageEvent> &pageEvents();
 
 
+    // The one gate through which the page is read: nothing before the
+    // handshake, and nothing while another read waits.
     QVariant readPage(const QString &script);
     // Whether the host set a text the page has not confirmed yet: an edit
     // or a change the page reports meanwhile was made in the text replaced,
     // and is dropped.
     bool replacedSinceSent() const { return mTextsApplied < mTextsSent; }
-    void readSelection(bool start);
+    // The page's report of its edits, or of its whole text.
+    void takeEdits(const QJsonArray &arguments);
+    void takeWholeText(const QString &text);
+    // The kept text and the page's disagree: it is logged, and the page
+    // sends its whole text, until which its edits are passed over.
+    void askForWholeText(const QString &why);
     void sendWhenReady(const QString &script);
     void sendWhenReady(const QStringList &lines);
     void sendText(const QString &text, QString (*script)(const QString &, qint64));
@@ -383,13 +402,21 @@ private:
 
     // Cached state: the page's text, selection and undo flags as last known.
     QString mContent;
-    // The text last reported by the page or set by the host: Change compares
-    // with it, so a read of Text between an edit and its report loses nothing.
-    QString mReportedText;
+    // The length of the text as the host last learned it (set, or reported
+    // through Edited): a whole text the page sends replaces that much.
+    qsizetype mReportedLength = 0;
+    // The page edited the text since the last Change or set.
+    bool mEditedSinceChange = false;
+    // The kept text is known to differ from the page's: its whole text is asked for.
+    bool mAwaitingText = false;
+    // A read of the page waits for its answer.
+    bool mReadingPage = false;
     // Texts the host set in the page, and the last one the page confirmed.
     qint64 mTextsSent = 0;
     qint64 mTextsApplied = 0;
-    QStringList Lines;
+    // The text's lines, split when first asked for after a change.
+    mutable QStringList Lines;
+    mutable bool mLinesStale = true;
     qint64 mSelStart = 0;
     qint64 mSelLength = 0;
     QString mSelText;

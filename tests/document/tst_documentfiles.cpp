@@ -14,24 +14,6 @@ class TestDocumentFiles : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void editorForm_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("held");
-
-        QTest::newRow("line feeds stay") << "a\nb\n" << "a\nb\n";
-        QTest::newRow("CR LF stays") << "a\r\nb\r\n" << "a\r\nb\r\n";
-        QTest::newRow("mixed: the first ending throughout") << "a\r\nb\nc\rd" << "a\r\nb\r\nc\r\nd";
-        QTest::newRow("mixed, line feed first") << "a\nb\r\nc" << "a\nb\nc";
-        QTest::newRow("no ending at all") << "single line" << "single line";
-    }
-
-    void editorForm()
-    {
-        QFETCH(QString, text);
-        QTEST(DocumentText::editorForm(text), "held");
-    }
-
     void byteOrderMark()
     {
         const DocumentText::Decoded marked = DocumentText::decode("\xEF\xBB\xBF# T\xC3\xA9tel\r\n");

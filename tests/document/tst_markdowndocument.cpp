@@ -83,7 +83,7 @@ private Q_SLOTS:
     }
 
     // The text, its front matter in the block's order, and the changed state:
-    // an exact comparison, an edit not reported yet, and signals once each.
+    // an exact comparison, edits applied as they come, and signals once each.
     void textAndChangedState()
     {
         const QString path = write(QStringLiteral("text.md"), "\xEF\xBB\xBF---\nzeta: 1\nalpha: \"two words\"\n---\n# Title\n");
@@ -112,16 +112,22 @@ private Q_SLOTS:
         QVERIFY(!document.isModified());
         QCOMPARE(modified.size(), 2);
 
-        // A keystroke the view has not handed over yet: changed at once, the
-        // same text handed over later: unchanged again.
-        document.editPending();
-        document.editPending();
-        QVERIFY(document.isModified() && document.hasPendingEdit());
+        // The editor's edits, as they happen: a letter typed makes the
+        // document changed at once, and deleting it makes it unchanged again.
+        const qsizetype at = original.indexOf(QStringLiteral("Title"));
+        QVERIFY(document.applyEdits({{at, 0, QStringLiteral("A ")}}));
+        QVERIFY(document.isModified());
+        QCOMPARE(document.frontMatter().content, QStringLiteral("# A Title\n"));
         QCOMPARE(modified.size(), 3);
-        document.setText(original);
+        QVERIFY(document.applyEdits({{at + 1, 1, QString()}, {at, 1, QString()}}));
+        QCOMPARE(document.text(), original);
         QVERIFY(!document.isModified());
-        QCOMPARE(edited.size(), 2);
+        QCOMPARE(edited.size(), 4);
         QCOMPARE(modified.size(), 4);
+        // Edits that do not fit the text change nothing: the caller sets it whole.
+        QVERIFY(!document.applyEdits({{0, 1, QStringLiteral("x")}, {original.size() + 5, 0, QStringLiteral("y")}}));
+        QCOMPARE(document.text(), original);
+        QCOMPARE(edited.size(), 4);
 
         MarkdownDocument untitled;
         QVERIFY(!untitled.reload().applied);

@@ -63,6 +63,33 @@ public:
     // An edit made in the editor's page, as typing makes it.
     void type(const QString &script) { file->editor()->executeJavaScript(QStringLiteral("window.editor.") + script + ';'); }
 
+    // Keys typed into the editor, as the user types them; the editor has the
+    // focus first.
+    bool focusEditor()
+    {
+        KorvantiSyntaxEditor *editor = file->editor();
+        editor->activateWindow();
+        editor->SetFocus();
+        return TestEnvironment::waitFor([editor]() {
+            return editor->focusProxy() && editor->focusProxy()->hasFocus()
+                   && editor->executeJavaScriptSync(QStringLiteral("window.editor.isFocused()")).toBool();
+        });
+    }
+    void keys(const QString &text) { QTest::keyClicks(file->editor()->focusProxy(), text); }
+    void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(file->editor()->focusProxy(), Qt::Key(key), modifiers);
+    }
+    // Waits until the editor's page holds `text`, and the editor has handed
+    // every edit of it to the model.
+    bool holds(const QString &text)
+    {
+        return TestEnvironment::waitFor([&]() {
+            return file->editor()->executeJavaScriptSync(QStringLiteral("window.editor.getValue()")).toString() == text
+                   && file->model()->text() == text;
+        }, TestEnvironment::waitLimitMs);
+    }
+
     // Waits for the editor's report of the edits so far.
     bool reported(const QString &text)
     {
@@ -247,31 +274,96 @@ private Q_SLOTS:
         QVERIFY(!doc.file->IsChanged());
     }
 
-    // Within the second before the editor reports, the changed state and a
-    // save read the editor's current text.
-    void editWithinTheReportDelay()
+    // Keys reach the model as they are typed, long before the editor's
+    // pause: a letter typed and deleted (or undone) leaves the document
+    // unchanged at once, and a save right after typing writes what was typed.
+    // Reading the changed state runs no event loop, so nothing the user does
+    // meanwhile can re-enter the caller.
+    void keysReachTheModelAtOnce()
     {
         const QString path = write(QStringLiteral("quick.md"), "# Quick\n");
+        SettingsProvider::instance()->setValue(QStringLiteral("defaultView"), QStringLiteral("1"));
         Document doc(path);
         QVERIFY(doc.ready());
-        // The page tells of an edit at once and of its text a second later;
-        // the changed state must not wait for the text. (On a loaded machine
-        // the text may come first; the outcome is the same then.)
-        QSignalSpy edited(doc.file->editor(), &KorvantiSyntaxEditor::Edited);
-        doc.type(QStringLiteral("session.insert({row: 1, column: 0}, 'typed fast\\n')"));
-        QVERIFY(TestEnvironment::waitFor([&]() { return !edited.isEmpty(); }, TestEnvironment::waitLimitMs));
-        // The state is the model's: reading it runs no event loop, so nothing
-        // the user does meanwhile can re-enter the caller.
+        QVERIFY(doc.focusEditor());
+        QSignalSpy paused(doc.file->editor(), &KorvantiSyntaxEditor::Change);
+        doc.key(Qt::Key_End, Qt::ControlModifier);
+        doc.keys(QStringLiteral("x"));
+        QVERIFY(doc.holds(QStringLiteral("# Quick\nx")));
         bool ranMeanwhile = false;
         QTimer::singleShot(0, [&ranMeanwhile]() { ranMeanwhile = true; });
         QVERIFY(doc.file->IsChanged());
         QVERIFY(!ranMeanwhile);
+        doc.key(Qt::Key_Backspace);
+        QVERIFY(doc.holds(QStringLiteral("# Quick\n")));
+        QVERIFY(!doc.file->IsChanged());
+        doc.keys(QStringLiteral("y"));
+        QVERIFY(doc.holds(QStringLiteral("# Quick\ny")));
+        doc.key(Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(doc.holds(QStringLiteral("# Quick\n")));
+        QVERIFY(!doc.file->IsChanged());
+        QCOMPARE(paused.size(), 0);
+        // Nothing the pause brings changes that.
+        QVERIFY(paused.wait(TestEnvironment::waitLimitMs));
+        QVERIFY(!doc.file->IsChanged());
+
+        doc.keys(QStringLiteral("typed fast"));
+        QVERIFY(doc.holds(QStringLiteral("# Quick\ntyped fast")));
         QVERIFY(doc.file->SaveChanges(false));
-        QCOMPARE(contents(path), QByteArray("# Quick\ntyped fast\n"));
+        QCOMPARE(contents(path), QByteArray("# Quick\ntyped fast"));
         QVERIFY(!doc.file->IsChanged());
-        // The editor's late report of the same text changes nothing.
-        QTest::qWait(1500);
-        QVERIFY(!doc.file->IsChanged());
+    }
+
+    // Undo right after a save: the file keeps what was saved, the document
+    // is changed again, and the preview and the diff follow the undone text
+    // once the editor pauses, although that text is the one they showed
+    // before the edit.
+    void undoRightAfterASave()
+    {
+        const QString path = write(QStringLiteral("undo-save.md"), "# Kept\n\nFirst words.\n");
+        SettingsProvider::instance()->setValue(QStringLiteral("defaultView"), QStringLiteral("2"));
+        Document doc(path);
+        QVERIFY(doc.ready());
+        doc.file->setIsDiffVisible(true);
+        QVERIFY(doc.focusEditor());
+        doc.key(Qt::Key_End, Qt::ControlModifier);
+        doc.keys(QStringLiteral("Saved"));
+        QVERIFY(doc.holds(QStringLiteral("# Kept\n\nFirst words.\nSaved")));
+        QVERIFY(doc.file->SaveChanges(false));
+        doc.key(Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(doc.holds(QStringLiteral("# Kept\n\nFirst words.\n")));
+        QCOMPARE(contents(path), QByteArray("# Kept\n\nFirst words.\nSaved"));
+        QVERIFY(doc.file->IsChanged());
+        QVERIFY(TestEnvironment::waitFor([&]() {
+            return !doc.previewContent().contains(QStringLiteral("Saved"))
+                   && doc.file->diff()->CompareText() == QStringLiteral("# Kept\n\nFirst words.\n");
+        }, TestEnvironment::waitLimitMs));
+    }
+
+    // Each word typed in another place is a step of its own: one Undo takes
+    // back the last one only, however fast the keys come.
+    void undoTakesBackOneStep()
+    {
+        const QString path = write(QStringLiteral("steps.md"), "# Steps\n\none\n\ntwo\n\nthree\n");
+        SettingsProvider::instance()->setValue(QStringLiteral("defaultView"), QStringLiteral("1"));
+        Document doc(path);
+        QVERIFY(doc.ready());
+        QVERIFY(doc.focusEditor());
+        doc.key(Qt::Key_Home, Qt::ControlModifier);
+        const QStringList words{QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("gamma")};
+        for (const QString &word : words) {
+            doc.key(Qt::Key_Down);
+            doc.key(Qt::Key_Down);
+            doc.key(Qt::Key_End);
+            doc.keys(QLatin1Char(' ') + word);
+            doc.key(Qt::Key_Escape);
+        }
+        QVERIFY(doc.holds(QStringLiteral("# Steps\n\none alpha\n\ntwo beta\n\nthree gamma\n")));
+        QTest::qWait(100);
+        doc.key(Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(doc.holds(QStringLiteral("# Steps\n\none alpha\n\ntwo beta\n\nthree\n")));
+        QVERIFY(MenuHandlers::dispatch(QStringLiteral("EditUndo")));
+        QVERIFY(doc.holds(QStringLiteral("# Steps\n\none alpha\n\ntwo\n\nthree\n")));
     }
 
     // A save writes the editor's text exactly: the front matter's comments,

@@ -238,9 +238,10 @@ private Q_SLOTS:
                                           "triggerServerEvent('focusShift',[true]);", "});"}));
         QCOMPARE(setText(QStringLiteral("a\");alert(1);//\r\nb"), 7),
                  QStringLiteral("window.settingValue = true;try {window.editor.setValue(\"a\\\");alert(1);//\\r\\nb\");} "
-                                "finally {window.settingValue = false;window.triggerServerEvent('textset', [7]);}"));
+                                "finally {window.settingValue = false;window.triggerServerEvent('textset', [7].concat(window.marvolinTextCheck()));}"));
         QCOMPARE(replaceText(QStringLiteral("a\");\nb"), 3),
-                 QStringLiteral("try {window.marvolinReplaceText(\"a\\\");\\nb\");} finally {window.triggerServerEvent('textset', [3]);}"));
+                 QStringLiteral("try {window.marvolinReplaceText(\"a\\\");\\nb\");} finally {window.triggerServerEvent('textset', "
+                                "[3].concat(window.marvolinTextCheck()));}"));
         QCOMPARE(setAnnotations({{5, QStringLiteral("it's"), QStringLiteral("warning")}, {1, QStringLiteral("one"), QStringLiteral("error")}}),
                  QStringLiteral("window.editor.getSession().setAnnotations([ { row: 5, column: 1, text: 'it\\'s', type: 'warning' } "
                                 ", { row: 1, column: 1, text: 'one', type: 'error' } ]);"));

@@ -245,7 +245,7 @@ private Q_SLOTS:
         QVERIFY(waitReady(editor));
         editor.setText(QStringLiteral("something"));
         typeInPage(editor, QStringLiteral("editor.selectAll(); editor.insert('');"));
-        QCOMPARE(editor.Text(), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(editor.Text(), QString(), TestEnvironment::waitLimitMs);
     }
 
     void changeArrivesOnceAfterTheEditsSettle()
@@ -272,11 +272,12 @@ private Q_SLOTS:
         typeInPage(editor, QStringLiteral("editor.selection.setSelectionRange({start: {row: 0, column: 0}, end: {row: 0, "
                                           "column: 1}}); editor.insert('A');"));
         QVERIFY(changed.wait(TestEnvironment::waitLimitMs));
-        QCOMPARE(editor.Text(), QStringLiteral("Abcxxxx"));
+        QTRY_COMPARE_WITH_TIMEOUT(editor.Text(), QStringLiteral("Abcxxxx"), TestEnvironment::waitLimitMs);
 
-        // Reading the text before the page reports the edit does not swallow it.
+        // The text follows each edit at once; the pause comes after it.
         typeInPage(editor, QStringLiteral("editor.navigateFileEnd(); editor.insert('!');"));
-        QCOMPARE(editor.Text(), QStringLiteral("Abcxxxx!"));
+        QTRY_COMPARE_WITH_TIMEOUT(editor.Text(), QStringLiteral("Abcxxxx!"), TestEnvironment::waitLimitMs);
+        QCOMPARE(changed.size(), 2);
         QVERIFY(changed.wait(TestEnvironment::waitLimitMs));
         QCOMPARE(changed.size(), 3);
 
@@ -333,7 +334,7 @@ private Q_SLOTS:
         // A text set and its history cleared cannot be undone.
         QVERIFY(!editor.CanUndo());
         editor.Undo();
-        QCOMPARE(editor.Text(), QStringLiteral("one"));
+        QTRY_COMPARE_WITH_TIMEOUT(editor.Text(), QStringLiteral("one"), TestEnvironment::waitLimitMs);
 
         typeInPage(editor, QStringLiteral("editor.navigateFileEnd(); editor.insert(' two');"));
         QVERIFY(TestEnvironment::waitFor([&]() { return editor.CanUndo(); }));
@@ -344,7 +345,7 @@ private Q_SLOTS:
         QVERIFY(editor.CanRedo());
         QVERIFY(!editor.IsDirty());
         editor.Redo();
-        QCOMPARE(editor.Text(), QStringLiteral("one two"));
+        QTRY_COMPARE_WITH_TIMEOUT(editor.Text(), QStringLiteral("one two"), TestEnvironment::waitLimitMs);
         QVERIFY(editor.IsDirty());
     }
 
@@ -370,10 +371,10 @@ private Q_SLOTS:
 
         editor.Find(QStringLiteral("beta"), false, true, false, false);
         editor.Replace(QStringLiteral("gamma"));
-        QCOMPARE(editor.Text(), QStringLiteral("alpha gamma Alpha it's a \\path\nalpha"));
+        QTRY_COMPARE_WITH_TIMEOUT(editor.Text(), QStringLiteral("alpha gamma Alpha it's a \\path\nalpha"), TestEnvironment::waitLimitMs);
         editor.Find(QStringLiteral("alpha"), false, true, false, true);
         editor.ReplaceAll(QStringLiteral("x"));
-        QCOMPARE(editor.Text(), QStringLiteral("x gamma x it's a \\path\nx"));
+        QTRY_COMPARE_WITH_TIMEOUT(editor.Text(), QStringLiteral("x gamma x it's a \\path\nx"), TestEnvironment::waitLimitMs);
     }
 
     void foldsAndBreakpoints()
@@ -531,11 +532,11 @@ private Q_SLOTS:
 
         editor.NavigateTo(2, 6);
         editor.SelectionModifyNumber(-1);
-        QCOMPARE(editor.Text().section(QLatin1Char('\n'), 2, 2), QStringLiteral("line 2"));
+        QTRY_COMPARE_WITH_TIMEOUT(editor.Text().section(QLatin1Char('\n'), 2, 2), QStringLiteral("line 2"), TestEnvironment::waitLimitMs);
 
         editor.NavigateTo(0, 0);
         editor.InsertLines({QStringLiteral("new 1"), QStringLiteral("new 2\nnew 3")});
-        QCOMPARE(editor.Text().section(QLatin1Char('\n'), 0, 3), QStringLiteral("new 1\nnew 2\nnew 3\nline 1"));
+        QTRY_COMPARE_WITH_TIMEOUT(editor.Text().section(QLatin1Char('\n'), 0, 3), QStringLiteral("new 1\nnew 2\nnew 3\nline 1"), TestEnvironment::waitLimitMs);
 
         editor.ShowFind();
         QVERIFY(TestEnvironment::waitFor(
@@ -558,13 +559,13 @@ private Q_SLOTS:
         QTest::keyClick(editor.focusProxy(), Qt::Key_Tab);
         QTRY_COMPARE_WITH_TIMEOUT(editor.Text(), QStringLiteral("   x"), TestEnvironment::waitLimitMs);
         QTest::qWait(100);
-        QCOMPARE(editor.Text(), QStringLiteral("   x"));
+        QTRY_COMPARE_WITH_TIMEOUT(editor.Text(), QStringLiteral("   x"), TestEnvironment::waitLimitMs);
 
         // The Edit menu reaches the editor that has the focus.
         QVERIFY(MenuHandlers::dispatch(QStringLiteral("EditSelectAll")));
         QCOMPARE(editor.SelText(), QStringLiteral("   x"));
         QVERIFY(MenuHandlers::dispatch(QStringLiteral("EditClear")));
-        QCOMPARE(editor.Text(), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(editor.Text(), QString(), TestEnvironment::waitLimitMs);
     }
 
     // Tab in the other modes: Markdown leaves it to the page (Ace indents
@@ -667,15 +668,15 @@ private Q_SLOTS:
         }));
         editor.Cut();
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("b'c"));
-        QCOMPARE(editor.Text(), QStringLiteral("a\n\\d"));
+        QTRY_COMPARE_WITH_TIMEOUT(editor.Text(), QStringLiteral("a\n\\d"), TestEnvironment::waitLimitMs);
 
         QGuiApplication::clipboard()->setText(QStringLiteral("x'y\\z\nw"));
         editor.Paste();
-        QCOMPARE(editor.Text(), QStringLiteral("a\nx'y\\z\nw\\d"));
+        QTRY_COMPARE_WITH_TIMEOUT(editor.Text(), QStringLiteral("a\nx'y\\z\nw\\d"), TestEnvironment::waitLimitMs);
         editor.SelectAll();
         QCOMPARE(editor.SelLength(), editor.Text().size());
         editor.Delete();
-        QCOMPARE(editor.Text(), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(editor.Text(), QString(), TestEnvironment::waitLimitMs);
     }
 
     void pageEventsBecomeSignals()
@@ -710,15 +711,14 @@ private Q_SLOTS:
         QVERIFY(waitReady(editor));
         QSignalSpy changed(&editor, &Editor::Change);
         QSignalSpy edited(&editor, &Editor::Edited);
-        editor.executeJavaScript(QStringLiteral("triggerServerEvent('isDirty', [true]);"
-                                                "triggerServerEvent('change', [btoa('typed before')]);"));
+        editor.executeJavaScript(QStringLiteral("triggerServerEvent('edits', [1, [[0, 0, 'typed before']], 12, 0, 12, 0]);"
+                                                "triggerServerEvent('change', [1]);"));
         editor.setText(QStringLiteral("set by the host"));
-        editor.executeJavaScript(QStringLiteral("triggerServerEvent('isDirty', [true]);"
-                                                "triggerServerEvent('change', [btoa('typed after')]);"));
+        typeInPage(editor, QStringLiteral("editor.navigateFileEnd(); editor.insert(', typed after');"));
         QVERIFY(changed.wait(TestEnvironment::waitLimitMs));
         QCOMPARE(changed.size(), 1);
         QCOMPARE(edited.size(), 1);
-        QCOMPARE(editor.ReportedText(), QStringLiteral("typed after"));
+        QTRY_COMPARE_WITH_TIMEOUT(editor.Text(), QStringLiteral("set by the host, typed after"), TestEnvironment::waitLimitMs);
     }
 
     void annotations()
