@@ -172,6 +172,35 @@
         });
     })();
 
+    // Ace's word completer offers the words of the text, nearest first, and
+    // split the whole text into words for it at the first letter of every
+    // word typed: half a second and more in a text of megabytes, while no key
+    // reached the page. It reads the lines around the caret instead, where
+    // the nearest words are.
+    (function () {
+        var completer = ace.require("ace/autocomplete/text_completer");
+        var Range = ace.require("ace/range").Range;
+        var splitRegex = /[^a-zA-Z_0-9\$\-\u00C0-\u1FFF\u2C00-\uD7FF\w]+/;
+        var linesAround = 2000;
+        completer.getCompletions = function (editor, session, pos, prefix, callback) {
+            var doc = session.getDocument();
+            var first = Math.max(0, pos.row - linesAround);
+            var last = Math.min(doc.getLength() - 1, pos.row + linesAround);
+            var here = doc.getTextRange(new Range(first, 0, pos.row, pos.column)).split(splitRegex).length - 1;
+            var words = doc.getTextRange(new Range(first, 0, last, doc.getLine(last).length)).split(splitRegex);
+            var scores = Object.create(null);
+            words.forEach(function (word, index) {
+                if (!word || word === words[here])
+                    return;
+                var score = words.length - Math.abs(here - index);
+                scores[word] = Math.max(score, scores[word] || 0);
+            });
+            callback(null, Object.keys(scores).map(function (word) {
+                return {caption: word, value: word, score: scores[word], meta: "local"};
+            }));
+        };
+    })();
+
     // Ace's JavaScript rules count JSX tags on the tokenizer's state stack, and
     // take any "<name" in code for one ("i<n" too). The Markdown rule that
     // ends a ```js block pops one entry of that stack and then takes a count

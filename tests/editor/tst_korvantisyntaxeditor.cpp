@@ -702,6 +702,84 @@ private Q_SLOTS:
         QCOMPARE(js(editor, QStringLiteral("$('#dropzone').css('display')")).toString(), QStringLiteral("none"));
     }
 
+    // Every edit the page makes reaches the host as it happens, and the edits
+    // reported, applied in order to the text the host set, give the page's
+    // own text: in lines of any ending, with characters outside the BMP, in
+    // one large paste, a text replaced whole in the page, and more edits in
+    // one turn than go one by one.
+    void editsKeepTheTextInStep_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("script");
+
+        QTest::newRow("inserts") << "middle\nline" << "editor.navigateFileEnd(); editor.insert(' tail');"
+                                                      "editor.navigateFileStart(); editor.insert('head\\n');";
+        QTest::newRow("removals across lines")
+            << "one\ntwo\nthree\nfour"
+            << "editor.session.remove({start: {row: 0, column: 2}, end: {row: 2, column: 1}});"
+               "editor.navigateFileEnd(); editor.remove('left'); editor.remove('left');";
+        QTest::newRow("CR LF document") << "a\r\nb\r\nc"
+                                       << "editor.session.insert({row: 1, column: 1}, 'x\\ny\\r\\nz');"
+                                          "editor.session.remove({start: {row: 0, column: 1}, end: {row: 1, column: 0}});";
+        QTest::newRow("surrogate pairs") << QString::fromUtf8("😀 smile\n🎉 party")
+                                         << QString::fromUtf8("editor.session.insert({row: 1, column: 2}, '🙂');"
+                                                              "editor.session.remove({start: {row: 0, column: 0}, end: "
+                                                              "{row: 0, column: 2}});");
+        QTest::newRow("half a pair removed, half inserted")
+            << QString::fromUtf8("😀 x")
+            << "editor.session.remove({start: {row: 0, column: 1}, end: {row: 0, column: 2}});"
+               "editor.navigateFileEnd(); editor.insert('\\uD83D');";
+        QTest::newRow("a 2 MB paste") << "before\nafter"
+                                      << "editor.gotoLine(2, 0); editor.onPaste('pasted line\\n'.repeat(180000));";
+        QTest::newRow("text replaced in the page") << "old\ntext" << "editor.setValue('new\\r\\nlines\\r\\n', -1);"
+                                                                    "editor.insert('first ');";
+        QTest::newRow("many edits in one turn") << "x"
+                                                << "for (var i = 0; i < 100; i++) { editor.navigateFileEnd(); "
+                                                   "editor.insert(String(i % 10)); }";
+    }
+
+    void editsKeepTheTextInStep()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, script);
+        Editor editor;
+        QVERIFY(waitReady(editor));
+        editor.setText(start);
+        QString kept = editor.Text();
+        connect(&editor, &Editor::Edited, &editor, [&kept](const QList<EditorText::Edit> &edits) {
+            QVERIFY(EditorText::apply(kept, edits));
+        });
+        typeInPage(editor, script);
+        // The page's own check of its text: reading it back would turn half
+        // a pair into a replacement character.
+        QVERIFY(TestEnvironment::waitFor([&]() {
+            const QString text = editor.Text();
+            return text != start && kept == text
+                   && js(editor, QStringLiteral("JSON.stringify(window.marvolinTextCheck())")).toString()
+                          == QStringLiteral("[%1,%2]").arg(text.size()).arg(EditorText::digest(text, 0, text.size()));
+        }));
+    }
+
+    // A report that does not agree with the text kept (a lost edit, say) is
+    // logged, and the page sends its whole text, which the host then holds.
+    void aMismatchBringsTheWholeText()
+    {
+        Editor editor;
+        QVERIFY(waitReady(editor));
+        editor.setText(QStringLiteral("kept text"));
+        QVERIFY(TestEnvironment::waitFor([&]() { return pageText(editor) == QLatin1String("kept text"); }));
+        QSignalSpy edited(&editor, &Editor::Edited);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("disagree")));
+        // The page's text gains a word the host never hears of...
+        editor.executeJavaScript(QStringLiteral("window.settingValue = true; editor.navigateFileEnd(); editor.insert(' lost');"
+                                                "window.settingValue = false;"));
+        // ...so its next edit does not agree with what the host kept.
+        typeInPage(editor, QStringLiteral("editor.navigateFileEnd(); editor.insert('!');"));
+        QTRY_COMPARE_WITH_TIMEOUT(editor.Text(), QStringLiteral("kept text lost!"), TestEnvironment::waitLimitMs);
+        const auto whole = edited.last().first().value<QList<EditorText::Edit>>();
+        QCOMPARE(whole, (QList<EditorText::Edit>{{0, 9, QStringLiteral("kept text lost!")}}));
+    }
+
     // What the page reported about a text the host then replaced arrives
     // after the host's text was set: it raises nothing. What the page reports
     // once it holds the host's text counts again.
