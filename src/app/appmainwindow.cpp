@@ -38,5 +38,14 @@ windowMain::Services AppMainWindow::servicesOf(const App *app)
     services.homeTemplate = [app]() { return app->HomeTemplate().nativePath(); };
     services.showDiffs = app->ShowDiffs();
     services.agentWindows = true;
+    // A file open in any main window is not saved onto from another.
+    services.documentHolding = [app](const QString &nativePath, const MarkdownFile *except) -> MarkdownFile * {
+        for (MainWindowInterface *window : app->mainWindows()) {
+            const auto *main = dynamic_cast<const AppMainWindow *>(window);
+            if (MarkdownFile *holder = main ? main->documentHolding(nativePath, except) : nullptr)
+                return holder;
+        }
+        return nullptr;
+    };
     return services;
 }

@@ -406,7 +406,13 @@ void windowMain::buildIcons()
 
 MarkdownFile *windowMain::makeDocument(const QString &nativePath, bool editable, const OpenableFile::Result *examined)
 {
-    auto *document = new MarkdownFile(nativePath, editable, m_frame, {.showDiffs = m_services.showDiffs, .agentWindows = m_services.agentWindows});
+    MarkdownFile::Options options{.showDiffs = m_services.showDiffs, .agentWindows = m_services.agentWindows};
+    // This window's documents first, so that a refusal names the row here.
+    options.documentHolding = [this](const QString &path, const MarkdownFile *asking) {
+        MarkdownFile *holder = documentHolding(path, asking);
+        return holder || !m_services.documentHolding ? holder : m_services.documentHolding(path, asking);
+    };
+    auto *document = new MarkdownFile(nativePath, editable, m_frame, options);
     document->hide();
     if (examined)
         document->setOpenedFile(*examined);
@@ -474,10 +480,10 @@ void windowMain::NewDocument()
     selectIndex(m_sidebar->indexOf(document));
 }
 
-MarkdownFile *windowMain::documentHolding(const QString &nativePath) const
+MarkdownFile *windowMain::documentHolding(const QString &nativePath, const MarkdownFile *except) const
 {
     for (MarkdownFile *document : documents()) {
-        if (!document->path().isEmpty() && Paths::sameFile(document->path(), nativePath))
+        if (document != except && Paths::leadToSameFile(document->path(), nativePath))
             return document;
     }
     return nullptr;

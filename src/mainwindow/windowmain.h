@@ -53,6 +53,11 @@ public:
         // Whether AgentWindowRequested is answered: the documents' agent
         // buttons work.
         bool agentWindows = false;
+        // The open document of any main window, other than `except`, that
+        // holds the file a path leads to. No document is saved onto a file
+        // another holds; without this only this window's documents are
+        // looked at.
+        std::function<MarkdownFile *(const QString &nativePath, const MarkdownFile *except)> documentHolding;
     };
 
     // With `loadPins` the window opens the pinned files when it opens.
@@ -103,6 +108,9 @@ public:
     MarkdownFile *getViewerFor(int row) const;
     // The documents of the document rows, in row order, the Home row's first.
     QList<MarkdownFile *> documents() const;
+    // The document here, other than `except`, whose file `nativePath` leads
+    // to (by its name, or through links); null when none holds it.
+    MarkdownFile *documentHolding(const QString &nativePath, const MarkdownFile *except = nullptr) const;
     int SelectedRowIndex() const;
     void selectRow(int row);
 
@@ -162,7 +170,6 @@ private:
     MarkdownFile *documentAt(const QModelIndex &index) const;
     // The document of a document row itself; none for any other row.
     MarkdownFile *documentRowAt(const QModelIndex &index) const;
-    MarkdownFile *documentHolding(const QString &nativePath) const;
     bool holds(const MarkdownFile *document) const;
     QModelIndex selectedIndex() const;
     void selectIndex(const QModelIndex &index);

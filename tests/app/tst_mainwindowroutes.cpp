@@ -27,6 +27,7 @@ private:
     QList<Dialogs::Message> m_messages;
     QList<Dialogs::Button> m_answers;
     QStringList m_chosen;
+    QStringList m_saveAnswers;
     QString m_docs;
 
     QString file(const QString &name, const QByteArray &content = "# Title\n")
@@ -64,7 +65,7 @@ private Q_SLOTS:
             return m_answers.isEmpty() ? Dialogs::Button::Action : m_answers.takeFirst();
         };
         responder.openFiles = [this](const Dialogs::FileRequest &) { return std::exchange(m_chosen, {}); };
-        responder.saveFile = [](const Dialogs::FileRequest &) { return QString(); };
+        responder.saveFile = [this](const Dialogs::FileRequest &) { return m_saveAnswers.isEmpty() ? QString() : m_saveAnswers.takeFirst(); };
         Dialogs::setResponder(responder);
         m_app._ApplicationAddMenuHandlers();
     }
@@ -149,6 +150,35 @@ private Q_SLOTS:
             QCOMPARE(m_app.frontmostWindow(), window);
             QCOMPARE(labels(), before);
         }
+    }
+
+    // A file open in one main window is not saved onto from another: the
+    // save is refused, naming the document and where it is.
+    void saveOntoAFileOpenInAnotherWindow()
+    {
+        AppMainWindow *first = front();
+        const QString held = QDir(m_docs).filePath(QStringLiteral("first.md"));
+        auto *second = dynamic_cast<AppMainWindow *>(m_app.newMainWindow(false));
+        QVERIFY(second && second != first);
+        second->NewDocument();
+        MarkdownFile *untitled = second->currentViewer();
+        untitled->setSourceCode(QStringLiteral("# Second\n"));
+        m_saveAnswers << held;
+        QVERIFY(!untitled->SaveChanges(false));
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages.first().explanation,
+                 QStringLiteral("The document \"first.md\" in another window holds it. "
+                                "Save this document under another name, or close that one first."));
+        QCOMPARE(said(), QStringList{"The file \"first.md\" is open in another document."});
+        QFile written(held);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), QByteArray("# Title\n"));
+
+        m_answers << Dialogs::Button::Alternate; // No: the untitled text goes
+        QVERIFY(second->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        said();
+        m_app.setFrontmostWindow(first);
     }
 
     // Quit asks each changed document; Cancel, or Yes whose save is

@@ -507,6 +507,66 @@ private Q_SLOTS:
         QCOMPARE(document->SourceCode(), QStringLiteral("# Text\n"));
     }
 
+    // A first save or a Save As onto a file another document holds, by its
+    // name or through a link, is refused with a message naming that
+    // document: no second row stands for the file, nothing is written, and
+    // the other document keeps its edits, which the watch then has no
+    // reason to offer to reload over. Opening the file through the link
+    // shows the row that holds it.
+    void saveOntoAnOpenFileIsRefused()
+    {
+        windowMain *window = newWindow();
+        window->timerFileCheck()->stop();
+        const QString held = file(QStringLiteral("held.md"), "# Held\n");
+        const QString free = file(QStringLiteral("free.md"), "# Free\n");
+        const QString link = QDir(m_docs).filePath(QStringLiteral("link.md"));
+        QVERIFY(QFile::link(held, link));
+        window->OpenDocument(held, true);
+        MarkdownFile *holder = window->currentViewer();
+        holder->setSourceCode(QStringLiteral("# Held, edited\n"));
+        window->OpenDocument(free, true);
+        MarkdownFile *other = window->currentViewer();
+        window->NewDocument();
+        MarkdownFile *untitled = window->currentViewer();
+        untitled->setSourceCode(QStringLiteral("# New\n"));
+
+        m_saveAnswers << held << link;
+        QVERIFY(!untitled->SaveChanges(false));
+        QVERIFY(!other->SaveChanges(true));
+        // Closing the untitled document: Yes, and the save dialog's choice
+        // is refused too, so the document stays with its text.
+        m_saveAnswers << held;
+        m_answers << Dialogs::Button::Action;
+        window->closeFile(3);
+        QCOMPARE(labels(window), (QStringList{"Home", "held.md", "free.md", "Untitled Document"}));
+        QCOMPARE(untitled->SourceCode(), QStringLiteral("# New\n"));
+        QCOMPARE(other->path(), free);
+        QCOMPARE(text(held), QStringLiteral("# Held\n"));
+        QCOMPARE(text(free), QStringLiteral("# Free\n"));
+        QCOMPARE(holder->SourceCode(), QStringLiteral("# Held, edited\n"));
+
+        QStringList said;
+        for (const Dialogs::Message &message : std::as_const(m_messages))
+            said << message.message + QLatin1Char(' ') + message.explanation;
+        const QString explanation = QStringLiteral("The document \"held.md\" in this window holds it, with unsaved edits. "
+                                                   "Save this document under another name, or close that one first.");
+        QCOMPARE(said, (QStringList{"The file \"held.md\" is open in another document. " + explanation,
+                                    "The file \"link.md\" is open in another document. " + explanation,
+                                    "You have unsaved changes. Do you wish to save?",
+                                    "The file \"held.md\" is open in another document. " + explanation}));
+        window->timerFileCheck_Action();
+        QCOMPARE(m_messages.size(), 4);
+
+        window->OpenDocument(link, true);
+        QCOMPARE(window->currentViewer(), holder);
+        QCOMPARE(labels(window).size(), 4);
+        // A document's own file, under another of its names, is its own.
+        m_saveAnswers << link;
+        QVERIFY(holder->SaveChanges(true));
+        QCOMPARE(text(held), QStringLiteral("# Held, edited\n"));
+        QCOMPARE(m_messages.size(), 4);
+    }
+
     // The row and the title follow a document's first save and Save As.
     void savedDocumentsAreRenamed()
     {
