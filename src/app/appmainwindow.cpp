@@ -21,6 +21,7 @@ AppMainWindow::AppMainWindow(App *app, bool loadPins)
     connect(this, &windowMain::RecentLinkFollowed, app, &App::openRecentLink);
     connect(this, &windowMain::OpenInNewWindowRequested, app, &App::openInNewWindow);
     connect(this, &windowMain::PinsChanged, app, &App::onPinsChanged);
+    connect(this, &windowMain::PinnedFilesMissing, app, [app, this](const QStringList &files) { app->offerToForgetPins(files, this); });
     connect(this, &windowMain::AgentWindowRequested, this, [](MarkdownFile *document) {
         document->showAgentWindow(DocumentAgentLink::newAgentWindow(document));
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/openablefile.h"
+#include "platform/dialogs.h"
 #include "ui/foundation/lswindow.h"
 
 #include <QHash>
@@ -145,6 +146,9 @@ Q_SIGNALS:
     void AgentWindowRequested(MarkdownFile *document);
     // The user pinned or unpinned a file here.
     void PinsChanged();
+    // Opening the pinned files found these no longer there; raised once the
+    // window shows, for whoever keeps the pins to ask about them.
+    void PinnedFilesMissing(const QStringList &nativePaths);
 
 protected:
     void Opening() override;
@@ -158,7 +162,11 @@ private:
     void buildIcons();
     void buildList();
     void buildHome();
+    // Opens the pinned files; what they call for is said once the window
+    // shows, and missing ones go to PinnedFilesMissing.
     void loadPins();
+    // What a file that is not opened, or opens with a warning, calls for.
+    void tellOpening(const OpenableFile::Result &examined, const QString &path);
     // A document for the file; `examined` is what opening read of it, when
     // it was read already.
     MarkdownFile *makeDocument(const QString &nativePath, bool editable, const OpenableFile::Result *examined = nullptr);
@@ -207,6 +215,15 @@ private:
     QLabel *m_labelTitle = nullptr;
     SidebarModel *m_sidebar = nullptr;
     SidebarList *m_listExplorer = nullptr;
+
+    // While the pinned files open: what they call for, said once the window
+    // shows.
+    struct PinsOpening
+    {
+        QStringList missing;
+        QList<Dialogs::Message> messages;
+    };
+    PinsOpening *m_pinsOpening = nullptr;
 
     QPointer<MarkdownFile> m_currentViewer;
     QHash<QString, QImage> m_icons;

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QTreeView>
 #include <QtTest>
@@ -565,6 +566,43 @@ private Q_SLOTS:
         QVERIFY(holder->SaveChanges(true));
         QCOMPARE(text(held), QStringLiteral("# Held, edited\n"));
         QCOMPARE(m_messages.size(), 4);
+    }
+
+    // Pinned files that cannot be opened say nothing while the window opens,
+    // so that nothing modal stands before it: once it shows, it tells what a
+    // file it could not open calls for and hands the missing ones on to be
+    // asked about. The other pinned files open as before, and the list of
+    // pins is left as it is.
+    void pinnedFilesWaitUntilTheWindowShows()
+    {
+        const QString there = file(QStringLiteral("there.md"));
+        const QString binary = file(QStringLiteral("binary.md"), QByteArray("\0\1\2\3", 4).repeated(1000));
+        const QString gone = QDir(m_docs).filePath(QStringLiteral("gone.md"));
+        for (const QString &pinned : {there, gone, binary})
+            PinnedFiles::setPinned(pinned, true);
+        auto *window = new windowMain(m_services);
+        m_windows << window;
+        QSignalSpy missing(window, &windowMain::PinnedFilesMissing);
+        QList<bool> shown;
+        const auto restore = qScopeGuard([this]() { initTestCase(); });
+        Dialogs::Responder responder;
+        responder.message = [&](const Dialogs::Message &message) {
+            m_messages << message;
+            shown << window->isVisible();
+            return Dialogs::Button::Action;
+        };
+        Dialogs::setResponder(responder);
+        window->show();
+        QVERIFY(m_messages.isEmpty());
+        QVERIFY(missing.isEmpty());
+        QCOMPARE(labels(window), (QStringList{"Home", "there.md"}));
+        QVERIFY(TestEnvironment::waitFor([&missing]() { return !missing.isEmpty(); }));
+        QCOMPARE(missing.size(), 1);
+        QCOMPARE(missing.first().first().toStringList(), QStringList{gone});
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages.first().message, QStringLiteral("The file \"binary.md\" is not a text file."));
+        QCOMPARE(shown, QList<bool>{true});
+        QCOMPARE(PinnedFiles::files(), (QStringList{binary, gone, there}));
     }
 
     // The row and the title follow a document's first save and Save As.
