@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QLabel>
 #include <QMimeData>
 #include <QScopeGuard>
@@ -96,6 +97,17 @@ private:
     {
         const QRect rect = window->listExplorer()->visualRect(window->rowAt(row));
         return QPoint(x, rect.center().y());
+    }
+
+    // The buttons a message shows, in the order the dialog shows them.
+    static QString captions(const Dialogs::Message &message)
+    {
+        QStringList shown{message.actionCaption};
+        if (message.alternateVisible)
+            shown << message.alternateCaption;
+        if (message.cancelVisible)
+            shown << message.cancelCaption;
+        return shown.join(QStringLiteral(" / "));
     }
 
     static bool edited(MarkdownFile *document, const QString &script)
@@ -508,6 +520,34 @@ private Q_SLOTS:
         QCOMPARE(document->SourceCode(), QStringLiteral("# Text\n"));
     }
 
+    // The watch runs by itself once a second from the moment the window
+    // opens, and passes over the Home document: the program writes that
+    // file itself, and a change or loss of it is nothing to reload or tell.
+    void watchRunsEverySecondAndPassesOverHome()
+    {
+        windowMain *window = newWindow();
+        QVERIFY(window->timerFileCheck()->isActive());
+        QCOMPARE(window->timerFileCheck()->interval(), 1000);
+        const QString path = file(QStringLiteral("ticking.md"), "# One\n");
+        window->OpenDocument(path, true);
+        MarkdownFile *document = window->currentViewer();
+        MarkdownFile *home = window->documents().first();
+        const QString homeFile = m_services.homeFile();
+        QCOMPARE(home->path(), homeFile);
+        QCOMPARE(home->model()->text(), QStringLiteral("# Welcome\n"));
+
+        TestEnvironment::rewriteFile(homeFile, "# Written anew\n", 10);
+        TestEnvironment::rewriteFile(path, "# Two\n", 10);
+        QVERIFY(TestEnvironment::waitFor([document]() { return document->model()->text() == QLatin1String("# Two\n"); }));
+        window->timerFileCheck_Action();
+        QCOMPARE(home->model()->text(), QStringLiteral("# Welcome\n"));
+        QVERIFY(QFile::remove(homeFile));
+        window->timerFileCheck_Action();
+        QVERIFY(!home->IsChanged());
+        TestEnvironment::writeFile(homeFile, "# Welcome\n");
+        QVERIFY(m_messages.isEmpty());
+    }
+
     // A first save or a Save As onto a file another document holds, by its
     // name or through a link, is refused with a message naming that
     // document: no second row stands for the file, nothing is written, and
@@ -603,6 +643,75 @@ private Q_SLOTS:
         QCOMPARE(m_messages.first().message, QStringLiteral("The file \"binary.md\" is not a text file."));
         QCOMPARE(shown, QList<bool>{true});
         QCOMPARE(PinnedFiles::files(), (QStringList{binary, gone, there}));
+    }
+
+    // The buttons of the window's and its documents' questions, as the
+    // dialog shows them.
+    void questionCaptions_data()
+    {
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("buttons");
+        QTest::newRow("save changes") << "close" << "Save Changes" << "Yes / No / Cancel";
+        QTest::newRow("reload over edits") << "watch edited" << "File Changed" << "Yes / No";
+        QTest::newRow("file deleted") << "watch gone" << "File Deleted" << "OK";
+        QTest::newRow("changed by another program") << "save changed" << "Save Markdown File" << "Overwrite / Reload / Cancel";
+        QTest::newRow("became a link") << "save linked" << "Save Markdown File" << "Save / Cancel";
+        QTest::newRow("held by another document") << "save held" << "Save Markdown File" << "OK";
+        QTest::newRow("many files") << "folder" << "Loading Multiple Files" << "Yes / No";
+    }
+    void questionCaptions()
+    {
+        QFETCH(QString, question);
+        windowMain *window = newWindow();
+        window->timerFileCheck()->stop();
+        const QString path = file(QStringLiteral("asked.md"), "# Asked\n");
+        const QString elsewhere = file(QStringLiteral("elsewhere.md"), "# Elsewhere\n");
+        window->OpenDocument(path, true);
+        MarkdownFile *document = window->currentViewer();
+        const auto edit = [document]() { document->setSourceCode(QStringLiteral("# Edited\n")); };
+        const QHash<QString, std::function<void()>> ask{
+            {QStringLiteral("close"), [&]() {
+                 edit();
+                 window->closeFile(1);
+             }},
+            {QStringLiteral("watch edited"), [&]() {
+                 edit();
+                 TestEnvironment::rewriteFile(path, "# Theirs\n", 10);
+                 window->timerFileCheck_Action();
+             }},
+            {QStringLiteral("watch gone"), [&]() {
+                 QFile::remove(path);
+                 window->timerFileCheck_Action();
+             }},
+            {QStringLiteral("save changed"), [&]() {
+                 edit();
+                 TestEnvironment::rewriteFile(path, "# Theirs\n", 10);
+                 document->SaveChanges(false);
+             }},
+            {QStringLiteral("save linked"), [&]() {
+                 edit();
+                 QFile::remove(path);
+                 QFile::link(elsewhere, path);
+                 document->SaveChanges(false);
+             }},
+            {QStringLiteral("save held"), [&]() {
+                 window->NewDocument();
+                 m_saveAnswers << path;
+                 window->currentViewer()->SaveChanges(false);
+             }},
+            {QStringLiteral("folder"), [&]() {
+                 for (int index = 0; index < 11; ++index)
+                     file(QStringLiteral("many/%1.md").arg(index));
+                 window->OpenFolder(QDir(m_docs).filePath(QStringLiteral("many")));
+             }},
+        };
+        QVERIFY(ask.contains(question));
+        m_answers = QList<Dialogs::Button>(3, Dialogs::Button::Cancel);
+        ask.value(question)();
+        QVERIFY(!m_messages.isEmpty());
+        QTEST(m_messages.first().title, "title");
+        QTEST(captions(m_messages.first()), "buttons");
     }
 
     // The row and the title follow a document's first save and Save As.
