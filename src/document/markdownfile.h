@@ -122,9 +122,10 @@ public:
     // another program changed the file since it was read or saved (overwrite,
     // reload theirs, or cancel) and when the path has become a link or leads
     // elsewhere. A file that another open document holds is refused with a
-    // message naming that document. A failed write is shown with the file's name and leaves the
-    // document changed. Returns whether the document was saved; false too
-    // when a dialog was cancelled or the document is not editable.
+    // message naming that document. A failed write is shown with the file's
+    // name and leaves the document changed. Returns whether the document was
+    // saved; false too when a dialog was cancelled or the document is not
+    // editable.
     bool SaveChanges(bool saveAs) override;
     // Hands the document what opening its file read already, before it is
     // embedded: its panes show that once they open, and the file is not read

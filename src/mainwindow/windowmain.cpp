@@ -411,7 +411,7 @@ MarkdownFile *windowMain::makeDocument(const QString &nativePath, bool editable,
     // This window's documents first, so that a refusal names the row here.
     options.documentHolding = [this](const QString &path, const MarkdownFile *asking) {
         MarkdownFile *holder = documentHolding(path, asking);
-        return holder || !m_services.documentHolding ? holder : m_services.documentHolding(path, asking);
+        return (holder || !m_services.documentHolding) ? holder : m_services.documentHolding(path, asking);
     };
     auto *document = new MarkdownFile(nativePath, editable, m_frame, options);
     document->hide();
