@@ -50,19 +50,9 @@ QByteArray initialisationVector()
 // or written as it stands (and fails as a folder would, say).
 QString refusal(const FileReading::Look &look)
 {
-    switch (look.kind) {
-    case FileReading::Kind::Link:
-        return QStringLiteral("it is a link to \"%1\"").arg(look.linkTarget);
-    case FileReading::Kind::Fifo:
-    case FileReading::Kind::Device:
-    case FileReading::Kind::Socket:
-        return QStringLiteral("it is %1").arg(FileReading::kindText(look.kind));
-    case FileReading::Kind::Missing:
-    case FileReading::Kind::Unreadable:
-        return {};
-    default:
-        break;
-    }
+    const QString why = FileReading::entryRefusal(look);
+    if (!why.isEmpty() || !look.exists())
+        return why;
 #ifdef Q_OS_UNIX
     if (look.ownerId != uint(::getuid()))
         return QStringLiteral("it belongs to another user");

@@ -8,11 +8,13 @@
 #include "app/mainwindowinterface.h"
 #include "app/recentfiles.h"
 #include "app/singleinstance.h"
+#include "document/pinnedfiles.h"
 #include "platform/deferredcall.h"
 #include "platform/dialogs.h"
 #include "platform/filetypegroup1.h"
 #include "platform/filewriting.h"
 #include "platform/identity.h"
+#include "platform/paths.h"
 #include "platform/privatefiles.h"
 #include "platform/runtimeexception.h"
 #include "platform/sentryclient.h"
@@ -244,20 +246,55 @@ void App::openRecentLink(const QString &url, bool newWindow)
     }
 }
 
+namespace {
+
+// Says that a file of a list (`listName`) can no longer be found, where it was,
+// and asks whether to take it off the list: true for Remove.
+bool askToForgetMissing(const QString &title, const QString &message, const QString &nativePath, const QString &listName,
+                        const QString &removeCaption, QWidget *parent)
+{
+    Dialogs::Message question;
+    question.icon = Dialogs::Icon::Caution;
+    question.title = title;
+    question.message = message;
+    question.explanation = QStringLiteral("It was at %1, and may have been moved, renamed or deleted. "
+                                          "Do you wish to remove it from the %2?")
+                               .arg(nativePath, listName);
+    question.actionCaption = removeCaption;
+    question.cancelCaption = QStringLiteral("Keep");
+    question.cancelVisible = true;
+    return Dialogs::showMessage(question, parent) == Dialogs::Button::Action;
+}
+
+} // namespace
+
 void App::offerToForgetRecent(const BookmarkedFolderItem &file)
 {
-    Dialogs::Message message;
-    message.icon = Dialogs::Icon::Caution;
-    message.title = QStringLiteral("Recent File Missing");
-    message.message = QStringLiteral("The file \u201C%1\u201D can no longer be found.").arg(file.name());
-    message.explanation = QStringLiteral("It was at %1, and may have been moved, renamed or deleted. "
-                                         "Do you wish to remove it from the recent files?")
-                              .arg(file.nativePath());
-    message.actionCaption = QStringLiteral("Remove");
-    message.cancelCaption = QStringLiteral("Keep");
-    message.cancelVisible = true;
-    if (Dialogs::showMessage(message, frontmostWindow() ? frontmostWindow()->windowWidget() : nullptr) == Dialogs::Button::Action)
+    if (askToForgetMissing(QStringLiteral("Recent File Missing"),
+                           QStringLiteral("The file \u201C%1\u201D can no longer be found.").arg(file.name()), file.nativePath(),
+                           QStringLiteral("recent files"), QStringLiteral("Remove"),
+                           frontmostWindow() ? frontmostWindow()->windowWidget() : nullptr))
         recents()->RemoveRecent(file);
+}
+
+void App::offerToForgetPins(const QStringList &nativePaths, QWidget *window)
+{
+    bool removed = false;
+    for (const QString &file : nativePaths) {
+        const bool asked = std::any_of(m_askedPins.cbegin(), m_askedPins.cend(),
+                                       [&file](const QString &earlier) { return Paths::sameFile(earlier, file); });
+        if (asked)
+            continue;
+        m_askedPins << file;
+        if (askToForgetMissing(QStringLiteral("Pinned File Missing"),
+                               QStringLiteral("The pinned file \u201C%1\u201D can no longer be found.").arg(QFileInfo(file).fileName()),
+                               file, QStringLiteral("pinned files"), QStringLiteral("Remove from the pinned files"), window)) {
+            PinnedFiles::setPinned(file, false);
+            removed = true;
+        }
+    }
+    if (removed)
+        onPinsChanged();
 }
 
 BookmarkedFolderItem App::HomeFile() const

@@ -21,6 +21,7 @@ AppMainWindow::AppMainWindow(App *app, bool loadPins)
     connect(this, &windowMain::RecentLinkFollowed, app, &App::openRecentLink);
     connect(this, &windowMain::OpenInNewWindowRequested, app, &App::openInNewWindow);
     connect(this, &windowMain::PinsChanged, app, &App::onPinsChanged);
+    connect(this, &windowMain::PinnedFilesMissing, app, [app, this](const QStringList &files) { app->offerToForgetPins(files, this); });
     connect(this, &windowMain::AgentWindowRequested, this, [](MarkdownFile *document) {
         document->showAgentWindow(DocumentAgentLink::newAgentWindow(document));
     });
@@ -38,5 +39,14 @@ windowMain::Services AppMainWindow::servicesOf(const App *app)
     services.homeTemplate = [app]() { return app->HomeTemplate().nativePath(); };
     services.showDiffs = app->ShowDiffs();
     services.agentWindows = true;
+    // A file open in any main window is not saved onto from another.
+    services.documentHolding = [app](const QString &nativePath, const MarkdownFile *except) -> MarkdownFile * {
+        for (MainWindowInterface *window : app->mainWindows()) {
+            const auto *main = dynamic_cast<const AppMainWindow *>(window);
+            if (MarkdownFile *holder = main ? main->documentHolding(nativePath, except) : nullptr)
+                return holder;
+        }
+        return nullptr;
+    };
     return services;
 }

@@ -18,6 +18,7 @@
 #include "platform/filewriting.h"
 #include "platform/menuhandlers.h"
 #include "platform/pagescheme.h"
+#include "platform/paths.h"
 #include "platform/runtimeexception.h"
 #include "platform/settingsprovider.h"
 #include "platform/shortcuts.h"
@@ -90,6 +91,7 @@ MarkdownFile::MarkdownFile(const QString &path, bool editable, QWidget *parent, 
     , m_isEditable(editable)
     , misDiffVisible(options.showDiffs)
     , m_hostMakesAgentWindows(options.agentWindows)
+    , m_documentHolding(options.documentHolding)
     , m_darkEditor(KorvantiColors::MacOS::IsDarkMode(false))
 {
     bindGit();
@@ -723,7 +725,7 @@ bool MarkdownFile::SaveChanges(bool saveAs)
     QString target = path();
     if (target.isEmpty() || saveAs) {
         target = chooseFileToSave();
-        if (target.isEmpty())
+        if (target.isEmpty() || !mayTakeFile(target))
             return false;
     }
 
@@ -747,6 +749,30 @@ bool MarkdownFile::SaveChanges(bool saveAs)
     Q_EMIT Changed();
     Q_EMIT Saved();
     return true;
+}
+
+bool MarkdownFile::mayTakeFile(const QString &target)
+{
+    // Its own file, under any of its names, is the document's to write.
+    if (!m_documentHolding || Paths::leadToSameFile(target, path()))
+        return true;
+    MarkdownFile *holder = m_documentHolding(target, this);
+    if (!holder)
+        return true;
+    // Two documents for one file would each write over the other, and the
+    // watch of the one left behind would offer to reload over its edits.
+    const QString name = QFileInfo(holder->path()).fileName();
+    const QString where = holder->window() == window() ? QStringLiteral("this window") : QStringLiteral("another window");
+    Dialogs::Message message;
+    message.icon = Dialogs::Icon::Caution;
+    message.title = QStringLiteral("Save Markdown File");
+    message.message = QStringLiteral("The file \"%1\" is open in another document.").arg(QFileInfo(target).fileName());
+    message.explanation = (holder->IsChanged() ? QStringLiteral("The document \"%1\" in %2 holds it, with unsaved edits. ")
+                                               : QStringLiteral("The document \"%1\" in %2 holds it. "))
+                              .arg(name, where)
+                          + QStringLiteral("Save this document under another name, or close that one first.");
+    Dialogs::showMessage(message, window());
+    return false;
 }
 
 bool MarkdownFile::mayWriteOwnFile()

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class ColoredButton;
@@ -54,6 +55,10 @@ public:
         // Whether the host answers AgentWindowRequested; without it the agent
         // button is disabled.
         bool agentWindows = false;
+        // The open document, other than `asking`, that holds the file a path
+        // leads to (in any window), or null. A first save or a Save As never
+        // takes a file another document holds; without this none is known.
+        std::function<MarkdownFile *(const QString &nativePath, const MarkdownFile *asking)> documentHolding;
     };
 
     // `path` is the native path of the document's file, "" for a new,
@@ -116,9 +121,11 @@ public:
     // not written again. Before writing over its own file it asks when
     // another program changed the file since it was read or saved (overwrite,
     // reload theirs, or cancel) and when the path has become a link or leads
-    // elsewhere. A failed write is shown with the file's name and leaves the
-    // document changed. Returns whether the document was saved; false too
-    // when a dialog was cancelled or the document is not editable.
+    // elsewhere. A file that another open document holds is refused with a
+    // message naming that document. A failed write is shown with the file's
+    // name and leaves the document changed. Returns whether the document was
+    // saved; false too when a dialog was cancelled or the document is not
+    // editable.
     bool SaveChanges(bool saveAs) override;
     // Hands the document what opening its file read already, before it is
     // embedded: its panes show that once they open, and the file is not read
@@ -274,6 +281,9 @@ private:
     bool askBeforeOverwriting();
     bool askBeforeWritingThroughLink(bool moved);
     QString chooseFileToSave();
+    // Whether the document may become the file at `target`: false, after
+    // saying so, when another open document holds it.
+    bool mayTakeFile(const QString &target);
     void refreshGitStatus();
     void editorScrollToHeader(const QJsonObject &heading);
     void viewer_HTMLReady(const QString &id, const QString &html);
@@ -315,6 +325,7 @@ private:
     bool m_isWriting = false;
     bool misDiffVisible = false;
     bool m_hostMakesAgentWindows = false;
+    std::function<MarkdownFile *(const QString &, const MarkdownFile *)> m_documentHolding;
     FileGit *m_git = nullptr;
     std::shared_ptr<QJsonArray> m_agentHistory;
     QList<QPointer<QWidget>> m_agentWindows;

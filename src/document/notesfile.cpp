@@ -56,11 +56,17 @@ Loaded load(const QString &sideFile)
 {
     Loaded result;
     // Only a regular file is read, and a named pipe put there is refused
-    // without being opened.
-    const FileReading::Contents contents = FileReading::read(sideFile, maximumSize);
+    // without being opened. A link is never followed: what it leads to (a
+    // file elsewhere, or one not made yet) is not the side file, and is
+    // neither read nor replaced, as with the password store.
+    const FileReading::Contents contents = FileReading::read(sideFile, maximumSize, false);
     result.exists = contents.look.kind != FileReading::Kind::Missing;
     if (!result.exists)
         return result;
+    if (const QString why = FileReading::entryRefusal(contents.look); !why.isEmpty()) {
+        result.error = QStringLiteral("It is not used: %1.").arg(why);
+        return result;
+    }
     if (contents.tooLarge) {
         result.error = QStringLiteral("The file is larger than %1 MB.").arg(maximumSize / (1024 * 1024));
         return result;

@@ -60,9 +60,9 @@ struct CellLayout
 CellLayout cellLayout(const RowState &row, int x, int cellWidth, int cellHeight, QSize leadingSize);
 
 // Presses on a document row at `x` (from the row's left edge) of a list whose
-// usable width is `width` (the list less 18 points when its vertical scroll
-// bar shows). Only documents that can be edited react; a pinned row has no
-// close box.
+// usable width is `width`: the width of the list's viewport, which the
+// vertical scroll bar narrows by its own width (the style's) while it shows.
+// Only documents that can be edited react; a pinned row has no close box.
 bool isOverCloseIcon(const RowState &row, int x, int width);
 bool isOverPinIcon(const RowState &row, int x, int width);
 

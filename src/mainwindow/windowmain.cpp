@@ -5,6 +5,7 @@
 #include "mainwindow/folderwalk.h"
 #include "mainwindow/sidebarmodel.h"
 #include "mainwindow/sidebarrows.h"
+#include "platform/deferredcall.h"
 #include "platform/dialogs.h"
 #include "platform/extensions.h"
 #include "platform/paths.h"
@@ -406,7 +407,13 @@ void windowMain::buildIcons()
 
 MarkdownFile *windowMain::makeDocument(const QString &nativePath, bool editable, const OpenableFile::Result *examined)
 {
-    auto *document = new MarkdownFile(nativePath, editable, m_frame, {.showDiffs = m_services.showDiffs, .agentWindows = m_services.agentWindows});
+    MarkdownFile::Options options{.showDiffs = m_services.showDiffs, .agentWindows = m_services.agentWindows};
+    // This window's documents first, so that a refusal names the row here.
+    options.documentHolding = [this](const QString &path, const MarkdownFile *asking) {
+        MarkdownFile *holder = documentHolding(path, asking);
+        return (holder || !m_services.documentHolding) ? holder : m_services.documentHolding(path, asking);
+    };
+    auto *document = new MarkdownFile(nativePath, editable, m_frame, options);
     document->hide();
     if (examined)
         document->setOpenedFile(*examined);
@@ -474,10 +481,10 @@ void windowMain::NewDocument()
     selectIndex(m_sidebar->indexOf(document));
 }
 
-MarkdownFile *windowMain::documentHolding(const QString &nativePath) const
+MarkdownFile *windowMain::documentHolding(const QString &nativePath, const MarkdownFile *except) const
 {
     for (MarkdownFile *document : documents()) {
-        if (!document->path().isEmpty() && Paths::sameFile(document->path(), nativePath))
+        if (document != except && Paths::leadToSameFile(document->path(), nativePath))
             return document;
     }
     return nullptr;
@@ -502,7 +509,7 @@ void windowMain::OpenDocument(const QString &nativePath, bool show)
     }
     const OpenableFile::Result examined = OpenableFile::examine(path);
     if (examined.verdict != OpenableFile::Verdict::Open)
-        Dialogs::showMessage(OpenableFile::message(examined, path), this);
+        tellOpening(examined, path);
     if (!OpenableFile::opens(examined.verdict))
         return;
 
@@ -511,6 +518,18 @@ void windowMain::OpenDocument(const QString &nativePath, bool show)
     Q_EMIT RecentFileUsed(path);
     if (show)
         selectIndex(m_sidebar->indexOf(document));
+}
+
+void windowMain::tellOpening(const OpenableFile::Result &examined, const QString &path)
+{
+    if (!m_pinsOpening) {
+        Dialogs::showMessage(OpenableFile::message(examined, path), this);
+        return;
+    }
+    if (examined.verdict == OpenableFile::Verdict::Missing)
+        m_pinsOpening->missing << path;
+    else
+        m_pinsOpening->messages << OpenableFile::message(examined, path);
 }
 
 void windowMain::OpenFolder(const QString &folder)
@@ -854,8 +873,23 @@ void windowMain::dropFiles(const QStringList &paths)
 void windowMain::loadPins()
 {
     m_sidebar->refreshPins();
-    for (const QString &file : m_sidebar->pinnedFiles())
-        OpenDocument(file, false);
+    PinsOpening found;
+    {
+        const QScopedValueRollback<PinsOpening *> opening(m_pinsOpening, &found);
+        for (const QString &file : m_sidebar->pinnedFiles())
+            OpenDocument(file, false);
+    }
+    if (found.missing.isEmpty() && found.messages.isEmpty())
+        return;
+    // The pins open while the window opens: a message then would stand
+    // alone on the screen before the window, at every start. It waits until
+    // the window shows.
+    deferCall(this, 0, [this, found]() {
+        for (const Dialogs::Message &message : found.messages)
+            Dialogs::showMessage(message, this);
+        if (!found.missing.isEmpty())
+            Q_EMIT PinnedFilesMissing(found.missing);
+    });
 }
 
 void windowMain::updatePinnedRows()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/openablefile.h"
+#include "platform/dialogs.h"
 #include "ui/foundation/lswindow.h"
 
 #include <QHash>
@@ -53,6 +54,11 @@ public:
         // Whether AgentWindowRequested is answered: the documents' agent
         // buttons work.
         bool agentWindows = false;
+        // The open document of any main window, other than `except`, that
+        // holds the file a path leads to. No document is saved onto a file
+        // another holds; without this only this window's documents are
+        // looked at.
+        std::function<MarkdownFile *(const QString &nativePath, const MarkdownFile *except)> documentHolding;
     };
 
     // With `loadPins` the window opens the pinned files when it opens.
@@ -103,6 +109,9 @@ public:
     MarkdownFile *getViewerFor(int row) const;
     // The documents of the document rows, in row order, the Home row's first.
     QList<MarkdownFile *> documents() const;
+    // The document here, other than `except`, whose file `nativePath` leads
+    // to (by its name, or through links); null when none holds it.
+    MarkdownFile *documentHolding(const QString &nativePath, const MarkdownFile *except = nullptr) const;
     int SelectedRowIndex() const;
     void selectRow(int row);
 
@@ -137,6 +146,9 @@ Q_SIGNALS:
     void AgentWindowRequested(MarkdownFile *document);
     // The user pinned or unpinned a file here.
     void PinsChanged();
+    // Opening the pinned files found these no longer there; raised once the
+    // window shows, for whoever keeps the pins to ask about them.
+    void PinnedFilesMissing(const QStringList &nativePaths);
 
 protected:
     void Opening() override;
@@ -150,7 +162,11 @@ private:
     void buildIcons();
     void buildList();
     void buildHome();
+    // Opens the pinned files; what they call for is said once the window
+    // shows, and missing ones go to PinnedFilesMissing.
     void loadPins();
+    // What a file that is not opened, or opens with a warning, calls for.
+    void tellOpening(const OpenableFile::Result &examined, const QString &path);
     // A document for the file; `examined` is what opening read of it, when
     // it was read already.
     MarkdownFile *makeDocument(const QString &nativePath, bool editable, const OpenableFile::Result *examined = nullptr);
@@ -162,7 +178,6 @@ private:
     MarkdownFile *documentAt(const QModelIndex &index) const;
     // The document of a document row itself; none for any other row.
     MarkdownFile *documentRowAt(const QModelIndex &index) const;
-    MarkdownFile *documentHolding(const QString &nativePath) const;
     bool holds(const MarkdownFile *document) const;
     QModelIndex selectedIndex() const;
     void selectIndex(const QModelIndex &index);
@@ -200,6 +215,15 @@ private:
     QLabel *m_labelTitle = nullptr;
     SidebarModel *m_sidebar = nullptr;
     SidebarList *m_listExplorer = nullptr;
+
+    // While the pinned files open: what they call for, said once the window
+    // shows.
+    struct PinsOpening
+    {
+        QStringList missing;
+        QList<Dialogs::Message> messages;
+    };
+    PinsOpening *m_pinsOpening = nullptr;
 
     QPointer<MarkdownFile> m_currentViewer;
     QHash<QString, QImage> m_icons;

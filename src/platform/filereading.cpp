@@ -41,6 +41,20 @@ QString kindText(Kind kind)
     return {};
 }
 
+QString entryRefusal(const Look &entry)
+{
+    switch (entry.kind) {
+    case Kind::Link:
+        return QStringLiteral("it is a link to \"%1\"").arg(entry.linkTarget);
+    case Kind::Fifo:
+    case Kind::Device:
+    case Kind::Socket:
+        return QStringLiteral("it is %1").arg(kindText(entry.kind));
+    default:
+        return {};
+    }
+}
+
 namespace {
 
 // Why `look` is not a file that can be read, or "" when it is one.

@@ -50,6 +50,13 @@ Look look(const QString &path, bool followLinks = true);
 // not a file."). Empty for a regular file.
 QString kindText(Kind kind);
 
+// Why an entry, looked at without following links (look(path, false)), is
+// not read or replaced as a file the program keeps for itself (a password
+// file, a notes side file): "it is a link to "…"" whatever the link leads to
+// (reading or replacing it would reach that), "it is a named pipe (FIFO)", "it
+// is a device" or "it is a socket". "" for anything else.
+QString entryRefusal(const Look &entry);
+
 struct Contents
 {
     QByteArray bytes;

@@ -1,6 +1,8 @@
 #include "platform/paths.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace Paths {
 namespace {
@@ -17,6 +19,21 @@ bool needsEscape(QChar c)
     default:
         return true;
     }
+}
+
+// Where a write to `path` lands: its links followed, as a save that replaces
+// a file follows them; a file not there yet lies in its folder's own place.
+QString resolved(const QString &path)
+{
+    QFileInfo info(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    // A chain longer than the system follows leads nowhere a write could go.
+    for (int hops = 0; hops < 40 && info.isSymLink(); ++hops)
+        info.setFile(info.symLinkTarget());
+    const QString canonical = info.canonicalFilePath();
+    if (!canonical.isEmpty())
+        return canonical;
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? info.absoluteFilePath() : QDir(folder).filePath(info.fileName());
 }
 
 } // namespace
@@ -55,6 +72,13 @@ bool sameFile(const QString &a, const QString &b)
 #else
     return a == b;
 #endif
+}
+
+bool leadToSameFile(const QString &a, const QString &b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    return sameFile(a, b) || sameFile(resolved(a), resolved(b));
 }
 
 } // namespace Paths

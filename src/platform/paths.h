@@ -21,6 +21,13 @@ QString nativeFromShell(const QString &shellPath);
 // names: exactly on Linux, ignoring letter case on macOS and Windows.
 bool sameFile(const QString &a, const QString &b);
 
+// Whether writing to one path would write the file the other leads to: they
+// name it alike (sameFile), or the links in them (of folders or of the file
+// itself, also a link that leads to a file not made yet) end at one path.
+// Two hard links of one file are two files here, as a save that replaces one
+// leaves the other as it was.
+bool leadToSameFile(const QString &a, const QString &b);
+
 // What a file looks like from outside: what it is, its size and when it was
 // last modified (to the nanosecond where the file system keeps that). Equal
 // stamps taken at two moments: nobody changed the file in between.

@@ -3,15 +3,20 @@
 #include "app/homedocument.h"
 #include "app/recentfiles.h"
 #include "document/markdownfile.h"
+#include "document/pinnedfiles.h"
 #include "editor/korvantisyntaxeditor.h"
 #include "platform/dialogs.h"
+#include "platform/settingsprovider.h"
 #include "preview/markdownviewer.h"
 
 #include "testenvironment.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QPointer>
 #include <QtTest>
+
+#include <algorithm>
 
 // Every route by which a file reaches the program ends in a document row of
 // the real main window: the command line, a later launch (files and
@@ -27,6 +32,9 @@ private:
     QList<Dialogs::Message> m_messages;
     QList<Dialogs::Button> m_answers;
     QStringList m_chosen;
+    QStringList m_saveAnswers;
+    // How many main windows were visible at each message.
+    QList<int> m_visibleWindows;
     QString m_docs;
 
     QString file(const QString &name, const QByteArray &content = "# Title\n")
@@ -61,10 +69,13 @@ private Q_SLOTS:
         Dialogs::Responder responder;
         responder.message = [this](const Dialogs::Message &message) {
             m_messages << message;
+            const QList<MainWindowInterface *> windows = m_app.mainWindows();
+            m_visibleWindows << int(std::count_if(windows.begin(), windows.end(),
+                                                  [](MainWindowInterface *window) { return window->windowWidget()->isVisible(); }));
             return m_answers.isEmpty() ? Dialogs::Button::Action : m_answers.takeFirst();
         };
         responder.openFiles = [this](const Dialogs::FileRequest &) { return std::exchange(m_chosen, {}); };
-        responder.saveFile = [](const Dialogs::FileRequest &) { return QString(); };
+        responder.saveFile = [this](const Dialogs::FileRequest &) { return m_saveAnswers.isEmpty() ? QString() : m_saveAnswers.takeFirst(); };
         Dialogs::setResponder(responder);
         m_app._ApplicationAddMenuHandlers();
     }
@@ -149,6 +160,80 @@ private Q_SLOTS:
             QCOMPARE(m_app.frontmostWindow(), window);
             QCOMPARE(labels(), before);
         }
+    }
+
+    // A file open in one main window is not saved onto from another: the
+    // save is refused, naming the document and where it is.
+    void saveOntoAFileOpenInAnotherWindow()
+    {
+        AppMainWindow *first = front();
+        const QString held = QDir(m_docs).filePath(QStringLiteral("first.md"));
+        auto *second = dynamic_cast<AppMainWindow *>(m_app.newMainWindow(false));
+        QVERIFY(second && second != first);
+        second->NewDocument();
+        MarkdownFile *untitled = second->currentViewer();
+        untitled->setSourceCode(QStringLiteral("# Second\n"));
+        m_saveAnswers << held;
+        QVERIFY(!untitled->SaveChanges(false));
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages.first().explanation,
+                 QStringLiteral("The document \"first.md\" in another window holds it. "
+                                "Save this document under another name, or close that one first."));
+        QCOMPARE(said(), QStringList{"The file \"first.md\" is open in another document."});
+        QFile written(held);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), QByteArray("# Title\n"));
+
+        m_answers << Dialogs::Button::Alternate; // No: the untitled text goes
+        QVERIFY(second->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        said();
+        m_app.setFrontmostWindow(first);
+    }
+
+    // Pinned files gone since they were pinned: a window that opens the pins
+    // shows first and then asks about each, once per run; Remove takes the
+    // file off the pins, Keep keeps it, and the next window that opens the
+    // pins asks no more.
+    void missingPinnedFiles()
+    {
+        AppMainWindow *first = front();
+        const QString kept = QDir(m_docs).filePath(QStringLiteral("kept-gone.md"));
+        const QString removed = QDir(m_docs).filePath(QStringLiteral("removed-gone.md"));
+        const QString pinned = file(QStringLiteral("pinned.md"));
+        for (const QString &path : {kept, removed, pinned})
+            PinnedFiles::setPinned(path, true);
+        m_visibleWindows.clear();
+        m_answers << Dialogs::Button::Action << Dialogs::Button::Cancel;
+        QList<QPointer<QWidget>> opened;
+        for (int window = 0; window < 2; ++window) {
+            const qsizetype asked = m_messages.size();
+            auto *made = dynamic_cast<AppMainWindow *>(m_app.newMainWindow());
+            opened << made;
+            QSignalSpy missing(made, &windowMain::PinnedFilesMissing);
+            QCOMPARE(m_messages.size(), asked);
+            QCOMPARE(made->documents().size(), 2);
+            QCOMPARE(made->documents().last()->path(), pinned);
+            QVERIFY(TestEnvironment::waitFor([&missing]() { return !missing.isEmpty(); }));
+            QCOMPARE(missing.first().first().toStringList(), window == 0 ? (QStringList{removed, kept}) : QStringList{kept});
+        }
+        QCOMPARE(m_messages.size(), 2);
+        QCOMPARE(m_visibleWindows, (QList<int>{2, 2}));
+        for (const Dialogs::Message &message : std::as_const(m_messages)) {
+            QCOMPARE(message.title, QStringLiteral("Pinned File Missing"));
+            QCOMPARE(message.actionCaption, QStringLiteral("Remove from the pinned files"));
+            QCOMPARE(message.cancelCaption, QStringLiteral("Keep"));
+            QVERIFY(message.cancelVisible && !message.alternateVisible);
+        }
+        QCOMPARE(said(), (QStringList{"The pinned file \u201Cremoved-gone.md\u201D can no longer be found.",
+                                      "The pinned file \u201Ckept-gone.md\u201D can no longer be found."}));
+        QCOMPARE(PinnedFiles::files(), (QStringList{pinned, kept}));
+
+        for (const QPointer<QWidget> &window : std::as_const(opened))
+            QVERIFY(window && window->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_app.settings()->setValue(QStringLiteral("pinnedFiles"), QStringLiteral("[]"));
+        m_app.setFrontmostWindow(first);
     }
 
     // Quit asks each changed document; Cancel, or Yes whose save is

@@ -4,9 +4,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <cstdio>
+#include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 
 using Change = MarkdownDocument::DiskChange;
@@ -166,34 +170,97 @@ private Q_SLOTS:
         QCOMPARE(int(MarkdownDocument::compare(known, now, gone)), change);
     }
 
-    // What the watch does about a change: reload quietly, ask, tell that the
-    // file is gone, or refuse; nothing while the document writes.
-    void decide_data()
+    // What the watch does about what happened to a real file since the
+    // document read it: nothing, a quiet reload, a question, telling once
+    // that it is gone, or a refusal to read; nothing at all while the
+    // document writes.
+    void watchAction_data()
     {
-        QTest::addColumn<int>("change");
+        QTest::addColumn<QString>("happening");
         QTest::addColumn<bool>("edits");
         QTest::addColumn<bool>("writing");
+        QTest::addColumn<int>("change");
         QTest::addColumn<int>("action");
-        QTest::newRow("nothing changed") << int(Change::None) << true << false << int(Action::Nothing);
-        QTest::newRow("changed, no edits") << int(Change::Modified) << false << false << int(Action::Reload);
-        QTest::newRow("changed, edits") << int(Change::Modified) << true << false << int(Action::Ask);
-        QTest::newRow("changed while writing") << int(Change::Modified) << true << true << int(Action::Nothing);
-        QTest::newRow("gone, no edits") << int(Change::Gone) << false << false << int(Action::TellGone);
-        QTest::newRow("gone, edits") << int(Change::Gone) << true << false << int(Action::TellGone);
-        QTest::newRow("back, no edits") << int(Change::Returned) << false << false << int(Action::Reload);
-        QTest::newRow("back, edits") << int(Change::Returned) << true << false << int(Action::Ask);
-        QTest::newRow("a named pipe, edits") << int(Change::NotAFile) << true << false << int(Action::Refuse);
-        QTest::newRow("too large, no edits") << int(Change::TooLarge) << false << false << int(Action::Refuse);
-        QTest::newRow("cannot be looked at") << int(Change::Unreadable) << false << false << int(Action::Refuse);
-        QTest::newRow("too large while writing") << int(Change::TooLarge) << false << true << int(Action::Nothing);
+        const auto row = [](const char *name, const char *happening, bool edits, bool writing, Change change, Action action) {
+            QTest::newRow(name) << QString::fromLatin1(happening) << edits << writing << int(change) << int(action);
+        };
+        row("untouched, edits", "untouched", true, false, Change::None, Action::Nothing);
+        row("rewritten, same length", "rewritten", false, false, Change::Modified, Action::Reload);
+        row("rewritten, edits", "rewritten", true, false, Change::Modified, Action::Ask);
+        row("rewritten while writing", "rewritten", true, true, Change::Modified, Action::Nothing);
+        row("replaced, same size and time", "replaced", false, false, Change::Modified, Action::Reload);
+        row("replaced by a link, edits", "linked", true, false, Change::Modified, Action::Ask);
+        row("declined", "declined", true, false, Change::None, Action::Nothing);
+        row("removed", "removed", false, false, Change::Gone, Action::TellGone);
+        row("removed, edits", "removed", true, false, Change::Gone, Action::TellGone);
+        row("removed and told", "told gone", false, false, Change::None, Action::Nothing);
+        row("back after it was gone", "back", false, false, Change::Returned, Action::Reload);
+        row("back, edits", "back", true, false, Change::Returned, Action::Ask);
+        row("a named pipe, edits", "fifo", true, false, Change::NotAFile, Action::Refuse);
+        row("a folder", "folder", false, false, Change::NotAFile, Action::Refuse);
+        row("grown past the limit", "grown", false, false, Change::TooLarge, Action::Refuse);
+        row("grown while writing", "grown", false, true, Change::TooLarge, Action::Nothing);
+        row("its folder shut", "shut", false, false, Change::Unreadable, Action::Refuse);
     }
-    void decide()
+    void watchAction()
     {
-        QFETCH(int, change);
+        QFETCH(QString, happening);
         QFETCH(bool, edits);
         QFETCH(bool, writing);
-        QFETCH(int, action);
-        QCOMPARE(int(MarkdownDocument::decide(Change(change), edits, writing)), action);
+        const QString folder = QDir(m_folder).filePath(QStringLiteral("watched"));
+        const QString path = write(QStringLiteral("watched/file.md"), "# Read\n");
+        const QString elsewhere = write(QStringLiteral("elsewhere.md"), "# Read\n");
+        auto document = opened(path);
+        if (edits)
+            document->setText(QStringLiteral("# Mine\n"));
+        const QByteArray native = QFile::encodeName(path);
+        const QHash<QString, std::function<void()>> happenings{
+            {QStringLiteral("untouched"), []() {}},
+            {QStringLiteral("rewritten"), [&]() { TestEnvironment::rewriteFile(path, "# Two!\n", 10); }},
+            {QStringLiteral("replaced"), [&]() {
+                 // Another file of the same size and time takes the name.
+                 struct stat original {};
+                 QCOMPARE(::stat(native.constData(), &original), 0);
+                 const QByteArray other = QFile::encodeName(write(QStringLiteral("watched/other.md"), "# Two!\n"));
+                 const struct timespec times[2] = {original.st_atim, original.st_mtim};
+                 QCOMPARE(::utimensat(AT_FDCWD, other.constData(), times, 0), 0);
+                 QCOMPARE(::rename(other.constData(), native.constData()), 0);
+             }},
+            {QStringLiteral("linked"), [&]() { QVERIFY(QFile::remove(path) && QFile::link(elsewhere, path)); }},
+            {QStringLiteral("declined"), [&]() {
+                 TestEnvironment::rewriteFile(path, "# Two!\n", 10);
+                 document->declineDiskVersion();
+             }},
+            {QStringLiteral("removed"), [&]() { QVERIFY(QFile::remove(path)); }},
+            {QStringLiteral("told gone"), [&]() {
+                 QVERIFY(QFile::remove(path));
+                 document->markGone();
+             }},
+            {QStringLiteral("back"), [&]() {
+                 QVERIFY(QFile::remove(path));
+                 document->markGone();
+                 write(QStringLiteral("watched/file.md"), "# Back\n");
+             }},
+            {QStringLiteral("fifo"), [&]() { QVERIFY(QFile::remove(path) && ::mkfifo(native.constData(), 0600) == 0); }},
+            {QStringLiteral("folder"), [&]() { QVERIFY(QFile::remove(path) && QDir().mkdir(path)); }},
+            {QStringLiteral("grown"), [&]() { QVERIFY(QFile(path).resize(50 * 1024 * 1024)); }},
+            {QStringLiteral("shut"), [&]() { QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner)); }},
+        };
+        QVERIFY(happenings.contains(happening));
+        happenings.value(happening)();
+        Change change = Change::None;
+        Action action = Action::Nothing;
+        {
+            // The shut folder stops only a user whom permissions stop.
+            const TestEnvironment::UnprivilegedFileAccess unprivileged;
+            change = document->diskChange();
+            action = MarkdownDocument::decide(change, document->hasEdits(), writing);
+        }
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QTEST(int(change), "change");
+        QTEST(int(action), "action");
+        // Looking never changed what the document holds.
+        QCOMPARE(document->text(), edits ? QStringLiteral("# Mine\n") : QStringLiteral("# Read\n"));
     }
 
     // What stands in the way of writing over the document's own file.

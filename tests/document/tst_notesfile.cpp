@@ -153,6 +153,38 @@ private Q_SLOTS:
         QVERIFY2(outcome.error.contains(QStringLiteral("named pipe")), qPrintable(outcome.error));
         QCOMPARE(FileReading::look(pipe).kind, FileReading::Kind::Fifo);
     }
+
+    // A side file that is a link, to a list of notes elsewhere or to a file
+    // not made yet, is neither read nor written through: every change is
+    // refused with the link named, and what it leads to stays as it was.
+    void linksAreRefused_data()
+    {
+        QTest::addColumn<bool>("targetExists");
+        QTest::newRow("to a list of notes elsewhere") << true;
+        QTest::newRow("to a file not made yet") << false;
+    }
+    void linksAreRefused()
+    {
+        QFETCH(bool, targetExists);
+        const QString target = side(QStringLiteral("elsewhere/target.json"));
+        QDir().mkpath(QFileInfo(target).path());
+        QFile::remove(target);
+        const QByteArray held = NotesFile::toText(QJsonArray{MarkdownNote(QStringLiteral("Theirs"), QString()).ToJSON()});
+        if (targetExists)
+            TestEnvironment::writeFile(target, held);
+        const QString link = side(QStringLiteral("linked.mdnotes"));
+        QFile::remove(link);
+        QVERIFY(QFile::link(target, link));
+
+        QVERIFY(NotesFile::read(link).isEmpty());
+        const MarkdownNote mine(QStringLiteral("Mine"), QStringLiteral("text"));
+        for (const NotesFile::Outcome &outcome : {NotesFile::add(link, mine), NotesFile::update(link, mine), NotesFile::remove(link, mine)}) {
+            QCOMPARE(outcome.error, QStringLiteral("It is not used: it is a link to \"%1\".").arg(target));
+            QVERIFY(outcome.keptAs.isEmpty());
+        }
+        QCOMPARE(contents(target), targetExists ? held : QByteArray("<missing>"));
+        QCOMPARE(FileReading::look(link, false).kind, FileReading::Kind::Link);
+    }
 };
 
 MARVOLIN_TEST_MAIN(TestNotesFile)

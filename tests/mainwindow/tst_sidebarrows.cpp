@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScrollBar>
+#include <QTreeView>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -74,40 +76,52 @@ private Q_SLOTS:
         QVERIFY(shortened.contains(QChar(0x2026)));
     }
 
-    // The bands of a 200-point list: the close box between 182 and 192
-    // (both excluded), the pin left of it, or at the edge when pinned.
+    // The bands from the right edge of the list's usable width: the close
+    // box between 17 and 9 points in, the pin left of it, or at the edge
+    // when pinned. With the scroll bar shown, the usable width is what the
+    // real list leaves beside the style's scroll bar.
     void hitAreas_data()
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<bool>("pinned");
         QTest::addColumn<bool>("editable");
-        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("scrollBar");
         QTest::addColumn<QList<int>>("closeHits");
         QTest::addColumn<QList<int>>("pinHits");
-        QTest::newRow("unpinned") << int(Kind::Document) << false << true << 200 << QList<int>{183, 191}
-                                  << QList<int>{158, 165, 173, 174};
-        QTest::newRow("pinned") << int(Kind::Document) << true << true << 200 << QList<int>{} << QList<int>{176, 182, 183, 191, 192};
-        QTest::newRow("scroll bar") << int(Kind::Document) << false << true << 182 << QList<int>{165, 173}
-                                    << QList<int>{140, 156};
-        QTest::newRow("read-only") << int(Kind::Document) << false << false << 200 << QList<int>{} << QList<int>{};
-        QTest::newRow("heading") << int(Kind::Heading) << false << true << 200 << QList<int>{} << QList<int>{};
-        QTest::newRow("home") << int(Kind::Home) << false << true << 200 << QList<int>{} << QList<int>{};
+        QTest::newRow("unpinned") << int(Kind::Document) << false << true << false << QList<int>{17, 9} << QList<int>{42, 35, 27, 26};
+        QTest::newRow("pinned") << int(Kind::Document) << true << true << false << QList<int>{} << QList<int>{24, 18, 17, 9, 8};
+        QTest::newRow("scroll bar") << int(Kind::Document) << false << true << true << QList<int>{17, 9} << QList<int>{42, 35, 27, 26};
+        QTest::newRow("pinned, scroll bar") << int(Kind::Document) << true << true << true << QList<int>{}
+                                            << QList<int>{24, 18, 17, 9, 8};
+        QTest::newRow("read-only") << int(Kind::Document) << false << false << false << QList<int>{} << QList<int>{};
+        QTest::newRow("heading") << int(Kind::Heading) << false << true << false << QList<int>{} << QList<int>{};
+        QTest::newRow("home") << int(Kind::Home) << false << true << false << QList<int>{} << QList<int>{};
     }
     void hitAreas()
     {
         QFETCH(int, kind);
         QFETCH(bool, pinned);
         QFETCH(bool, editable);
-        QFETCH(int, width);
+        QFETCH(bool, scrollBar);
         QFETCH(QList<int>, closeHits);
         QFETCH(QList<int>, pinHits);
+        // A 200-point list as the sidebar has it, its scroll bar shown or not.
+        QTreeView list;
+        list.setFrameShape(QFrame::NoFrame);
+        list.setVerticalScrollBarPolicy(scrollBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        list.resize(200, 300);
+        list.show();
+        const int width = list.viewport()->width();
+        QCOMPARE(width, scrollBar ? 200 - list.verticalScrollBar()->width() : 200);
+        QVERIFY(width < 200 || !scrollBar);
+
         const RowState row{Kind(kind), pinned, editable};
         QList<int> close, pin;
-        for (int x : {140, 156, 157, 158, 165, 173, 174, 175, 176, 182, 183, 191, 192, 193}) {
-            if (SidebarRows::isOverCloseIcon(row, x, width))
-                close << x;
-            if (SidebarRows::isOverPinIcon(row, x, width))
-                pin << x;
+        for (int inset : {60, 44, 43, 42, 35, 27, 26, 25, 24, 18, 17, 9, 8, 7}) {
+            if (SidebarRows::isOverCloseIcon(row, width - inset, width))
+                close << inset;
+            if (SidebarRows::isOverPinIcon(row, width - inset, width))
+                pin << inset;
         }
         QCOMPARE(close, closeHits);
         QCOMPARE(pin, pinHits);

@@ -12,8 +12,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QLabel>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QTreeView>
 #include <QtTest>
@@ -95,6 +97,17 @@ private:
     {
         const QRect rect = window->listExplorer()->visualRect(window->rowAt(row));
         return QPoint(x, rect.center().y());
+    }
+
+    // The buttons a message shows, in the order the dialog shows them.
+    static QString captions(const Dialogs::Message &message)
+    {
+        QStringList shown{message.actionCaption};
+        if (message.alternateVisible)
+            shown << message.alternateCaption;
+        if (message.cancelVisible)
+            shown << message.cancelCaption;
+        return shown.join(QStringLiteral(" / "));
     }
 
     static bool edited(MarkdownFile *document, const QString &script)
@@ -505,6 +518,200 @@ private Q_SLOTS:
         QCOMPARE(m_messages.size(), 2);
         QVERIFY(m_messages.last().explanation.contains(QStringLiteral("50.0 MB")));
         QCOMPARE(document->SourceCode(), QStringLiteral("# Text\n"));
+    }
+
+    // The watch runs by itself once a second from the moment the window
+    // opens, and passes over the Home document: the program writes that
+    // file itself, and a change or loss of it is nothing to reload or tell.
+    void watchRunsEverySecondAndPassesOverHome()
+    {
+        windowMain *window = newWindow();
+        QVERIFY(window->timerFileCheck()->isActive());
+        QCOMPARE(window->timerFileCheck()->interval(), 1000);
+        const QString path = file(QStringLiteral("ticking.md"), "# One\n");
+        window->OpenDocument(path, true);
+        MarkdownFile *document = window->currentViewer();
+        MarkdownFile *home = window->documents().first();
+        const QString homeFile = m_services.homeFile();
+        QCOMPARE(home->path(), homeFile);
+        QCOMPARE(home->model()->text(), QStringLiteral("# Welcome\n"));
+
+        TestEnvironment::rewriteFile(homeFile, "# Written anew\n", 10);
+        TestEnvironment::rewriteFile(path, "# Two\n", 10);
+        QVERIFY(TestEnvironment::waitFor([document]() { return document->model()->text() == QLatin1String("# Two\n"); }));
+        window->timerFileCheck_Action();
+        QCOMPARE(home->model()->text(), QStringLiteral("# Welcome\n"));
+        QVERIFY(QFile::remove(homeFile));
+        window->timerFileCheck_Action();
+        QVERIFY(!home->IsChanged());
+        TestEnvironment::writeFile(homeFile, "# Welcome\n");
+        QVERIFY(m_messages.isEmpty());
+    }
+
+    // A first save or a Save As onto a file another document holds, by its
+    // name or through a link, is refused with a message naming that
+    // document: no second row stands for the file, nothing is written, and
+    // the other document keeps its edits, which the watch then has no
+    // reason to offer to reload over. Opening the file through the link
+    // shows the row that holds it.
+    void saveOntoAnOpenFileIsRefused()
+    {
+        windowMain *window = newWindow();
+        window->timerFileCheck()->stop();
+        const QString held = file(QStringLiteral("held.md"), "# Held\n");
+        const QString free = file(QStringLiteral("free.md"), "# Free\n");
+        const QString link = QDir(m_docs).filePath(QStringLiteral("link.md"));
+        QVERIFY(QFile::link(held, link));
+        window->OpenDocument(held, true);
+        MarkdownFile *holder = window->currentViewer();
+        holder->setSourceCode(QStringLiteral("# Held, edited\n"));
+        window->OpenDocument(free, true);
+        MarkdownFile *other = window->currentViewer();
+        window->NewDocument();
+        MarkdownFile *untitled = window->currentViewer();
+        untitled->setSourceCode(QStringLiteral("# New\n"));
+
+        m_saveAnswers << held << link;
+        QVERIFY(!untitled->SaveChanges(false));
+        QVERIFY(!other->SaveChanges(true));
+        // Closing the untitled document: Yes, and the save dialog's choice
+        // is refused too, so the document stays with its text.
+        m_saveAnswers << held;
+        m_answers << Dialogs::Button::Action;
+        window->closeFile(3);
+        QCOMPARE(labels(window), (QStringList{"Home", "held.md", "free.md", "Untitled Document"}));
+        QCOMPARE(untitled->SourceCode(), QStringLiteral("# New\n"));
+        QCOMPARE(other->path(), free);
+        QCOMPARE(text(held), QStringLiteral("# Held\n"));
+        QCOMPARE(text(free), QStringLiteral("# Free\n"));
+        QCOMPARE(holder->SourceCode(), QStringLiteral("# Held, edited\n"));
+
+        QStringList said;
+        for (const Dialogs::Message &message : std::as_const(m_messages))
+            said << message.message + QLatin1Char(' ') + message.explanation;
+        const QString explanation = QStringLiteral("The document \"held.md\" in this window holds it, with unsaved edits. "
+                                                   "Save this document under another name, or close that one first.");
+        QCOMPARE(said, (QStringList{"The file \"held.md\" is open in another document. " + explanation,
+                                    "The file \"link.md\" is open in another document. " + explanation,
+                                    "You have unsaved changes. Do you wish to save?",
+                                    "The file \"held.md\" is open in another document. " + explanation}));
+        window->timerFileCheck_Action();
+        QCOMPARE(m_messages.size(), 4);
+
+        window->OpenDocument(link, true);
+        QCOMPARE(window->currentViewer(), holder);
+        QCOMPARE(labels(window).size(), 4);
+        // A document's own file, under another of its names, is its own.
+        m_saveAnswers << link;
+        QVERIFY(holder->SaveChanges(true));
+        QCOMPARE(text(held), QStringLiteral("# Held, edited\n"));
+        QCOMPARE(m_messages.size(), 4);
+    }
+
+    // Pinned files that cannot be opened say nothing while the window opens,
+    // so that nothing modal stands before it: once it shows, it tells what a
+    // file it could not open calls for and hands the missing ones on to be
+    // asked about. The other pinned files open as before, and the list of
+    // pins is left as it is.
+    void pinnedFilesWaitUntilTheWindowShows()
+    {
+        const QString there = file(QStringLiteral("there.md"));
+        const QString binary = file(QStringLiteral("binary.md"), QByteArray("\0\1\2\3", 4).repeated(1000));
+        const QString gone = QDir(m_docs).filePath(QStringLiteral("gone.md"));
+        for (const QString &pinned : {there, gone, binary})
+            PinnedFiles::setPinned(pinned, true);
+        auto *window = new windowMain(m_services);
+        m_windows << window;
+        QSignalSpy missing(window, &windowMain::PinnedFilesMissing);
+        QList<bool> shown;
+        const auto restore = qScopeGuard([this]() { initTestCase(); });
+        Dialogs::Responder responder;
+        responder.message = [&](const Dialogs::Message &message) {
+            m_messages << message;
+            shown << window->isVisible();
+            return Dialogs::Button::Action;
+        };
+        Dialogs::setResponder(responder);
+        window->show();
+        QVERIFY(m_messages.isEmpty());
+        QVERIFY(missing.isEmpty());
+        QCOMPARE(labels(window), (QStringList{"Home", "there.md"}));
+        QVERIFY(TestEnvironment::waitFor([&missing]() { return !missing.isEmpty(); }));
+        QCOMPARE(missing.size(), 1);
+        QCOMPARE(missing.first().first().toStringList(), QStringList{gone});
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages.first().message, QStringLiteral("The file \"binary.md\" is not a text file."));
+        QCOMPARE(shown, QList<bool>{true});
+        QCOMPARE(PinnedFiles::files(), (QStringList{binary, gone, there}));
+    }
+
+    // The buttons of the window's and its documents' questions, as the
+    // dialog shows them.
+    void questionCaptions_data()
+    {
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("buttons");
+        QTest::newRow("save changes") << "close" << "Save Changes" << "Yes / No / Cancel";
+        QTest::newRow("reload over edits") << "watch edited" << "File Changed" << "Yes / No";
+        QTest::newRow("file deleted") << "watch gone" << "File Deleted" << "OK";
+        QTest::newRow("changed by another program") << "save changed" << "Save Markdown File" << "Overwrite / Reload / Cancel";
+        QTest::newRow("became a link") << "save linked" << "Save Markdown File" << "Save / Cancel";
+        QTest::newRow("held by another document") << "save held" << "Save Markdown File" << "OK";
+        QTest::newRow("many files") << "folder" << "Loading Multiple Files" << "Yes / No";
+    }
+    void questionCaptions()
+    {
+        QFETCH(QString, question);
+        windowMain *window = newWindow();
+        window->timerFileCheck()->stop();
+        const QString path = file(QStringLiteral("asked.md"), "# Asked\n");
+        const QString elsewhere = file(QStringLiteral("elsewhere.md"), "# Elsewhere\n");
+        window->OpenDocument(path, true);
+        MarkdownFile *document = window->currentViewer();
+        const auto edit = [document]() { document->setSourceCode(QStringLiteral("# Edited\n")); };
+        const QHash<QString, std::function<void()>> ask{
+            {QStringLiteral("close"), [&]() {
+                 edit();
+                 window->closeFile(1);
+             }},
+            {QStringLiteral("watch edited"), [&]() {
+                 edit();
+                 TestEnvironment::rewriteFile(path, "# Theirs\n", 10);
+                 window->timerFileCheck_Action();
+             }},
+            {QStringLiteral("watch gone"), [&]() {
+                 QFile::remove(path);
+                 window->timerFileCheck_Action();
+             }},
+            {QStringLiteral("save changed"), [&]() {
+                 edit();
+                 TestEnvironment::rewriteFile(path, "# Theirs\n", 10);
+                 document->SaveChanges(false);
+             }},
+            {QStringLiteral("save linked"), [&]() {
+                 edit();
+                 QFile::remove(path);
+                 QFile::link(elsewhere, path);
+                 document->SaveChanges(false);
+             }},
+            {QStringLiteral("save held"), [&]() {
+                 window->NewDocument();
+                 m_saveAnswers << path;
+                 window->currentViewer()->SaveChanges(false);
+             }},
+            {QStringLiteral("folder"), [&]() {
+                 for (int index = 0; index < 11; ++index)
+                     file(QStringLiteral("many/%1.md").arg(index));
+                 window->OpenFolder(QDir(m_docs).filePath(QStringLiteral("many")));
+             }},
+        };
+        QVERIFY(ask.contains(question));
+        m_answers = QList<Dialogs::Button>(3, Dialogs::Button::Cancel);
+        ask.value(question)();
+        QVERIFY(!m_messages.isEmpty());
+        QTEST(m_messages.first().title, "title");
+        QTEST(captions(m_messages.first()), "buttons");
     }
 
     // The row and the title follow a document's first save and Save As.

@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 class TestPaths : public QObject
 {
@@ -43,6 +44,40 @@ private Q_SLOTS:
     {
         QVERIFY(Paths::sameFile(QStringLiteral("/t/A.md"), QStringLiteral("/t/A.md")));
         QVERIFY(!Paths::sameFile(QStringLiteral("/t/A.md"), QStringLiteral("/t/a.md")));
+    }
+
+    // Where a write would land: through a link to the file, a link to its
+    // folder, a relative link and a link to a file not made yet; a hard link
+    // and a file of the same name elsewhere are other files.
+    void leadToSameFile()
+    {
+        const QString root = QDir(TestEnvironment::home()).filePath(QStringLiteral("leads"));
+        const auto at = [&root](const char *name) { return QDir(root).filePath(QLatin1String(name)); };
+        const QString file = TestEnvironment::writeFile(at("real/a.md"), "a");
+        TestEnvironment::writeFile(at("other/a.md"), "a");
+        QVERIFY(QFile::link(file, at("link.md")));
+        QVERIFY(QFile::link(at("real"), at("folder")));
+        QVERIFY(QFile::link(QStringLiteral("real/a.md"), at("relative.md")));
+        QVERIFY(QFile::link(at("real/new.md"), at("dangling.md")));
+        QCOMPARE(::link(QFile::encodeName(file).constData(), QFile::encodeName(at("hard.md")).constData()), 0);
+
+        const QList<std::pair<QString, bool>> cases{
+            {file, true},
+            {at("link.md"), true},
+            {at("folder/a.md"), true},
+            {at("relative.md"), true},
+            {at("real/../real/a.md"), true},
+            {at("hard.md"), false},
+            {at("other/a.md"), false},
+            {at("real/A.md"), false},
+        };
+        for (const auto &[path, same] : cases) {
+            QVERIFY2(Paths::leadToSameFile(path, file) == same, qPrintable(path));
+            QVERIFY2(Paths::leadToSameFile(file, path) == same, qPrintable(path));
+        }
+        QVERIFY(Paths::leadToSameFile(at("dangling.md"), at("folder/new.md")));
+        QVERIFY(!Paths::leadToSameFile(at("dangling.md"), at("real/newer.md")));
+        QVERIFY(!Paths::leadToSameFile(QString(), QString()));
     }
 
     void specialFoldersStayInTheTestHome()
