@@ -2,9 +2,7 @@
 // the run has ended: a normal feed, one of exactly 1 MB (the most that is
 // read), and hostile feeds of 100 MB: many entries of other programs with
 // and without a Content-Length, and one long text. The feed server runs on
-// 127.0.0.1 in a process of its own (this program, started with
-// "--serve NAME"), so that its writing costs the interface nothing and its
-// buffers count in no figure.
+// 127.0.0.1 in a process of its own (replyserver.h).
 //
 // The hold is the longest gap between two ticks of a 1 ms timer on the
 // interface thread while the run lasts (the check's one-second probe runs an
@@ -13,29 +11,14 @@
 // warm-up run (the first updater starts the web engine), the hold's worst run
 // beside it. One line per feed:
 // "name hold_ms=T worst_ms=W peak_mib=M  (what the user was told)".
-#include "peakmemory.h"
 #include "platform/dialogs.h"
-#include "platform/pagescheme.h"
-#include "platform/specialfolders.h"
-#include "previewtiming.h"
+#include "replyserver.h"
 #include "windows/korvantiupdater.h"
 
-#include <QApplication>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QImage>
-#include <QProcess>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QTemporaryDir>
-#include <QTimer>
-
-#include <cstdio>
-#include <cstring>
 
 namespace {
 
-const int runs = 5;
 const QByteArray bundle = "com.korvantivuduravuzozezo.marvolin";
 const qsizetype megabyte = 1024 * 1024;
 
@@ -56,88 +39,30 @@ QByteArray manyEntries(qsizetype bytes)
     return feed;
 }
 
-QByteArray http(const QByteArray &body, bool announced)
-{
-    return "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
-           + (announced ? "Content-Length: " + QByteArray::number(body.size()) + "\r\n" : QByteArray())
-           + "Connection: close\r\n\r\n" + body;
-}
-
 // The feeds measured, by name.
-const QList<QPair<QByteArray, std::function<QByteArray()>>> &feeds()
+const ReplyServer::Replies &feeds()
 {
-    static const QList<QPair<QByteArray, std::function<QByteArray()>>> all{
-        {"normal", []() { return http(manyEntries(2000), true); }},
-        {"feed_1MB", []() { return http(manyEntries(megabyte), true); }},
-        {"entries_100MB", []() { return http(manyEntries(100 * megabyte), true); }},
-        {"entries_100MB_unannounced", []() { return http(manyEntries(100 * megabyte), false); }},
-        {"text_100MB", []() { return http("{\"" + bundle + "\": {\"versionString\": \"" + QByteArray(100 * megabyte, 'v') + "\"}}", true); }},
+    static const ReplyServer::Replies all{
+        {"normal", []() { return ReplyServer::http(manyEntries(2000)); }},
+        {"feed_1MB", []() { return ReplyServer::http(manyEntries(megabyte)); }},
+        {"entries_100MB", []() { return ReplyServer::http(manyEntries(100 * megabyte)); }},
+        {"entries_100MB_unannounced", []() { return ReplyServer::http(manyEntries(100 * megabyte), 200, false); }},
+        {"text_100MB", []() { return ReplyServer::http("{\"" + bundle + "\": {\"versionString\": \"" + QByteArray(100 * megabyte, 'v') + "\"}}"); }},
     };
     return all;
 }
 
-// The feed server: answers a HEAD with 200 and every GET with the feed
-// `name`; prints its port.
-int serve(int argc, char **argv, const QByteArray &name)
-{
-    QCoreApplication app(argc, argv);
-    QByteArray response;
-    for (const auto &[known, make] : feeds()) {
-        if (known == name)
-            response = make();
-    }
-    QTcpServer server;
-    if (response.isEmpty() || !server.listen(QHostAddress::LocalHost, 0))
-        return 2;
-    QObject::connect(&server, &QTcpServer::newConnection, [&]() {
-        while (QTcpSocket *socket = server.nextPendingConnection()) {
-            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            QObject::connect(socket, &QTcpSocket::readyRead, socket, [&response, socket]() {
-                const QByteArray request = socket->readAll();
-                if (socket->property("answered").toBool() || !request.contains("\r\n\r\n"))
-                    return;
-                socket->setProperty("answered", true);
-                socket->write(request.startsWith("HEAD") ? QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
-                                                         : response);
-                socket->disconnectFromHost();
-            });
-        }
-    });
-    std::printf("%d\n", server.serverPort());
-    std::fflush(stdout);
-    return app.exec();
-}
-
-struct Figures
-{
-    double holdMs = -1;
-    double peakMib = -1;
-    QString told;
-};
-
 // One check against the feed server on `port`, until its run has ended.
-Figures measure(quint16 port)
+ReplyServer::Figures measure(quint16 port)
 {
-    Figures figures;
-    Dialogs::setResponder({[&figures](const Dialogs::Message &message) {
-                               figures.told = message.message;
+    QString told;
+    Dialogs::setResponder({[&told](const Dialogs::Message &message) {
+                               told = message.message;
                                return Dialogs::Button::Action;
                            },
                            {}, {}, {}, {}});
     const QString address = QStringLiteral("http://127.0.0.1:%1/updater/versions.json").arg(port);
-    figures.peakMib = PeakMemory::addedPeakKib([&]() {
-        QElapsedTimer clock;
-        qint64 last = 0;
-        qint64 longest = 0;
-        QTimer tick;
-        tick.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&tick, &QTimer::timeout, [&]() {
-            const qint64 now = clock.nsecsElapsed();
-            longest = std::max(longest, now - last);
-            last = now;
-        });
-        clock.start();
-        tick.start(1);
+    const ReplyServer::Figures figures = ReplyServer::measure([&]() {
         KorvantiUpdater::Check(QString::fromLatin1(bundle), address, false, QImage());
         QEventLoop done;
         QTimer watch;
@@ -147,12 +72,9 @@ Figures measure(quint16 port)
         });
         watch.start(5);
         done.exec();
-        tick.stop();
-        figures.holdMs = longest / 1e6;
-    }) / 1024.0;
+        return told;
+    });
     Dialogs::clearResponder();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    pause(200);
     return figures;
 }
 
@@ -160,49 +82,5 @@ Figures measure(quint16 port)
 
 int main(int argc, char **argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], "--serve") == 0)
-        return serve(argc, argv, QByteArray(argv[2]));
-    headlessWebEngine();
-    QTemporaryDir home;
-    useHome(home.path());
-    PageScheme::registerScheme();
-    QApplication app(argc, argv);
-    SpecialFolders::setResources(QStringLiteral(MARVOLIN_BENCH_RESOURCES_DIR));
-    const QStringList arguments = app.arguments();
-    if (arguments.contains(QStringLiteral("--help"))) {
-        std::printf("usage: updatefeed [feed name...]\n");
-        return 0;
-    }
-
-    int status = 0;
-    for (const auto &feed : feeds()) {
-        const QByteArray &name = feed.first;
-        if (arguments.size() > 1 && !arguments.contains(QString::fromLatin1(name)))
-            continue;
-        QProcess server;
-        server.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--serve"), QString::fromLatin1(name)});
-        if (!server.waitForReadyRead(60000)) {
-            std::fprintf(stderr, "the feed server for %s did not start\n", name.constData());
-            return 2;
-        }
-        const quint16 port = quint16(server.readLine().trimmed().toUInt());
-        QList<double> holds, peaks;
-        QString told;
-        measure(port);
-        for (int run = 0; run < runs; ++run) {
-            const Figures figures = measure(port);
-            holds << figures.holdMs;
-            peaks << figures.peakMib;
-            told = figures.told;
-        }
-        server.kill();
-        server.waitForFinished();
-        const double worst = *std::max_element(holds.cbegin(), holds.cend());
-        std::printf("%s hold_ms=%.1f worst_ms=%.1f peak_mib=%.1f  (%s)\n", name.constData(), median(holds), worst,
-                    median(peaks), qPrintable(told));
-        std::fflush(stdout);
-        if (worst > 100)
-            status = 1;
-    }
-    return status;
+    return ReplyServer::run(argc, argv, feeds(), measure);
 }
