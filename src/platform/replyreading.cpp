@@ -13,6 +13,10 @@
 namespace ReplyReading {
 namespace {
 
+// What the network layer holds of a reply before it is read, and what one
+// step of reading takes.
+constexpr qint64 bufferBytes = 256 * 1024;
+
 // One reply's reading; a child of the reply, so it goes when the reply goes.
 class Reading : public QObject
 {

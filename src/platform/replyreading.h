@@ -11,12 +11,8 @@ class QObject;
 // interface's events between them, and never more than a limit, so that
 // neither a huge reply nor one that never ends holds the interface thread or
 // fills the memory. What the body means is worked out elsewhere, off the
-// interface thread (runOnWorker).
+// interface thread (callOnWorker).
 namespace ReplyReading {
-
-// The bytes a network reply holds before they are read, and what one step of
-// reading takes.
-inline constexpr qint64 bufferBytes = 256 * 1024;
 
 struct Body
 {

@@ -311,8 +311,8 @@ void KorvantiUpdater::onContentReceived(const ReplyReading::Body &content)
         fail(QString(TextFeedTooLarge).replace(QLatin1String("%1"), QString::number(UpdateFeed::maximumBytes / (1024 * 1024))), m_silent);
         return;
     }
-    // The run stays under way while the feed is read; one that ends meanwhile
-    // hears nothing of it.
+    // Even a feed within the limit takes a while to parse: the interface stays
+    // live meanwhile, and a run that has ended by then hears nothing of it.
     callOnWorker(
         this,
         [content = content.bytes, bundleId = m_bundleId, build = Identity::buildNumber(), keys = UpdateFeed::platformKeys()]() {

@@ -43,10 +43,10 @@ template <typename T> class QFutureWatcher;
 // A run that fails (no server, a feed too large or of the wrong shape, a
 // failed download, a digest mismatch) says so (the feed's failures only unless
 // the check is silent), leaves nothing half-downloaded behind and ends, so a
-// later check starts afresh. Only HTTPS addresses are fetched (plain HTTP only from a
-// loopback test server); certificates are checked. A newer build whose
-// download cannot be checked (not HTTPS, no digest) is refused and said to
-// be, never passed off as no update; a build without a usable feed address
+// later check starts afresh. Only HTTPS addresses are fetched (plain HTTP
+// only from a loopback test server); certificates are checked. A newer build
+// whose download cannot be checked (not HTTPS, no digest) is refused and said
+// to be, never passed off as no update; a build without a usable feed address
 // says that updates are not configured.
 class KorvantiUpdater : public QWidget
 {
