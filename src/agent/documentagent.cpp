@@ -1,28 +1,17 @@
 #include "agent/documentagent.h"
 
 #include "agent/chatprotocol.h"
-#include "platform/unhandledexceptions.h"
+#include "platform/replyreading.h"
+#include "platform/workercall.h"
 
-#include <QFutureWatcher>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
 #include <QUrl>
-#include <QtConcurrent>
 
 #include <algorithm>
 #include <limits>
-
-namespace {
-
-// What the network layer holds of a reply before it is read, and what one
-// step of reading takes: a large reply is read a bounded step at a time, with
-// the interface's events between the steps.
-constexpr qint64 replyBufferBytes = 256 * 1024;
-constexpr qint64 readStepBytes = 256 * 1024;
-
-} // namespace
 
 DocumentAgent::DocumentAgent(QObject *parent)
     : DocumentAgent(QString(), QString(), QString(), QString(), parent)
@@ -88,14 +77,13 @@ void DocumentAgent::SendInstructionAsync(const QString &instruction, const QStri
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     const QByteArray body = ChatProtocol::requestBody(
         ModelName, SystemPrompt, *m_history, ChatProtocol::finalMessage(SystemPrompt, document, instruction));
-    m_body.clear();
-    m_stepPending = false;
     m_reply = m_network->post(request, body);
-    m_reply->setReadBufferSize(replyBufferBytes);
-    // Every outcome arrives through the reading; one that throws still ends
-    // the request and never leaves it.
-    connect(m_reply, &QNetworkReply::readyRead, this, [this, reply = m_reply.data()]() { readSome(reply); });
-    connect(m_reply, &QNetworkReply::finished, this, [this, reply = m_reply.data()]() { readSome(reply); });
+    // Every outcome arrives through the reading, which is bounded like any
+    // reply from outside; a request left behind meanwhile hears nothing of it.
+    ReplyReading::read(m_reply, maximumReplyBytes, this, [this, reply = m_reply.data()](const ReplyReading::Body &read) {
+        if (reply == m_reply)
+            replyRead(reply, read);
+    });
     const qint64 seconds = std::clamp<qint64>(Timeout, 1, std::numeric_limits<int>::max() / 1000);
     m_timer->start(int(seconds * 1000));
 }
@@ -134,59 +122,25 @@ void DocumentAgent::timedOut()
                                   : QStringLiteral("The service did not answer within %1 seconds.").arg(seconds));
 }
 
-void DocumentAgent::readSome(QNetworkReply *reply)
+void DocumentAgent::replyRead(QNetworkReply *reply, const ReplyReading::Body &body)
 {
-    // A step already waiting reads this too.
-    if (reply != m_reply || m_stepPending)
-        return;
-    UnhandledExceptions::guard([&]() { readStep(reply); });
-}
-
-void DocumentAgent::readStep(QNetworkReply *reply)
-{
-    if (m_body.isEmpty()) {
-        // Room for what the server says is coming, up to the limit, without
-        // growing it step by step.
-        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-        m_body.reserve(qsizetype(std::clamp<qint64>(announced, 0, maximumReplyBytes + 1)));
-    }
-    const qint64 wanted = std::min({reply->bytesAvailable(), readStepBytes, maximumReplyBytes + 1 - m_body.size()});
-    if (wanted > 0)
-        m_body += reply->read(wanted);
-    if (m_body.size() > maximumReplyBytes) {
-        // Cut off: nothing more of it is read or kept.
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        QByteArray start = std::exchange(m_body, {});
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (body.tooLarge) {
         dropReply();
         if (status.isValid() && status.toInt() != 200) {
             // A refusal says why in its first words; those are all it shows.
-            parse(status.toInt(), start);
+            parse(status.toInt(), body.bytes);
             return;
         }
         failed(QStringLiteral("The reply was too large. Replies of more than %1 MB are not read.")
                    .arg(maximumReplyBytes / (1024 * 1024)));
         return;
     }
-    if (reply->bytesAvailable() > 0) {
-        m_stepPending = true;
-        QTimer::singleShot(0, this, [this, reply]() {
-            m_stepPending = false;
-            readSome(reply);
-        });
-        return;
-    }
-    if (reply->isFinished())
-        finished(reply);
-}
-
-void DocumentAgent::finished(QNetworkReply *reply)
-{
     m_timer->stop();
     m_reply = nullptr;
     reply->deleteLater();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid())
-        parse(status.toInt(), std::exchange(m_body, {}));
+        parse(status.toInt(), body.bytes);
     else
         connectionFailed(reply->errorString());
 }
@@ -204,19 +158,18 @@ void DocumentAgent::parse(int status, const QByteArray &body)
     // ends it, and the reading's result is then dropped. The answer's
     // history record is made there too, since that copies all of it.
     const quint64 serial = m_requestSerial;
-    auto *watcher = new QFutureWatcher<Reading>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, serial]() {
-        watcher->deleteLater();
-        if (serial != m_requestSerial || !m_isRequestActive)
-            return;
-        UnhandledExceptions::guard([&]() { ContentReceived(watcher->result()); });
-    });
-    watcher->setFuture(QtConcurrent::run([status, body, mask = SecretMask(APIKey, EndpointURL)]() {
-        Reading reading{ChatProtocol::readReply(status, body, mask), {}};
-        if (!reading.reply.isError)
-            reading.record = AgentHistory::record(QStringLiteral("assistant"), reading.reply.text);
-        return reading;
-    }));
+    callOnWorker(
+        this,
+        [status, body, mask = SecretMask(APIKey, EndpointURL)]() {
+            Reading reading{ChatProtocol::readReply(status, body, mask), {}};
+            if (!reading.reply.isError)
+                reading.record = AgentHistory::record(QStringLiteral("assistant"), reading.reply.text);
+            return reading;
+        },
+        [this, serial](const Reading &reading) {
+            if (serial == m_requestSerial && m_isRequestActive)
+                ContentReceived(reading);
+        });
 }
 
 void DocumentAgent::ContentReceived(const Reading &reading)

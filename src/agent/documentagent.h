@@ -2,6 +2,7 @@
 
 #include "agent/agenthistory.h"
 #include "agent/chatprotocol.h"
+#include "platform/replyreading.h"
 
 #include <QObject>
 #include <QPointer>
@@ -101,11 +102,8 @@ private:
         QJsonObject record;
     };
 
-    // Reads what has arrived of the reply in flight, one bounded step at a
-    // time, and ends the request once all of it is read.
-    void readSome(QNetworkReply *reply);
-    void readStep(QNetworkReply *reply);
-    void finished(QNetworkReply *reply);
+    // Ends the request once the reply in flight is read, or cut off.
+    void replyRead(QNetworkReply *reply, const ReplyReading::Body &body);
     void timedOut();
     // Reads the whole reply on a worker thread; its meaning comes back to
     // ContentReceived unless the request has ended meanwhile.
@@ -122,10 +120,6 @@ private:
     QNetworkAccessManager *m_network;
     QTimer *m_timer;
     QPointer<QNetworkReply> m_reply;
-    // What has been read of the reply in flight, and whether the next step of
-    // reading it is already on its way.
-    QByteArray m_body;
-    bool m_stepPending = false;
     // Counts requests, so that a failure reported later for a request that
     // has since ended is dropped.
     quint64 m_requestSerial = 0;

@@ -2,10 +2,10 @@
 
 #include "platform/dialogs.h"
 #include "platform/identity.h"
+#include "platform/workercall.h"
 #include "windows/picturecanvas.h"
 #include "windows/releasenotesviewer.h"
 #include "windows/updatedownload.h"
-#include "windows/updatefeed.h"
 #include "windows/updaterlayout.h"
 
 #include <QCloseEvent>
@@ -139,7 +139,7 @@ KorvantiUpdater::KorvantiUpdater(const QString &bundleId, const QString &url, bo
     setWindowTitle(TextUpdateAvailable);
 
     m_socket = send(m_network, QByteArrayLiteral("GET"), m_url, 60000);
-    connect(m_socket, &QNetworkReply::finished, this, &KorvantiUpdater::onContentReceived);
+    ReplyReading::read(m_socket, UpdateFeed::maximumBytes, this, [this](const ReplyReading::Body &content) { onContentReceived(content); });
 }
 
 KorvantiUpdater::~KorvantiUpdater()
@@ -293,7 +293,7 @@ QString KorvantiUpdater::percentText(double percent)
 
 // ---- The feed
 
-void KorvantiUpdater::onContentReceived()
+void KorvantiUpdater::onContentReceived(const ReplyReading::Body &content)
 {
     QNetworkReply *reply = m_socket;
     m_socket = nullptr;
@@ -306,7 +306,26 @@ void KorvantiUpdater::onContentReceived()
         fail(TextServerUnavailable, m_silent);
         return;
     }
-    const UpdateFeed::Result feed = UpdateFeed::evaluate(reply->readAll(), m_bundleId, Identity::buildNumber(), UpdateFeed::platformKeys());
+    if (content.tooLarge) {
+        qWarning("Marvolin: the update feed is larger than %lld bytes and was not read", UpdateFeed::maximumBytes);
+        fail(QString(TextFeedTooLarge).replace(QLatin1String("%1"), QString::number(UpdateFeed::maximumBytes / (1024 * 1024))), m_silent);
+        return;
+    }
+    // Even a feed within the limit takes a while to parse: the interface stays
+    // live meanwhile, and a run that has ended by then hears nothing of it.
+    callOnWorker(
+        this,
+        [content = content.bytes, bundleId = m_bundleId, build = Identity::buildNumber(), keys = UpdateFeed::platformKeys()]() {
+            return UpdateFeed::evaluate(content, bundleId, build, keys);
+        },
+        [this](const UpdateFeed::Result &feed) {
+            if (!m_ended)
+                onFeedEvaluated(feed);
+        });
+}
+
+void KorvantiUpdater::onFeedEvaluated(const UpdateFeed::Result &feed)
+{
     switch (feed.outcome) {
     case UpdateFeed::Outcome::Malformed:
         qWarning("Marvolin: the update feed cannot be used: %s", qPrintable(feed.reason));

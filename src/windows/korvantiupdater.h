@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/replyreading.h"
+#include "windows/updatefeed.h"
+
 #include <QFuture>
 #include <QImage>
 #include <QList>
@@ -34,13 +37,16 @@ template <typename T> class QFutureWatcher;
 // quits the program the way the Quit command does, so that unsaved documents
 // are asked about. Cancel ends the run at any stage after asking.
 //
-// A run that fails (no server, a feed of the wrong shape, a failed download,
-// a digest mismatch) says so (the feed's failures only unless the check is
-// silent), leaves nothing half-downloaded behind and ends, so a later check
-// starts afresh. Only HTTPS addresses are fetched (plain HTTP only from a
-// loopback test server); certificates are checked. A newer build whose
-// download cannot be checked (not HTTPS, no digest) is refused and said to
-// be, never passed off as no update; a build without a usable feed address
+// The feed is read up to UpdateFeed::maximumBytes and made sense of on a
+// worker thread, so that no feed holds the interface; a larger one is refused.
+//
+// A run that fails (no server, a feed too large or of the wrong shape, a
+// failed download, a digest mismatch) says so (the feed's failures only unless
+// the check is silent), leaves nothing half-downloaded behind and ends, so a
+// later check starts afresh. Only HTTPS addresses are fetched (plain HTTP
+// only from a loopback test server); certificates are checked. A newer build
+// whose download cannot be checked (not HTTPS, no digest) is refused and said
+// to be, never passed off as no update; a build without a usable feed address
 // says that updates are not configured.
 class KorvantiUpdater : public QWidget
 {
@@ -57,6 +63,7 @@ public:
     static inline QString TextDownloadFailed = QStringLiteral("The update could not be downloaded. Please try again later.");
     static inline QString TextDownloading = QStringLiteral("Downloading Update (%1%)...");
     static inline QString TextDownloadingTitle = QStringLiteral("Downloading...");
+    static inline QString TextFeedTooLarge = QStringLiteral("The update server's reply is larger than %1 MB and was not read.");
     static inline QString TextLaunchingUpdate = QStringLiteral("Launching update...");
     static inline QString TextNewVersion = QStringLiteral("New Version: %1");
     static inline QString TextNo = QStringLiteral("No");
@@ -137,7 +144,8 @@ private:
     void moveToNearestDisplay();
     void centerOnCurrentDisplay();
 
-    void onContentReceived();
+    void onContentReceived(const ReplyReading::Body &content);
+    void onFeedEvaluated(const UpdateFeed::Result &feed);
     void buttonDownload_Pressed();
     void buttonCancel_Pressed();
     void onDownloadReadyRead();

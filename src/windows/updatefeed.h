@@ -16,6 +16,10 @@
 //                                        "digest": "<32 hex digits of MD5>" } } } }
 namespace UpdateFeed {
 
+// The most of a feed that is read. A feed is a few kilobytes; a larger reply
+// is not a feed, and is refused unread.
+inline constexpr qint64 maximumBytes = 1024 * 1024;
+
 // The platform keys an entry may be listed under for this build, the most
 // specific first ("linux-x86-64", "linux-x86", "linux" on 64-bit x86 Linux).
 QStringList platformKeys();

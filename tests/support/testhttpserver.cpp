@@ -135,13 +135,14 @@ void TestHttpServer::answer(QTcpSocket *socket, const Request &request)
             out += header.first + ": " + header.second + "\r\n";
             hasLength = hasLength || header.first.toLower() == "content-length";
         }
-        if (!hasLength)
+        if (!hasLength && !response.noLength)
             out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
         out += "Connection: close\r\n\r\n";
         if (method != "HEAD")
             out += response.body;
         guarded->write(out);
-        guarded->disconnectFromHost();
+        if (!response.keepOpen)
+            guarded->disconnectFromHost();
     };
     if (response.delayMs > 0)
         QTimer::singleShot(response.delayMs, this, send);

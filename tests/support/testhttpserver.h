@@ -35,6 +35,8 @@ public:
         int delayMs = 0;          // wait this long before answering
         bool noAnswer = false;    // keep the connection open and never answer
         bool dropConnection = false; // close without answering
+        bool noLength = false;    // send no Content-Length: the body ends when the connection does
+        bool keepOpen = false;    // after the answer, keep the connection open
     };
 
     using Handler = std::function<Response(const Request &)>;

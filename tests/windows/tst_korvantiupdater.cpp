@@ -160,6 +160,52 @@ private Q_SLOTS:
         QCOMPARE(m_server->requests().size(), headStatus == 200 ? 4 : 2);
     }
 
+    // A feed is read up to 1 MB: a larger reply is refused with a message
+    // (none when silent), whether the server announces its length, sends
+    // none, or never ends; one of exactly 1 MB is still read.
+    void oversizedFeeds_data()
+    {
+        QTest::addColumn<int>("bytes");             // the body sent
+        QTest::addColumn<QByteArray>("announced");  // its Content-Length; none when null
+        QTest::addColumn<bool>("endless");          // the connection stays open after it
+        QTest::addColumn<QString>("message");
+        const int megabyte = 1024 * 1024;
+        const QString tooLarge = QStringLiteral("The update server's reply is larger than 1 MB and was not read.");
+        QTest::newRow("1 MB, announced") << megabyte << QByteArray::number(megabyte) << false << KorvantiUpdater::TextUpdateUnavailable;
+        QTest::newRow("1 MB, no length") << megabyte << QByteArray() << false << KorvantiUpdater::TextUpdateUnavailable;
+        QTest::newRow("a byte more, announced") << megabyte + 1 << QByteArray::number(megabyte + 1) << false << tooLarge;
+        QTest::newRow("a byte more, no length") << megabyte + 1 << QByteArray() << false << tooLarge;
+        QTest::newRow("100 MB announced, none sent") << 0 << QByteArray("104857600") << true << tooLarge;
+        QTest::newRow("2 MB, no length, never ending") << 2 * megabyte << QByteArray() << true << tooLarge;
+    }
+
+    void oversizedFeeds()
+    {
+        QFETCH(int, bytes);
+        QFETCH(QByteArray, announced);
+        QFETCH(bool, endless);
+        QFETCH(QString, message);
+        // The running build, padded to its size with spaces.
+        QByteArray feed = "{\"" + bundle.toUtf8() + "\": {\"buildNumber\": 39, \"platforms\": {}}}";
+        feed = bytes == 0 ? QByteArray() : feed.insert(1, QByteArray(bytes - feed.size(), ' '));
+        m_server->route("HEAD", QStringLiteral("/updater/versions.json"), [](const TestHttpServer::Request &) { return TestHttpServer::text(""); });
+        m_server->route("GET", QStringLiteral("/updater/versions.json"), [&](const TestHttpServer::Request &) {
+            TestHttpServer::Response response = TestHttpServer::text(feed, "application/json");
+            if (announced.isNull())
+                response.noLength = true;
+            else
+                response.headers.append({"Content-Length", announced});
+            response.keepOpen = endless;
+            return response;
+        });
+        for (const bool silent : {true, false}) {
+            m_messages.clear();
+            QVERIFY(!check(silent));
+            QVERIFY(TestEnvironment::waitFor([]() { return !KorvantiUpdater::instance(); }));
+            QCOMPARE(m_messages, silent ? QStringList() : QStringList{message});
+        }
+    }
+
     // A server that cannot be reached is reported unless silent; an address
     // that is not HTTPS is never asked, and a build without one says that
     // updates are not configured.
