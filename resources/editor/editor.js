@@ -356,6 +356,13 @@
             sendWholeText();
         };
 
+        // The host is about to act on the text (a save, a close): every edit
+        // made so far goes first, then the word that they have.
+        window.marvolinSettle = function (number) {
+            sendEdits();
+            send("settled", [number]);
+        };
+
         // What the host checks a text setter's result with: the length and
         // a digest of the whole text.
         window.marvolinTextCheck = function () {

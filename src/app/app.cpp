@@ -594,8 +594,17 @@ bool App::eventFilter(QObject *watched, QEvent *event)
         if (watched != target || !mainWindowOf(QApplication::activeWindow()))
             break;
         const QKeySequence pressed(key->keyCombination());
-        if (MainMenuBar::instance()->shortcuts().contains(pressed))
-            UnhandledExceptions::guard([this]() { Event_MenuBarSelected(); });
+        if (MainMenuBar::instance()->shortcuts().contains(pressed)) {
+            UnhandledExceptions::guard([this]() {
+                // Keys typed just before the shortcut reach the document
+                // first, so that Save finds it changed and saves them.
+                if (MainWindowInterface *window = frontmostWindow()) {
+                    if (DocumentInterface *document = window->currentViewer())
+                        document->SettleEdits();
+                }
+                Event_MenuBarSelected();
+            });
+        }
         break;
     }
     default:

@@ -11,10 +11,13 @@ class DocumentInterface
 public:
     virtual ~DocumentInterface() = default;
 
-    // Whether the document holds edits that are not saved, counting edits
-    // the editor has not reported yet, or its file disappeared; answers at
-    // once, without asking a page.
+    // Whether the document holds edits that are not saved, or its file
+    // disappeared; answers at once, without asking a page.
     virtual bool IsChanged() = 0;
+    // Lets edits typed into the editor a moment ago reach the document
+    // before a command acts on it (waits for the editor's page, without
+    // handling user input).
+    virtual void SettleEdits() = 0;
     // The native path of the document's file; "" for an untitled document.
     virtual QString path() const = 0;
     // Whether the document may be saved (false for the Home document).

@@ -552,6 +552,12 @@ void MarkdownFile::editor_Edited(const QList<EditorText::Edit> &edits)
     }
 }
 
+void MarkdownFile::SettleEdits()
+{
+    if (m_editor)
+        m_editor->SettleEdits();
+}
+
 void MarkdownFile::editor_Change()
 {
     followText();
@@ -720,6 +726,8 @@ bool MarkdownFile::SaveChanges(bool saveAs)
 {
     if (!m_isEditable)
         return false;
+    // What was typed a moment before the save is saved too.
+    SettleEdits();
     // True until the save ends, whichever way it ends.
     const QScopedValueRollback<bool> writing(m_isWriting, true);
     QString target = path();

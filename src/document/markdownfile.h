@@ -74,6 +74,7 @@ public:
     // exactly with the text last read or saved, counting a keystroke the
     // editor has not reported yet), or a file that disappeared. Asks no page.
     bool IsChanged() override { return m_document->isModified(); }
+    void SettleEdits() override;
 
     // Whether the diff pane is wanted; it shows in the editing views only.
     bool isDiffVisible() const { return misDiffVisible; }

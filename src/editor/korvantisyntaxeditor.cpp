@@ -17,6 +17,7 @@
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QPrintDialog>
+#include <QEventLoop>
 #include <QPrinter>
 #include <QScopedValueRollback>
 #include <QTimer>
@@ -200,6 +201,11 @@ const QHash<QString, KorvantiSyntaxEditor::PageEvent> &KorvantiSyntaxEditor::pag
         {QStringLiteral("text"), {2, [](KorvantiSyntaxEditor &editor, const QJsonArray &arguments) {
              if (!editor.replacedSinceSent() && arguments.at(1).isString())
                  editor.takeWholeText(arguments.at(1).toString());
+         }}},
+        {QStringLiteral("settled"), {1, [](KorvantiSyntaxEditor &editor, const QJsonArray &arguments) {
+             editor.mSettled = qMax(editor.mSettled, arguments.at(0).toInteger());
+             if (editor.mSettling && editor.mSettled >= editor.mSettlesSent)
+                 editor.mSettling->quit();
          }}},
         {QStringLiteral("change"), {0, [](KorvantiSyntaxEditor &editor, const QJsonArray &) {
              if (editor.replacedSinceSent() || !std::exchange(editor.mEditedSinceChange, false))
@@ -414,6 +420,21 @@ void KorvantiSyntaxEditor::sendText(const QString &text, QString (*script)(const
     // reported before that answer was about the text this one replaced.
     ++mTextsSent;
     ExecuteJS(script(text, mTextsSent));
+}
+
+void KorvantiSyntaxEditor::SettleEdits()
+{
+    // Through the same gate as the reads: one wait at a time.
+    if (!isReady() || mReadingPage)
+        return;
+    const QScopedValueRollback<bool> reading(mReadingPage, true);
+    const qint64 number = ++mSettlesSent;
+    ExecuteJS(QStringLiteral("window.marvolinSettle(%1);").arg(number));
+    QEventLoop loop;
+    const QScopedValueRollback<QEventLoop *> waiting(mSettling, &loop);
+    QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+    if (mSettled < number)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 void KorvantiSyntaxEditor::takeEdits(const QJsonArray &arguments)

@@ -12,6 +12,7 @@
 #include <QPair>
 #include <QStringList>
 
+class QEventLoop;
 class QPrinter;
 class QTimer;
 class SourcePrinter;
@@ -99,6 +100,12 @@ public:
     // or Edited either. Before the handshake it is kept and sent once the page
     // is ready, as the page's starting text (which Undo cannot take back).
     void setText(const QString &text);
+    // Edits made in the page before this call (keys typed a moment ago, in
+    // a long text or on a busy machine) reach Text() and Edited before it
+    // returns: the page reports them and says so, which the call waits for
+    // without handling user input (two seconds at most). For whoever acts on
+    // the text at once, as a save or a close does.
+    void SettleEdits();
     // Replaces the whole text as one step of the undo history that changes
     // only what differs: the caret keeps its place with nothing selected, and
     // Undo (the menu's or the page's own key) takes the step back and puts the
@@ -411,6 +418,11 @@ private:
     bool mAwaitingText = false;
     // A read of the page waits for its answer.
     bool mReadingPage = false;
+    // Settlings asked of the page, and the last it confirmed.
+    qint64 mSettlesSent = 0;
+    qint64 mSettled = 0;
+    // The wait for the last settling, while it runs.
+    QEventLoop *mSettling = nullptr;
     // Texts the host set in the page, and the last one the page confirmed.
     qint64 mTextsSent = 0;
     qint64 mTextsApplied = 0;

@@ -954,6 +954,10 @@ void windowMain::closeDocument(MarkdownFile *document)
     if (!document)
         return;
     QPointer<MarkdownFile> asked = document;
+    // A key typed just before the close counts.
+    document->SettleEdits();
+    if (!asked)
+        return;
     if (document->IsEditable() && document->IsChanged() && !document->AskToSave())
         return;
     // The rows may have changed while the question was open.
@@ -974,6 +978,8 @@ void windowMain::closeEvent(QCloseEvent *event)
     {
         const QScopedValueRollback<bool> closing(m_closing, true);
         for (const QPointer<MarkdownFile> &document : documents()) {
+            if (document)
+                document->SettleEdits();
             // "Yes" with a cancelled or failed save keeps the window too.
             if (document && document->IsChanged() && !document->AskToSave()) {
                 event->ignore();

@@ -27,6 +27,7 @@ public:
     void setPath(const QString &path) { m_path = path; }
 
     bool IsChanged() override { return changed; }
+    void SettleEdits() override {}
     QString path() const override { return m_path; }
     bool IsEditable() const override { return m_editable; }
     FileGit *git() override { return m_git.get(); }
