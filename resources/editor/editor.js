@@ -357,11 +357,24 @@
         };
 
         // The host is about to act on the text (a save, a close): every edit
-        // made so far goes first, then the word that they have.
-        window.marvolinSettle = function (number) {
+        // made so far goes first, then the word that they have, with the
+        // number of times it was asked. Keys typed a moment before may not
+        // have reached the page yet, so while the editor has the keyboard the
+        // host asks with a key of its own (F24, which nothing else uses),
+        // which comes after them; otherwise with a script.
+        var settlings = 0;
+        function settle() {
             sendEdits();
-            send("settled", [number]);
-        };
+            send("settled", [++settlings]);
+        }
+        window.marvolinSettle = settle;
+        window.addEventListener("keydown", function (e) {
+            if (e.key !== "F24")
+                return;
+            e.preventDefault();
+            e.stopImmediatePropagation();
+            settle();
+        }, true);
 
         // What the host checks a text setter's result with: the length and
         // a digest of the whole text.

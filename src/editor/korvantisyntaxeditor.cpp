@@ -168,6 +168,8 @@ QString KorvantiSyntaxEditor::SetupJavascriptFramework()
 
 void KorvantiSyntaxEditor::ControlReady()
 {
+    // A new page counts its settlings from the start.
+    mSettlesSent = mSettled = 0;
     // The set-up applied the options, the mode and the theme; the text and the
     // selection follow.
     setText(mContent);
@@ -429,7 +431,16 @@ void KorvantiSyntaxEditor::SettleEdits()
         return;
     const QScopedValueRollback<bool> reading(mReadingPage, true);
     const qint64 number = ++mSettlesSent;
-    ExecuteJS(QStringLiteral("window.marvolinSettle(%1);").arg(number));
+    // Keys still on their way to the page are followed by this one.
+    QWidget *keys = focusProxy();
+    if (keys && keys->hasFocus()) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_F24, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_F24, Qt::NoModifier);
+        QCoreApplication::sendEvent(keys, &press);
+        QCoreApplication::sendEvent(keys, &release);
+    } else {
+        ExecuteJS(QStringLiteral("window.marvolinSettle();"));
+    }
     QEventLoop loop;
     const QScopedValueRollback<QEventLoop *> waiting(mSettling, &loop);
     QTimer::singleShot(2000, &loop, &QEventLoop::quit);
