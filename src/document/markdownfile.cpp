@@ -536,8 +536,8 @@ void MarkdownFile::bindDocument()
     connect(m_document, &MarkdownDocument::textChanged, this, &MarkdownFile::document_TextChanged);
     connect(m_document, &MarkdownDocument::loaded, this, &MarkdownFile::document_Loaded);
     connect(m_document, &MarkdownDocument::pathChanged, this, &MarkdownFile::document_PathChanged);
-    // A keystroke not reported yet, or a file that went: the state turns
-    // without a new text.
+    // An edit, or a file that went: the row shows the state as it turns,
+    // without waiting for the editor's pause.
     connect(m_document, &MarkdownDocument::modifiedChanged, this, &MarkdownFile::changedStateAssigned);
 }
 

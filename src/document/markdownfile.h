@@ -70,9 +70,9 @@ public:
     ~MarkdownFile() override;
 
     // --- Changed state -----------------------------------------------------
-    // Whether the document holds what its file does not: an edit (compared
-    // exactly with the text last read or saved, counting a keystroke the
-    // editor has not reported yet), or a file that disappeared. Asks no page.
+    // Whether the document holds what its file does not: an edit (its text
+    // compared exactly with the text last read or saved), or a file that
+    // disappeared. Asks no page.
     bool IsChanged() override { return m_document->isModified(); }
     void SettleEdits() override;
 
