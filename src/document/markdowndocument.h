@@ -100,6 +100,11 @@ public:
     // Edits of the text, applied in order. Edits that do not fit the text
     // change nothing and answer false (the caller then sets the whole text).
     bool applyEdits(const QList<EditorText::Edit> &edits);
+    // Gives the text a buffer of its own, apart from whoever took a copy (the
+    // version read, a pane), so that the next edit changes it in place: in a
+    // long text, the first keystroke would otherwise copy it whole. For the
+    // moments the user is not typing.
+    void separateText() { EditorText::makeRoom(m_text); }
 
     // --- Reading ----------------------------------------------------------------------
     // Takes what opening read already (OpenableFile::examine of the path).

@@ -299,6 +299,7 @@ void MarkdownFile::buildEditor()
     // The text the document holds now is the editor's starting text.
     if (m_document->hasBeenRead() || !m_document->text().isEmpty())
         showInEditor();
+    m_document->separateText();
 }
 
 void MarkdownFile::buildDiff()
@@ -312,6 +313,7 @@ void MarkdownFile::buildDiff()
         m_diff->setBaseText(m_diffBase);
     if (m_panesOpen)
         m_diff->setCompareText(m_document->text());
+    m_document->separateText();
 }
 
 void MarkdownFile::Opening()
@@ -576,6 +578,9 @@ void MarkdownFile::followText()
     if (m_diff)
         m_diff->setCompareText(m_document->text());
     refreshGitStatus();
+    // The panes keep what they took; typing goes on in a text of its own.
+    if (m_editor)
+        m_document->separateText();
 }
 
 void MarkdownFile::document_Loaded()
@@ -603,6 +608,8 @@ void MarkdownFile::document_Loaded()
     }
     changedStateAssigned();
     refreshGitStatus();
+    if (m_editor)
+        m_document->separateText();
 }
 
 void MarkdownFile::document_PathChanged()
@@ -753,6 +760,8 @@ bool MarkdownFile::SaveChanges(bool saveAs)
         if (ownFile)
             refreshGitStatus();
     }
+    // The version saved keeps the text it was given.
+    m_document->separateText();
     changedStateAssigned();
     Q_EMIT Changed();
     Q_EMIT Saved();

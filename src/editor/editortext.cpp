@@ -53,6 +53,14 @@ quint32 digest(const QString &text, qsizetype from, qsizetype to)
     return hash;
 }
 
+void makeRoom(QString &text)
+{
+    // Typing adds a few characters a second; a paste may still grow it.
+    const qsizetype room = qMax<qsizetype>(4096, text.size() / 16);
+    if (!text.isDetached() || text.capacity() < text.size() + room / 2)
+        text.reserve(text.size() + room);
+}
+
 QString editorForm(const QString &text)
 {
     // Line feeds alone are the common case, and already the editor's form.

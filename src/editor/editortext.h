@@ -33,6 +33,11 @@ bool apply(QString &text, const QList<Edit> &edits);
 // is cut to it.
 quint32 digest(const QString &text, qsizetype from, qsizetype to);
 
+// Gives `text` a buffer of its own with room to grow, so that the edits that
+// follow change it in place: in a long text, the first keystroke would
+// otherwise copy it whole, into memory the system has yet to hand over.
+void makeRoom(QString &text);
+
 // `text` as the editor holds it once given it: every line ending (CR LF, CR
 // or LF) made the first one the text has.
 QString editorForm(const QString &text);

@@ -409,8 +409,11 @@ void KorvantiSyntaxEditor::ReplaceText(const QString &text)
 
 void KorvantiSyntaxEditor::sendText(const QString &text, QString (*script)(const QString &, qint64))
 {
-    // As the page's document will hold it: one kind of line ending.
+    // As the page's document will hold it: one kind of line ending. A copy of
+    // its own, which the edits then change in place: the host keeps the text
+    // it gave, and the first keystroke in a long text would copy it whole.
     mContent = EditorText::editorForm(text);
+    EditorText::makeRoom(mContent);
     mLinesStale = true;
     mReportedLength = mContent.size();
     mEditedSinceChange = false;
@@ -485,6 +488,7 @@ void KorvantiSyntaxEditor::takeWholeText(const QString &text)
 {
     mAwaitingText = false;
     mContent = text;
+    EditorText::makeRoom(mContent);
     mLinesStale = true;
     const qsizetype replaced = std::exchange(mReportedLength, text.size());
     mEditedSinceChange = true;
