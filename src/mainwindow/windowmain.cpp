@@ -3,35 +3,27 @@
 #include "document/markdownfile.h"
 #include "document/openablefile.h"
 #include "mainwindow/folderwalk.h"
+#include "mainwindow/openablepaths.h"
+#include "mainwindow/sidebarlook.h"
 #include "mainwindow/sidebarmodel.h"
 #include "mainwindow/sidebarrows.h"
+#include "mainwindow/sidebarview.h"
 #include "platform/deferredcall.h"
 #include "platform/dialogs.h"
 #include "platform/extensions.h"
 #include "platform/paths.h"
 #include "preview/markdownviewer.h"
-#include "svg/korvantifontawesome.h"
-#include "ui/foundation/colorgroup.h"
-#include "ui/foundation/korvanticolors.h"
 #include "ui/foundation/titlestrip.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDragEnterEvent>
 #include <QFileInfo>
-#include <QHeaderView>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QMenuBar>
-#include <QMimeData>
-#include <QPainter>
 #include <QScopedValueRollback>
-#include <QSignalBlocker>
-#include <QStyledItemDelegate>
 #include <QTimer>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 // How long opening took, for the start-up benchmark (QT_LOGGING_RULES
@@ -42,28 +34,6 @@ namespace {
 
 constexpr int sidebarWidth = 200;
 constexpr int titleHeight = 34;
-constexpr int rowHeight = 30;
-
-QColor colour(quint32 value)
-{
-    return KorvantiColors::fromValue(value);
-}
-
-QColor sidebarColour()
-{
-    return KorvantiColors::Desaturate(colour(KorvantiColors::DarkBlue), 15);
-}
-
-bool isMarkdownName(const QString &path)
-{
-    return QFileInfo(path).suffix().compare(QLatin1String("md"), Qt::CaseInsensitive) == 0;
-}
-
-// What OpenDocument does not ignore: a folder or a Markdown file.
-bool isOpenable(const QString &path)
-{
-    return QFileInfo(path).isDir() || isMarkdownName(path);
-}
 
 void painted(QWidget *widget, const QColor &fill)
 {
@@ -72,173 +42,6 @@ void painted(QWidget *widget, const QColor &fill)
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
 }
-
-} // namespace
-
-// ---- The sidebar list ------------------------------------------------------------
-
-// The list control: draws its own chevrons, lets presses on the pin and close
-// icons act instead of selecting, and takes dropped files.
-class SidebarList : public QTreeView
-{
-public:
-    explicit SidebarList(windowMain *window)
-        : QTreeView(window)
-        , m_window(window)
-    {
-    }
-
-protected:
-    void drawBranches(QPainter *painter, const QRect &rect, const QModelIndex &index) const override
-    {
-        painter->fillRect(rect, sidebarColour());
-        if (!index.data(SidebarModel::ExpandableRole).toBool())
-            return;
-        const QImage chevron = m_window->icon(isExpanded(index) ? QStringLiteral("chevronDown") : QStringLiteral("chevronRight"));
-        const QRect widget(rect.right() + 1 - indentation(), rect.top(), indentation(), rect.height());
-        painter->drawImage(widget.left() + (widget.width() - chevron.width()) / 2,
-                           widget.top() + (widget.height() - chevron.height()) / 2, chevron);
-    }
-
-    void mousePressEvent(QMouseEvent *event) override
-    {
-        const QModelIndex index = indexAt(event->position().toPoint());
-        // A press below the rows keeps the selection.
-        if (!index.isValid()) {
-            event->accept();
-            return;
-        }
-        if (event->button() == Qt::LeftButton && m_window->listExplorer_CellPressed(index, int(event->position().x()))) {
-            event->accept();
-            return;
-        }
-        QTreeView::mousePressEvent(event);
-    }
-
-    void dragEnterEvent(QDragEnterEvent *event) override
-    {
-        if (windowMain::openableDrops(event->mimeData()).isEmpty())
-            event->ignore();
-        else
-            event->acceptProposedAction();
-    }
-
-    void dragMoveEvent(QDragMoveEvent *event) override
-    {
-        if (windowMain::openableDrops(event->mimeData()).isEmpty())
-            event->ignore();
-        else
-            event->acceptProposedAction();
-    }
-
-    void dropEvent(QDropEvent *event) override
-    {
-        const QStringList paths = windowMain::openableDrops(event->mimeData());
-        if (paths.isEmpty()) {
-            event->ignore();
-            return;
-        }
-        event->acceptProposedAction();
-        m_window->dropFiles(paths);
-    }
-
-private:
-    windowMain *m_window;
-};
-
-namespace {
-
-// Paints one row from what the model says of it: its icon, its text on the
-// selection's light highlight, the unsaved-edits dot, and the pin and close
-// icons of document rows.
-class SidebarDelegate : public QStyledItemDelegate
-{
-public:
-    SidebarDelegate(windowMain *window, QTreeView *list)
-        : QStyledItemDelegate(list)
-        , m_window(window)
-        , m_list(list)
-    {
-    }
-
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        return QSize(QStyledItemDelegate::sizeHint(option, index).width(), rowHeight);
-    }
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        const QRect cell = option.rect;
-        painter->save();
-        painter->fillRect(cell, sidebarColour());
-        const QString text = index.data(Qt::DisplayRole).toString();
-        if (text.isEmpty()) {
-            painter->restore();
-            return;
-        }
-        painter->translate(cell.topLeft());
-        const bool selected = option.state.testFlag(QStyle::State_Selected);
-        const auto pick = [&](const char *key) {
-            return m_window->icon(QLatin1String(key) + (selected ? QStringLiteral("Selected") : QString()));
-        };
-
-        const SidebarRows::RowState state = SidebarModel::rowState(index);
-        bool changed = false;
-        QImage leading;
-        switch (state.kind) {
-        case SidebarRows::Kind::Home:
-            leading = pick("home");
-            break;
-        case SidebarRows::Kind::Document:
-            changed = index.data(SidebarModel::ChangedRole).toBool();
-            leading = pick("file");
-            break;
-        case SidebarRows::Kind::Heading:
-            leading = pick("heading");
-            break;
-        case SidebarRows::Kind::Other:
-            break;
-        }
-        const int height = cell.height();
-        const SidebarRows::CellLayout layout = SidebarRows::cellLayout(state, 0, cell.width(), height, leading.size());
-
-        QFont font = m_list->font();
-        font.setItalic(changed);
-        painter->setFont(font);
-        const QFontMetrics metrics(font, painter->device());
-        const int advance = metrics.horizontalAdvance(text);
-        const int textWidth = qMax(0, qMin(advance, layout.available));
-        // Only a name wider than its room is cut; one that fits is drawn whole.
-        const QString shown = advance > layout.available ? metrics.elidedText(text, Qt::ElideRight, textWidth) : text;
-
-        painter->setRenderHint(QPainter::Antialiasing);
-        if (selected) {
-            painter->setPen(Qt::NoPen);
-            painter->setBrush(colour(KorvantiColors::NearWhite));
-            painter->drawRoundedRect(QRectF(0, 4, layout.textX + textWidth + 8, height - 8), 6, 6);
-        }
-        if (!leading.isNull()) {
-            painter->drawImage(layout.leading.topLeft(), leading);
-            if (changed) {
-                painter->setPen(Qt::NoPen);
-                painter->setBrush(colour(KorvantiColors::Red));
-                painter->drawEllipse(QRectF(layout.leading.left() + 6, height - 14, 10, 10));
-            }
-        }
-        painter->setPen(colour(selected ? KorvantiColors::DarkGrey : KorvantiColors::NearWhite));
-        const int baseline = metrics.ascent() + (height - metrics.height()) / 2;
-        painter->drawText(layout.textX, baseline, shown);
-        if (!layout.close.isEmpty())
-            painter->drawImage(layout.close.topLeft(), m_window->icon(QStringLiteral("close")));
-        if (!layout.pin.isEmpty())
-            painter->drawImage(layout.pin.topLeft(), m_window->icon(state.pinned ? QStringLiteral("pinSet") : QStringLiteral("pin")));
-        painter->restore();
-    }
-
-private:
-    windowMain *m_window;
-    QTreeView *m_list;
-};
 
 } // namespace
 
@@ -268,7 +71,7 @@ windowMain::windowMain(const Services &services, bool loadPins, QWidget *parent)
 
     m_rectSidebar = new QWidget(m_frame);
     m_rectSidebar->setObjectName(QStringLiteral("rectSidebar"));
-    painted(m_rectSidebar, sidebarColour());
+    painted(m_rectSidebar, SidebarLook::background());
 
     m_timerFileCheck = new QTimer(this);
     m_timerFileCheck->setObjectName(QStringLiteral("timerFileCheck"));
@@ -288,32 +91,20 @@ windowMain::~windowMain() = default;
 void windowMain::buildList()
 {
     m_sidebar = new SidebarModel(SidebarModel::settingsPins(), this);
-    m_listExplorer = new SidebarList(this);
-    m_listExplorer->setParent(m_frame);
+    // The icons are made when the window opens; rows painted before show none.
+    m_listExplorer = new SidebarView([this](const QString &name) { return icon(name); }, m_frame);
     m_listExplorer->setObjectName(QStringLiteral("listExplorer"));
     m_listExplorer->setModel(m_sidebar);
-    m_listExplorer->setHeaderHidden(true);
-    m_listExplorer->header()->setStretchLastSection(true);
-    m_listExplorer->setFrameShape(QFrame::NoFrame);
-    m_listExplorer->setIndentation(14);
-    m_listExplorer->setUniformRowHeights(true);
-    m_listExplorer->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_listExplorer->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_listExplorer->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_listExplorer->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_listExplorer->setAcceptDrops(true);
-    m_listExplorer->viewport()->setAcceptDrops(true);
-    m_listExplorer->setDragDropMode(QAbstractItemView::DropOnly);
-    m_listExplorer->setItemDelegate(new SidebarDelegate(this, m_listExplorer));
-    QPalette listPalette = m_listExplorer->palette();
-    listPalette.setColor(QPalette::Base, sidebarColour());
-    listPalette.setColor(QPalette::Window, sidebarColour());
-    listPalette.setColor(QPalette::Highlight, sidebarColour());
-    m_listExplorer->setPalette(listPalette);
-    connect(m_listExplorer->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &windowMain::listExplorer_SelectionChanged);
-    connect(m_listExplorer, &QTreeView::collapsed, this, &windowMain::listExplorer_RowCollapsed);
-    connect(m_listExplorer, &QWidget::customContextMenuRequested, this, &windowMain::listExplorer_ContextMenu);
+    connect(m_listExplorer, &SidebarView::rowSelected, this, &windowMain::listExplorer_SelectionChanged);
+    connect(m_listExplorer, &SidebarView::pinPressed, this,
+            [this](const QModelIndex &row) { pinDocument(documentRowAt(row)); });
+    connect(m_listExplorer, &SidebarView::closePressed, this,
+            [this](const QModelIndex &row) { closeDocument(documentRowAt(row)); });
+    connect(m_listExplorer, &SidebarView::contextMenuWanted, this, &windowMain::listExplorer_ContextMenu);
+    connect(m_listExplorer, &SidebarView::filesDropped, this, [this](const QStringList &paths) {
+        for (const QString &path : paths)
+            OpenDocument(path, true);
+    });
 }
 
 QTreeView *windowMain::listExplorer() const
@@ -366,41 +157,7 @@ void windowMain::placeContainer(MarkdownFile *document)
 
 void windowMain::buildIcons()
 {
-    const auto render = [](const char *name, quint32 tint, int width, int height) {
-        return KorvantiFontAwesome::Render(KorvantiFontAwesome::IconTypes::Solid, QLatin1String(name),
-                                           ColorGroup(colour(tint)), width, height);
-    };
-    using KorvantiColors::DarkGrey;
-    using KorvantiColors::NearWhite;
-    m_icons.clear();
-    m_icons.insert(QStringLiteral("close"), render("xmark", NearWhite, 10, 14));
-    m_icons.insert(QStringLiteral("file"), render("file-lines", NearWhite, 12, 14));
-    m_icons.insert(QStringLiteral("fileSelected"), render("file-lines", DarkGrey, 12, 14));
-    m_icons.insert(QStringLiteral("heading"), render("heading", NearWhite, 12, 14));
-    m_icons.insert(QStringLiteral("headingSelected"), render("heading", DarkGrey, 12, 14));
-    m_icons.insert(QStringLiteral("chevronDown"), render("chevron-down", NearWhite, 10, 10));
-    m_icons.insert(QStringLiteral("chevronRight"), render("chevron-right", NearWhite, 8, 10));
-    m_icons.insert(QStringLiteral("home"), render("house-chimney-window", NearWhite, 16, 14));
-    m_icons.insert(QStringLiteral("homeSelected"), render("house-chimney-window", DarkGrey, 16, 14));
-
-    const QImage thumbtack = render("thumbtack", NearWhite, 8, 10);
-    QImage pin(16, 16, QImage::Format_ARGB32_Premultiplied);
-    pin.fill(Qt::transparent);
-    QImage pinSet = pin;
-    {
-        QPainter painter(&pin);
-        painter.drawImage(4, 3, thumbtack);
-    }
-    {
-        QPainter painter(&pinSet);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(KorvantiColors::Desaturate(colour(KorvantiColors::DarkBlue), 45));
-        painter.drawRoundedRect(QRectF(0, 0, 16, 16), 2, 2);
-        painter.drawImage(4, 3, thumbtack);
-    }
-    m_icons.insert(QStringLiteral("pin"), pin);
-    m_icons.insert(QStringLiteral("pinSet"), pinSet);
+    m_icons = SidebarLook::icons();
 }
 
 // ---- Documents and rows ------------------------------------------------------------
@@ -422,7 +179,7 @@ MarkdownFile *windowMain::makeDocument(const QString &nativePath, bool editable,
     connect(document->viewer(), &MarkdownViewer::DocumentLinkPressed, this, [this](const QString &path, bool newWindow) {
         // A link to a picture beside the document opens nothing, however it
         // was followed: no new window stays empty for it.
-        if (isOpenable(path))
+        if (OpenablePaths::isOpenable(path))
             Q_EMIT DocumentLinkFollowed(path, newWindow);
     });
     connect(document->viewer(), &MarkdownViewer::RecentLinkPressed, this, &windowMain::RecentLinkFollowed);
@@ -496,11 +253,11 @@ void windowMain::OpenDocument(const QString &nativePath, bool show)
     if (path.isEmpty())
         return;
     const QFileInfo info(path);
-    if (info.isDir() && !isMarkdownName(path)) {
+    if (info.isDir() && !OpenablePaths::isMarkdownName(path)) {
         OpenFolder(path);
         return;
     }
-    if (!isMarkdownName(path))
+    if (!OpenablePaths::isMarkdownName(path))
         return;
     if (MarkdownFile *open = documentHolding(path)) {
         selectIndex(m_sidebar->indexOf(open));
@@ -549,7 +306,7 @@ void windowMain::OpenFolder(const QString &folder)
                 QStringLiteral("No")))
         return;
     for (const QString &file : files) {
-        if (isMarkdownName(file))
+        if (OpenablePaths::isMarkdownName(file))
             OpenDocument(file, true);
     }
 }
@@ -570,53 +327,19 @@ bool windowMain::ask(const QString &title, const QString &message, const QString
 
 // ---- Rows -----------------------------------------------------------------------------
 
-namespace {
-
-// Calls `visit` with each row the list shows, in order, until it returns true:
-// a row's heading rows follow it while it is expanded.
-bool visitShownRows(const QTreeView *list, const QModelIndex &parent, const std::function<bool(const QModelIndex &)> &visit)
-{
-    const QAbstractItemModel *model = list->model();
-    for (int row = 0; row < model->rowCount(parent); ++row) {
-        const QModelIndex index = model->index(row, 0, parent);
-        if (visit(index) || (list->isExpanded(index) && visitShownRows(list, index, visit)))
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
 int windowMain::LastRowIndex() const
 {
-    int count = 0;
-    visitShownRows(m_listExplorer, {}, [&count](const QModelIndex &) {
-        ++count;
-        return false;
-    });
-    return count - 1;
+    return m_listExplorer->lastRow();
 }
 
 QModelIndex windowMain::rowAt(int row) const
 {
-    QModelIndex found;
-    if (row >= 0) {
-        visitShownRows(m_listExplorer, {}, [&](const QModelIndex &index) {
-            found = index;
-            return row-- == 0;
-        });
-    }
-    return row < 0 ? found : QModelIndex();
+    return m_listExplorer->rowAt(row);
 }
 
 int windowMain::rowOf(const QModelIndex &index) const
 {
-    int row = -1;
-    const bool shown = index.isValid() && visitShownRows(m_listExplorer, {}, [&](const QModelIndex &visited) {
-        ++row;
-        return visited == index;
-    });
-    return shown ? row : -1;
+    return m_listExplorer->rowOf(index);
 }
 
 MarkdownFile *windowMain::documentAt(const QModelIndex &index) const
@@ -649,14 +372,9 @@ bool windowMain::holds(const MarkdownFile *document) const
     return document && m_sidebar->indexOf(document).isValid();
 }
 
-QModelIndex windowMain::selectedIndex() const
-{
-    return m_listExplorer->selectionModel()->selectedIndexes().value(0);
-}
-
 int windowMain::SelectedRowIndex() const
 {
-    return rowOf(selectedIndex());
+    return rowOf(m_listExplorer->selectedIndex());
 }
 
 void windowMain::selectRow(int row)
@@ -669,7 +387,7 @@ void windowMain::selectIndex(const QModelIndex &index)
     const QModelIndex row = index.isValid() ? index : m_sidebar->index(0, 0);
     if (!row.isValid())
         return;
-    if (selectedIndex() == row && m_listExplorer->currentIndex() == row) {
+    if (m_listExplorer->selectedIndex() == row && m_listExplorer->currentIndex() == row) {
         // Selecting the selected row again runs the selection handling too.
         listExplorer_SelectionChanged();
         return;
@@ -683,7 +401,7 @@ void windowMain::listExplorer_SelectionChanged()
 {
     if (m_selecting)
         return;
-    const QModelIndex index = selectedIndex();
+    const QModelIndex index = m_listExplorer->selectedIndex();
     if (!index.isValid()) {
         if (m_sidebar->rowCount() > 0)
             m_listExplorer->setCurrentIndex(m_sidebar->index(0, 0));
@@ -730,30 +448,6 @@ void windowMain::setCurrentViewer(MarkdownFile *document)
 
 // ---- Headings -------------------------------------------------------------------------------
 
-void windowMain::listExplorer_RowCollapsed(const QModelIndex &index)
-{
-    // A collapsed row forgets what was open beneath it: expanding it again
-    // lists one level of headings, as the first time.
-    {
-        const QSignalBlocker quiet(m_listExplorer);
-        const std::function<void(const QModelIndex &)> collapseBelow = [&](const QModelIndex &parent) {
-            for (int row = 0; row < m_sidebar->rowCount(parent); ++row) {
-                const QModelIndex child = m_sidebar->index(row, 0, parent);
-                collapseBelow(child);
-                m_listExplorer->collapse(child);
-            }
-        };
-        collapseBelow(index);
-    }
-    // A heading row that was selected hands the selection to the row.
-    for (QModelIndex up = selectedIndex().parent(); up.isValid(); up = up.parent()) {
-        if (up == index) {
-            m_listExplorer->setCurrentIndex(index);
-            return;
-        }
-    }
-}
-
 void windowMain::onDocumentHeadingsAvailable(MarkdownFile *document, const QJsonArray &headings)
 {
     const QModelIndex row = m_sidebar->indexOf(document);
@@ -780,45 +474,18 @@ void windowMain::onDocumentSaved(MarkdownFile *document)
 
 // ---- Pointer, context menu, drops ------------------------------------------------------
 
-bool windowMain::overCloseIcon(const QModelIndex &index, int x) const
-{
-    return SidebarRows::isOverCloseIcon(SidebarModel::rowState(index), x, m_listExplorer->viewport()->width());
-}
-
-bool windowMain::overPinIcon(const QModelIndex &index, int x) const
-{
-    return SidebarRows::isOverPinIcon(SidebarModel::rowState(index), x, m_listExplorer->viewport()->width());
-}
-
 bool windowMain::isOverCloseIcon(int row, int x) const
 {
-    return row > 0 && overCloseIcon(rowAt(row), x);
+    return row > 0 && m_listExplorer->isOverCloseIcon(rowAt(row), x);
 }
 
 bool windowMain::isOverPinIcon(int row, int x) const
 {
-    return row > 0 && overPinIcon(rowAt(row), x);
+    return row > 0 && m_listExplorer->isOverPinIcon(rowAt(row), x);
 }
 
-bool windowMain::listExplorer_CellPressed(const QModelIndex &index, int x)
+void windowMain::listExplorer_ContextMenu(const QModelIndex &index)
 {
-    MarkdownFile *document = documentRowAt(index);
-    if (!document)
-        return false;
-    if (overPinIcon(index, x)) {
-        pinDocument(document);
-        return true;
-    }
-    if (overCloseIcon(index, x)) {
-        closeDocument(document);
-        return true;
-    }
-    return false;
-}
-
-void windowMain::listExplorer_ContextMenu(const QPoint &position)
-{
-    const QModelIndex index = m_listExplorer->indexAt(position);
     MarkdownFile *document = documentRowAt(index);
     if (!document)
         return;
@@ -845,27 +512,6 @@ void windowMain::listExplorer_ContextMenu(const QPoint &position)
     } else if (choice == QLatin1String("Close")) {
         closeDocument(document);
     }
-}
-
-QStringList windowMain::openableDrops(const QMimeData *data)
-{
-    QStringList paths;
-    if (!data)
-        return paths;
-    for (const QUrl &url : data->urls()) {
-        if (!url.isLocalFile())
-            continue;
-        const QString path = url.toLocalFile();
-        if (isOpenable(path))
-            paths << path;
-    }
-    return paths;
-}
-
-void windowMain::dropFiles(const QStringList &paths)
-{
-    for (const QString &path : paths)
-        OpenDocument(path, true);
 }
 
 // ---- Pinned rows ----------------------------------------------------------------------------
@@ -919,12 +565,13 @@ void windowMain::refreshPins()
 
 void windowMain::pinFile(int row)
 {
-    if (MarkdownFile *document = documentRowAt(rowAt(row)))
-        pinDocument(document);
+    pinDocument(documentRowAt(rowAt(row)));
 }
 
 void windowMain::pinDocument(MarkdownFile *document)
 {
+    if (!document)
+        return;
     m_sidebar->setPinned(document, !m_sidebar->isPinned(document));
     updatePinnedRows();
     Q_EMIT PinsChanged();
@@ -964,7 +611,7 @@ void windowMain::closeDocument(MarkdownFile *document)
     if (!asked || !holds(asked))
         return;
     const QModelIndex index = m_sidebar->indexOf(asked);
-    if (selectedIndex() == index)
+    if (m_listExplorer->selectedIndex() == index)
         selectRow(rowOf(index) - 1);
     removeDocumentRow(asked);
 }

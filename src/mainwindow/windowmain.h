@@ -14,12 +14,11 @@
 
 class MarkdownFile;
 class QLabel;
-class QMimeData;
 class QMenuBar;
 class QTimer;
 class QTreeView;
-class SidebarList;
 class SidebarModel;
+class SidebarView;
 
 // The document window: a sidebar list of the open documents (the Home row
 // first, pinned documents next, then the others in opening order, each with
@@ -157,8 +156,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    friend class SidebarList;
-
     void buildIcons();
     void buildList();
     void buildHome();
@@ -179,28 +176,19 @@ private:
     // The document of a document row itself; none for any other row.
     MarkdownFile *documentRowAt(const QModelIndex &index) const;
     bool holds(const MarkdownFile *document) const;
-    QModelIndex selectedIndex() const;
     void selectIndex(const QModelIndex &index);
     void removeDocumentRow(MarkdownFile *document);
     void closeDocument(MarkdownFile *document);
     void pinDocument(MarkdownFile *document);
-    bool overCloseIcon(const QModelIndex &index, int x) const;
-    bool overPinIcon(const QModelIndex &index, int x) const;
 
     void listExplorer_SelectionChanged();
-    void listExplorer_RowCollapsed(const QModelIndex &index);
-    void listExplorer_ContextMenu(const QPoint &position);
-    // A press on a row; true when it was handled (pin or close).
-    bool listExplorer_CellPressed(const QModelIndex &index, int x);
+    void listExplorer_ContextMenu(const QModelIndex &index);
     void onDocumentHeadingsAvailable(MarkdownFile *document, const QJsonArray &headings);
     void onDocumentSaved(MarkdownFile *document);
     // The watch's work for one document whose file changed on disk.
     void checkFile(MarkdownFile *document);
     void askToReload(MarkdownFile *document);
     void tellFileGone(MarkdownFile *document);
-    // The Markdown files and folders a drag carries.
-    static QStringList openableDrops(const QMimeData *data);
-    void dropFiles(const QStringList &paths);
     // Whether the user agrees to a question (Action button).
     bool ask(const QString &title, const QString &message, const QString &explanation,
              const QString &yes, const QString &no);
@@ -214,7 +202,7 @@ private:
     QWidget *m_rectTitlebar = nullptr;
     QLabel *m_labelTitle = nullptr;
     SidebarModel *m_sidebar = nullptr;
-    SidebarList *m_listExplorer = nullptr;
+    SidebarView *m_listExplorer = nullptr;
 
     // While the pinned files open: what they call for, said once the window
     // shows.
