@@ -2,6 +2,7 @@
 
 #include "document/markdownfile.h"
 #include "document/openablefile.h"
+#include "mainwindow/filechangewatch.h"
 #include "mainwindow/folderwalk.h"
 #include "mainwindow/openablepaths.h"
 #include "mainwindow/sidebarlook.h"
@@ -77,6 +78,15 @@ windowMain::windowMain(const Services &services, bool loadPins, QWidget *parent)
     m_timerFileCheck->setObjectName(QStringLiteral("timerFileCheck"));
     m_timerFileCheck->setInterval(1000);
     connect(m_timerFileCheck, &QTimer::timeout, this, &windowMain::timerFileCheck_Action);
+    FileChangeWatch::Host watched;
+    // The program writes the Home document itself: a change or loss of it is
+    // nothing to reload or tell.
+    watched.documents = [this]() { return documents().mid(1); };
+    watched.holds = [this](const MarkdownFile *document) { return holds(document); };
+    watched.ask = [this](const QString &title, const QString &message, const QString &explanation, const QString &yes,
+                         const QString &no) { return ask(title, message, explanation, yes, no); };
+    watched.window = this;
+    m_watch = std::make_unique<FileChangeWatch>(watched);
 
     const TitleStrip strip = TitleStrip::make(m_frame, QStringLiteral("Marvolin"));
     m_rectTitlebar = strip.rectTitlebar;
@@ -644,75 +654,9 @@ void windowMain::closeEvent(QCloseEvent *event)
 
 void windowMain::timerFileCheck_Action()
 {
-    // The questions below are modal: ticks that fall due meanwhile start no
-    // second pass, and a closing window is left alone.
-    if (m_checkingFiles || m_closing)
+    // A closing window is left alone: its questions about unsaved edits may
+    // be open.
+    if (m_closing)
         return;
-    const QScopedValueRollback<bool> checking(m_checkingFiles, true);
-    QList<QPointer<MarkdownFile>> watched;
-    const QList<MarkdownFile *> all = documents();
-    for (qsizetype index = 1; index < all.size(); ++index)
-        watched << all.at(index);
-
-    for (const QPointer<MarkdownFile> &document : std::as_const(watched)) {
-        // A document closed while a question was open is gone.
-        if (document && holds(document))
-            checkFile(document);
-    }
-}
-
-void windowMain::checkFile(MarkdownFile *document)
-{
-    using Action = MarkdownDocument::DiskAction;
-    MarkdownDocument *model = document->model();
-    // The path is only looked at: a named pipe or a huge file put in the
-    // document's place is never opened or read whole here.
-    switch (MarkdownDocument::decide(model->diskChange(), model->hasEdits(), document->IsWriting())) {
-    case Action::Nothing:
-        break;
-    case Action::Reload:
-    case Action::Refuse:
-        // A refused reading tells why, once for that version of the file.
-        document->Reload();
-        break;
-    case Action::Ask:
-        askToReload(document);
-        break;
-    case Action::TellGone:
-        tellFileGone(document);
-        break;
-    }
-}
-
-void windowMain::askToReload(MarkdownFile *document)
-{
-    QPointer<MarkdownFile> asked = document;
-    const QString file = document->path();
-    const bool reload = ask(QStringLiteral("File Changed"),
-                            QStringLiteral("The file \"%1\" has changed on disk, and it holds edits here.")
-                                .arg(QFileInfo(file).fileName()),
-                            QStringLiteral("Do you wish to reload the file from disk? The edits made here are then lost."),
-                            QStringLiteral("Yes"), QStringLiteral("No"));
-    if (!asked || !holds(asked) || asked->path() != file || asked->IsWriting())
-        return;
-    if (reload)
-        asked->Reload();
-    else
-        asked->model()->declineDiskVersion();
-}
-
-void windowMain::tellFileGone(MarkdownFile *document)
-{
-    // Marked first: whatever happens while the message is open, closing the
-    // document asks to save its text.
-    document->model()->markGone();
-    const QString file = document->path();
-    Dialogs::Message message;
-    message.icon = Dialogs::Icon::Caution;
-    message.title = QStringLiteral("File Deleted");
-    message.message = QStringLiteral("The file \"%1\" was deleted or moved away.").arg(QFileInfo(file).fileName());
-    message.explanation = QStringLiteral("Its text stays open here as unsaved: save it to write the file \"%1\" again, "
-                                         "or close it to let it go.")
-                              .arg(file);
-    Dialogs::showMessage(message, this);
+    m_watch->pass();
 }

@@ -11,7 +11,9 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
+class FileChangeWatch;
 class MarkdownFile;
 class QLabel;
 class QMenuBar;
@@ -185,10 +187,6 @@ private:
     void listExplorer_ContextMenu(const QModelIndex &index);
     void onDocumentHeadingsAvailable(MarkdownFile *document, const QJsonArray &headings);
     void onDocumentSaved(MarkdownFile *document);
-    // The watch's work for one document whose file changed on disk.
-    void checkFile(MarkdownFile *document);
-    void askToReload(MarkdownFile *document);
-    void tellFileGone(MarkdownFile *document);
     // Whether the user agrees to a question (Action button).
     bool ask(const QString &title, const QString &message, const QString &explanation,
              const QString &yes, const QString &no);
@@ -199,6 +197,7 @@ private:
     QWidget *m_frame = nullptr;
     QWidget *m_rectSidebar = nullptr;
     QTimer *m_timerFileCheck = nullptr;
+    std::unique_ptr<FileChangeWatch> m_watch;
     QWidget *m_rectTitlebar = nullptr;
     QLabel *m_labelTitle = nullptr;
     SidebarModel *m_sidebar = nullptr;
@@ -216,6 +215,5 @@ private:
     QPointer<MarkdownFile> m_currentViewer;
     QHash<QString, QImage> m_icons;
     bool m_selecting = false;
-    bool m_checkingFiles = false;
     bool m_closing = false;
 };
