@@ -5,11 +5,12 @@
 #include "mainwindow/filechangewatch.h"
 #include "mainwindow/folderwalk.h"
 #include "mainwindow/openablepaths.h"
+#include "mainwindow/pinsopening.h"
+#include "mainwindow/sidebardocuments.h"
 #include "mainwindow/sidebarlook.h"
 #include "mainwindow/sidebarmodel.h"
 #include "mainwindow/sidebarrows.h"
 #include "mainwindow/sidebarview.h"
-#include "platform/deferredcall.h"
 #include "platform/dialogs.h"
 #include "platform/extensions.h"
 #include "platform/paths.h"
@@ -21,15 +22,10 @@
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QLabel>
-#include <QLoggingCategory>
 #include <QMenuBar>
 #include <QScopedValueRollback>
 #include <QTimer>
 #include <QVBoxLayout>
-
-// How long opening took, for the start-up benchmark (QT_LOGGING_RULES
-// "marvolin.timing.info=true").
-Q_LOGGING_CATEGORY(marvolinTiming, "marvolin.timing", QtWarningMsg)
 
 namespace {
 
@@ -78,15 +74,14 @@ windowMain::windowMain(const Services &services, bool loadPins, QWidget *parent)
     m_timerFileCheck->setObjectName(QStringLiteral("timerFileCheck"));
     m_timerFileCheck->setInterval(1000);
     connect(m_timerFileCheck, &QTimer::timeout, this, &windowMain::timerFileCheck_Action);
-    FileChangeWatch::Host watched;
     // The program writes the Home document itself: a change or loss of it is
     // nothing to reload or tell.
-    watched.documents = [this]() { return documents().mid(1); };
-    watched.holds = [this](const MarkdownFile *document) { return holds(document); };
-    watched.ask = [this](const QString &title, const QString &message, const QString &explanation, const QString &yes,
-                         const QString &no) { return ask(title, message, explanation, yes, no); };
-    watched.window = this;
-    m_watch = std::make_unique<FileChangeWatch>(watched);
+    m_watch = std::make_unique<FileChangeWatch>(FileChangeWatch::Host{
+        .documents = [this]() { return documents().mid(1); },
+        .holds = [this](const MarkdownFile *document) { return m_rows->holds(document); },
+        .ask = std::bind_front(&windowMain::ask, this),
+        .window = this,
+    });
 
     const TitleStrip strip = TitleStrip::make(m_frame, QStringLiteral("Marvolin"));
     m_rectTitlebar = strip.rectTitlebar;
@@ -105,11 +100,12 @@ void windowMain::buildList()
     m_listExplorer = new SidebarView([this](const QString &name) { return icon(name); }, m_frame);
     m_listExplorer->setObjectName(QStringLiteral("listExplorer"));
     m_listExplorer->setModel(m_sidebar);
+    m_rows = new SidebarDocuments(m_sidebar, m_listExplorer, this);
     connect(m_listExplorer, &SidebarView::rowSelected, this, &windowMain::listExplorer_SelectionChanged);
     connect(m_listExplorer, &SidebarView::pinPressed, this,
-            [this](const QModelIndex &row) { pinDocument(documentRowAt(row)); });
+            [this](const QModelIndex &row) { pinDocument(m_rows->documentRowAt(row)); });
     connect(m_listExplorer, &SidebarView::closePressed, this,
-            [this](const QModelIndex &row) { closeDocument(documentRowAt(row)); });
+            [this](const QModelIndex &row) { closeDocument(m_rows->documentRowAt(row)); });
     connect(m_listExplorer, &SidebarView::contextMenuWanted, this, &windowMain::listExplorer_ContextMenu);
     connect(m_listExplorer, &SidebarView::filesDropped, this, [this](const QStringList &paths) {
         for (const QString &path : paths)
@@ -202,15 +198,9 @@ MarkdownFile *windowMain::makeDocument(const QString &nativePath, bool editable,
 
 void windowMain::bindDocument(MarkdownFile *document)
 {
-    connect(document, &MarkdownFile::HeadingsAvailable, this,
-            [this, document](const QJsonArray &tree) { onDocumentHeadingsAvailable(document, tree); });
+    m_rows->follow(document);
     connect(document, &MarkdownFile::Saved, this, [this, document]() { onDocumentSaved(document); });
     connect(document, &MarkdownFile::AgentWindowRequested, this, &windowMain::AgentWindowRequested);
-    // The row keeps the document's name and changed state; it learns of
-    // them here, and never asks while it is painted.
-    MarkdownDocument *model = document->model();
-    connect(model, &MarkdownDocument::modifiedChanged, this, [this, document]() { m_sidebar->documentModifiedChanged(document); });
-    connect(model, &MarkdownDocument::pathChanged, this, [this, document]() { m_sidebar->documentRenamed(document); });
 }
 
 void windowMain::buildHome()
@@ -289,14 +279,10 @@ void windowMain::OpenDocument(const QString &nativePath, bool show)
 
 void windowMain::tellOpening(const OpenableFile::Result &examined, const QString &path)
 {
-    if (!m_pinsOpening) {
-        Dialogs::showMessage(OpenableFile::message(examined, path), this);
-        return;
-    }
-    if (examined.verdict == OpenableFile::Verdict::Missing)
-        m_pinsOpening->missing << path;
+    if (m_pinsOpening)
+        m_pinsOpening->add(examined, path);
     else
-        m_pinsOpening->messages << OpenableFile::message(examined, path);
+        Dialogs::showMessage(OpenableFile::message(examined, path), this);
 }
 
 void windowMain::OpenFolder(const QString &folder)
@@ -352,34 +338,14 @@ int windowMain::rowOf(const QModelIndex &index) const
     return m_listExplorer->rowOf(index);
 }
 
-MarkdownFile *windowMain::documentAt(const QModelIndex &index) const
-{
-    return dynamic_cast<MarkdownFile *>(m_sidebar->documentOf(index));
-}
-
-MarkdownFile *windowMain::documentRowAt(const QModelIndex &index) const
-{
-    return SidebarModel::rowState(index).kind == SidebarRows::Kind::Document ? documentAt(index) : nullptr;
-}
-
 MarkdownFile *windowMain::getViewerFor(int row) const
 {
-    return documentAt(rowAt(row));
+    return m_rows->documentAt(rowAt(row));
 }
 
 QList<MarkdownFile *> windowMain::documents() const
 {
-    QList<MarkdownFile *> found;
-    for (DocumentInterface *document : m_sidebar->documents()) {
-        if (auto *file = dynamic_cast<MarkdownFile *>(document))
-            found << file;
-    }
-    return found;
-}
-
-bool windowMain::holds(const MarkdownFile *document) const
-{
-    return document && m_sidebar->indexOf(document).isValid();
+    return m_rows->documents();
 }
 
 int windowMain::SelectedRowIndex() const
@@ -417,7 +383,7 @@ void windowMain::listExplorer_SelectionChanged()
             m_listExplorer->setCurrentIndex(m_sidebar->index(0, 0));
         return;
     }
-    MarkdownFile *shown = documentAt(index);
+    MarkdownFile *shown = m_rows->documentAt(index);
     if (shown && SidebarModel::rowState(index).kind == SidebarRows::Kind::Heading)
         shown->ScrollTo(index.data(SidebarModel::CellTagRole).toJsonObject());
     if (!shown || shown == m_currentViewer)
@@ -456,21 +422,6 @@ void windowMain::setCurrentViewer(MarkdownFile *document)
     m_labelTitle->setText(QStringLiteral("Marvolin - [%1]").arg(shortenToWidth(path, m_labelTitle->width() - 200)));
 }
 
-// ---- Headings -------------------------------------------------------------------------------
-
-void windowMain::onDocumentHeadingsAvailable(MarkdownFile *document, const QJsonArray &headings)
-{
-    const QModelIndex row = m_sidebar->indexOf(document);
-    if (!row.isValid() || !m_sidebar->headingsDiffer(document, headings))
-        return;
-    if (!row.data(SidebarModel::CellTagRole).isValid())
-        qCInfo(marvolinTiming, "outline filled: %lld headings", static_cast<long long>(headings.size()));
-    // New headings show at the next expansion: an expanded row collapses
-    // first, while its heading rows still stand.
-    m_listExplorer->collapse(row);
-    m_sidebar->setHeadings(document, headings);
-}
-
 // ---- Document events ----------------------------------------------------------------------
 
 void windowMain::onDocumentSaved(MarkdownFile *document)
@@ -482,7 +433,7 @@ void windowMain::onDocumentSaved(MarkdownFile *document)
     Q_EMIT RecentFileUsed(document->path());
 }
 
-// ---- Pointer, context menu, drops ------------------------------------------------------
+// ---- Pointer and context menu -----------------------------------------------------------
 
 bool windowMain::isOverCloseIcon(int row, int x) const
 {
@@ -496,7 +447,7 @@ bool windowMain::isOverPinIcon(int row, int x) const
 
 void windowMain::listExplorer_ContextMenu(const QModelIndex &index)
 {
-    MarkdownFile *document = documentRowAt(index);
+    MarkdownFile *document = m_rows->documentRowAt(index);
     if (!document)
         return;
     // An untitled document has no file to reveal or to open elsewhere.
@@ -509,7 +460,7 @@ void windowMain::listExplorer_ContextMenu(const QModelIndex &index)
         {QStringLiteral("Close"), {}},
     };
     const std::optional<Dialogs::MenuItem> chosen = Dialogs::popUpMenu(items, this);
-    if (!chosen || !holds(document))
+    if (!chosen || !m_rows->holds(document))
         return;
     const QString file = document->path();
     const QString choice = chosen->text;
@@ -535,17 +486,7 @@ void windowMain::loadPins()
         for (const QString &file : m_sidebar->pinnedFiles())
             OpenDocument(file, false);
     }
-    if (found.missing.isEmpty() && found.messages.isEmpty())
-        return;
-    // The pins open while the window opens: a message then would stand
-    // alone on the screen before the window, at every start. It waits until
-    // the window shows.
-    deferCall(this, 0, [this, found]() {
-        for (const Dialogs::Message &message : found.messages)
-            Dialogs::showMessage(message, this);
-        if (!found.missing.isEmpty())
-            Q_EMIT PinnedFilesMissing(found.missing);
-    });
+    found.tellOnceShown(this, [this](const QStringList &missing) { Q_EMIT PinnedFilesMissing(missing); });
 }
 
 void windowMain::updatePinnedRows()
@@ -554,12 +495,7 @@ void windowMain::updatePinnedRows()
     {
         // The rows move; the shown document stays what it is.
         const QScopedValueRollback<bool> quiet(m_selecting, true);
-        m_sidebar->refreshPins();
-        for (MarkdownFile *document : documents()) {
-            if (m_sidebar->isPinned(document))
-                m_listExplorer->collapse(m_sidebar->indexOf(document));
-        }
-        m_sidebar->movePinnedFirst();
+        m_rows->movePinnedFirst();
     }
     const QModelIndex row = m_sidebar->indexOf(shown);
     if (row.isValid()) {
@@ -575,7 +511,7 @@ void windowMain::refreshPins()
 
 void windowMain::pinFile(int row)
 {
-    pinDocument(documentRowAt(rowAt(row)));
+    pinDocument(m_rows->documentRowAt(rowAt(row)));
 }
 
 void windowMain::pinDocument(MarkdownFile *document)
@@ -593,8 +529,7 @@ void windowMain::removeDocumentRow(MarkdownFile *document)
 {
     {
         const QScopedValueRollback<bool> quiet(m_selecting, true);
-        m_listExplorer->collapse(m_sidebar->indexOf(document));
-        m_sidebar->documentClosed(document);
+        m_rows->remove(document);
     }
     document->hide();
     // Its agent windows close with it.
@@ -603,7 +538,7 @@ void windowMain::removeDocumentRow(MarkdownFile *document)
 
 void windowMain::closeFile(int row)
 {
-    closeDocument(documentRowAt(rowAt(row)));
+    closeDocument(m_rows->documentRowAt(rowAt(row)));
 }
 
 void windowMain::closeDocument(MarkdownFile *document)
@@ -618,7 +553,7 @@ void windowMain::closeDocument(MarkdownFile *document)
     if (document->IsEditable() && document->IsChanged() && !document->AskToSave())
         return;
     // The rows may have changed while the question was open.
-    if (!asked || !holds(asked))
+    if (!asked || !m_rows->holds(asked))
         return;
     const QModelIndex index = m_sidebar->indexOf(asked);
     if (m_listExplorer->selectedIndex() == index)

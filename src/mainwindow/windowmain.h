@@ -1,12 +1,10 @@
 #pragma once
 
 #include "document/openablefile.h"
-#include "platform/dialogs.h"
 #include "ui/foundation/lswindow.h"
 
 #include <QHash>
 #include <QImage>
-#include <QJsonArray>
 #include <QModelIndex>
 #include <QPointer>
 
@@ -19,6 +17,8 @@ class QLabel;
 class QMenuBar;
 class QTimer;
 class QTreeView;
+class PinsOpening;
+class SidebarDocuments;
 class SidebarModel;
 class SidebarView;
 
@@ -29,10 +29,11 @@ class SidebarView;
 // keeps the pinned files at the top, watches its files for changes on disk
 // once a second, and asks before closing documents with unsaved edits.
 //
-// The rows live in a SidebarModel that the window feeds with its documents'
-// events; the list only shows them. What the window needs of the program
-// around it comes with its constructor, and what it asks of the program goes
-// out as signals.
+// The rows live in a SidebarModel, fed with the documents' events through
+// SidebarDocuments; a SidebarView shows them and tells the window by signals
+// what the user did with them. The watch's pass is a FileChangeWatch. What
+// the window needs of the program around it comes with its constructor, and
+// what it asks of the program goes out as signals.
 //
 // Rows are counted as the list shows them: row 0 is the Home row, and the
 // heading rows of an expanded document follow it.
@@ -173,11 +174,6 @@ private:
     void layoutFrame();
     void placeContainer(MarkdownFile *document);
     void setCurrentViewer(MarkdownFile *document);
-    // The document of a row, or of the document row a heading row lies under.
-    MarkdownFile *documentAt(const QModelIndex &index) const;
-    // The document of a document row itself; none for any other row.
-    MarkdownFile *documentRowAt(const QModelIndex &index) const;
-    bool holds(const MarkdownFile *document) const;
     void selectIndex(const QModelIndex &index);
     void removeDocumentRow(MarkdownFile *document);
     void closeDocument(MarkdownFile *document);
@@ -185,7 +181,6 @@ private:
 
     void listExplorer_SelectionChanged();
     void listExplorer_ContextMenu(const QModelIndex &index);
-    void onDocumentHeadingsAvailable(MarkdownFile *document, const QJsonArray &headings);
     void onDocumentSaved(MarkdownFile *document);
     // Whether the user agrees to a question (Action button).
     bool ask(const QString &title, const QString &message, const QString &explanation,
@@ -203,13 +198,9 @@ private:
     SidebarModel *m_sidebar = nullptr;
     SidebarView *m_listExplorer = nullptr;
 
-    // While the pinned files open: what they call for, said once the window
-    // shows.
-    struct PinsOpening
-    {
-        QStringList missing;
-        QList<Dialogs::Message> messages;
-    };
+    SidebarDocuments *m_rows = nullptr;
+
+    // While the pinned files open: what they call for.
     PinsOpening *m_pinsOpening = nullptr;
 
     QPointer<MarkdownFile> m_currentViewer;
