@@ -1,25 +1,26 @@
 #pragma once
 
 #include "document/openablefile.h"
-#include "platform/dialogs.h"
 #include "ui/foundation/lswindow.h"
 
 #include <QHash>
 #include <QImage>
-#include <QJsonArray>
 #include <QModelIndex>
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
+class FileChangeWatch;
 class MarkdownFile;
 class QLabel;
-class QMimeData;
 class QMenuBar;
 class QTimer;
 class QTreeView;
-class SidebarList;
+class PinsOpening;
+class SidebarDocuments;
 class SidebarModel;
+class SidebarView;
 
 // The document window: a sidebar list of the open documents (the Home row
 // first, pinned documents next, then the others in opening order, each with
@@ -28,10 +29,11 @@ class SidebarModel;
 // keeps the pinned files at the top, watches its files for changes on disk
 // once a second, and asks before closing documents with unsaved edits.
 //
-// The rows live in a SidebarModel that the window feeds with its documents'
-// events; the list only shows them. What the window needs of the program
-// around it comes with its constructor, and what it asks of the program goes
-// out as signals.
+// The rows live in a SidebarModel, fed with the documents' events through
+// SidebarDocuments; a SidebarView shows them and tells the window by signals
+// what the user did with them. The watch's pass is a FileChangeWatch. What
+// the window needs of the program around it comes with its constructor, and
+// what it asks of the program goes out as signals.
 //
 // Rows are counted as the list shows them: row 0 is the Home row, and the
 // heading rows of an expanded document follow it.
@@ -157,8 +159,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    friend class SidebarList;
-
     void buildIcons();
     void buildList();
     void buildHome();
@@ -174,33 +174,14 @@ private:
     void layoutFrame();
     void placeContainer(MarkdownFile *document);
     void setCurrentViewer(MarkdownFile *document);
-    // The document of a row, or of the document row a heading row lies under.
-    MarkdownFile *documentAt(const QModelIndex &index) const;
-    // The document of a document row itself; none for any other row.
-    MarkdownFile *documentRowAt(const QModelIndex &index) const;
-    bool holds(const MarkdownFile *document) const;
-    QModelIndex selectedIndex() const;
     void selectIndex(const QModelIndex &index);
     void removeDocumentRow(MarkdownFile *document);
     void closeDocument(MarkdownFile *document);
     void pinDocument(MarkdownFile *document);
-    bool overCloseIcon(const QModelIndex &index, int x) const;
-    bool overPinIcon(const QModelIndex &index, int x) const;
 
     void listExplorer_SelectionChanged();
-    void listExplorer_RowCollapsed(const QModelIndex &index);
-    void listExplorer_ContextMenu(const QPoint &position);
-    // A press on a row; true when it was handled (pin or close).
-    bool listExplorer_CellPressed(const QModelIndex &index, int x);
-    void onDocumentHeadingsAvailable(MarkdownFile *document, const QJsonArray &headings);
+    void listExplorer_ContextMenu(const QModelIndex &index);
     void onDocumentSaved(MarkdownFile *document);
-    // The watch's work for one document whose file changed on disk.
-    void checkFile(MarkdownFile *document);
-    void askToReload(MarkdownFile *document);
-    void tellFileGone(MarkdownFile *document);
-    // The Markdown files and folders a drag carries.
-    static QStringList openableDrops(const QMimeData *data);
-    void dropFiles(const QStringList &paths);
     // Whether the user agrees to a question (Action button).
     bool ask(const QString &title, const QString &message, const QString &explanation,
              const QString &yes, const QString &no);
@@ -211,23 +192,19 @@ private:
     QWidget *m_frame = nullptr;
     QWidget *m_rectSidebar = nullptr;
     QTimer *m_timerFileCheck = nullptr;
+    std::unique_ptr<FileChangeWatch> m_watch;
     QWidget *m_rectTitlebar = nullptr;
     QLabel *m_labelTitle = nullptr;
     SidebarModel *m_sidebar = nullptr;
-    SidebarList *m_listExplorer = nullptr;
+    SidebarView *m_listExplorer = nullptr;
 
-    // While the pinned files open: what they call for, said once the window
-    // shows.
-    struct PinsOpening
-    {
-        QStringList missing;
-        QList<Dialogs::Message> messages;
-    };
+    SidebarDocuments *m_rows = nullptr;
+
+    // While the pinned files open: what they call for.
     PinsOpening *m_pinsOpening = nullptr;
 
     QPointer<MarkdownFile> m_currentViewer;
     QHash<QString, QImage> m_icons;
     bool m_selecting = false;
-    bool m_checkingFiles = false;
     bool m_closing = false;
 };

@@ -261,8 +261,8 @@ private Q_SLOTS:
     }
 
     // The pin and close icons under the pointer: pinned rows go first in
-    // saved order, the close box closes, a press below the rows changes
-    // nothing, and the Home row has no icons.
+    // saved order, and the close box closes (where the list finds the icons:
+    // tst_sidebarview).
     void pinAndCloseByPointer()
     {
         windowMain *window = newWindow();
@@ -288,10 +288,6 @@ private Q_SLOTS:
 
         QTest::mouseClick(viewport, Qt::LeftButton, {}, rowPoint(window, 3, width - 12)); // close a
         QCOMPARE(labels(window), (QStringList{"Home", "c.md", "b.md"}));
-        QTest::mouseClick(viewport, Qt::LeftButton, {}, rowPoint(window, 0, width - 12)); // Home: selects
-        QCOMPARE(window->SelectedRowIndex(), 0);
-        QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(50, viewport->height() - 5)); // below the rows
-        QCOMPARE(window->SelectedRowIndex(), 0);
         QVERIFY(m_messages.isEmpty());
     }
 
@@ -334,33 +330,20 @@ private Q_SLOTS:
         }
     }
 
-    // Dropped files and folders open; other files are skipped, and a drag
-    // of nothing openable is refused.
+    // Dropped files and folders open, in the drag's order; other files are
+    // skipped (which drags the list takes: tst_sidebarview).
     void drops()
     {
         windowMain *window = newWindow();
-        const QString md = file(QStringLiteral("dropped.MD"));
-        const QString txt = file(QStringLiteral("dropped.txt"));
-        file(QStringLiteral("folder/inside.md"));
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(file(QStringLiteral("dropped.MD"))), QUrl::fromLocalFile(file(QStringLiteral("dropped.txt"))),
+                      QUrl::fromLocalFile(QFileInfo(file(QStringLiteral("folder/inside.md"))).path())});
         QWidget *viewport = window->listExplorer()->viewport();
-        const auto drag = [viewport](const QStringList &paths, QEvent::Type type) {
-            QMimeData data;
-            QList<QUrl> urls;
-            for (const QString &path : paths)
-                urls << QUrl::fromLocalFile(path);
-            data.setUrls(urls);
-            if (type == QEvent::DragEnter) {
-                QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, {});
-                QApplication::sendEvent(viewport, &enter);
-                return enter.isAccepted();
-            }
-            QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, {});
-            QApplication::sendEvent(viewport, &drop);
-            return drop.isAccepted();
-        };
-        QVERIFY(!drag({txt}, QEvent::DragEnter));
-        QVERIFY(drag({md, txt, QDir(m_docs).filePath(QStringLiteral("folder"))}, QEvent::DragEnter));
-        QVERIFY(drag({md, txt, QDir(m_docs).filePath(QStringLiteral("folder"))}, QEvent::Drop));
+        QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(viewport, &enter);
+        QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(viewport, &drop);
+        QVERIFY(enter.isAccepted() && drop.isAccepted());
         QCOMPARE(labels(window), (QStringList{"Home", "dropped.MD", "inside.md"}));
     }
 
