@@ -171,6 +171,11 @@ void SidebarView::mousePressEvent(QMouseEvent *event)
         event->accept();
         return;
     }
+    // The context menu that follows leaves the selection where it was.
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
     if (event->button() == Qt::LeftButton) {
         const int x = int(event->position().x());
         if (isOverPinIcon(index, x)) {

@@ -99,20 +99,25 @@ private Q_SLOTS:
         QTest::addColumn<int>("row");
         QTest::addColumn<int>("x");
         QTest::addColumn<QString>("outcome");
-        QTest::newRow("pin of a row") << 2 << 166 << "pin a.md";
-        QTest::newRow("close box of a row") << 2 << 188 << "close a.md";
-        QTest::newRow("between the icons") << 2 << 178 << "selects a.md";
-        QTest::newRow("close box of an untitled row") << 4 << 188 << "close Untitled Document";
-        QTest::newRow("pin of a pinned row, where the close box would be") << 1 << 188 << "pin b.md";
-        QTest::newRow("left of a pinned row's pin") << 1 << 166 << "selects b.md";
-        QTest::newRow("the Home row") << 0 << 188 << "selects Home";
-        QTest::newRow("a heading row") << 3 << 188 << "selects Top";
-        QTest::newRow("below the rows") << 9 << 50 << "selects Home";
+        QTest::addColumn<int>("button");
+        QTest::newRow("pin of a row") << 2 << 166 << "pin a.md" << int(Qt::LeftButton);
+        QTest::newRow("close box of a row") << 2 << 188 << "close a.md" << int(Qt::LeftButton);
+        QTest::newRow("between the icons") << 2 << 178 << "selects a.md" << int(Qt::LeftButton);
+        QTest::newRow("close box of an untitled row") << 4 << 188 << "close Untitled Document" << int(Qt::LeftButton);
+        QTest::newRow("pin of a pinned row, where the close box would be") << 1 << 188 << "pin b.md" << int(Qt::LeftButton);
+        QTest::newRow("left of a pinned row's pin") << 1 << 166 << "selects b.md" << int(Qt::LeftButton);
+        QTest::newRow("the Home row") << 0 << 188 << "selects Home" << int(Qt::LeftButton);
+        QTest::newRow("a heading row") << 3 << 188 << "selects Top" << int(Qt::LeftButton);
+        QTest::newRow("below the rows") << 9 << 50 << "selects Home" << int(Qt::LeftButton);
+        // The context menu's press leaves the selection where it was.
+        QTest::newRow("right button on a row") << 2 << 50 << "selects Home" << int(Qt::RightButton);
+        QTest::newRow("right button on a close box") << 2 << 188 << "selects Home" << int(Qt::RightButton);
     }
     void presses()
     {
         QFETCH(int, row);
         QFETCH(int, x);
+        QFETCH(int, button);
         Sidebar sidebar;
         sidebar.view.expand(sidebar.view.rowAt(2));
         QCOMPARE(sidebar.view.viewport()->width(), 200);
@@ -122,7 +127,7 @@ private Q_SLOTS:
         connect(&sidebar.view, &SidebarView::closePressed, this,
                 [&](const QModelIndex &pressed) { outcome = QStringLiteral("close ") + pressed.data().toString(); });
         const QPoint point = row <= sidebar.view.lastRow() ? sidebar.point(row, x) : QPoint(x, 390);
-        QTest::mouseClick(sidebar.view.viewport(), Qt::LeftButton, {}, point);
+        QTest::mouseClick(sidebar.view.viewport(), Qt::MouseButton(button), {}, point);
         if (outcome.isEmpty())
             outcome = QStringLiteral("selects ") + sidebar.view.selectedIndex().data().toString();
         QTEST(outcome, "outcome");
