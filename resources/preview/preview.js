@@ -357,11 +357,13 @@
   }
 
   // Queues the runs that stand near the part in view now (the observer tells
-  // of those that come near later, as the reader scrolls), and those of the
-  // last screen of the page: a jump to the end then lands on the end, not on
-  // a guess of where it is.
+  // of those that come near later, as the reader scrolls), and, once no
+  // rendering is under way, those of the last screen of the page: a jump to
+  // the end then lands on the end, not on a guess of where it is. (While a
+  // long document still comes, its end moves on with each list: showing each
+  // of those ends would clean and lay out a megabyte that nobody sees.)
   function queueNear() {
-    let lastLength = 0;
+    let lastLength = pending > 0 ? 2 * runLength : 0;
     for (let at = blocks.length - 1; at >= 0 && lastLength < 2 * runLength; --at) {
       const run = blocks[at].run;
       if (run && !soon.includes(run))
@@ -692,6 +694,7 @@
     if (message.done) {
       --pending;
       ++reportsOwed;
+      nearDue = true;
     }
     armLimit();
     // The first screen of a long document goes out with its headings.
