@@ -514,11 +514,16 @@
     }
     const list = blocks.slice(from, message.from).map(again)
       .concat(message.blocks.map(newBlock), blocks.slice(message.to, to).map(again));
-    // A unit left open at the end of the change takes in the blocks after it.
+    // A unit left open at the end of the change takes in the units after it,
+    // as far as one unit may reach: past that, the units after it stay as
+    // they were. (Joined anew, a document whose elements stay open beyond
+    // that would have its units cut elsewhere, each leaving the next open,
+    // to its end.)
     let open = joinUnits(list, null);
-    while (open !== null && to < blocks.length) {
+    for (let taken = 0; open !== null && to < blocks.length && taken < unitLength;) {
       const next = [blocks[to]].concat(blocks[to].members).map(again);
       to += next.length;
+      taken += totalLength(next);
       list.push(...next);
       open = joinUnits(next, open);
     }
@@ -609,7 +614,7 @@
         open = null;
         continue;
       }
-      if (open.length < open.nextTry && (!block.rawHtml || open.tries >= 8))
+      if (open.length < open.nextTry && (!block.rawHtml || open.tries >= 4))
         continue;
       ++open.tries;
       open.nextTry = Math.max(open.nextTry, 2 * open.length);
