@@ -451,6 +451,7 @@
       block.cleaned = null;
     content.replaceChildren(...standsFor(blocks));
     headingQueue = blocks.filter(function (block) { return block.headings === null; });
+    headingNext = 0;
   }
 
   // The node the blocks before `index` end before: the first node of the
@@ -652,6 +653,7 @@
     blocks = [];
     whole = false;
     headingQueue = [];
+    headingNext = 0;
   }
 
   function showFailure() {
@@ -921,13 +923,16 @@
   // block of Markdown alone is read without cleaning (nothing in it could be
   // cleaned away); one with raw HTML is cleaned, and keeps what cleaning
   // made for when it is shown.
+  // Blocks are taken from the front by an index: shifting a queue of tens of
+  // thousands moves all the others each time.
   let headingQueue = [];
+  let headingNext = 0;
 
   function learnHeadings(deadline) {
     if (whole)
       headingQueue = [];
-    while (headingQueue.length) {
-      const block = headingQueue.shift();
+    while (headingNext < headingQueue.length) {
+      const block = headingQueue[headingNext++];
       if (block.headings !== null || block.gone)
         continue;
       headingsChanged();
@@ -949,7 +954,11 @@
       if (performance.now() >= deadline)
         break;
     }
-    return headingQueue.length === 0;
+    if (headingNext < headingQueue.length)
+      return false;
+    headingQueue = [];
+    headingNext = 0;
+    return true;
   }
 
   function headingTree() {
