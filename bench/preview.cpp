@@ -14,14 +14,17 @@
 //   small    one more paragraph in the middle, until the updated tree
 //   large    a fifth of the text pasted in the middle, until the updated tree
 //
-//   preview [--runs R] [--kb N | file.md]
-//       a Markdown file; without one, a built-in document of N KB (5120
-//       unless told: sections, code blocks, tables and links). A real one of
-//       5 MB: bench/node-document > node.md (Node's documentation).
+//   preview [--runs R] [--kb N | file.md...]
+//       Markdown files, each measured in turn; without one, a built-in
+//       document of N KB (5120 unless told: sections, code blocks, tables and
+//       links). Real ones of 5 MB: bench/node-document (Node's documentation,
+//       its files in an order of choice) and bench/commonmark-examples.
 //
 // Each figure is the median of R runs (5 unless told) after one warm-up run,
-// which pays for starting the web engine. The last line reads "first_ms=T update_ms=T"
-// (update: the small one).
+// which pays for starting the web engine. Of several documents, the last
+// lines give each figure at its worst and the document it was measured on.
+// The last line reads "first_ms=T update_ms=T" (update: the small one; the
+// worst of the documents).
 #include "previewtiming.h"
 
 #include "platform/pagescheme.h"
@@ -37,6 +40,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -236,6 +240,73 @@ double medianOf(const QList<Figures> &all, double Figures::*member)
     return median(values);
 }
 
+// The medians of one document's runs.
+struct Summary
+{
+    double first, whole, code, programHeld, pageHeld, end, find, small, smallHeld, large, largeHeld;
+};
+
+// What the last lines sum up over every document: each figure at its worst.
+const QList<QPair<const char *, double Summary::*>> summed{
+    {"first", &Summary::first}, {"whole", &Summary::whole}, {"code", &Summary::code},
+    {"held (program)", &Summary::programHeld}, {"held (page)", &Summary::pageHeld}, {"end", &Summary::end},
+    {"find", &Summary::find}, {"small update", &Summary::small}, {"held in small update", &Summary::smallHeld},
+    {"large update", &Summary::large}, {"held in large update", &Summary::largeHeld}};
+
+// Runs `document` `runs` times (and once more before, unless `warm`) and
+// prints each run and the medians.
+std::optional<Summary> measure(const QString &document, int runs, bool warm)
+{
+    const QString paste = document.left(document.size() / 5);
+    QList<Figures> shown, small, large;
+    for (int run = warm ? 1 : 0; run <= runs; ++run) {
+        TimedViewer viewer;
+        viewer.resize(1024, 768);
+        viewer.show();
+        Figures first = showDocument(viewer, document);
+        if (first.whole < 0) {
+            std::fprintf(stderr, "no heading tree of the whole document arrived\n");
+            return std::nullopt;
+        }
+        std::printf("run %d: first %.1f ms, whole %.1f ms, code %.1f ms, held %.1f ms (program) %.1f ms (page), end %.1f ms\n",
+                    run, first.first, first.whole, first.code, first.programHeld, first.pageHeld, first.end);
+        pause(300);
+        const Figures one = update(viewer, withInsertion(document, QStringLiteral("An edit number %1.\n\n").arg(run)));
+        pause(300);
+        const Figures many = update(viewer, withInsertion(document, paste));
+        pause(300);
+        first.find = find(viewer);
+        if (one.whole < 0 || many.whole < 0) {
+            std::fprintf(stderr, "no heading tree of an update arrived\n");
+            return std::nullopt;
+        }
+        std::printf("       small update %.1f ms (code %.1f, held %.1f/%.1f), large update %.1f ms (code %.1f, held %.1f/%.1f), "
+                    "find %.1f ms%s\n",
+                    one.whole, one.code, one.programHeld, one.pageHeld, many.whole, many.code, many.programHeld,
+                    many.pageHeld, first.find, run == 0 ? ", warm-up" : "");
+        if (run > 0) {
+            shown << first;
+            small << one;
+            large << many;
+        }
+    }
+    const auto held = [](const QList<Figures> &all) {
+        return std::max(medianOf(all, &Figures::programHeld), medianOf(all, &Figures::pageHeld));
+    };
+    const Summary summary{medianOf(shown, &Figures::first), medianOf(shown, &Figures::whole), medianOf(shown, &Figures::code),
+                          medianOf(shown, &Figures::programHeld), medianOf(shown, &Figures::pageHeld),
+                          medianOf(shown, &Figures::end), medianOf(shown, &Figures::find), medianOf(small, &Figures::whole),
+                          held(small), medianOf(large, &Figures::whole), held(large)};
+    std::printf("medians: first %.1f ms, whole %.1f ms, code %.1f ms, held %.1f ms (program) %.1f ms (page), end %.1f ms, "
+                "find %.1f ms\n",
+                summary.first, summary.whole, summary.code, summary.programHeld, summary.pageHeld, summary.end, summary.find);
+    std::printf("         small update %.1f ms (held %.1f/%.1f), large update (%lld characters) %.1f ms (held %.1f/%.1f)\n",
+                summary.small, medianOf(small, &Figures::programHeld), medianOf(small, &Figures::pageHeld),
+                static_cast<long long>(paste.size()), summary.large, medianOf(large, &Figures::programHeld),
+                medianOf(large, &Figures::pageHeld));
+    return summary;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -252,7 +323,7 @@ int main(int argc, char **argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QStringList arguments = app.arguments().mid(1);
     if (arguments.contains(QStringLiteral("--help"))) {
-        std::printf("usage: preview [--runs R] [--kb N | file.md]\n");
+        std::printf("usage: preview [--runs R] [--kb N | file.md...]\n");
         return 0;
     }
     const auto option = [&arguments](const char *name, int otherwise) {
@@ -265,52 +336,34 @@ int main(int argc, char **argv)
     };
     const int runs = option("--runs", 5);
     const qsizetype kilobytes = option("--kb", 5120);
-    const QString document = arguments.isEmpty() ? builtInDocument(kilobytes * 1024) : readDocument(arguments.first());
-    std::printf("document: %s, %lld characters\n", arguments.isEmpty() ? "built-in" : qPrintable(arguments.first()),
-                static_cast<long long>(document.size()));
-    const QString paste = document.left(document.size() / 5);
+    const QStringList files = arguments.isEmpty() ? QStringList{QString()} : arguments;
 
-    QList<Figures> shown, small, large;
-    for (int run = 0; run <= runs; ++run) {
-        TimedViewer viewer;
-        viewer.resize(1024, 768);
-        viewer.show();
-        Figures first = showDocument(viewer, document);
-        if (first.whole < 0) {
-            std::fprintf(stderr, "no heading tree of the whole document arrived\n");
+    QList<QPair<QString, Summary>> summaries;
+    for (const QString &file : files) {
+        const QString document = file.isEmpty() ? builtInDocument(kilobytes * 1024) : readDocument(file);
+        std::printf("document: %s, %lld characters\n", file.isEmpty() ? "built-in" : qPrintable(file),
+                    static_cast<long long>(document.size()));
+        // One warm-up pays for starting the web engine for all.
+        const std::optional<Summary> summary = measure(document, runs, !summaries.isEmpty());
+        if (!summary)
             return 1;
-        }
-        std::printf("run %d: first %.1f ms, whole %.1f ms, code %.1f ms, held %.1f ms (program) %.1f ms (page), end %.1f ms\n",
-                    run, first.first, first.whole, first.code, first.programHeld, first.pageHeld, first.end);
-        pause(300);
-        const Figures one = update(viewer, withInsertion(document, QStringLiteral("An edit number %1.\n\n").arg(run)));
-        pause(300);
-        const Figures many = update(viewer, withInsertion(document, paste));
-        pause(300);
-        first.find = find(viewer);
-        if (one.whole < 0 || many.whole < 0) {
-            std::fprintf(stderr, "no heading tree of an update arrived\n");
-            return 1;
-        }
-        std::printf("       small update %.1f ms (code %.1f, held %.1f/%.1f), large update %.1f ms (code %.1f, held %.1f/%.1f), "
-                    "find %.1f ms%s\n",
-                    one.whole, one.code, one.programHeld, one.pageHeld, many.whole, many.code, many.programHeld,
-                    many.pageHeld, first.find, run == 0 ? ", warm-up" : "");
-        if (run > 0) {
-            shown << first;
-            small << one;
-            large << many;
+        summaries.append({file.isEmpty() ? QStringLiteral("built-in") : file, *summary});
+    }
+    if (summaries.size() > 1) {
+        std::printf("worst of %lld documents:\n", static_cast<long long>(summaries.size()));
+        for (const auto &[name, member] : summed) {
+            const auto worst = std::max_element(summaries.cbegin(), summaries.cend(), [member](const auto &a, const auto &b) {
+                return a.second.*member < b.second.*member;
+            });
+            std::printf("  %s %.1f ms (%s)\n", name, worst->second.*member, qPrintable(worst->first));
         }
     }
-    std::printf("medians: first %.1f ms, whole %.1f ms, code %.1f ms, held %.1f ms (program) %.1f ms (page), end %.1f ms, "
-                "find %.1f ms\n",
-                medianOf(shown, &Figures::first), medianOf(shown, &Figures::whole), medianOf(shown, &Figures::code),
-                medianOf(shown, &Figures::programHeld), medianOf(shown, &Figures::pageHeld), medianOf(shown, &Figures::end),
-                medianOf(shown, &Figures::find));
-    std::printf("         small update %.1f ms (held %.1f/%.1f), large update (%lld characters) %.1f ms (held %.1f/%.1f)\n",
-                medianOf(small, &Figures::whole), medianOf(small, &Figures::programHeld), medianOf(small, &Figures::pageHeld),
-                static_cast<long long>(paste.size()), medianOf(large, &Figures::whole),
-                medianOf(large, &Figures::programHeld), medianOf(large, &Figures::pageHeld));
-    std::printf("first_ms=%.0f update_ms=%.0f\n", medianOf(shown, &Figures::first), medianOf(small, &Figures::whole));
+    const auto worst = [&summaries](double Summary::*member) {
+        double value = 0;
+        for (const auto &summary : summaries)
+            value = std::max(value, summary.second.*member);
+        return value;
+    };
+    std::printf("first_ms=%.0f update_ms=%.0f\n", worst(&Summary::first), worst(&Summary::small));
     return 0;
 }

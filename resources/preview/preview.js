@@ -142,42 +142,75 @@
     return found;
   }
 
-  // Cleans the HTML of `list` (blocks, in order) at once; for each block its
-  // nodes and its code blocks, or null when the markers did not come through
-  // one for one.
+  // Cleans the HTML of `list` (blocks, in order, each joined unit whole) at
+  // once; for each block its nodes and its code blocks, or null when the
+  // markers did not come through one for one. A unit's nodes are its first
+  // block's; a unit cut short (see joinUnits) leaves an element open, so that
+  // a marker after it would land inside: the blocks up to it are cleaned
+  // apart from those after it.
   function cleaned(list) {
     const marker = '<div ' + blockEnd + '=""></div>';
-    const fragment = finish(sanitize(list.map(function (block) { return block.html + marker; }).join('')));
     const made = [];
-    let nodes = [];
-    for (const node of Array.from(fragment.childNodes)) {
-      if (node.nodeType === Node.ELEMENT_NODE && node.hasAttribute(blockEnd)) {
-        node.remove();
-        made.push(nodes);
-        nodes = [];
-      } else {
-        nodes.push(node);
+    for (let at = 0; at < list.length;) {
+      const units = [];
+      let html = '';
+      let cut = false;
+      while (at < list.length && !cut) {
+        const unit = [list[at]].concat(list[at].members);
+        at += unit.length;
+        units.push(unit);
+        html += unit.map(function (block) { return block.html; }).join('');
+        cut = list[at - unit.length].cut;
+        if (!cut)
+          html += marker;
       }
+      const fragment = finish(sanitize(html));
+      let nodes = [];
+      let count = 0;
+      for (const node of Array.from(fragment.childNodes)) {
+        if (node.nodeType === Node.ELEMENT_NODE && node.hasAttribute(blockEnd)) {
+          node.remove();
+          if (count < units.length)
+            made.push(...piecesOf(units[count], nodes));
+          ++count;
+          nodes = [];
+        } else {
+          nodes.push(node);
+        }
+      }
+      if (cut && count === units.length - 1)
+        made.push(...piecesOf(units[count++], nodes));
+      else if (nodes.length !== 0)
+        return null;
+      if (count !== units.length)
+        return null;
     }
-    if (made.length !== list.length || nodes.length !== 0)
-      return null;
-    return made.map(function (blockNodes) { return { nodes: blockNodes, code: takeCode(blockNodes) }; });
+    return made;
+  }
+
+  // A unit's cleaned nodes and code blocks, given to its first block.
+  function piecesOf(unit, nodes) {
+    return unit.map(function (block, index) {
+      return index === 0 ? { nodes: nodes, code: takeCode(nodes) } : { nodes: [], code: [] };
+    });
   }
 
   // --- Blocks, shown and waiting --------------------------------------------
 
   // The rendered blocks, one per top-level Markdown token, in the order of the
-  // worker's list: {html, rawHtml, hasHeadings, size, opens, nodes, headings,
-  // run, cleaned}. A shown block has its nodes in the content element; a
-  // waiting one belongs to a run (below) and may hold its nodes already
-  // cleaned. `headings` holds the heading tree's entries for the block's
-  // headings, made once, so that an edit of a long document does not read
-  // every heading again (null until they are known).
-  // While a block's raw HTML leaves an element open, the blocks cannot stand
-  // each on its own: the whole document is then cleaned and shown in one
-  // piece (`whole`), each time it changes.
+  // worker's list: {html, rawHtml, hasHeadings, size, opens, members, lead,
+  // cut, nodes, headings, run, cleaned}. A shown block has its nodes in the
+  // content element; a waiting one belongs to a run (below) and may hold its
+  // nodes already cleaned. `headings` holds the heading tree's entries for the
+  // block's headings, made once, so that an edit of a long document does not
+  // read every heading again (null until they are known).
+  // A block whose raw HTML leaves an element open (`opens`) takes the blocks
+  // after it in, as the element does, until the HTML is back where it began:
+  // they are cleaned and shown together as one unit, and belong to its first
+  // block (its `members`, each with the first as its `lead`; see joinUnits).
+  // Should the blocks fail to come out one by one all the same, the whole
+  // document is cleaned and shown in one piece (`whole`).
   let blocks = [];
-  let openBlocks = 0;
   let whole = false;
 
   // Runs of waiting blocks: {blocks, stand}, `stand` an empty element of
@@ -259,7 +292,7 @@
       length = 0;
     };
     for (const block of list) {
-      if (current.length && length + block.html.length > runLength)
+      if (current.length && length + block.html.length > runLength && !block.lead)
         close();
       block.nodes = [];
       current.push(block);
@@ -357,11 +390,13 @@
   }
 
   // Queues the runs that stand near the part in view now (the observer tells
-  // of those that come near later, as the reader scrolls), and those of the
-  // last screen of the page: a jump to the end then lands on the end, not on
-  // a guess of where it is.
+  // of those that come near later, as the reader scrolls), and, once no
+  // rendering is under way, those of the last screen of the page: a jump to
+  // the end then lands on the end, not on a guess of where it is. (While a
+  // long document still comes, its end moves on with each list: showing each
+  // of those ends would clean and lay out a megabyte that nobody sees.)
   function queueNear() {
-    let lastLength = 0;
+    let lastLength = pending > 0 ? 2 * runLength : 0;
     for (let at = blocks.length - 1; at >= 0 && lastLength < 2 * runLength; --at) {
       const run = blocks[at].run;
       if (run && !soon.includes(run))
@@ -416,6 +451,7 @@
       block.cleaned = null;
     content.replaceChildren(...standsFor(blocks));
     headingQueue = blocks.filter(function (block) { return block.headings === null; });
+    headingNext = 0;
   }
 
   // The node the blocks before `index` end before: the first node of the
@@ -432,77 +468,161 @@
     return null;
   }
 
-  function removeBlock(block) {
-    block.gone = true;
-    if (block.opens)
-      --openBlocks;
-    const run = block.run;
-    if (run) {
-      run.blocks.splice(run.blocks.indexOf(block), 1);
+  // Takes `list` out of the page; each run they waited in is cut down once
+  // (a run holds hundreds of small blocks, which one by one would each walk).
+  function removeBlocks(list) {
+    const cut = new Set();
+    for (const block of list) {
+      block.gone = true;
+      if (block.run) {
+        cut.add(block.run);
+        block.run = null;
+      } else {
+        block.nodes.forEach(function (node) { node.remove(); });
+      }
+    }
+    for (const run of cut) {
+      run.blocks = run.blocks.filter(function (block) { return !block.gone; });
       if (run.blocks.length === 0)
         dropRun(run);
       else
         sizeStand(run);
-      block.run = null;
-    } else {
-      block.nodes.forEach(function (node) { node.remove(); });
     }
   }
 
   // Applies one message of the worker: the blocks from..to give way to the
-  // new ones. New blocks of a small change are shown at once; those of a
-  // large one when they come near the part in view (which the page looks
-  // for once it has applied the messages that came with it: `nearDue`).
+  // new ones, shown once they are near the part in view (which the page looks
+  // for once it has applied the messages that came with it, in the same turn:
+  // `nearDue`). An edit far from the part in view shows nothing yet.
   let nearDue = false;
   function applyBlocks(message) {
     if (message.from === message.to && message.blocks.length === 0)
       return;
     unmark();
-    const made = message.blocks.map(function (block) {
-      return {
-        html: block.html, rawHtml: block.rawHtml, hasHeadings: block.headings, size: block.size,
-        opens: block.rawHtml && !standsAlone(block.html), nodes: [], headings: block.headings ? null : [],
-        run: null, cleaned: null, gone: false
-      };
-    });
-    const removed = blocks.slice(message.from, message.to);
-    if (made.some(function (block) { return block.hasHeadings; })
+    // A change inside a joined unit takes the whole unit: its blocks before
+    // and after the change come again, and are joined anew with the new ones.
+    let from = message.from;
+    let to = message.to;
+    if (from > 0) {
+      const before = blocks[from - 1];
+      const lead = unitOf(before);
+      if (lastOf(lead) !== before)
+        from -= before === lead ? 1 : lead.members.indexOf(before) + 2;
+    }
+    if (to < blocks.length && blocks[to].lead !== null) {
+      const members = blocks[to].lead.members;
+      to += members.length - members.indexOf(blocks[to]);
+    }
+    const list = blocks.slice(from, message.from).map(again)
+      .concat(message.blocks.map(newBlock), blocks.slice(message.to, to).map(again));
+    // A unit left open at the end of the change takes in the units after it,
+    // as far as one unit may reach: past that, the units after it stay as
+    // they were. (Joined anew, a document whose elements stay open beyond
+    // that would have its units cut elsewhere, each leaving the next open,
+    // to its end.)
+    let open = joinUnits(list, null);
+    for (let taken = 0; open !== null && to < blocks.length && taken < unitLength;) {
+      const next = [blocks[to]].concat(blocks[to].members).map(again);
+      to += next.length;
+      taken += totalLength(next);
+      list.push(...next);
+      open = joinUnits(next, open);
+    }
+    if (open !== null)
+      open.lead.cut = true;
+    const removed = blocks.slice(from, to);
+    if (list.some(function (block) { return block.hasHeadings; })
         || removed.some(function (block) { return block.headings === null || block.headings.length > 0; }))
       headingsChanged();
-    removed.forEach(removeBlock);
+    removeBlocks(removed);
     // In place when few blocks come: the many small messages of one list
     // would each copy a long document's list.
-    if (made.length > 1024)
-      blocks = blocks.slice(0, message.from).concat(made, blocks.slice(message.to));
+    if (list.length > 1024)
+      blocks = blocks.slice(0, from).concat(list, blocks.slice(to));
     else
-      blocks.splice(message.from, message.to - message.from, ...made);
-    for (const block of made) {
-      if (block.opens)
-        ++openBlocks;
-    }
-    if (openBlocks > 0) {
-      showWhole();
-      return;
-    }
+      blocks.splice(from, to - from, ...list);
     if (whole || content.firstChild === spinner) {
       showAllBlocks();
-      if (totalLength(made) <= batchLength)
+      if (totalLength(list) <= batchLength)
         queueAllRuns();
       nearDue = true;
       return;
     }
-    for (const block of made) {
+    for (const block of list) {
       if (block.headings === null)
         headingQueue.push(block);
     }
-    const before = anchorAt(message.from + made.length);
-    const stands = standsFor(made);
+    const before = anchorAt(from + list.length);
+    const stands = standsFor(list);
     const fragment = document.createDocumentFragment();
     fragment.append(...stands);
     content.insertBefore(fragment, before);
-    if (totalLength(made) <= batchLength)
-      soon.unshift(...stands.map(function (stand) { return runs.get(stand); }));
     nearDue = true;
+  }
+
+  function pageBlock(html, rawHtml, hasHeadings, size, opens) {
+    return {
+      html: html, rawHtml: rawHtml, hasHeadings: hasHeadings, size: size, opens: opens, members: [], lead: null,
+      cut: false, nodes: [], headings: hasHeadings ? null : [], run: null, cleaned: null, gone: false
+    };
+  }
+
+  // A block of the worker's.
+  function newBlock(block) {
+    return pageBlock(block.html, block.rawHtml, block.headings, block.size, block.rawHtml && !standsAlone(block.html));
+  }
+
+  // A block that comes again, to be joined anew.
+  function again(block) {
+    return pageBlock(block.html, block.rawHtml, block.hasHeadings, block.size, block.opens);
+  }
+
+  function unitOf(block) {
+    return block.lead || block;
+  }
+
+  function lastOf(lead) {
+    return lead.members.length ? lead.members[lead.members.length - 1] : lead;
+  }
+
+  // How much HTML a unit holds at most: an element left open longer than that
+  // (a document that never closes its <div>, say) ends there for the page,
+  // as cleaning more at once would hold the page too long.
+  const unitLength = batchLength;
+
+  // Joins the blocks of `list` (new ones, in order) into units, going on with
+  // the unit `open` left open before them; returns the unit still open at the
+  // end of the list, or null. Whether the HTML is back where the unit began
+  // is asked of the parser at raw HTML blocks (which is where a document
+  // closes what it opened), then less and less often as the unit grows.
+  function joinUnits(list, open) {
+    for (const block of list) {
+      if (open === null) {
+        if (block.opens)
+          open = { lead: block, parts: [block.html], length: block.html.length, tries: 0, nextTry: 2 * block.html.length };
+        continue;
+      }
+      const lead = open.lead;
+      lead.members.push(block);
+      block.lead = lead;
+      if (block.hasHeadings)
+        lead.headings = null;
+      block.headings = [];
+      open.parts.push(block.html);
+      open.length += block.html.length;
+      if (open.length >= unitLength) {
+        lead.cut = true;
+        open = null;
+        continue;
+      }
+      if (open.length < open.nextTry && (!block.rawHtml || open.tries >= 4))
+        continue;
+      ++open.tries;
+      open.nextTry = Math.max(open.nextTry, 2 * open.length);
+      if (standsAlone(open.parts.join('')))
+        open = null;
+    }
+    return open;
   }
 
   function totalLength(list) {
@@ -531,9 +651,9 @@
     headingsChanged();
     dropAllRuns();
     blocks = [];
-    openBlocks = 0;
     whole = false;
     headingQueue = [];
+    headingNext = 0;
   }
 
   function showFailure() {
@@ -692,6 +812,7 @@
     if (message.done) {
       --pending;
       ++reportsOwed;
+      nearDue = true;
     }
     armLimit();
     // The first screen of a long document goes out with its headings.
@@ -802,23 +923,27 @@
   // block of Markdown alone is read without cleaning (nothing in it could be
   // cleaned away); one with raw HTML is cleaned, and keeps what cleaning
   // made for when it is shown.
+  // Blocks are taken from the front by an index: shifting a queue of tens of
+  // thousands moves all the others each time.
   let headingQueue = [];
+  let headingNext = 0;
 
   function learnHeadings(deadline) {
     if (whole)
       headingQueue = [];
-    while (headingQueue.length) {
-      const block = headingQueue.shift();
+    while (headingNext < headingQueue.length) {
+      const block = headingQueue[headingNext++];
       if (block.headings !== null || block.gone)
         continue;
       headingsChanged();
       if (block.rawHtml) {
-        const made = cleaned([block]);
+        const unit = [block].concat(block.members);
+        const made = cleaned(unit);
         if (!made) {
           showWhole();
           return true;
         }
-        block.cleaned = made[0];
+        unit.forEach(function (member, index) { member.cleaned = made[index]; });
         block.headings = headingsIn(made[0].nodes);
       } else {
         const body = probeDocument.body;
@@ -829,7 +954,11 @@
       if (performance.now() >= deadline)
         break;
     }
-    return headingQueue.length === 0;
+    if (headingNext < headingQueue.length)
+      return false;
+    headingQueue = [];
+    headingNext = 0;
+    return true;
   }
 
   function headingTree() {
@@ -949,6 +1078,25 @@
     document.head.appendChild(script);
   }
 
+  // Guessing a block's language compiles every grammar first, which holds
+  // the page for a second: they are compiled a few at a time before.
+  let uncompiled = null;
+
+  function compiledUntil(deadline) {
+    if (uncompiled === null)
+      uncompiled = highlighter.listLanguages();
+    while (uncompiled.length) {
+      try {
+        highlighter.highlight('', { language: uncompiled.pop(), ignoreIllegals: true });
+      } catch (error) {
+        // A grammar that fails is left to the guess, as before.
+      }
+      if (performance.now() >= deadline)
+        break;
+    }
+    return uncompiled.length === 0;
+  }
+
   function highlightOne(block) {
     const key = block.className + '\n' + block.textContent;
     const known = highlighted.get(key);
@@ -978,6 +1126,10 @@
         grammarsWaiting.push(block);
         loadGrammars();
         continue;
+      }
+      if (languageOf(block) === null && !compiledUntil(deadline)) {
+        highlightQueue.unshift(block);
+        return false;
       }
       highlightOne(block);
       if (performance.now() >= deadline)
@@ -1111,8 +1263,12 @@
       return null;
     if (!whole) {
       for (const block of blocks) {
+        // A joined unit's blocks are named by its first.
+        if (block.lead)
+          continue;
         const named = block.headings?.some(function (entry) { return entry.id === id; })
-          || ((block.rawHtml || block.headings === null) && block.html.includes(id));
+          || ((block.rawHtml || block.headings === null)
+              && [block].concat(block.members).some(function (member) { return member.html.includes(id); }));
         if (!named)
           continue;
         if (block.run)

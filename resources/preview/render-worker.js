@@ -209,6 +209,15 @@ function inlineListsOf(token, each) {
 // tokens come back with the state after each (`states`) and whether they hold
 // the whole source (`covering`).
 function lex(source, state, linksAfter) {
+  const lexing = blockLex(source, state, linksAfter);
+  inlineLex(lexing, lexing.made.length);
+  lexing.made.covering = covers(lexing.made, source);
+  return lexing.made;
+}
+
+// The first half of lex(): the blocks of `source`, their definitions and the
+// definitions in force; their inline texts wait for inlineLex().
+function blockLex(source, state, linksAfter) {
   const lexer = new marked.Lexer(marked.defaults);
   // Block lexing sees no definition as known, so that it keeps each one as a
   // token: marked drops a repeated one, text and all, which would leave the
@@ -235,19 +244,29 @@ function lex(source, state, linksAfter) {
     next = known === undefined ? next : known;
     owner[at] = next;
   }
+  lexer.inlineQueue = [];
   lexer.state.inLink = state.charAt(0) === '1';
   lexer.state.inRawBlock = state.charAt(1) === '1';
   made.states = [];
-  for (let index = 0, at = 0; index < made.length; ++index) {
-    for (; at < queue.length && owner[at] <= index; ++at) {
-      lexer.tokens.links = linksFor(queue[at].src);
-      lexer.inlineTokens(queue[at].src, queue[at].tokens);
+  return { lexer: lexer, made: made, queue: queue, owner: owner, at: 0 };
+}
+
+// The second half: the inline texts of the blocks up to `end` (excluded)
+// that are not lexed yet, with the state after each block.
+function inlineLex(lexing, end) {
+  const { lexer, made, queue, owner } = lexing;
+  for (let index = made.states.length; index < end; ++index) {
+    for (; lexing.at < queue.length && owner[lexing.at] <= index; ++lexing.at) {
+      const text = queue[lexing.at];
+      lexer.tokens.links = linksFor(text.src);
+      lexer.inlineTokens(text.src, text.tokens);
     }
     made.states.push(stateOf(lexer.state));
   }
-  lexer.inlineQueue = [];
-  made.covering = made.map(function (token) { return token.raw; }).join('') === source;
-  return made;
+}
+
+function covers(made, source) {
+  return made.map(function (token) { return token.raw; }).join('') === source;
 }
 
 function stateBefore(index) {
@@ -418,16 +437,19 @@ function edited(start, removed, inserted) {
 // of more of them when what it looks for lies further: a long document's
 // whole text is not copied for each edit.
 function relex(id, start, removed, inserted) {
+  // Where the last try had to go on to: a wider window starts there, and
+  // does not lex a long insertion again for each of the steps before.
+  const reached = { to: 0 };
   for (let reach = 16; ; reach *= 4) {
     const made = relexWithin(id, start, removed, inserted, Math.max(0, tokenAt(start) - reach),
-                             Math.min(tokens.length, tokenAt(start + removed) + 1 + reach));
+                             Math.min(tokens.length, tokenAt(start + removed) + 1 + reach), reached);
     if (made !== undefined)
       return made;
   }
 }
 
 // relex() with the text of tokens first..last; undefined when it needs more.
-function relexWithin(id, start, removed, inserted, first, last) {
+function relexWithin(id, start, removed, inserted, first, last, reached) {
   const count = tokens.length;
   const fromStart = first === 0;
   const toEnd = last === count;
@@ -462,7 +484,7 @@ function relexWithin(id, start, removed, inserted, first, last) {
   let to = Math.max(after + 2, tokenAt(base + forward) + 1);
   if (closing >= 0 && old.charAt(closing) === ']')
     to = Math.max(to, tokenAt(base + closing) + 3);
-  to = Math.min(count, to);
+  to = Math.min(count, Math.max(to, reached.to));
   if (from < first)
     return undefined;
   const before = links;
@@ -476,7 +498,11 @@ function relexWithin(id, start, removed, inserted, first, last) {
     const made = lexUpTo(source, offsets[from] - base, end, context, from, to);
     if (to < count && (!made || !inStep(made, from, to, after))) {
       links = before;
-      to = Math.min(count, to + Math.max(2, to - from));
+      // Each try lexes the whole insertion again: after a long one, the
+      // next try reaches a quarter of that length further at least.
+      const lexed = context - (offsets[from] - base);
+      to = Math.min(count, Math.max(to + Math.max(2, to - from), tokenAt(offsets[to] + lexed / 4) + 1));
+      reached.to = to;
       continue;
     }
     if (!made.covering) {
@@ -511,7 +537,12 @@ function renderEdit(id, start, removed, inserted) {
     const folded = token.raw.toLowerCase().replace(/\s+/g, ' ');
     return changed.some(function (label) { return folded.includes(label); });
   };
-  // The blocks the change lexed again already know the new definitions.
+  // The blocks the change lexed again already know the new definitions, and
+  // so do those lexed again here: they stand in one range, which grows as a
+  // block lexed again reaches into it (a long document's first screen is
+  // lexed with guessed definitions, and its last blocks reach into the rest;
+  // were the range dropped then, every block of the rest that names a label
+  // would be lexed again, one message each).
   let skipFrom = first.from;
   let skipTo = first.from + first.blocks.length;
   for (let index = 0; index < tokens.length;) {
@@ -530,11 +561,12 @@ function renderEdit(id, start, removed, inserted) {
     }
     post(message);
     const shift = message.blocks.length - (message.to - message.from);
-    if (message.to <= skipFrom) {
+    if (message.to < skipFrom) {
       skipFrom += shift;
       skipTo += shift;
-    } else if (message.from < skipTo) {
-      skipFrom = skipTo = -1;
+    } else if (message.from <= skipTo) {
+      skipFrom = Math.min(skipFrom, message.from);
+      skipTo = Math.max(skipTo + shift, message.from + message.blocks.length);
     }
     index = Math.max(index + 1, message.from + message.blocks.length);
   }
@@ -590,25 +622,68 @@ function commonEdit(oldText, newText) {
   return { start: start, removed: oldText.length - start - end, inserted: newText.slice(start, newText.length - end) };
 }
 
-// Renders what a request asks for, message by message.
-function render(request) {
+// Renders what a request asks for, message by message: a generator, which
+// yields where the worker may take a turn (see renderInSteps).
+function* render(request) {
   if (request.kind === 'edit') {
     renderEdit(request.id, request.start, request.removed, request.inserted);
     return;
   }
   const newText = request.text;
+  // A long document: a first screen, then the whole in steps.
+  if (tokens.length === 0)
+    renderScreen(request.id, newText);
+  if (linksGuessed || (tokens.length === 0 && newText.length > 2 * stepLength)) {
+    yield* renderInSteps(request.id, newText);
+    return;
+  }
   if (tokens.length > 0) {
     const edit = commonEdit(wholeText(), newText);
     renderEdit(request.id, edit.start, edit.removed, edit.inserted);
     return;
   }
-  // A long document: a first screen, then the rest as an edit that adds it.
-  const kept = renderScreen(request.id, newText);
-  if (kept > 0) {
-    renderEdit(request.id, kept, 0, newText.slice(kept));
-    return;
-  }
   renderAll(request.id, newText);
+}
+
+// How much of the text one step of renderInSteps() takes.
+const stepLength = 64 * 1024;
+
+// Renders `newText` whole, as renderAll() does, in steps: the blocks of the
+// whole text first (which tell the definitions in force), then, a step at a
+// time, their inline texts and HTML, each step's blocks sent as they are
+// made, with a turn between steps in which the page's answers are heard. The
+// page thus shows and lays out the first steps while the rest is lexed,
+// instead of waiting for all of it, and then taking it all at once. Blocks of
+// a first screen the page has already that come out the same stay.
+function* renderInSteps(id, newText) {
+  const lexing = blockLex(newText, plainState, function (own) { return linksOf([own]); });
+  const made = lexing.made;
+  const old = tokens;
+  yield;
+  for (let sent = 0; sent < made.length;) {
+    let end = sent;
+    for (let length = 0; end < made.length && (end === sent || length < stepLength); ++end)
+      length += made[end].raw.length;
+    inlineLex(lexing, end);
+    let from = sent;
+    if (sent === 0) {
+      while (from < Math.min(end, old.length) && sameToken(made[from], old[from]))
+        ++from;
+    }
+    post({ id: id, from: from, to: sent === 0 ? old.length : sent, blocks: made.slice(from, end).map(blockOf), done: false });
+    sent = end;
+    yield;
+  }
+  tokens = made;
+  states = made.states;
+  offsets = new Array(made.length);
+  for (let index = 0, at = 0; index < made.length; ++index) {
+    offsets[index] = at;
+    at += made[index].raw.length;
+  }
+  text = newText;
+  covering = covers(made, newText);
+  linksGuessed = false;
 }
 
 // Renders the first screen of `newText` (the start of a long document, or
@@ -735,8 +810,15 @@ function post(message) {
 // The pieces of a text that is still coming.
 let pieces = [];
 
+// Requests wait in line while one is rendered in steps.
+const requests = [];
+let rendering = false;
+const turns = new MessageChannel();
+let afterTurn = null;
+turns.port1.onmessage = function () { afterTurn(); };
+
 onmessage = function (event) {
-  let request = event.data;
+  const request = event.data;
   if (request.kind === 'setup') {
     codeMark = request.codeMark;
     return;
@@ -746,6 +828,20 @@ onmessage = function (event) {
     sendNext();
     return;
   }
+  requests.push(request);
+  nextRequest();
+};
+
+function nextRequest() {
+  while (!rendering && requests.length)
+    answer(requests.shift());
+}
+
+function failed(id, error) {
+  post({ id: id, error: String(error && error.message || error) });
+}
+
+function answer(request) {
   // A long text comes in pieces: the first screen is shown from the first,
   // the rest once the last has come.
   if (request.kind === 'start' || request.kind === 'more') {
@@ -754,7 +850,7 @@ onmessage = function (event) {
       try {
         renderScreen(request.id, request.text);
       } catch (error) {
-        post({ id: request.id, error: String(error && error.message || error) });
+        failed(request.id, error);
       }
     }
     return;
@@ -768,11 +864,21 @@ onmessage = function (event) {
     post({ id: request.id, error: 'The Markdown library is missing.', library: true });
     return;
   }
+  rendering = true;
+  step(request.id, render(request));
+}
+
+function step(id, steps) {
   try {
-    render(request);
+    if (!steps.next().done) {
+      afterTurn = function () { step(id, steps); };
+      turns.port2.postMessage(null);
+      return;
+    }
+    post({ id: id, from: 0, to: 0, blocks: [], done: true });
   } catch (error) {
-    post({ id: request.id, error: String(error && error.message || error) });
-    return;
+    failed(id, error);
   }
-  post({ id: request.id, from: 0, to: 0, blocks: [], done: true });
-};
+  rendering = false;
+  nextRequest();
+}

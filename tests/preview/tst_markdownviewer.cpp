@@ -311,6 +311,15 @@ private Q_SLOTS:
             QString(openLink).replace(QStringLiteral("[a link](/u)"), QStringLiteral("![a picture](/p.png)")).replace(QStringLiteral("Four"), QStringLiteral("4")),
             QString(openLink).remove(QStringLiteral(" then [a link](/u)")).replace(QStringLiteral("Four"), QStringLiteral("4")),
             QString(openLink).replace(QStringLiteral("<a href=\"/y\">"), QStringLiteral("<code>")).replace(QStringLiteral("Four"), QStringLiteral("Four & 4"))};
+        // An element that raw HTML leaves open takes the blocks after it in,
+        // also as they change inside it, and until the end once it is never
+        // closed.
+        const QString details = QStringLiteral("Before.\n\n<details>\n<summary>More</summary>\n\nInside *one*.\n\n## Inside\n\n"
+                                               "</details>\n\nAfter.\n\n## After\n");
+        QTest::newRow("element open across blocks") << QStringList{
+            details, QString(details).replace(QStringLiteral("*one*"), QStringLiteral("*one*, changed\n\nand two")),
+            QString(details).remove(QStringLiteral("</details>\n\n")), QString(details).replace(QStringLiteral("Before."), QStringLiteral("<div>\n\nBefore.")),
+            details};
     }
 
     void incrementalRenderingEqualsOnePass()
