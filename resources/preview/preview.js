@@ -26,7 +26,7 @@
   const payload = document.getElementById('raw-markdown-payload');
   const backToTop = document.getElementById('backToTopButton');
   const workerAddress = new URL('render-worker.js', document.currentScript.src).href;
-  const grammarsAddress = new URL('highlight-grammars.min.js', document.currentScript.src).href;
+  const highlighterAddress = new URL('highlight-worker.js', document.currentScript.src).href;
   const purifier = typeof window.DOMPurify?.sanitize === 'function' ? window.DOMPurify : null;
   const hostCall = typeof window.executeInTavlo === 'function' ? window.executeInTavlo : null;
   const getAttribute = Element.prototype.getAttribute;
@@ -68,14 +68,7 @@
     return typeof (method ? value[method] : value) === 'function' ? value : null;
   }
 
-  let highlighter = null; // highlight.js, once it has loaded
-  let Marker = null;      // mark.js's constructor
-
-  function findHighlighter() {
-    if (!highlighter)
-      highlighter = library('hljs', 'highlightElement');
-    return highlighter;
-  }
+  let Marker = null; // mark.js's constructor
 
   // --- Cleaning blocks ------------------------------------------------------
 
@@ -123,6 +116,178 @@
       && last.firstChild.data === 'probe';
     body.replaceChildren();
     return alone;
+  }
+
+  // --- Reading HTML before it is cleaned ------------------------------------
+
+  // The page learns of a block's HTML (whether it leaves an element open,
+  // which headings it holds) long before it cleans and shows the block, by
+  // parsing it in the probe document, which shows nothing, runs nothing and
+  // loads nothing. Many blocks go through the parser at once, each followed
+  // by a comment of the page's own: a comment changes nothing of the tree
+  // around it, and one that lands in the body itself shows that nothing was
+  // left open before it.
+  const markPrefix = crypto.getRandomValues(new Uint32Array(1))[0].toString(36) + ':';
+
+  function markAt(index) {
+    return '<!--' + markPrefix + index + '-->';
+  }
+
+  // The marks that stand in the body itself, by their index.
+  function marksIn(body) {
+    const found = new Map();
+    for (let node = body.firstChild; node !== null; node = node.nextSibling) {
+      if (node.nodeType === Node.COMMENT_NODE && node.data.startsWith(markPrefix))
+        found.set(Number(node.data.slice(markPrefix.length)), node);
+    }
+    return found;
+  }
+
+  // standsAlone() for each HTML of `list`, asked of many at once: each comes
+  // after a mark and before a probe paragraph of its own. A probe that comes
+  // out whole and plain in the body, with the next mark right after it,
+  // shows that the parser is back where it began; a block after such a probe
+  // stands alone when its own probe does too. Those after a probe that did
+  // not are asked again, in the next round, fewer at a time while many are.
+  function eachStandsAlone(list) {
+    const alone = new Array(list.length);
+    const body = probeDocument.body;
+    let asked = list.map(function (html, index) { return index; });
+    let count = 32;
+    while (asked.length) {
+      const later = [];
+      for (let start = 0; start < asked.length;) {
+        let html = '';
+        let end = start;
+        for (; end < asked.length && end - start < count && html.length < probeLength; ++end)
+          html += markAt(end) + list[asked[end]] + '<p>' + end + '</p>';
+        body.innerHTML = html + markAt(end);
+        const marks = marksIn(body);
+        const laterBefore = later.length;
+        let clean = true;
+        for (let index = start; index < end; ++index) {
+          const probe = marks.get(index + 1)?.previousSibling;
+          const good = probe != null && probe.nodeName === 'P' && probe.attributes.length === 0
+            && probe.childNodes.length === 1 && probe.firstChild.nodeType === Node.TEXT_NODE
+            && probe.firstChild.data === String(index);
+          if (clean)
+            alone[asked[index]] = good || onlyComments.test(list[asked[index]]);
+          else
+            later.push(asked[index]);
+          clean = good;
+        }
+        body.replaceChildren();
+        count = later.length > laterBefore ? Math.max(4, count >> 1) : Math.min(256, count * 2);
+        start = end;
+      }
+      asked = later;
+    }
+    return alone;
+  }
+
+  // How much HTML the probe document parses at once when it asks whether
+  // blocks stand alone.
+  const probeLength = 16 * 1024;
+
+  // A unit's HTML as the parser takes it in, block by block: a document of
+  // its own, written to as blocks join the unit, each followed by a comment
+  // that names it. A comment that lands in the body itself tells of a block
+  // after which nothing is left open, which standsAlone() then confirms
+  // (formatting still to be carried on does not change where a comment
+  // lands); should such candidates fail, fewer are asked, at lengths that
+  // double. A unit's document is parsed once however it grows, also across
+  // messages while a long document comes (see `keptReader`).
+  function newReader() {
+    const doc = document.implementation.createHTMLDocument('');
+    doc.open();
+    // In the body from the start, where a <frameset> of the document's is
+    // ignored as it is when a block is cleaned.
+    doc.write('<body><wbr>');
+    return { doc: doc, htmls: [], seen: doc.body.lastChild, tries: 0, asked: 0 };
+  }
+
+  // The reader of the last unit left open at the end of the document, for
+  // the unit that goes on with it.
+  let keptReader = null;
+
+  function readerFor(lead) {
+    const kept = keptReader;
+    keptReader = null;
+    return kept !== null && kept.htmls[0] === lead.html ? kept : newReader();
+  }
+
+  // Writes the blocks of the unit `open` from `from` on that its reader does
+  // not have yet; returns the index of the first of them after which its HTML
+  // is back where it began, or -1. A unit that ends here, or that is as long
+  // as a unit may be, learns its headings from the same document, where they
+  // read as they will once cleaned.
+  function readUnit(open, from) {
+    const unit = open.blocks;
+    let reader = open.reader;
+    let first = 0;
+    while (first < unit.length && first < reader.htmls.length && reader.htmls[first] === unit[first].html)
+      ++first;
+    if (first < unit.length && first < reader.htmls.length) {
+      reader = open.reader = newReader();
+      first = 0;
+    }
+    const body = reader.doc.body;
+    let html = '';
+    for (let index = reader.htmls.length; index < unit.length; ++index) {
+      html += unit[index].html;
+      reader.htmls.push(unit[index].html);
+      // A block without HTML (the blank lines between blocks) changes nothing.
+      if (index >= from && unit[index].html)
+        html += '<!--' + index.toString(36) + '-->';
+    }
+    reader.doc.write(html);
+    const candidates = [];
+    if (reader.seen?.parentNode !== body)
+      reader.seen = null;
+    for (let node = reader.seen ? reader.seen.nextSibling : body.firstChild; node !== null; node = node.nextSibling) {
+      if (node.nodeType === Node.COMMENT_NODE)
+        candidates.push(node);
+    }
+    reader.seen = body.lastChild;
+    let last = -1;
+    let end = null;
+    for (const mark of candidates) {
+      const index = parseInt(mark.data, 36);
+      if (!(index >= from && index < unit.length))
+        continue;
+      const joined = unit.slice(0, index + 1).map(function (block) { return block.html; }).join('');
+      if (reader.tries >= 4 && joined.length < 2 * reader.asked)
+        continue;
+      ++reader.tries;
+      reader.asked = joined.length;
+      if (standsAlone(joined)) {
+        last = index;
+        end = mark;
+        break;
+      }
+    }
+    open.headings = null;
+    if ((last >= 0 || open.length >= unitLength)
+        && unit.slice(0, last >= 0 ? last + 1 : unit.length).some(function (block) { return block.hasHeadings; })) {
+      const found = headingElements(body.firstChild, end);
+      if (found.every(function (heading) { return readsAsCleaned(heading, body); }))
+        open.headings = found.map(headingEntry);
+    }
+    return last;
+  }
+
+  // The headings in the nodes from `first` up to `end` (excluded, or to the
+  // last), in their order.
+  function headingElements(first, end) {
+    const found = [];
+    for (let node = first; node !== null && node !== end; node = node.nextSibling) {
+      if (node.nodeType !== Node.ELEMENT_NODE)
+        continue;
+      if (/^H[1-6]$/.test(node.nodeName))
+        found.push(node);
+      found.push(...node.querySelectorAll('h1, h2, h3, h4, h5, h6'));
+    }
+    return found;
   }
 
   // The code blocks the renderer made within `nodes`, their mark taken off
@@ -199,7 +364,7 @@
 
   // The rendered blocks, one per top-level Markdown token, in the order of the
   // worker's list: {html, rawHtml, hasHeadings, size, opens, members, lead,
-  // cut, nodes, headings, run, cleaned}. A shown block has its nodes in the
+  // cut, endsOpen, nodes, headings, run, cleaned}. A shown block has its nodes in the
   // content element; a waiting one belongs to a run (below) and may hold its
   // nodes already cleaned. `headings` holds the heading tree's entries for the
   // block's headings, made once, so that an edit of a long document does not
@@ -208,7 +373,8 @@
   // after it in, as the element does, until the HTML is back where it began:
   // they are cleaned and shown together as one unit, and belong to its first
   // block (its `members`, each with the first as its `lead`; see joinUnits).
-  // Should the blocks fail to come out one by one all the same, the whole
+  // A unit still open at the end of the document (`endsOpen`) takes in what
+  // comes after it once it comes. Should the blocks fail to come out one by one all the same, the whole
   // document is cleaned and shown in one piece (`whole`).
   let blocks = [];
   let whole = false;
@@ -330,7 +496,8 @@
       block.run = null;
       if (block.headings === null) {
         block.headings = headingsIn(block.nodes);
-        headingsChanged();
+        if (!block.checked)
+          headingsChanged();
       }
       nodes.push(...block.nodes);
     }
@@ -506,7 +673,7 @@
     if (from > 0) {
       const before = blocks[from - 1];
       const lead = unitOf(before);
-      if (lastOf(lead) !== before)
+      if (lastOf(lead) !== before || lead.endsOpen)
         from -= before === lead ? 1 : lead.members.indexOf(before) + 2;
     }
     if (to < blocks.length && blocks[to].lead !== null) {
@@ -514,7 +681,7 @@
       to += members.length - members.indexOf(blocks[to]);
     }
     const list = blocks.slice(from, message.from).map(again)
-      .concat(message.blocks.map(newBlock), blocks.slice(message.to, to).map(again));
+      .concat(newBlocks(message.blocks), blocks.slice(message.to, to).map(again));
     // A unit left open at the end of the change takes in the units after it,
     // as far as one unit may reach: past that, the units after it stay as
     // they were. (Joined anew, a document whose elements stay open beyond
@@ -522,25 +689,30 @@
     // to its end.)
     let open = joinUnits(list, null);
     for (let taken = 0; open !== null && to < blocks.length && taken < unitLength;) {
-      const next = [blocks[to]].concat(blocks[to].members).map(again);
-      to += next.length;
-      taken += totalLength(next);
+      const next = [];
+      while (to < blocks.length && taken < unitLength) {
+        const unit = [blocks[to]].concat(blocks[to].members).map(again);
+        to += unit.length;
+        taken += totalLength(unit);
+        next.push(...unit);
+      }
       list.push(...next);
       open = joinUnits(next, open);
     }
-    if (open !== null)
+    // A unit still open at the end of the document goes on with the blocks
+    // that come after it.
+    if (open !== null) {
       open.lead.cut = true;
+      open.lead.endsOpen = to === blocks.length;
+      if (open.lead.endsOpen)
+        keptReader = open.reader;
+    }
     const removed = blocks.slice(from, to);
     if (list.some(function (block) { return block.hasHeadings; })
         || removed.some(function (block) { return block.headings === null || block.headings.length > 0; }))
-      headingsChanged();
+      headingsMayChange(removed, list);
     removeBlocks(removed);
-    // In place when few blocks come: the many small messages of one list
-    // would each copy a long document's list.
-    if (list.length > 1024)
-      blocks = blocks.slice(0, from).concat(list, blocks.slice(to));
-    else
-      blocks.splice(from, to - from, ...list);
+    replaceBlocks(from, to, list);
     if (whole || content.firstChild === spinner) {
       showAllBlocks();
       if (totalLength(list) <= batchLength)
@@ -560,16 +732,54 @@
     nearDue = true;
   }
 
+  // blocks.splice(from, to - from, ...list), without copying a long
+  // document's list for each of the many small messages of one list, nor
+  // spreading a long list.
+  function replaceBlocks(from, to, list) {
+    if (to === blocks.length) {
+      blocks.length = from;
+      for (const block of list)
+        blocks.push(block);
+    } else if (list.length === to - from) {
+      for (let index = 0; index < list.length; ++index)
+        blocks[from + index] = list[index];
+    } else if (list.length > 8192) {
+      blocks = blocks.slice(0, from).concat(list, blocks.slice(to));
+    } else {
+      blocks.splice(from, to - from, ...list);
+    }
+  }
+
   function pageBlock(html, rawHtml, hasHeadings, size, opens) {
     return {
       html: html, rawHtml: rawHtml, hasHeadings: hasHeadings, size: size, opens: opens, members: [], lead: null,
-      cut: false, nodes: [], headings: hasHeadings ? null : [], run: null, cleaned: null, gone: false
+      cut: false, endsOpen: false, nodes: [], headings: hasHeadings ? null : [], run: null, cleaned: null, gone: false,
+      checked: false
     };
   }
 
-  // A block of the worker's.
-  function newBlock(block) {
-    return pageBlock(block.html, block.rawHtml, block.headings, block.size, block.rawHtml && !standsAlone(block.html));
+  // The blocks of the worker's `list`. Whether one with raw HTML leaves an
+  // element open is asked once it matters (see opensAt).
+  function newBlocks(list) {
+    return list.map(function (block) {
+      return pageBlock(block.html, block.rawHtml, block.headings, block.size, block.rawHtml ? undefined : false);
+    });
+  }
+
+  // Whether the block at `at` in `list` leaves an element open. Most blocks
+  // with raw HTML are taken into a unit before it matters whether they do:
+  // it is asked of the next few in `list` at once.
+  function opensAt(list, at) {
+    if (list[at].opens === undefined) {
+      const asked = [];
+      for (let index = at; index < list.length && asked.length < 64; ++index) {
+        if (list[index].opens === undefined)
+          asked.push(list[index]);
+      }
+      const alone = eachStandsAlone(asked.map(function (block) { return block.html; }));
+      asked.forEach(function (block, index) { block.opens = !alone[index]; });
+    }
+    return list[at].opens;
   }
 
   // A block that comes again, to be joined anew.
@@ -590,39 +800,57 @@
   // as cleaning more at once would hold the page too long.
   const unitLength = batchLength;
 
+  // How much of a unit is read at a time: most units end within the first.
+  const readLength = 4096;
+
   // Joins the blocks of `list` (new ones, in order) into units, going on with
   // the unit `open` left open before them; returns the unit still open at the
-  // end of the list, or null. Whether the HTML is back where the unit began
-  // is asked of the parser at raw HTML blocks (which is where a document
-  // closes what it opened), then less and less often as the unit grows.
+  // end of the list, or null. A unit ends with the first block after which
+  // its HTML is back where it began (see readUnit), or once it is as long
+  // as a unit may be. It is asked about over lengths that grow: most units
+  // end soon.
   function joinUnits(list, open) {
-    for (const block of list) {
+    let at = 0;
+    while (at < list.length) {
       if (open === null) {
-        if (block.opens)
-          open = { lead: block, parts: [block.html], length: block.html.length, tries: 0, nextTry: 2 * block.html.length };
+        const block = list[at];
+        if (opensAt(list, at++))
+          open = { lead: block, blocks: [block], length: block.html.length, headings: null, reader: readerFor(block) };
         continue;
       }
-      const lead = open.lead;
-      lead.members.push(block);
-      block.lead = lead;
-      if (block.hasHeadings)
-        lead.headings = null;
-      block.headings = [];
-      open.parts.push(block.html);
-      open.length += block.html.length;
-      if (open.length >= unitLength) {
-        lead.cut = true;
-        open = null;
-        continue;
+      const asked = open.blocks.length;
+      const reach = Math.min(unitLength, open.length + readLength);
+      while (at < list.length && open.length < reach) {
+        const block = list[at++];
+        open.blocks.push(block);
+        open.length += block.html.length;
       }
-      if (open.length < open.nextTry && (!block.rawHtml || open.tries >= 4))
-        continue;
-      ++open.tries;
-      open.nextTry = Math.max(open.nextTry, 2 * open.length);
-      if (standsAlone(open.parts.join('')))
+      const last = readUnit(open, asked);
+      if (last >= 0) {
+        at -= open.blocks.length - 1 - last;
+        open.blocks.length = last + 1;
+      }
+      if (last >= 0 || open.length >= unitLength) {
+        joinMembers(open);
+        open.lead.cut = last < 0;
+        if (open.headings !== null)
+          open.lead.headings = open.headings;
         open = null;
+      }
     }
+    if (open !== null)
+      joinMembers(open);
     return open;
+  }
+
+  function joinMembers(open) {
+    const lead = open.lead;
+    lead.members = open.blocks.slice(1);
+    lead.headings = open.blocks.some(function (block) { return block.hasHeadings; }) ? null : [];
+    for (const member of lead.members) {
+      member.lead = lead;
+      member.headings = [];
+    }
   }
 
   function totalLength(list) {
@@ -670,6 +898,7 @@
     failed = true;
     forgetBlocks();
     highlightQueue = [];
+    highlightNext = 0;
     const note = document.createElement('div');
     note.className = 'alert alert-warning';
     note.textContent = 'This document could not be rendered; it is shown as plain text.';
@@ -687,28 +916,102 @@
     workerHasText = false;
     pending = 0;
     reportsOwed = 0;
+    inbox = [];
+    inboxNext = 0;
+    inboxLists = 0;
     clearTimeout(limitTimer);
   }
 
   // The Markdown shown: a text and the changes made to it since, applied
   // (and copied into the payload element) once the page has nothing more
-  // pressing to do. Changing a text of megabytes takes the page a tenth of a
-  // second and more, which showing a change should not wait for.
+  // pressing to do. The payload holds the text in pieces, a text node each:
+  // writing a text of megabytes into one node holds the page for a tenth of a
+  // second, and so does each change of it; a change rewrites the pieces it
+  // touches, and a new text goes in piece by piece, in slices. The text
+  // itself is read back from the payload when it is asked for.
   let shown = '';
+  let shownStale = false; // `shown` is older than the payload
   let shownChanges = [];
   let shownLength = 0;
   let incoming = null; // a text still coming in pieces: {pieces, received, length, stale}
-  let payloadBehind = false; // the payload element still holds an older text
+  let payloadFill = null; // a new text on its way into the payload: {text, at}
+  const payloadPiece = 64 * 1024;
 
   function shownText() {
-    if (shownChanges.length || payloadBehind) {
-      for (const change of shownChanges)
-        shown = shown.slice(0, change.start) + change.inserted + shown.slice(change.start + change.removed);
-      shownChanges = [];
-      payloadBehind = false;
-      payload.textContent = shown;
+    applyChanges();
+    fillPayload(Infinity);
+    if (shownStale) {
+      shown = payload.textContent;
+      shownStale = false;
     }
     return shown;
+  }
+
+  function applyChanges() {
+    for (const change of shownChanges) {
+      if (payloadFill === null) {
+        changePayload(change);
+        shownStale = true;
+        continue;
+      }
+      const text = payloadFill.text;
+      payloadFill.text = text.slice(0, change.start) + change.inserted + text.slice(change.start + change.removed);
+      shown = payloadFill.text;
+      if (change.start < payloadFill.at) {
+        payload.replaceChildren();
+        payloadFill.at = 0;
+      }
+    }
+    shownChanges = [];
+  }
+
+  // The payload takes `text`, now or (`later`) piece by piece in slices.
+  function setPayload(text, later) {
+    shown = text;
+    shownStale = false;
+    payload.replaceChildren();
+    payloadFill = { text: text, at: 0 };
+    if (!later)
+      fillPayload(Infinity);
+  }
+
+  // Goes on putting the new text into the payload until `deadline`; true
+  // once it is all there.
+  function fillPayload(deadline) {
+    if (payloadFill === null)
+      return true;
+    const text = payloadFill.text;
+    while (payloadFill.at < text.length && performance.now() < deadline) {
+      payload.appendChild(document.createTextNode(text.slice(payloadFill.at, payloadFill.at + payloadPiece)));
+      payloadFill.at += payloadPiece;
+    }
+    if (payloadFill.at < text.length)
+      return false;
+    payloadFill = null;
+    return true;
+  }
+
+  // Applies `change` to the pieces of the payload it touches.
+  function changePayload(change) {
+    let node = payload.firstChild;
+    let at = 0;
+    while (node !== null && node.nextSibling !== null && at + node.length < change.start) {
+      at += node.length;
+      node = node.nextSibling;
+    }
+    if (node === null)
+      node = payload.appendChild(document.createTextNode(''));
+    let data = node.data;
+    while (node.nextSibling !== null && at + data.length < change.start + change.removed) {
+      data += node.nextSibling.data;
+      node.nextSibling.remove();
+    }
+    const offset = change.start - at;
+    node.data = data.slice(0, offset) + change.inserted + data.slice(offset + change.removed);
+    while (node.length > 2 * payloadPiece) {
+      const rest = node.splitText(payloadPiece);
+      node = rest;
+    }
   }
 
   function textLength() {
@@ -756,29 +1059,44 @@
   }
 
   // The worker's messages come in lists (but the first, which says it has
-  // started); once the page has taken a list, the next may come: it waits in
-  // line behind what this one leaves to do.
+  // started). The page applies them in slices, message by message, and once
+  // it has applied a list, the next may come. A small edit's list is applied,
+  // shown and its heading tree sent in the turn it comes.
+  let inbox = [];
+  let inboxNext = 0;
+  let inboxLists = 0; // lists in the inbox, each to be answered once applied
+
   function receivedList(list) {
-    const from = worker;
     if (!Array.isArray(list)) {
       received(list);
       return;
     }
-    from.postMessage({ kind: 'taken' });
-    // The page is laid out once for the whole list, not once for each of its
-    // messages: the width before, the runs near the part in view after.
-    measureLines();
-    for (const message of list) {
-      if (worker !== from)
-        break;
-      received(message);
-    }
-    if (worker !== from)
-      return;
-    showNow();
-    // A small edit's heading tree goes out now, not after the page has laid
-    // itself out once more.
+    inbox = inboxNext < inbox.length ? inbox.slice(inboxNext).concat(list) : list;
+    inboxNext = 0;
+    ++inboxLists;
     work();
+  }
+
+  // Applies the messages of the list in `inbox` until `deadline`; true once
+  // it has all. The page is laid out once for the messages of a slice, not
+  // once for each: the width before, the runs near the part in view after.
+  function applyInbox(deadline) {
+    if (inboxNext >= inbox.length)
+      return true;
+    const from = worker;
+    measureLines();
+    while (inboxNext < inbox.length && worker === from) {
+      received(inbox[inboxNext++]);
+      if (performance.now() >= deadline)
+        break;
+    }
+    if (worker === from && inboxNext < inbox.length)
+      return false;
+    for (; inboxLists > 0; --inboxLists)
+      worker?.postMessage({ kind: 'taken' });
+    inbox = [];
+    inboxNext = 0;
+    return true;
   }
 
   // What is to be shown at once shows at once (a first screen, or a small
@@ -840,7 +1158,12 @@
   function work() {
     scheduled = false;
     const deadline = performance.now() + sliceMs;
-    if (!showSoon(deadline) || !learnHeadings(deadline)) {
+    const applied = applyInbox(deadline);
+    if (nearDue) {
+      nearDue = false;
+      queueNear();
+    }
+    if (!applied || !showSoon(deadline) || !learnHeadings(deadline)) {
       schedule();
       return;
     }
@@ -852,14 +1175,15 @@
       schedule();
       return;
     }
-    if (pending === 0 && (shownChanges.length || payloadBehind)) {
-      // A long document's tree and text each take a while: the text waits
-      // for a turn of its own.
+    if (pending === 0 && (shownChanges.length || payloadFill !== null)) {
+      // A long document's tree goes out in a turn of its own.
       if (reported) {
         schedule();
         return;
       }
-      shownText();
+      applyChanges();
+      if (!fillPayload(deadline))
+        schedule();
     }
   }
 
@@ -867,8 +1191,8 @@
   // rendering under way, nothing near the part in view left to show, every
   // heading known and reported, every code block shown highlighted.
   function settled() {
-    return incoming === null && pending === 0 && !scheduled && soon.length === 0 && reportsOwed === 0 && waiters.length === 0
-      && highlightQueue.length === 0 && grammarsWaiting.length === 0 && shownChanges.length === 0 && !payloadBehind;
+    return incoming === null && pending === 0 && !scheduled && inbox.length === 0 && soon.length === 0 && reportsOwed === 0 && waiters.length === 0
+      && highlightNext >= highlightQueue.length && asked.size === 0 && shownChanges.length === 0 && payloadFill === null;
   }
 
   // Callbacks waiting for every block to be shown.
@@ -919,10 +1243,44 @@
     return found.map(headingEntry);
   }
 
-  // The headings of waiting blocks, learnt before the blocks are shown. A
-  // block of Markdown alone is read without cleaning (nothing in it could be
-  // cleaned away); one with raw HTML is cleaned, and keeps what cleaning
-  // made for when it is shown.
+  // Elements the sanitiser keeps as they are, with all their text, when
+  // they stand in HTML among others of them: a heading found in the probe
+  // document among and around only these, without comments or ids of the
+  // document's own, is the heading the page shows once it is cleaned.
+  const plainElements = new Set(['A', 'ABBR', 'ADDRESS', 'ARTICLE', 'ASIDE', 'B', 'BDI', 'BDO', 'BIG', 'BLOCKQUOTE',
+    'BR', 'CAPTION', 'CENTER', 'CITE', 'CODE', 'DATA', 'DD', 'DEL', 'DETAILS', 'DFN', 'DIV', 'DL', 'DT', 'EM',
+    'FIGCAPTION', 'FIGURE', 'FONT', 'FOOTER', 'H1', 'H2', 'H3', 'H4', 'H5', 'H6', 'HEADER', 'HGROUP', 'HR', 'I', 'IMG',
+    'INS', 'KBD', 'LI', 'MAIN', 'MARK', 'NAV', 'OL', 'P', 'PRE', 'Q', 'S', 'SAMP', 'SECTION', 'SMALL', 'SPAN',
+    'STRIKE', 'STRONG', 'SUB', 'SUMMARY', 'SUP', 'TABLE', 'TBODY', 'TD', 'TFOOT', 'TH', 'THEAD', 'TIME', 'TR', 'TT',
+    'U', 'UL', 'VAR', 'WBR']);
+  const htmlSpace = 'http://www.w3.org/1999/xhtml';
+
+  function isPlain(element) {
+    return element.namespaceURI === htmlSpace && plainElements.has(element.nodeName)
+      && !(getAttribute.call(element, 'class') ?? '').includes('>');
+  }
+
+  function readsAsCleaned(heading, root) {
+    const data = getAttribute.call(heading, 'data-heading-id');
+    if (data === null ? heading.hasAttribute('id') : !safeId.test(data))
+      return false;
+    if (!isPlain(heading) || heading.innerHTML.includes('<!--'))
+      return false;
+    for (let parent = heading.parentElement; parent !== null && parent !== root; parent = parent.parentElement) {
+      if (!isPlain(parent))
+        return false;
+    }
+    for (const inner of heading.getElementsByTagName('*')) {
+      if (!isPlain(inner))
+        return false;
+    }
+    return true;
+  }
+
+  // The headings of waiting blocks, learnt before the blocks are shown: read
+  // in the probe document, many blocks at a time, each joined unit whole.
+  // A unit whose headings might read otherwise once cleaned is cleaned, and
+  // keeps what cleaning made for when it is shown.
   // Blocks are taken from the front by an index: shifting a queue of tens of
   // thousands moves all the others each time.
   let headingQueue = [];
@@ -932,24 +1290,21 @@
     if (whole)
       headingQueue = [];
     while (headingNext < headingQueue.length) {
-      const block = headingQueue[headingNext++];
-      if (block.headings !== null || block.gone)
-        continue;
-      headingsChanged();
-      if (block.rawHtml) {
-        const unit = [block].concat(block.members);
-        const made = cleaned(unit);
-        if (!made) {
-          showWhole();
+      const batch = [];
+      let length = 0;
+      // A unit cut short leaves an element open: nothing is read after it.
+      while (headingNext < headingQueue.length && length < batchLength && !batch[batch.length - 1]?.cut) {
+        const block = headingQueue[headingNext++];
+        if (block.headings !== null || block.gone || block.lead)
+          continue;
+        batch.push(block);
+        length += block.html.length + totalLength(block.members);
+      }
+      if (batch.length) {
+        if (batch.some(function (block) { return !block.checked; }))
+          headingsChanged();
+        if (!readHeadings(batch))
           return true;
-        }
-        unit.forEach(function (member, index) { member.cleaned = made[index]; });
-        block.headings = headingsIn(made[0].nodes);
-      } else {
-        const body = probeDocument.body;
-        body.innerHTML = block.html;
-        block.headings = headingsIn([body]);
-        body.replaceChildren();
       }
       if (performance.now() >= deadline)
         break;
@@ -961,12 +1316,56 @@
     return true;
   }
 
+  // Reads the headings of `batch` (blocks, each a unit's first or a block
+  // alone) in the probe document; false when a unit that had to be cleaned
+  // could not be cleaned alone (the whole document is then shown in one
+  // piece).
+  function readHeadings(batch) {
+    const body = probeDocument.body;
+    body.innerHTML = batch.map(function (block, index) {
+      return markAt(index) + block.html + block.members.map(function (member) { return member.html; }).join('');
+    }).join('') + markAt(batch.length);
+    const marks = marksIn(body);
+    const unread = [];
+    batch.forEach(function (block, index) {
+      const start = marks.get(index);
+      const end = marks.get(index + 1);
+      if (start === undefined || (end === undefined && index < batch.length - 1 && !block.cut)) {
+        unread.push(block);
+        return;
+      }
+      const found = headingElements(start.nextSibling, end);
+      if (found.every(function (heading) { return readsAsCleaned(heading, body); }))
+        block.headings = found.map(headingEntry);
+      else
+        unread.push(block);
+    });
+    body.replaceChildren();
+    for (const block of unread) {
+      const unit = [block].concat(block.members);
+      const made = cleaned(unit);
+      if (!made) {
+        showWhole();
+        return false;
+      }
+      unit.forEach(function (member, index) { member.cleaned = made[index]; });
+      block.headings = headingsIn(made[0].nodes);
+    }
+    return true;
+  }
+
   function headingTree() {
     const roots = [];
     const open = [];
-    const entries = whole || failed || blocks.length === 0
-      ? headingsIn([content])
-      : blocks.flatMap(function (block) { return block.headings || []; });
+    let entries = [];
+    if (whole || failed || blocks.length === 0) {
+      entries = headingsIn([content]);
+    } else {
+      for (const block of blocks) {
+        if (block.headings !== null && block.headings.length)
+          entries.push(...block.headings);
+      }
+    }
     for (const entry of failed ? [] : entries) {
       const node = { level: entry.level, id: entry.id, text: entry.text, children: [] };
       while (open.length && open[open.length - 1].level >= node.level)
@@ -987,6 +1386,39 @@
 
   function headingsChanged() {
     reportedTree = null;
+    headingChecks = [];
+  }
+
+  // Blocks that came in the place of others whose headings were known: the
+  // tree changes only when theirs, once known, differ (an edit that takes a
+  // unit with headings in anew, say, most often keeps them).
+  let headingChecks = [];
+
+  function headingsMayChange(removed, list) {
+    if (reportedTree === null || removed.some(function (block) { return block.headings === null; })) {
+      headingsChanged();
+      return;
+    }
+    for (const block of list)
+      block.checked = true;
+    headingChecks.push({ before: removed.flatMap(function (block) { return block.headings; }), list: list });
+  }
+
+  function sameEntries(a, b) {
+    return a.length === b.length && a.every(function (entry, index) {
+      return entry.level === b[index].level && entry.id === b[index].id && entry.text === b[index].text;
+    });
+  }
+
+  function checkHeadings() {
+    for (const check of headingChecks) {
+      if (check.list.some(function (block) { return block.gone || block.headings === null; })
+          || !sameEntries(check.before, check.list.flatMap(function (block) { return block.headings; }))) {
+        headingsChanged();
+        return;
+      }
+    }
+    headingChecks = [];
   }
 
   // The tree the host was last sent: a long document's runs to a megabyte,
@@ -997,6 +1429,7 @@
   // tree of a first screen, with the rest to follow). A tree the host already
   // has goes as an empty text: "the same as before".
   function report(complete) {
+    checkHeadings();
     if (reportedTree === null || whole || failed)
       reportedTree = JSON.stringify(headingTree());
     const same = reportedTree === sentTree;
@@ -1006,144 +1439,97 @@
 
   // --- Highlighting ---------------------------------------------------------
 
-  // Highlighted code by its language class and text. A rendering of the
-  // whole document brings back code blocks that were highlighted the time
-  // before; guessing a block's language tries every grammar, so the result is
-  // worth keeping.
-  let highlighted = new Map();
+  // Code blocks are highlighted by a worker of their own (highlight-worker.js),
+  // one at a time, in the order they were shown: guessing the language of one
+  // tries every grammar, which in the page would hold scrolling up. Its HTML
+  // comes back as highlight.js makes it, spans and escaped text only, which
+  // the page checks before it takes it.
+  const highlightSpan = /<span class="[\w\- .]*">|<\/span>/g;
+
+  function madeByHighlighter(html) {
+    return typeof html === 'string' && !html.replace(highlightSpan, '').includes('<');
+  }
+
+  // Highlighted code by its classes and text. A rendering of the whole
+  // document brings back code blocks that were highlighted the time before;
+  // guessing a block's language tries every grammar, so the result is worth
+  // keeping.
+  const highlighted = new Map();
   let highlightQueue = [];
+  let highlightNext = 0;
+  let highlighter = null;
+  const asked = new Map(); // request id → code block
+  let nextHighlight = 0;
 
-  // highlight.js comes with the grammars of common languages; the others
-  // load, all at once, when a code block needs one: a block in another
-  // language, one that embeds another, or one whose language is to be
-  // guessed (among every grammar).
-  let grammars = 'common'; // then 'loading', then 'all'
-  let grammarsWaiting = [];
-  const needsGrammars = new Map(); // language → whether it needs more grammars
-
-  function languageOf(block) {
-    return /\blang(?:uage)?-([\w-]+)\b/i.exec(block.className)?.[1] ?? null;
+  function classesOf(block) {
+    return block.className + '\n' + (block.parentNode?.className ?? '');
   }
 
-  function embedsMissing(language, seen) {
-    if (needsGrammars.has(language))
-      return needsGrammars.get(language);
-    const grammar = highlighter.getLanguage(language);
-    let missing = !grammar;
-    const modes = new Set();
-    const visit = function (mode) {
-      if (missing || !mode || typeof mode !== 'object' || modes.has(mode))
-        return;
-      modes.add(mode);
-      for (const embedded of [].concat(mode.subLanguage || [])) {
-        if (embedded !== 'self' && !seen.has(embedded)) {
-          seen.add(embedded);
-          missing = missing || embedsMissing(embedded, seen);
-        }
-      }
-      for (const key of ['contains', 'variants', 'starts']) {
-        const value = mode[key];
-        if (Array.isArray(value))
-          value.forEach(visit);
-        else
-          visit(value);
-      }
-    };
-    visit(grammar);
-    needsGrammars.set(language, missing);
-    return missing;
+  function applyHighlight(block, made) {
+    // In highlight.js's own order, so that the HTML comes out the same.
+    block.dataset.highlighted = 'yes';
+    block.classList.add(...made.classes);
+    block.innerHTML = made.html;
   }
 
-  function wantsGrammars(block) {
-    if (grammars === 'all')
-      return false;
-    const language = languageOf(block);
-    if (language !== null && /^no-?highlight$/i.test(language))
-      return false;
-    return language === null || embedsMissing(language, new Set([language]));
-  }
-
-  function loadGrammars() {
-    if (grammars !== 'common')
+  function highlightedBlock(reply) {
+    const block = asked.get(reply.id);
+    asked.delete(reply.id);
+    if (block === undefined)
       return;
-    grammars = 'loading';
-    const script = document.createElement('script');
-    script.src = grammarsAddress;
-    script.onload = script.onerror = function () {
-      grammars = 'all';
-      highlightQueue = grammarsWaiting.concat(highlightQueue);
-      grammarsWaiting = [];
+    if (madeByHighlighter(reply.html) && Array.isArray(reply.classes) && !block.dataset.highlighted) {
+      const key = classesOf(block) + '\n' + block.textContent;
+      const made = { html: reply.html, classes: reply.classes.map(String) };
+      applyHighlight(block, made);
+      if (highlighted.size >= 4096)
+        highlighted.delete(highlighted.keys().next().value);
+      highlighted.set(key, made);
+    }
+    if (asked.size === 0)
+      schedule();
+  }
+
+  function startHighlighter() {
+    highlighter = new Worker(highlighterAddress);
+    highlighter.onmessage = function (event) { highlightedBlock(event.data); };
+    // Without it, code stays as it is.
+    highlighter.onerror = function (event) {
+      event.preventDefault();
+      highlighter.terminate();
+      highlighter = null;
+      asked.clear();
+      highlightQueue = [];
+      highlightNext = 0;
       schedule();
     };
-    document.head.appendChild(script);
   }
 
-  // Guessing a block's language compiles every grammar first, which holds
-  // the page for a second: they are compiled a few at a time before.
-  let uncompiled = null;
-
-  function compiledUntil(deadline) {
-    if (uncompiled === null)
-      uncompiled = highlighter.listLanguages();
-    while (uncompiled.length) {
-      try {
-        highlighter.highlight('', { language: uncompiled.pop(), ignoreIllegals: true });
-      } catch (error) {
-        // A grammar that fails is left to the guess, as before.
+  // Sends queued code blocks to the highlighter (those highlighted before
+  // take their HTML at once) until `deadline`. True when none is left.
+  function highlightUntil(deadline) {
+    while (highlightNext < highlightQueue.length) {
+      const block = highlightQueue[highlightNext++];
+      if (!block.isConnected || block.dataset.highlighted)
+        continue;
+      const key = classesOf(block) + '\n' + block.textContent;
+      const known = highlighted.get(key);
+      if (known) {
+        applyHighlight(block, known);
+      } else {
+        if (!highlighter)
+          startHighlighter();
+        asked.set(++nextHighlight, block);
+        highlighter.postMessage({ id: nextHighlight, classes: classesOf(block), text: block.textContent });
       }
       if (performance.now() >= deadline)
         break;
     }
-    return uncompiled.length === 0;
-  }
-
-  function highlightOne(block) {
-    const key = block.className + '\n' + block.textContent;
-    const known = highlighted.get(key);
-    if (known) {
-      // In highlight.js's own order, so that the HTML comes out the same.
-      block.dataset.highlighted = 'yes';
-      block.className = known.className;
-      block.innerHTML = known.html;
-    } else {
-      highlighter.highlightElement(block);
-      if (highlighted.size >= 4096)
-        highlighted.delete(highlighted.keys().next().value);
-      highlighted.set(key, { html: block.innerHTML, className: block.className });
-    }
-  }
-
-  // Highlights queued code blocks until `deadline`. True when none is left
-  // (or highlight.js has not loaded yet: its load brings them back).
-  function highlightUntil(deadline) {
-    if (!findHighlighter())
-      return true;
-    while (highlightQueue.length) {
-      const block = highlightQueue.shift();
-      if (!block.isConnected || block.dataset.highlighted)
-        continue;
-      if (wantsGrammars(block)) {
-        grammarsWaiting.push(block);
-        loadGrammars();
-        continue;
-      }
-      if (languageOf(block) === null && !compiledUntil(deadline)) {
-        highlightQueue.unshift(block);
-        return false;
-      }
-      highlightOne(block);
-      if (performance.now() >= deadline)
-        return highlightQueue.length === 0;
-    }
+    if (highlightNext < highlightQueue.length)
+      return false;
+    highlightQueue = [];
+    highlightNext = 0;
     return true;
   }
-
-  // highlight.js loads while the page renders; the code blocks are
-  // highlighted as soon as it is there.
-  document.addEventListener('load', function (event) {
-    if (event.target instanceof HTMLScriptElement && findHighlighter())
-      schedule();
-  }, true);
 
   // --- Scrolling ------------------------------------------------------------
 
@@ -1394,6 +1780,7 @@
       if (options.length > options.content.length && purifier) {
         incoming = { pieces: [options.content], received: options.content.length, length: options.length, stale: false };
         shown = '';
+        shownStale = false;
         shownChanges = [];
         shownLength = options.length;
         if (!worker)
@@ -1405,9 +1792,8 @@
       incoming = null;
       shown = options.content;
       shownChanges = [];
-      payloadBehind = false;
       shownLength = shown.length;
-      payload.textContent = shown;
+      setPayload(shown, false);
       renderText();
     },
     // The next piece of a text that comes in pieces, the one that starts at
@@ -1429,12 +1815,12 @@
       shownChanges = [];
       shownLength = shown.length;
       if (failed || !worker) {
-        payload.textContent = shown;
+        setPayload(shown, false);
         renderText();
       } else {
         // The payload element takes the text once the page has nothing more
         // pressing to do.
-        payloadBehind = true;
+        setPayload(shown, true);
         request({ kind: 'last', text: options.content });
         workerHasText = true;
       }
@@ -1541,7 +1927,6 @@
   document.addEventListener('DOMContentLoaded', function () {
     dropWideSiblingRules();
     Marker = library('Mark');
-    findHighlighter();
     if (!payload || !purifier) {
       showFailure();
       report(true);

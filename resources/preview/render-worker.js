@@ -157,6 +157,16 @@ function linksOf(parts) {
   return made;
 }
 
+function definitionsOf(list) {
+  return list.flatMap(function (token) { return token.definitions; });
+}
+
+function sameDefinitions(a, b) {
+  return a.length === b.length && a.every(function (definition, index) {
+    return definition.tag === b[index].tag && sameLink(definition, b[index]);
+  });
+}
+
 function sameLink(a, b) {
   return a !== undefined && b !== undefined && a.href === b.href && a.title === b.title;
 }
@@ -389,9 +399,12 @@ function linesAfter(source, offset, lines) {
 // the tokens from..to give way to what it makes. Returns the tokens up to
 // `end`, or null when none ends there.
 function lexUpTo(source, start, end, context, from, to) {
-  const unchanged = !linksGuessed && !tokens.slice(from, to).some(function (token) { return token.definitions.length > 0; });
+  // The definitions in force stay as they are while the blocks lexed again
+  // define the same labels as before, in the same order (the first of each
+  // label wins).
+  const before = linksGuessed ? null : definitionsOf(tokens.slice(from, to));
   const made = lex(source.slice(start, context), stateBefore(from), function (own) {
-    if (unchanged && !own.some(function (token) { return token.definitions.length > 0; }))
+    if (before !== null && sameDefinitions(before, definitionsOf(own)))
       return links;
     return linksOf([tokens.slice(0, from), own, tokens.slice(to)]);
   });
@@ -723,7 +736,9 @@ function renderScreen(id, newText) {
 
 // How much HTML one message carries at most: the page takes each message in
 // one piece of work, which a long document's blocks would hold up too long.
-const messageLength = 256 * 1024;
+// Messages go in lists of up to listLength.
+const messageLength = 64 * 1024;
+const listLength = 256 * 1024;
 
 // A message whose blocks carry more HTML as several in a row: the first
 // replaces what the message replaces, the others add to it.
@@ -736,7 +751,10 @@ function partsOf(message) {
     let end = start;
     for (let length = 0; end < message.blocks.length && (end === start || length + message.blocks[end].html.length <= messageLength); ++end)
       length += message.blocks[end].html.length;
-    made.push({ id: message.id, from: from, to: to, blocks: message.blocks.slice(start, end), done: false, screen: message.screen });
+    // Only the last part of a first screen says so: the page shows the
+    // screen once it has all of it.
+    made.push({ id: message.id, from: from, to: to, blocks: message.blocks.slice(start, end), done: false,
+                screen: message.screen && end === message.blocks.length });
     from += end - start;
     to = from;
     start = end;
@@ -760,7 +778,7 @@ let sentAt = 0;
 const stillWorkingMs = 1000;
 
 // The messages waiting go together, as many as make up no more HTML than one
-// message carries (many small ones, such as those of the blocks that name a
+// list carries (many small ones, such as those of the blocks that name a
 // label, would each wait for the page's turn).
 function sendNext() {
   if (!outbox.length || (unanswered > 0 && performance.now() - sentAt < stillWorkingMs))
@@ -768,7 +786,7 @@ function sendNext() {
   let count = 0;
   let length = 0;
   for (; count < outbox.length; ++count) {
-    if (count > 0 && length + outboxSizes[count] > messageLength)
+    if (count > 0 && length + outboxSizes[count] > listLength)
       break;
     length += outboxSizes[count];
   }
@@ -803,7 +821,7 @@ function post(message) {
     outboxHtml += size;
   }
   if (message.screen || message.done || message.error !== undefined || performance.now() - waitingSince >= holdMs
-      || outboxHtml >= messageLength)
+      || outboxHtml >= listLength)
     sendNext();
 }
 

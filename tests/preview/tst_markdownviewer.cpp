@@ -103,12 +103,11 @@ public:
         return html.last().second;
     }
 
-    // Waits until highlight.js has gone over every code block shown.
+    // Waits until highlight.js has gone over every code block shown (the
+    // page is settled only once it has).
     bool highlighted()
     {
-        return TestEnvironment::waitFor([this]() {
-            return js(QStringLiteral("typeof hljs !== 'undefined' && window.marvolinPreview.settled()")).toBool();
-        });
+        return TestEnvironment::waitFor([this]() { return js(QStringLiteral("window.marvolinPreview.settled()")).toBool(); });
     }
 
 private:
