@@ -1,6 +1,7 @@
 #include "document/markdownfile.h"
 
 #include "diff/diffviewer.h"
+#include "document/documentquestions.h"
 #include "document/documenttext.h"
 #include "editor/editortext.h"
 #include "document/gitbuttonlook.h"
@@ -49,7 +50,6 @@ namespace {
 
 using Icons = KorvantiFontAwesome::IconTypes;
 
-const QString exportRequest = QStringLiteral("export");
 const int headerHeight = 30;
 const int splitterThickness = 4;
 const int findHeight = 30;
@@ -91,9 +91,20 @@ MarkdownFile::MarkdownFile(const QString &path, bool editable, QWidget *parent, 
     , m_isEditable(editable)
     , misDiffVisible(options.showDiffs)
     , m_hostMakesAgentWindows(options.agentWindows)
-    , m_documentHolding(options.documentHolding)
     , m_darkEditor(KorvantiColors::MacOS::IsDarkMode(false))
 {
+    DocumentQuestions::Context context;
+    context.editable = editable;
+    context.window = [this]() { return window(); };
+    context.settleEdits = [this]() { SettleEdits(); };
+    if (options.documentHolding) {
+        context.documentHolding = [this, holding = options.documentHolding](const QString &target) {
+            MarkdownFile *holder = holding(target, this);
+            return holder ? std::optional(DocumentQuestions::Holder{holder->path(), holder->IsChanged(), holder->window() == window()})
+                          : std::nullopt;
+        };
+    }
+    m_questions = new DocumentQuestions(m_document, context, this);
     bindGit();
     resize(300, 300);
     buildControls();
@@ -219,7 +230,10 @@ void MarkdownFile::buildControls()
     });
     connect(m_viewer, &MarkdownViewer::HeadingsAvailable, this, &MarkdownFile::HeadingsAvailable);
     connect(m_viewer, &MarkdownViewer::ScrollChanged, this, &MarkdownFile::ScrollChanged);
-    connect(m_viewer, &MarkdownViewer::HTMLReady, this, &MarkdownFile::viewer_HTMLReady);
+    // The host hears every answer first; the export takes its own.
+    connect(m_viewer, &MarkdownViewer::HTMLReady, this, &MarkdownFile::HTMLReady);
+    connect(m_viewer, &MarkdownViewer::HTMLReady, m_questions, &DocumentQuestions::htmlReady);
+    connect(m_questions, &DocumentQuestions::htmlWanted, this, &MarkdownFile::RequestHTML);
     connect(m_viewer, &MarkdownViewer::SearchResultsCount, m_searchContainer, &containerFind::setResultsCount);
 
     const auto splitter = [](QWidget *parent, const char *name, QRect geometry) {
@@ -539,6 +553,7 @@ void MarkdownFile::bindDocument()
     // An edit, or a file that went: the row shows the state as it turns,
     // without waiting for the editor's pause.
     connect(m_document, &MarkdownDocument::modifiedChanged, this, &MarkdownFile::changedStateAssigned);
+    connect(m_questions, &DocumentQuestions::saved, this, &MarkdownFile::questions_Saved);
 }
 
 void MarkdownFile::editor_Edited(const QList<EditorText::Edit> &edits)
@@ -696,200 +711,28 @@ void MarkdownFile::setOpenedFile(const OpenableFile::Result &examined)
 
 void MarkdownFile::Reload()
 {
-    if (path().isEmpty())
-        return;
-    const MarkdownDocument::Reading reading = m_document->reload();
-    // A file that is gone is the watch's to tell; what stands in its place
-    // instead, or a text that is not UTF-8, is told here.
-    const OpenableFile::Verdict verdict = reading.result.verdict;
-    if (verdict != OpenableFile::Verdict::Open && verdict != OpenableFile::Verdict::Missing)
-        Dialogs::showMessage(OpenableFile::message(reading.result, path(), OpenableFile::Purpose::Reload), window());
-}
-
-QString MarkdownFile::chooseFileToSave()
-{
-    Dialogs::FileRequest request;
-    request.title = QStringLiteral("Save Markdown File");
-    request.filters = {FileTypeGroup1::MarkdownDocument()};
-    request.defaultSuffix = QStringLiteral("md");
-    // Where the file is, under its name; a new document starts at home.
-    if (path().isEmpty()) {
-        request.initialFolder = QDir::homePath();
-    } else {
-        request.initialFolder = QFileInfo(path()).absolutePath();
-        request.suggestedName = QFileInfo(path()).fileName();
-    }
-    return Dialogs::chooseFileToSave(request, window());
+    m_questions->reload();
 }
 
 bool MarkdownFile::SaveChanges(bool saveAs)
 {
-    if (!m_isEditable)
-        return false;
-    // What was typed a moment before the save is saved too.
-    SettleEdits();
-    // True until the save ends, whichever way it ends.
-    const QScopedValueRollback<bool> writing(m_isWriting, true);
-    QString target = path();
-    if (target.isEmpty() || saveAs) {
-        target = chooseFileToSave();
-        if (target.isEmpty() || !mayTakeFile(target))
-            return false;
-    }
+    return m_questions->save(saveAs);
+}
 
-    // Nothing to write: a document nobody changed keeps its file untouched.
-    if (!m_document->isSavedAs(target)) {
-        const bool ownFile = target == path();
-        if (ownFile && !mayWriteOwnFile())
-            return false;
-        const QString failure = m_document->save(target);
-        if (!failure.isEmpty()) {
-            showFailure(QStringLiteral("Save Markdown File"),
-                        QStringLiteral("The file \"%1\" could not be saved.").arg(QFileInfo(target).fileName()), failure);
-            return false;
-        }
-        // The file git knows is the one just written (a new path binds a new
-        // git, which asks for itself).
-        if (ownFile)
-            refreshGitStatus();
-    }
+void MarkdownFile::questions_Saved(bool wroteOwnFile)
+{
+    // The file git knows is the one just written (a new path binds a new
+    // git, which asks for itself).
+    if (wroteOwnFile)
+        refreshGitStatus();
     changedStateAssigned();
     Q_EMIT Changed();
     Q_EMIT Saved();
-    return true;
-}
-
-bool MarkdownFile::mayTakeFile(const QString &target)
-{
-    // Its own file, under any of its names, is the document's to write.
-    if (!m_documentHolding || Paths::leadToSameFile(target, path()))
-        return true;
-    MarkdownFile *holder = m_documentHolding(target, this);
-    if (!holder)
-        return true;
-    // Two documents for one file would each write over the other, and the
-    // watch of the one left behind would offer to reload over its edits.
-    const QString name = QFileInfo(holder->path()).fileName();
-    const QString where = holder->window() == window() ? QStringLiteral("this window") : QStringLiteral("another window");
-    Dialogs::Message message;
-    message.icon = Dialogs::Icon::Caution;
-    message.title = QStringLiteral("Save Markdown File");
-    message.message = QStringLiteral("The file \"%1\" is open in another document.").arg(QFileInfo(target).fileName());
-    message.explanation = (holder->IsChanged() ? QStringLiteral("The document \"%1\" in %2 holds it, with unsaved edits. ")
-                                               : QStringLiteral("The document \"%1\" in %2 holds it. "))
-                              .arg(name, where)
-                          + QStringLiteral("Save this document under another name, or close that one first.");
-    Dialogs::showMessage(message, window());
-    return false;
-}
-
-bool MarkdownFile::mayWriteOwnFile()
-{
-    using Obstacle = MarkdownDocument::SaveObstacle;
-    const QString name = QFileInfo(path()).fileName();
-    switch (m_document->saveObstacle()) {
-    case Obstacle::None:
-        return true;
-    case Obstacle::ChangedOnDisk:
-        return askBeforeOverwriting();
-    case Obstacle::BecameLink:
-        return askBeforeWritingThroughLink(false);
-    case Obstacle::LinkMoved:
-        return askBeforeWritingThroughLink(true);
-    case Obstacle::NotAFile: {
-        const FileReading::Look now = FileReading::look(path());
-        showFailure(QStringLiteral("Save Markdown File"), QStringLiteral("The file \"%1\" could not be saved.").arg(name),
-                    QStringLiteral("It is %1 now, not a file. Use Save As to keep the text elsewhere.")
-                        .arg(FileReading::kindText(now.kind)));
-        return false;
-    }
-    }
-    return false;
-}
-
-bool MarkdownFile::askBeforeOverwriting()
-{
-    Dialogs::Message question;
-    question.icon = Dialogs::Icon::Caution;
-    question.title = QStringLiteral("Save Markdown File");
-    question.message = QStringLiteral("The file \"%1\" was changed by another program since it was opened or saved here.")
-                           .arg(QFileInfo(path()).fileName());
-    question.explanation = QStringLiteral("Overwrite it with the text shown here, or reload the version on disk (the "
-                                          "edits made here are then lost)?");
-    question.actionCaption = QStringLiteral("Overwrite");
-    question.alternateCaption = QStringLiteral("Reload");
-    question.alternateVisible = true;
-    question.cancelVisible = true;
-    switch (Dialogs::showMessage(question, window())) {
-    case Dialogs::Button::Action:
-        return true;
-    case Dialogs::Button::Alternate:
-        Reload();
-        return false;
-    case Dialogs::Button::Cancel:
-        break;
-    }
-    return false;
-}
-
-bool MarkdownFile::askBeforeWritingThroughLink(bool moved)
-{
-    const FileReading::Look now = FileReading::look(path());
-    const QString name = QFileInfo(path()).fileName();
-    Dialogs::Message question;
-    question.icon = Dialogs::Icon::Caution;
-    question.title = QStringLiteral("Save Markdown File");
-    question.message = moved ? QStringLiteral("The link \"%1\" leads to \"%2\" now, not to the file it was opened from.")
-                                   .arg(name, now.linkTarget)
-                             : QStringLiteral("The file \"%1\" has been replaced by a link to \"%2\".").arg(name, now.linkTarget);
-    question.explanation = QStringLiteral("Saving writes the text into the file the link leads to. Do you wish to save there?");
-    question.actionCaption = QStringLiteral("Save");
-    question.cancelVisible = true;
-    return Dialogs::showMessage(question, window()) == Dialogs::Button::Action;
-}
-
-void MarkdownFile::showFailure(const QString &title, const QString &message, const QString &reason)
-{
-    Dialogs::Message box;
-    box.icon = Dialogs::Icon::Stop;
-    box.title = title;
-    box.message = message;
-    box.explanation = reason;
-    Dialogs::showMessage(box, window());
 }
 
 bool MarkdownFile::AskToSave()
 {
-    Dialogs::Message question;
-    question.icon = Dialogs::Icon::Caution;
-    question.title = QStringLiteral("Save Changes");
-    const QString name = QFileInfo(path()).fileName();
-    if (path().isEmpty()) {
-        question.message = QStringLiteral("You have unsaved changes.");
-    } else if (m_document->isGone() && !m_document->hasEdits()) {
-        question.message = FileReading::look(path()).exists()
-                               ? QStringLiteral("The file %1 was replaced by something that is not a file.").arg(name)
-                               : QStringLiteral("The file %1 is gone from its folder.").arg(name);
-    } else {
-        question.message = QStringLiteral("You have made changes to the file %1.").arg(name);
-    }
-    question.explanation = m_document->isGone() ? QStringLiteral("Do you wish to save it again?")
-                                                : QStringLiteral("Do you wish to save?");
-    question.actionCaption = QStringLiteral("Yes");
-    question.cancelCaption = QStringLiteral("Cancel");
-    question.cancelVisible = true;
-    question.alternateCaption = QStringLiteral("No");
-    question.alternateVisible = true;
-    switch (Dialogs::showMessage(question, window())) {
-    case Dialogs::Button::Action:
-        // The document may close only once it is saved.
-        return SaveChanges(false);
-    case Dialogs::Button::Alternate:
-        return true;
-    case Dialogs::Button::Cancel:
-        break;
-    }
-    return false;
+    return m_questions->askToSave();
 }
 
 // ---- Pinning ----------------------------------------------------------------------------
@@ -934,42 +777,7 @@ void MarkdownFile::RequestHTML(const QString &id)
 
 void MarkdownFile::ExportToHTML()
 {
-    if (path().isEmpty()) {
-        // The preview renders links against the document's folder, so an
-        // untitled document has no HTML of its own yet.
-        Dialogs::Message message;
-        message.icon = Dialogs::Icon::Note;
-        message.title = QStringLiteral("Save HTML");
-        message.message = QStringLiteral("This document has not been saved yet.");
-        message.explanation = QStringLiteral("Save it first; then its rendered HTML can be exported.");
-        Dialogs::showMessage(message, window());
-        return;
-    }
-    ++m_pendingExports;
-    RequestHTML(exportRequest);
-}
-
-void MarkdownFile::viewer_HTMLReady(const QString &id, const QString &html)
-{
-    Q_EMIT HTMLReady(id, html);
-    // Only the export's own requests end in the save dialog.
-    if (id != exportRequest || m_pendingExports == 0)
-        return;
-    --m_pendingExports;
-    Dialogs::FileRequest request;
-    request.title = QStringLiteral("Save HTML");
-    request.filters = {FileTypeGroup1::HTMLdocument()};
-    request.suggestedName = QFileInfo(path()).completeBaseName() + QStringLiteral(".html");
-    const QString file = Dialogs::chooseFileToSave(request, window());
-    if (file.isEmpty())
-        return;
-    const QString failure = FileWriting::replaceWhole(file, html.toUtf8());
-    if (!failure.isEmpty()) {
-        showFailure(QStringLiteral("Save HTML"),
-                    QStringLiteral("The file \"%1\" could not be saved.").arg(QFileInfo(file).fileName()), failure);
-        return;
-    }
-    Extensions::ShowOnDisk(file);
+    m_questions->exportToHTML();
 }
 
 void MarkdownFile::Prettify()
@@ -1001,7 +809,7 @@ void MarkdownFile::PrintVisual()
         QObject::disconnect(*connection);
         delete printer;
         if (!success)
-            showFailure(QStringLiteral("Print"), QStringLiteral("The document could not be printed."), error);
+            m_questions->showFailure(QStringLiteral("Print"), QStringLiteral("The document could not be printed."), error);
     });
     m_viewer->printPage(printer);
 }
@@ -1080,7 +888,7 @@ void MarkdownFile::bindGit()
     connect(m_git, &FileGit::Updated, this, &MarkdownFile::onFileGitUpdated);
     connect(m_git, &FileGit::Failed, this, [this](FileGit::Operations operation, const QString &reason) {
         const GitButtonLook::FailureMessage shown = GitButtonLook::failureMessage(operation, QFileInfo(path()).fileName());
-        showFailure(shown.title, shown.message, reason);
+        m_questions->showFailure(shown.title, shown.message, reason);
     });
 }
 
@@ -1120,7 +928,7 @@ void MarkdownFile::buttonGit_Pressed()
     } catch (const RuntimeException &refusal) {
         // A command started elsewhere still runs; its report enables the
         // button again.
-        showFailure(QStringLiteral("Git"), refusal.message(), QString());
+        m_questions->showFailure(QStringLiteral("Git"), refusal.message(), QString());
     }
 }
 
@@ -1142,49 +950,22 @@ void MarkdownFile::showAgentWindow(QWidget *window)
 
 QList<MarkdownNote> MarkdownFile::Notes() const
 {
-    return NotesFile::read(NotesFile::path(path()));
+    return m_questions->notes();
 }
-
-namespace {
-
-void reportNotes(QWidget *parent, const QString &sideFile, const NotesFile::Outcome &outcome)
-{
-    const QString name = QFileInfo(sideFile).fileName();
-    Dialogs::Message message;
-    message.title = QStringLiteral("Notes");
-    if (!outcome.error.isEmpty()) {
-        message.icon = Dialogs::Icon::Stop;
-        message.message = QStringLiteral("The notes file \"%1\" could not be changed.").arg(name);
-        message.explanation = outcome.error;
-    } else if (!outcome.keptAs.isEmpty()) {
-        message.icon = Dialogs::Icon::Caution;
-        message.message = QStringLiteral("The notes file \"%1\" held no list of notes.").arg(name);
-        message.explanation = QStringLiteral("It was kept as \"%1\", and a new notes file was started.")
-                                  .arg(QFileInfo(outcome.keptAs).fileName());
-    } else {
-        return;
-    }
-    Dialogs::showMessage(message, parent);
-}
-
-} // namespace
 
 void MarkdownFile::AddNote(const MarkdownNote &note)
 {
-    const QString sideFile = NotesFile::path(path());
-    reportNotes(window(), sideFile, NotesFile::add(sideFile, note));
+    m_questions->addNote(note);
 }
 
 void MarkdownFile::UpdateNote(const MarkdownNote &note)
 {
-    const QString sideFile = NotesFile::path(path());
-    reportNotes(window(), sideFile, NotesFile::update(sideFile, note));
+    m_questions->updateNote(note);
 }
 
 void MarkdownFile::RemoveNote(const MarkdownNote &note)
 {
-    const QString sideFile = NotesFile::path(path());
-    reportNotes(window(), sideFile, NotesFile::remove(sideFile, note));
+    m_questions->removeNote(note);
 }
 
 void MarkdownFile::buttonNotes_Pressed()
@@ -1199,10 +980,7 @@ void MarkdownFile::buttonNotes_Pressed()
     if (!chosen)
         return;
     if (chosen->tag.isValid()) {
-        Dialogs::Message message;
-        message.title = QStringLiteral("Notes");
-        message.message = notes.at(chosen->tag.value<qsizetype>()).Content;
-        Dialogs::showMessage(message, window());
+        m_questions->showNote(notes.at(chosen->tag.value<qsizetype>()));
         return;
     }
     AddNote(MarkdownNote(QStringLiteral("New Note"), QStringLiteral("Content")));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/documentinterface.h"
+#include "document/documentquestions.h"
 #include "document/markdowndocument.h"
 #include "document/markdownnote.h"
 #include "document/openablefile.h"
@@ -84,7 +85,7 @@ public:
     QString path() const override { return m_document->path(); }
     bool IsEditable() const override { return m_isEditable; }
     // True while SaveChanges runs (its save dialog included).
-    bool IsWriting() const { return m_isWriting; }
+    bool IsWriting() const { return m_questions->isWriting(); }
     FileGit *git() override { return m_git; }
     // The text last read from the file or saved to it, in the editor's form
     // (one kind of line ending, no byte-order mark).
@@ -270,24 +271,16 @@ private:
     // The text read from the file, in every pane.
     void document_Loaded();
     void document_PathChanged();
+    // After a save: the git status, the changed state and the host follow.
+    void questions_Saved(bool wroteOwnFile);
     // Shows the model's text in the editor as the document's text.
     void showInEditor();
     // Shows the model's text in the preview; the Home document's preview
     // waits until the document is shown.
     void showInPreview();
     void loadOwedPreviewSoon();
-    // The checks before a save writes over the document's own file; false
-    // when the save is not to go on.
-    bool mayWriteOwnFile();
-    bool askBeforeOverwriting();
-    bool askBeforeWritingThroughLink(bool moved);
-    QString chooseFileToSave();
-    // Whether the document may become the file at `target`: false, after
-    // saying so, when another open document holds it.
-    bool mayTakeFile(const QString &target);
     void refreshGitStatus();
     void editorScrollToHeader(const QJsonObject &heading);
-    void viewer_HTMLReady(const QString &id, const QString &html);
 
     // Toolbar buttons.
     void buttonPrint_Pressed();
@@ -297,7 +290,6 @@ private:
     void onFileGitUpdated();
     void bindGit();
 
-    void showFailure(const QString &title, const QString &message, const QString &reason);
     QString sourceTitle() const;
 
     // Controls.
@@ -322,16 +314,14 @@ private:
 
     // The document.
     MarkdownDocument *m_document = nullptr;
+    // Every question the document asks the user, and the work it starts.
+    DocumentQuestions *m_questions = nullptr;
     bool m_isEditable = true;
-    bool m_isWriting = false;
     bool misDiffVisible = false;
     bool m_hostMakesAgentWindows = false;
-    std::function<MarkdownFile *(const QString &, const MarkdownFile *)> m_documentHolding;
     FileGit *m_git = nullptr;
     std::shared_ptr<QJsonArray> m_agentHistory;
     QList<QPointer<QWidget>> m_agentWindows;
-    // HTML answers that go into the export dialog.
-    int m_pendingExports = 0;
     // The text first read, which the diff pane compares with.
     QString m_diffBase;
     // The appearance at construction chooses the editor's theme for the

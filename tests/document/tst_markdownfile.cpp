@@ -13,6 +13,7 @@
 #include "ui/foundation/coloredsegmentbutton.h"
 #include "ui/foundation/sectionheader.h"
 
+#include "dialoglog.h"
 #include "gitfixture.h"
 #include "systemopener.h"
 #include "testenvironment.h"
@@ -26,8 +27,6 @@
 #include <QtTest>
 
 #include <memory>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -96,9 +95,6 @@ public:
         return TestEnvironment::waitFor([&]() { return file->diff()->CompareText() == text; }, TestEnvironment::waitLimitMs);
     }
 
-    // Waits until the editor's page holds an edit that is not saved.
-    bool edited() { return TestEnvironment::waitFor([this]() { return file->IsChanged(); }, TestEnvironment::waitLimitMs); }
-
     QJsonArray lastTree() const { return trees.isEmpty() ? QJsonArray() : trees.last().first().toJsonArray(); }
 
     QString previewContent()
@@ -110,38 +106,6 @@ public:
     QSignalSpy changed;
     QSignalSpy saved;
     QSignalSpy trees;
-};
-
-// What the dialogs were asked, and how they answer.
-struct DialogLog
-{
-    QList<Dialogs::Message> messages;
-    QList<Dialogs::FileRequest> saveRequests;
-    QList<QStringList> menus;
-    Dialogs::Button answer = Dialogs::Button::Action;
-    QString saveAnswer;
-    QString menuChoice;
-
-    void install()
-    {
-        Dialogs::Responder responder;
-        responder.message = [this](const Dialogs::Message &message) {
-            messages << message;
-            return answer;
-        };
-        responder.saveFile = [this](const Dialogs::FileRequest &request) {
-            saveRequests << request;
-            return saveAnswer;
-        };
-        responder.menu = [this](const QList<Dialogs::MenuItem> &items) {
-            QStringList texts;
-            for (const Dialogs::MenuItem &item : items)
-                texts << item.text;
-            menus << texts;
-            return int(texts.indexOf(menuChoice));
-        };
-        Dialogs::setResponder(responder);
-    }
 };
 
 } // namespace
@@ -312,6 +276,7 @@ private Q_SLOTS:
         QVERIFY(doc.file->SaveChanges(false));
         QCOMPARE(contents(path), QByteArray("# Quick\ntyped fast"));
         QVERIFY(!doc.file->IsChanged());
+        QCOMPARE(doc.saved.size(), 1);
     }
 
     // Undo right after a save: the file keeps what was saved, the document
@@ -366,83 +331,14 @@ private Q_SLOTS:
         QVERIFY(doc.holds(QStringLiteral("# Steps\n\none alpha\n\ntwo\n\nthree\n")));
     }
 
-    // A save writes the editor's text exactly: the front matter's comments,
-    // lists and blank lines, the line endings and the byte-order mark stay.
-    // A document nobody changed is not written at all.
-    void saveKeepsWhatNobodyTouched()
-    {
-        const QByteArray original = "\xEF\xBB\xBF---\r\n# comment\r\ntags:\r\n  - a\r\n\r\ntitle: x\r\n---\r\nText\r\n";
-        const QString path = write(QStringLiteral("verbatim.md"), original);
-        Document doc(path);
-        QVERIFY(doc.ready());
-        const QDateTime before = QFileInfo(path).lastModified();
-        QVERIFY(doc.file->SaveChanges(false));
-        QCOMPARE(contents(path), original);
-        QCOMPARE(QFileInfo(path).lastModified(), before);
-
-        doc.type(QStringLiteral("session.insert({row: 7, column: 4}, '!')"));
-        QVERIFY(doc.edited());
-        QVERIFY(doc.file->SaveChanges(false));
-        QCOMPARE(contents(path), QByteArray("\xEF\xBB\xBF---\r\n# comment\r\ntags:\r\n  - a\r\n\r\ntitle: x\r\n---\r\nText!\r\n"));
-        QCOMPARE(doc.saved.size(), 2);
-
-        // Mixed line endings take the first one once saved, and only then.
-        const QString mixed = write(QStringLiteral("mixed.md"), "a\r\nb\nc\n");
-        Document other(mixed);
-        QVERIFY(other.ready());
-        QVERIFY(!other.file->IsChanged());
-        QVERIFY(other.file->SaveChanges(false));
-        QCOMPARE(contents(mixed), QByteArray("a\r\nb\nc\n"));
-    }
-
-    // A failed save says so with the file's name, keeps the old file whole
-    // and the document changed; a cancelled Save As changes nothing; a file
-    // deleted meanwhile is written again.
-    void saveFailures()
-    {
-        const QString path = write(QStringLiteral("fail.md"), "# Keep\n");
-        Document doc(path);
-        QVERIFY(doc.ready());
-        doc.type(QStringLiteral("session.insert({row: 1, column: 0}, 'new\\n')"));
-        // The editor's report is in: nothing else raises Changed meanwhile.
-        QVERIFY(doc.reported(QStringLiteral("# Keep\nnew\n")));
-
-        // Neither a cancelled nor a failed save changes the changed state.
-        const qsizetype changedBefore = doc.changed.size();
-        m_dialogs.saveAnswer.clear();
-        QVERIFY(!doc.file->SaveChanges(true));
-        QCOMPARE(m_dialogs.saveRequests.last().title, QStringLiteral("Save Markdown File"));
-        QCOMPARE(doc.file->path(), path);
-        QVERIFY(!doc.file->IsWriting());
-        QCOMPARE(doc.saved.size(), 0);
-
-        m_dialogs.saveAnswer = QStringLiteral("/proc/refused.md");
-        QVERIFY(!doc.file->SaveChanges(true));
-        QCOMPARE(m_dialogs.messages.size(), 1);
-        QVERIFY(m_dialogs.messages.last().message.contains(QStringLiteral("\"refused.md\"")));
-        QVERIFY(!m_dialogs.messages.last().explanation.isEmpty());
-        QCOMPARE(doc.file->path(), path);
-        QVERIFY(doc.file->IsChanged());
-        QCOMPARE(doc.saved.size(), 0);
-        QCOMPARE(contents(path), QByteArray("# Keep\n"));
-        QCOMPARE(doc.changed.size(), changedBefore);
-
-        QFile::remove(path);
-        doc.file->Reload();
-        QCOMPARE(doc.file->editor()->Text(), QStringLiteral("# Keep\nnew\n"));
-        QVERIFY(doc.file->SaveChanges(false));
-        QCOMPARE(contents(path), QByteArray("# Keep\nnew\n"));
-    }
-
     // Save As moves the document, its preview and its git button to the new
-    // file.
+    // file (the save's questions are DocumentQuestions' own test's).
     void saveAsAndUntitled()
     {
         Document doc{QString()};
-        QVERIFY(doc.ready());
         QVERIFY(!doc.file->IsChanged());
-        doc.type(QStringLiteral("insert('# Fresh')"));
-        QVERIFY(doc.edited());
+        doc.file->setSourceCode(QStringLiteral("# Fresh"));
+        QVERIFY(doc.file->IsChanged());
         // An untitled document has no git menu.
         doc.file->buttonGit()->Press();
         QVERIFY(m_dialogs.menus.isEmpty());
@@ -454,126 +350,20 @@ private Q_SLOTS:
         const QString target = QDir(m_folder.path()).filePath(QStringLiteral("fresh.md"));
         m_dialogs.saveAnswer = QDir(m_folder.path()).filePath(QStringLiteral("fresh"));
         QVERIFY(doc.file->SaveChanges(false));
-        QCOMPARE(m_dialogs.saveRequests.size(), 1);
-        QCOMPARE(m_dialogs.saveRequests.first().initialFolder, QDir::homePath());
-        QCOMPARE(m_dialogs.saveRequests.first().defaultSuffix, QStringLiteral("md"));
         QCOMPARE(contents(target), QByteArray("# Fresh"));
         QCOMPARE(doc.file->path(), target);
         QCOMPARE(doc.file->viewer()->path(), target);
         QCOMPARE(doc.file->git()->path(), target);
+        QVERIFY(!doc.file->IsChanged());
+        QCOMPARE(doc.saved.size(), 1);
 
-        // Save As starts where the file is, under its name.
         const QString copy = QDir(m_folder.path()).filePath(QStringLiteral("copy.markdown"));
         m_dialogs.saveAnswer = copy;
         QVERIFY(doc.file->SaveChanges(true));
-        QCOMPARE(m_dialogs.saveRequests.last().initialFolder, m_folder.path());
-        QCOMPARE(m_dialogs.saveRequests.last().suggestedName, QStringLiteral("fresh.md"));
         QCOMPARE(doc.file->path(), copy);
+        QCOMPARE(doc.file->viewer()->path(), copy);
+        QCOMPARE(doc.file->git()->path(), copy);
         QCOMPARE(contents(copy), QByteArray("# Fresh"));
-    }
-
-    // Saving over a file another program changed meanwhile asks first:
-    // Cancel writes nothing, Reload takes theirs, Overwrite writes the text
-    // shown. A path that became a link is asked about before anything is
-    // written through it.
-    void saveAsksBeforeOverwriting()
-    {
-        const QString path = write(QStringLiteral("asked.md"), "# Mine\n");
-        Document doc(path);
-        QVERIFY(doc.ready());
-        doc.type(QStringLiteral("session.insert({row: 1, column: 0}, 'edit\\n')"));
-        QVERIFY(doc.edited());
-        write(QStringLiteral("asked.md"), "# Theirs\n");
-
-        m_dialogs.answer = Dialogs::Button::Cancel;
-        QVERIFY(!doc.file->SaveChanges(false));
-        QCOMPARE(m_dialogs.messages.size(), 1);
-        QCOMPARE(m_dialogs.messages.last().title, QStringLiteral("Save Markdown File"));
-        QVERIFY(m_dialogs.messages.last().message.contains(QStringLiteral("\"asked.md\" was changed by another program")));
-        QCOMPARE(contents(path), QByteArray("# Theirs\n"));
-        QVERIFY(doc.file->IsChanged());
-        QCOMPARE(doc.saved.size(), 0);
-
-        m_dialogs.answer = Dialogs::Button::Alternate;
-        QVERIFY(!doc.file->SaveChanges(false));
-        QCOMPARE(doc.file->SourceCode(), QStringLiteral("# Theirs\n"));
-        QCOMPARE(doc.file->editor()->Text(), QStringLiteral("# Theirs\n"));
-        QVERIFY(!doc.file->IsChanged());
-
-        doc.type(QStringLiteral("session.insert({row: 1, column: 0}, 'mine\\n')"));
-        QVERIFY(doc.edited());
-        write(QStringLiteral("asked.md"), "# Theirs, again\n");
-        m_dialogs.answer = Dialogs::Button::Action;
-        QVERIFY(doc.file->SaveChanges(false));
-        QCOMPARE(m_dialogs.messages.size(), 3);
-        QCOMPARE(contents(path), QByteArray("# Theirs\nmine\n"));
-
-        const QString elsewhere = write(QStringLiteral("other/target.md"), "# Target\n");
-        QVERIFY(QFile::remove(path));
-        QVERIFY(QFile::link(elsewhere, path));
-        doc.type(QStringLiteral("session.insert({row: 0, column: 0}, 'linked ')"));
-        QVERIFY(doc.edited());
-        m_dialogs.answer = Dialogs::Button::Cancel;
-        QVERIFY(!doc.file->SaveChanges(false));
-        QVERIFY(m_dialogs.messages.last().message.contains(QStringLiteral("replaced by a link to \"%1\"").arg(elsewhere)));
-        QCOMPARE(contents(elsewhere), QByteArray("# Target\n"));
-        m_dialogs.answer = Dialogs::Button::Action;
-        QVERIFY(doc.file->SaveChanges(false));
-        QCOMPARE(contents(elsewhere), QByteArray("linked # Theirs\nmine\n"));
-        QVERIFY(QFileInfo(path).isSymLink());
-    }
-
-    // A reload under the rules of opening: what stands in the file's place
-    // now is told, and every pane keeps its text.
-    void reloadTellsWhatCannotBeRead()
-    {
-        const QString path = write(QStringLiteral("replaced.md"), "# Before\n");
-        Document doc(path);
-        QVERIFY(doc.ready());
-        QVERIFY(QFile::remove(path));
-        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-        doc.file->Reload();
-        QCOMPARE(m_dialogs.messages.size(), 1);
-        QCOMPARE(m_dialogs.messages.last().message, QStringLiteral("The file \"replaced.md\" was not read again."));
-        QVERIFY(m_dialogs.messages.last().explanation.contains(QStringLiteral("named pipe")));
-        QCOMPARE(doc.file->SourceCode(), QStringLiteral("# Before\n"));
-        QCOMPARE(doc.file->editor()->Text(), QStringLiteral("# Before\n"));
-        // The text is nowhere else now: closing asks to save it.
-        QVERIFY(doc.file->IsChanged());
-        m_dialogs.answer = Dialogs::Button::Cancel;
-        QVERIFY(!doc.file->AskToSave());
-        QCOMPARE(m_dialogs.messages.last().message,
-                 QStringLiteral("The file replaced.md was replaced by something that is not a file."));
-    }
-
-    // The save question answers true only when the caller may close: after a
-    // save that happened, or after No.
-    void askToSave()
-    {
-        Document doc{QString()};
-        QVERIFY(doc.ready());
-        doc.type(QStringLiteral("insert('draft')"));
-        QVERIFY(doc.edited());
-
-        m_dialogs.answer = Dialogs::Button::Action;
-        m_dialogs.saveAnswer.clear(); // the save dialog is cancelled
-        QVERIFY(!doc.file->AskToSave());
-        QCOMPARE(m_dialogs.messages.first().title, QStringLiteral("Save Changes"));
-        QCOMPARE(m_dialogs.messages.first().message, QStringLiteral("You have unsaved changes."));
-        QCOMPARE(m_dialogs.messages.first().explanation, QStringLiteral("Do you wish to save?"));
-        QVERIFY(doc.file->IsChanged());
-
-        m_dialogs.answer = Dialogs::Button::Cancel;
-        QVERIFY(!doc.file->AskToSave());
-        m_dialogs.answer = Dialogs::Button::Alternate;
-        QVERIFY(doc.file->AskToSave());
-        QVERIFY(doc.file->IsChanged());
-
-        m_dialogs.answer = Dialogs::Button::Action;
-        m_dialogs.saveAnswer = QDir(m_folder.path()).filePath(QStringLiteral("asked.md"));
-        QVERIFY(doc.file->AskToSave());
-        QVERIFY(!doc.file->IsChanged());
-        QCOMPARE(contents(m_dialogs.saveAnswer), QByteArray("draft"));
     }
 
     // The view selector, the setting that chooses the first view, and the
@@ -830,8 +620,7 @@ private Q_SLOTS:
     }
 
     // The print menu routes to the panes; the HTML export saves the preview's
-    // HTML under the document's name, and tells an untitled document why it
-    // cannot.
+    // HTML (its questions are DocumentQuestions' own test's).
     void printMenuAndHtmlExport()
     {
         const QString path = write(QStringLiteral("export.md"), "# Export\n\n*done*\n");
@@ -844,8 +633,6 @@ private Q_SLOTS:
         QCOMPARE(m_dialogs.menus.last(), (QStringList{"Visual", "Source", "Diff", "-", "Visual PDF", "Source PDF", "Diff PDF",
                                                       "-", "HTML File"}));
         QVERIFY(TestEnvironment::waitFor([&]() { return QFile::exists(target); }));
-        QCOMPARE(m_dialogs.saveRequests.last().title, QStringLiteral("Save HTML"));
-        QCOMPARE(m_dialogs.saveRequests.last().suggestedName, QStringLiteral("export.html"));
         QVERIFY(contents(target).contains("<em>done</em>"));
         QVERIFY(!contents(target).contains("<html"));
         QVERIFY(!m_opener.opened.isEmpty());
@@ -855,15 +642,11 @@ private Q_SLOTS:
         doc.file->RequestHTML(QStringLiteral("other"));
         QVERIFY(answers.wait(TestEnvironment::waitLimitMs));
         QCOMPARE(m_dialogs.saveRequests.size(), 1);
-
-        Document untitled{QString()};
-        untitled.file->ExportToHTML();
-        QCOMPARE(m_dialogs.saveRequests.size(), 1);
-        QCOMPARE(m_dialogs.messages.last().title, QStringLiteral("Save HTML"));
     }
 
     // The notes button: the first note creates the side file, the menu lists
-    // the notes, and a damaged side file is kept and reported.
+    // the notes and shows the one chosen (what the side file's failures say
+    // is DocumentQuestions' own test's).
     void notesButton()
     {
         const QString path = write(QStringLiteral("Chapter 1.md"), "# Notes\n");
@@ -885,8 +668,6 @@ private Q_SLOTS:
         m_dialogs.menuChoice = QStringLiteral("Add...");
         doc.file->buttonNotes()->Press();
         QCOMPARE(m_dialogs.menus.last(), QStringList{"Add..."});
-        QVERIFY(m_dialogs.messages.last().explanation.contains(QStringLiteral("Chapter 1.mdnotes.damaged")));
-        QCOMPARE(contents(side + QStringLiteral(".damaged")), QByteArray("{}"));
         QCOMPARE(doc.file->Notes().size(), 1);
 
         Document untitled{QString()};
