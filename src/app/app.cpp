@@ -20,6 +20,7 @@
 #include "platform/sentryclient.h"
 #include "platform/settingsprovider.h"
 #include "platform/specialfolders.h"
+#include "windows/windowsettings.h"
 
 #include <QApplication>
 #include <QDir>
@@ -291,6 +292,15 @@ void App::offerToForgetPins(const QStringList &nativePaths, QWidget *window)
     }
     if (removed)
         onPinsChanged();
+}
+
+int App::DefaultView() const
+{
+    try {
+        return windowSettings::viewIndex(SettingsProvider::instance()->Lookup(QStringLiteral("defaultView"), QStringLiteral("0")));
+    } catch (const RuntimeException &) {
+        return 0;
+    }
 }
 
 BookmarkedFolderItem App::HomeFile() const

@@ -91,6 +91,7 @@ MarkdownFile::MarkdownFile(const QString &path, bool editable, QWidget *parent, 
     , m_isEditable(editable)
     , misDiffVisible(options.showDiffs)
     , m_hostMakesAgentWindows(options.agentWindows)
+    , m_openingView(options.defaultView >= 0 && options.defaultView <= 2 ? options.defaultView : 0)
     , m_darkEditor(KorvantiColors::MacOS::IsDarkMode(false))
 {
     DocumentQuestions::Context context;
@@ -331,18 +332,8 @@ void MarkdownFile::buildDiff()
 void MarkdownFile::Opening()
 {
     lsContainer::Opening();
-    int view = 0;
-    try {
-        bool isNumber = false;
-        view = SettingsProvider::instance()->Lookup(QStringLiteral("defaultView"), QStringLiteral("0")).trimmed().toInt(&isNumber);
-        // Only a hand-edited settings file holds anything else.
-        if (!isNumber || view < 0 || view > 2)
-            view = 0;
-    } catch (const RuntimeException &) {
-        view = 0;
-    }
     m_panesOpen = true;
-    initView(view);
+    initView(m_openingView);
     // A document opened by the main window was read already.
     if (m_document->hasBeenRead())
         document_Loaded();

@@ -38,8 +38,8 @@ class containerFind;
 //
 // A host embeds it, gives it its size and listens to Changed, Saved,
 // HeadingsAvailable and AgentWindowRequested. Nothing happens in the document
-// until it opens (is first shown): then it lays out the view of the setting
-// "defaultView" and reads its file. The editor and the diff pane are made
+// until it opens (is first shown): then it lays out the view it was made for
+// (Options::defaultView) and reads its file. The editor and the diff pane are made
 // only when a view first shows them or a command needs them, so a document
 // that is only read costs one page.
 class MarkdownFile : public lsContainer, public DocumentInterface
@@ -53,6 +53,10 @@ public:
         // Whether the diff pane is wanted from the start (the setting
         // "showDiffs" as read at start-up).
         bool showDiffs = false;
+        // The view the document opens in (the setting "defaultView" as the
+        // host reads it when it makes the document): 0 the preview, 1 the
+        // editor, 2 both side by side; anything else opens in the preview.
+        int defaultView = 0;
         // Whether the host answers AgentWindowRequested; without it the agent
         // button is disabled.
         bool agentWindows = false;
@@ -319,6 +323,8 @@ private:
     bool m_isEditable = true;
     bool misDiffVisible = false;
     bool m_hostMakesAgentWindows = false;
+    // The view laid out when the document opens.
+    int m_openingView = 0;
     FileGit *m_git = nullptr;
     std::shared_ptr<QJsonArray> m_agentHistory;
     QList<QPointer<QWidget>> m_agentWindows;

@@ -5,7 +5,6 @@
 #include "git/filegit.h"
 #include "platform/dialogs.h"
 #include "platform/menuhandlers.h"
-#include "platform/settingsprovider.h"
 #include "preview/markdownviewer.h"
 #include "ui/controls/containerfind.h"
 #include "ui/controls/korvantisplitter.h"
@@ -36,17 +35,20 @@ QByteArray contents(const QString &file)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
+// The view a document opens in (MarkdownFile::Options::defaultView).
+enum View : int { Preview = 0, Editor = 1, Split = 2 };
+
 // A document shown in a window of its own, with what it raised.
 class Document
 {
 public:
-    explicit Document(const QString &path, bool editable = true, QSize size = {1000, 700})
-        : file(std::make_unique<MarkdownFile>(path, editable))
+    explicit Document(const QString &path, View view = Preview, bool editable = true)
+        : file(std::make_unique<MarkdownFile>(path, editable, nullptr, MarkdownFile::Options{.defaultView = view}))
         , changed(file.get(), &MarkdownFile::Changed)
         , saved(file.get(), &MarkdownFile::Saved)
         , trees(file.get(), &MarkdownFile::HeadingsAvailable)
     {
-        file->resize(size);
+        file->resize(1000, 700);
         file->show();
     }
 
@@ -135,7 +137,6 @@ private Q_SLOTS:
     {
         m_dialogs = DialogLog();
         m_dialogs.install();
-        SettingsProvider::instance()->setValue(QStringLiteral("defaultView"), QStringLiteral("0"));
     }
 
     void cleanup() { Dialogs::clearResponder(); }
@@ -172,10 +173,9 @@ private Q_SLOTS:
     {
         const QString original = QStringLiteral("# Lazy\n\nRead here.\n");
         const QString path = write(QStringLiteral("lazy.md"), original.toUtf8());
-        SettingsProvider::instance()->setValue(QStringLiteral("defaultView"), QStringLiteral("2"));
         // Behind the documents, the Home document reads its file but loads
         // no page until it is shown.
-        MarkdownFile home(path, false);
+        MarkdownFile home(path, false, nullptr, {.defaultView = Split});
         QSignalSpy homeTrees(&home, &MarkdownFile::HeadingsAvailable);
         home.resize(1000, 700);
         home.ensurePolished();
@@ -186,7 +186,6 @@ private Q_SLOTS:
         QVERIFY(!home.hasEditor());
         QVERIFY(!home.hasDiff());
 
-        SettingsProvider::instance()->setValue(QStringLiteral("defaultView"), QStringLiteral("0"));
         Document doc(path);
         QVERIFY(TestEnvironment::waitFor([&]() { return !doc.trees.isEmpty(); }, 60000));
         doc.file->setIsDiffVisible(true);
@@ -246,8 +245,7 @@ private Q_SLOTS:
     void keysReachTheModelAtOnce()
     {
         const QString path = write(QStringLiteral("quick.md"), "# Quick\n");
-        SettingsProvider::instance()->setValue(QStringLiteral("defaultView"), QStringLiteral("1"));
-        Document doc(path);
+        Document doc(path, Editor);
         QVERIFY(doc.ready());
         QVERIFY(doc.focusEditor());
         QSignalSpy paused(doc.file->editor(), &KorvantiSyntaxEditor::Change);
@@ -286,8 +284,7 @@ private Q_SLOTS:
     void undoRightAfterASave()
     {
         const QString path = write(QStringLiteral("undo-save.md"), "# Kept\n\nFirst words.\n");
-        SettingsProvider::instance()->setValue(QStringLiteral("defaultView"), QStringLiteral("2"));
-        Document doc(path);
+        Document doc(path, Split);
         QVERIFY(doc.ready());
         doc.file->setIsDiffVisible(true);
         QVERIFY(doc.focusEditor());
@@ -310,8 +307,7 @@ private Q_SLOTS:
     void undoTakesBackOneStep()
     {
         const QString path = write(QStringLiteral("steps.md"), "# Steps\n\none\n\ntwo\n\nthree\n");
-        SettingsProvider::instance()->setValue(QStringLiteral("defaultView"), QStringLiteral("1"));
-        Document doc(path);
+        Document doc(path, Editor);
         QVERIFY(doc.ready());
         QVERIFY(doc.focusEditor());
         doc.key(Qt::Key_Home, Qt::ControlModifier);
@@ -366,22 +362,20 @@ private Q_SLOTS:
         QCOMPARE(contents(copy), QByteArray("# Fresh"));
     }
 
-    // The view selector, the setting that chooses the first view, and the
-    // diff pane, on the real panes.
+    // The view selector, the view a document opens in, and the diff pane,
+    // on the real panes.
     void viewsAndDiffPane()
     {
         const QString path = write(QStringLiteral("views.md"), "# Views\n");
-        for (const auto &[setting, view] : {std::pair{"2", 2}, std::pair{"1", 1}, std::pair{"7", 0}, std::pair{"x", 0}}) {
-            SettingsProvider::instance()->setValue(QStringLiteral("defaultView"), QLatin1String(setting));
-            Document doc(path);
+        for (const auto &[asked, view] : {std::pair{2, 2}, std::pair{1, 1}, std::pair{7, 0}, std::pair{-1, 0}}) {
+            Document doc(path, View(asked));
             QVERIFY(TestEnvironment::waitFor([&]() { return doc.file->viewSegment()->LastIndex() == 2; }));
             QCOMPARE(doc.file->getViewIndex(), view);
             QCOMPARE(doc.file->viewer()->isVisible(), view != 1);
             QCOMPARE(doc.file->editor()->isVisible(), view != 0);
         }
 
-        SettingsProvider::instance()->setValue(QStringLiteral("defaultView"), QStringLiteral("2"));
-        Document doc(path);
+        Document doc(path, Split);
         QVERIFY(doc.ready());
         QCOMPARE(doc.file->viewer()->geometry(), QRect(0, 0, 498, 670));
         QCOMPARE(doc.file->editor()->geometry(), QRect(502, 0, 498, 670));
@@ -402,7 +396,7 @@ private Q_SLOTS:
         QCOMPARE(doc.file->viewer()->geometry(), QRect(0, 0, 1000, 970));
 
         // A document that cannot be edited has no toolbar and the preview only.
-        Document home(path, false);
+        Document home(path, Split, false);
         QVERIFY(TestEnvironment::waitFor([&]() { return home.file->viewSegment()->LastIndex() == 2; }));
         QVERIFY(home.file->header()->isHidden());
         QCOMPARE(home.file->canvasBackdropTop()->geometry().top(), 0);
@@ -416,9 +410,8 @@ private Q_SLOTS:
     // layout keeps the dragged place.
     void splittersAreKept()
     {
-        SettingsProvider::instance()->setValue(QStringLiteral("defaultView"), QStringLiteral("2"));
         const QString path = write(QStringLiteral("split.md"), "# Split\n");
-        Document doc(path);
+        Document doc(path, Split);
         doc.file->setIsDiffVisible(true);
         const auto drag = [](QWidget *bar, QPoint by) {
             const QPoint grip(1, 1);
@@ -451,9 +444,8 @@ private Q_SLOTS:
     // them; the search button hides the bar again.
     void findBar()
     {
-        SettingsProvider::instance()->setValue(QStringLiteral("defaultView"), QStringLiteral("2"));
         const QString path = write(QStringLiteral("find.md"), "# Find\n\nalpha Beta\n\nbeta gamma\n");
-        Document doc(path);
+        Document doc(path, Split);
         QVERIFY(doc.ready());
         doc.file->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(doc.file.get()));
@@ -494,9 +486,8 @@ private Q_SLOTS:
     // the pane that had it keeps it; with the bar closed the panes keep the key.
     void escapeClosesTheFindBar()
     {
-        SettingsProvider::instance()->setValue(QStringLiteral("defaultView"), QStringLiteral("2"));
         const QString path = write(QStringLiteral("escape.md"), "# Escape\n\nalpha\n");
-        Document doc(path);
+        Document doc(path, Split);
         QVERIFY(doc.ready());
         doc.file->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(doc.file.get()));
@@ -540,9 +531,8 @@ private Q_SLOTS:
     // selection, or the editor's operations (Undo only there).
     void editMenuFollowsTheFocusedPane()
     {
-        SettingsProvider::instance()->setValue(QStringLiteral("defaultView"), QStringLiteral("2"));
         const QString path = write(QStringLiteral("edit.md"), "# Edit\n\nSome words.\n");
-        Document doc(path);
+        Document doc(path, Split);
         QVERIFY(doc.ready());
         doc.file->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(doc.file.get()));
