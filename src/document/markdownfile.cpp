@@ -1,63 +1,34 @@
 #include "document/markdownfile.h"
 
 #include "diff/diffviewer.h"
-#include "document/documentquestions.h"
-#include "document/documenttext.h"
-#include "editor/editortext.h"
-#include "document/gitbuttonlook.h"
-#include "document/notesfile.h"
 #include "document/panelayout.h"
 #include "document/pinnedfiles.h"
+#include "editor/editortext.h"
 #include "editor/korvantisyntaxeditor.h"
 #include "git/filegit.h"
 #include "git/windowcommitmessage.h"
 #include "platform/deferredcall.h"
-#include "platform/dialogs.h"
-#include "platform/extensions.h"
-#include "platform/filereading.h"
-#include "platform/filetypegroup1.h"
-#include "platform/filewriting.h"
 #include "platform/menuhandlers.h"
 #include "platform/pagescheme.h"
-#include "platform/paths.h"
 #include "platform/runtimeexception.h"
-#include "platform/settingsprovider.h"
-#include "platform/shortcuts.h"
 #include "platform/specialfolders.h"
 #include "preview/frontmatter.h"
 #include "preview/markdownviewer.h"
-#include "svg/korvantifontawesome.h"
-#include "ui/controls/containerfind.h"
 #include "ui/controls/korvantisplitter.h"
-#include "ui/foundation/coloredbutton.h"
-#include "ui/foundation/coloredsegmentbutton.h"
-#include "ui/foundation/korvanticolors.h"
 #include "ui/foundation/korvantisystemcolors.h"
-#include "ui/foundation/sectionheader.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonDocument>
-#include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScopedValueRollback>
-#include <QShortcut>
 
 namespace {
 
-using Icons = KorvantiFontAwesome::IconTypes;
-
-const int headerHeight = 30;
 const int splitterThickness = 4;
-const int findHeight = 30;
-
-ColorGroup iconColour()
-{
-    return ColorGroup(KorvantiColors::fromValue(KorvantiColors::NearWhite));
-}
 
 // The page script that gives the editor its Markdown formatter, read once.
 QString formatterScript()
@@ -106,9 +77,9 @@ MarkdownFile::MarkdownFile(const QString &path, bool editable, QWidget *parent, 
         };
     }
     m_questions = new DocumentQuestions(m_document, context, this);
-    bindGit();
     resize(300, 300);
     buildControls();
+    bindGit();
     bindDocument();
 }
 
@@ -120,100 +91,25 @@ MarkdownFile::~MarkdownFile()
     }
 }
 
-QImage MarkdownFile::icon(int style, const QString &name, int size) const
-{
-    return KorvantiFontAwesome::Render(Icons(style), name, iconColour(), size, size);
-}
-
 void MarkdownFile::buildControls()
 {
-    m_header = new SectionHeader(this);
-    m_header->setObjectName(QStringLiteral("header"));
-    m_header->setText(QString());
-    m_header->setHasBottomBorder(true);
-    m_header->setHasRightBorder(true);
-    m_header->setHasSplitter(false);
-    m_header->setSplitLeftMinimum(50);
-    m_header->setSplitRightMinimum(50);
-    m_header->setGeometry(2, 0, width(), headerHeight);
-
-    const auto button = [this](const char *name, const QString &toolTip, int left, QImage picture) {
-        auto *made = new ColoredButton(m_header);
-        made->setObjectName(QLatin1String(name));
-        made->setGeometry(left, 2, 25, 25);
-        made->setToolTip(toolTip);
-        made->setIcon(picture);
-        // Reachable from the keyboard; a click leaves the focus where it was.
-        made->setFocusPolicy(Qt::TabFocus);
-        return made;
-    };
-    m_buttonPrint = button("buttonPrint", QStringLiteral("Print / Export"), 206, icon(int(Icons::Solid), QStringLiteral("print")));
-    m_buttonSearch = button("buttonSearch", QStringLiteral("Search"), 152, icon(int(Icons::Solid), QStringLiteral("magnifying-glass")));
-    m_buttonPrettify = button("buttonPrettify", QStringLiteral("Prettify (%1 in Editor)").arg(Shortcuts::text(QStringLiteral("Shift+Cmd+F"))), 179,
-                              icon(int(Icons::Solid), QStringLiteral("wand-magic")));
-    m_buttonDiff = button("buttonDiff", QStringLiteral("Diff Unsaved Changes"), 125, icon(int(Icons::Solid), QStringLiteral("code-compare")));
-    m_buttonGit = button("buttonGit", QStringLiteral("Git Status"), 272, icon(int(Icons::Brands), QStringLiteral("git-alt")));
-    m_viewSegment = new ColoredSegmentButton(m_header);
-    m_viewSegment->setObjectName(QStringLiteral("viewSegment"));
-    m_viewSegment->setGeometry(4, 2, 119, 25);
-    m_viewSegment->setToolTip(QStringLiteral("View Selector"));
-    m_viewSegment->setFocusPolicy(Qt::TabFocus);
-    m_buttonAI = button("buttonAI", QStringLiteral("Chat with AI Agent"), 245, icon(int(Icons::Solid), QStringLiteral("robot")));
-    m_buttonAI->setEnabled(m_hostMakesAgentWindows);
-
-    connect(m_buttonPrint, &ColoredButton::Pressed, this, &MarkdownFile::buttonPrint_Pressed);
-    connect(m_buttonPrettify, &ColoredButton::Pressed, this, &MarkdownFile::Prettify);
-    connect(m_buttonDiff, &ColoredButton::Pressed, this, &MarkdownFile::buttonDiff_Pressed);
-    connect(m_buttonGit, &ColoredButton::Pressed, this, &MarkdownFile::buttonGit_Pressed);
-    connect(m_buttonAI, &ColoredButton::Pressed, this, &MarkdownFile::buttonAI_Pressed);
-    connect(m_viewSegment, &ColoredSegmentButton::Pressed, this,
-            [this](int index, const ColoredSegmentButton::Item &) { viewSegment_Pressed(index); });
-
-    // The notes button stays hidden, and the snippets button lies outside the
-    // document's area: users reach neither, as in every build of the program.
-    m_buttonNotes = new ColoredButton(this);
-    m_buttonNotes->setObjectName(QStringLiteral("buttonNotes"));
-    m_buttonNotes->setGeometry(-135, -270, 25, 25);
-    m_buttonNotes->setFocusPolicy(Qt::NoFocus);
-    m_buttonNotes->setBackgroundColor(ColorGroup(QColor(0x6F42C1)));
-    QImage notePicture = icon(int(Icons::Solid), QStringLiteral("note-sticky"));
-    {
-        // The plus is cut out of the note.
-        QPainter painter(&notePicture);
-        painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
-        painter.drawImage(2, 2, icon(int(Icons::Solid), QStringLiteral("plus"), 12));
-    }
-    m_buttonNotes->setIcon(notePicture);
-    m_buttonNotes->hide();
-    connect(m_buttonNotes, &ColoredButton::Pressed, this, &MarkdownFile::buttonNotes_Pressed);
-
-    m_buttonSnippets = new ColoredButton(this);
-    m_buttonSnippets->setObjectName(QStringLiteral("buttonSnippets"));
-    m_buttonSnippets->setGeometry(-172, -270, 25, 25);
-    m_buttonSnippets->setFocusPolicy(Qt::NoFocus);
-    m_buttonSnippets->setToolTip(QStringLiteral("Insert Snippet"));
-    m_buttonSnippets->setIcon(icon(int(Icons::Solid), QStringLiteral("wand-magic")));
-    connect(m_buttonSnippets, &ColoredButton::Pressed, this, &MarkdownFile::Prettify);
-
-    m_searchContainer = new containerFind(this);
-    m_searchContainer->setObjectName(QStringLiteral("searchContainer"));
-    m_searchContainer->setGeometry(0, headerHeight, 300, findHeight);
-    m_searchContainer->hide();
-    connect(m_searchContainer, &containerFind::Initiate, this, &MarkdownFile::searchContainer_Initiate);
-    connect(m_searchContainer, &containerFind::Clear, this, [this]() { m_viewer->SearchClear(); });
-    connect(m_searchContainer, &containerFind::ScrollTo, this, [this](int index) { m_viewer->ScrollTo(index); });
-    connect(m_buttonSearch, &ColoredButton::Pressed, this, &MarkdownFile::buttonSearch_Pressed);
-    // Ctrl+F from any pane of the document; the editor keeps Ctrl+Shift+F
-    // for its formatter.
-    auto *find = new QShortcut(QKeySequence::Find, this);
-    find->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(find, &QShortcut::activated, this, &MarkdownFile::showFind);
-    // Escape closes the bar from any pane, the pages included; only while the
-    // bar shows, so that the panes have the key to themselves otherwise.
-    m_findEscape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    m_findEscape->setContext(Qt::WidgetWithChildrenShortcut);
-    m_findEscape->setEnabled(false);
-    connect(m_findEscape, &QShortcut::activated, this, &MarkdownFile::hideFind);
+    DocumentToolbar::Options bar;
+    bar.editable = m_isEditable;
+    bar.agentWindows = m_hostMakesAgentWindows;
+    bar.notes = [this]() { return Notes(); };
+    m_toolbar = new DocumentToolbar(this, bar);
+    connect(m_toolbar, &DocumentToolbar::viewChosen, this, &MarkdownFile::initView);
+    connect(m_toolbar, &DocumentToolbar::diffToggled, this, [this]() { setIsDiffVisible(!misDiffVisible); });
+    connect(m_toolbar, &DocumentToolbar::findBarToggled, this, [this]() { initView(-1); });
+    connect(m_toolbar, &DocumentToolbar::keysReturned, this, &MarkdownFile::SetFocus);
+    connect(m_toolbar, &DocumentToolbar::findRequested, this, &MarkdownFile::find);
+    connect(m_toolbar, &DocumentToolbar::prettifyWanted, this, &MarkdownFile::Prettify);
+    connect(m_toolbar, &DocumentToolbar::printChosen, this, &MarkdownFile::print);
+    connect(m_toolbar, &DocumentToolbar::gitChosen, this, &MarkdownFile::runGit);
+    connect(m_toolbar, &DocumentToolbar::agentWanted, this, [this]() { Q_EMIT AgentWindowRequested(this); });
+    connect(m_toolbar, &DocumentToolbar::noteChosen, m_questions, &DocumentQuestions::showNote);
+    connect(m_toolbar, &DocumentToolbar::addNoteChosen, this,
+            [this]() { AddNote(MarkdownNote(QStringLiteral("New Note"), QStringLiteral("Content"))); });
 
     m_canvasBackdropTop = new QWidget(this);
     m_canvasBackdropTop->setObjectName(QStringLiteral("canvasBackdropTop"));
@@ -235,7 +131,9 @@ void MarkdownFile::buildControls()
     connect(m_viewer, &MarkdownViewer::HTMLReady, this, &MarkdownFile::HTMLReady);
     connect(m_viewer, &MarkdownViewer::HTMLReady, m_questions, &DocumentQuestions::htmlReady);
     connect(m_questions, &DocumentQuestions::htmlWanted, this, &MarkdownFile::RequestHTML);
-    connect(m_viewer, &MarkdownViewer::SearchResultsCount, m_searchContainer, &containerFind::setResultsCount);
+    connect(m_viewer, &MarkdownViewer::SearchResultsCount, m_toolbar, &DocumentToolbar::showFindResults);
+    connect(m_toolbar, &DocumentToolbar::findCleared, m_viewer, &MarkdownViewer::SearchClear);
+    connect(m_toolbar, &DocumentToolbar::findResultChosen, m_viewer, qOverload<int>(&MarkdownViewer::ScrollTo));
 
     const auto splitter = [](QWidget *parent, const char *name, QRect geometry) {
         auto *made = new KorvantiSplitter(parent);
@@ -349,60 +247,17 @@ void MarkdownFile::resizeEvent(QResizeEvent *event)
 
 // ---- Views and layout ------------------------------------------------------------
 
-void MarkdownFile::initSegments()
-{
-    if (m_viewSegment->LastIndex() >= 0)
-        return;
-    struct Segment
-    {
-        const char *tag;
-        Icons style;
-        const char *icon;
-        const char *helpText;
-    };
-    const Segment segments[] = {
-        {"view", Icons::Regular, "eye", "Viewer"},
-        {"source", Icons::Solid, "code", "Editor"},
-        {"split", Icons::Solid, "table-columns", "Viewer + Editor"},
-    };
-    for (int index = 0; index < 3; ++index) {
-        auto item = std::make_shared<ColoredSegmentButtonItem>();
-        item->setIcon(icon(int(segments[index].style), QLatin1String(segments[index].icon)));
-        item->Tag = QLatin1String(segments[index].tag);
-        if (index == 0)
-            item->setState(true);
-        item->HelpText = QLatin1String(segments[index].helpText);
-        if (index > 0)
-            item->setEnabled(m_isEditable);
-        m_viewSegment->Add(item);
-    }
-}
-
 int MarkdownFile::getViewIndex() const
 {
-    for (int index = 0; index <= m_viewSegment->LastIndex(); ++index) {
-        if (m_viewSegment->SegmentAt(index)->State())
-            return index;
-    }
-    return 0;
-}
-
-void MarkdownFile::viewSegment_Pressed(int index)
-{
-    for (int other = 0; other <= m_viewSegment->LastIndex(); ++other)
-        m_viewSegment->SegmentAt(other)->setState(other == index);
-    initView(index);
+    return m_toolbar->viewIndex();
 }
 
 void MarkdownFile::initView(int viewIndex)
 {
-    initSegments();
-    if (viewIndex == -1) {
+    if (viewIndex == -1)
         viewIndex = getViewIndex();
-    } else if (m_isEditable) {
-        for (int index = 0; index <= m_viewSegment->LastIndex(); ++index)
-            m_viewSegment->SegmentAt(index)->setState(index == viewIndex);
-    }
+    else
+        m_toolbar->selectView(viewIndex);
     // A document that cannot be edited has only the preview to show.
     if (!m_isEditable)
         viewIndex = 0;
@@ -411,10 +266,10 @@ void MarkdownFile::initView(int viewIndex)
     input.width = width();
     input.height = height();
     input.headerTop = 0;
-    input.headerHeight = headerHeight;
+    input.headerHeight = DocumentToolbar::barHeight;
     input.editable = m_isEditable;
-    input.findVisible = !m_searchContainer->isHidden();
-    input.findHeight = findHeight;
+    input.findVisible = m_toolbar->isFindVisible();
+    input.findHeight = DocumentToolbar::findHeight;
     input.diffWanted = misDiffVisible;
     input.view = viewIndex;
     input.lastDiffHeight = lastDiffHeight;
@@ -423,16 +278,7 @@ void MarkdownFile::initView(int viewIndex)
     const PaneLayout::Output layout = PaneLayout::compute(input);
     lastDiffHeight = layout.lastDiffHeight;
 
-    m_header->setGeometry(2, 0, width(), headerHeight);
-    m_header->setVisible(layout.headerVisible);
-    m_buttonGit->move(m_header->width() - 28, 2);
-    m_buttonAI->move(m_header->width() - 55, 2);
-
-    m_buttonSearch->setState(input.findVisible);
-    m_findEscape->setEnabled(input.findVisible);
-    if (input.findVisible)
-        m_searchContainer->setGeometry(layout.find);
-
+    m_toolbar->layOut(width(), layout.headerVisible, layout.find);
     m_canvasBackdropTop->setGeometry(layout.paneArea);
     m_viewer->setGeometry(layout.viewer);
     m_viewer->setVisible(layout.viewerVisible);
@@ -454,7 +300,7 @@ void MarkdownFile::initView(int viewIndex)
         m_diff->setGeometry(layout.diff);
         m_splitterVert->setGeometry(layout.splitterVert);
     }
-    m_buttonDiff->setState(misDiffVisible);
+    m_toolbar->showDiffWanted(misDiffVisible);
 }
 
 // The splitters have moved themselves; the layout puts everything else
@@ -471,49 +317,14 @@ void MarkdownFile::splitterVert_Moving()
     initView(-1);
 }
 
-void MarkdownFile::buttonDiff_Pressed()
-{
-    setIsDiffVisible(!misDiffVisible);
-}
-
 void MarkdownFile::setIsDiffVisible(bool visible)
 {
     misDiffVisible = visible;
-    m_buttonDiff->setState(visible);
+    m_toolbar->showDiffWanted(visible);
     initView(-1);
 }
 
-void MarkdownFile::buttonSearch_Pressed()
-{
-    // Shown, the bar takes the keys as after Ctrl+F, so that what the user
-    // types next searches rather than edits; hiding it keeps its text and
-    // the preview's marks.
-    if (m_searchContainer->isHidden())
-        showFind();
-    else
-        hideFind();
-}
-
-void MarkdownFile::showFind()
-{
-    if (m_searchContainer->isHidden()) {
-        m_searchContainer->show();
-        initView(-1);
-    }
-    m_searchContainer->setFocus();
-}
-
-void MarkdownFile::hideFind()
-{
-    // As the search button hides it: the text and the preview's marks stay.
-    const bool hadFocus = m_searchContainer->isAncestorOf(QApplication::focusWidget());
-    m_searchContainer->hide();
-    initView(-1);
-    if (hadFocus)
-        SetFocus();
-}
-
-void MarkdownFile::searchContainer_Initiate(const QString &text)
+void MarkdownFile::find(const QString &text)
 {
     m_viewer->Search(text);
     if (m_editor)
@@ -840,33 +651,21 @@ void MarkdownFile::PrintDiffToPDF()
     diff()->PrintToPDF();
 }
 
-// ---- Toolbar menus ----------------------------------------------------------------------
+// ---- Toolbar commands ------------------------------------------------------------------
 
-void MarkdownFile::buttonPrint_Pressed()
+void MarkdownFile::print(DocumentToolbar::PrintRoute route)
 {
-    const QList<QPair<QString, void (MarkdownFile::*)()>> routes{
-        {QStringLiteral("Visual"), &MarkdownFile::PrintVisual},
-        {QStringLiteral("Source"), static_cast<void (MarkdownFile::*)()>(&MarkdownFile::PrintSource)},
-        {QStringLiteral("Diff"), &MarkdownFile::PrintDiff},
-        {QStringLiteral("-"), nullptr},
-        {QStringLiteral("Visual PDF"), &MarkdownFile::PrintVisualToPDF},
-        {QStringLiteral("Source PDF"), &MarkdownFile::PrintSourceToPDF},
-        {QStringLiteral("Diff PDF"), &MarkdownFile::PrintDiffToPDF},
-        {QStringLiteral("-"), nullptr},
-        {QStringLiteral("HTML File"), &MarkdownFile::ExportToHTML},
+    using Route = DocumentToolbar::PrintRoute;
+    static const QHash<Route, void (MarkdownFile::*)()> routes{
+        {Route::Visual, &MarkdownFile::PrintVisual},
+        {Route::Source, static_cast<void (MarkdownFile::*)()>(&MarkdownFile::PrintSource)},
+        {Route::Diff, &MarkdownFile::PrintDiff},
+        {Route::VisualPDF, &MarkdownFile::PrintVisualToPDF},
+        {Route::SourcePDF, &MarkdownFile::PrintSourceToPDF},
+        {Route::DiffPDF, &MarkdownFile::PrintDiffToPDF},
+        {Route::HTMLFile, &MarkdownFile::ExportToHTML},
     };
-    QList<Dialogs::MenuItem> items;
-    for (const auto &route : routes)
-        items << Dialogs::MenuItem{route.first, {}};
-    const std::optional<Dialogs::MenuItem> chosen = Dialogs::popUpMenu(items, this);
-    if (!chosen)
-        return;
-    for (const auto &route : routes) {
-        if (route.second && route.first.compare(chosen->text, Qt::CaseInsensitive) == 0) {
-            (this->*route.second)();
-            return;
-        }
-    }
+    (this->*routes.value(route))();
 }
 
 void MarkdownFile::bindGit()
@@ -876,35 +675,17 @@ void MarkdownFile::bindGit()
     // Without a file the driver reports "No file specified" before it can be
     // listened to; the button learns it at the first status refresh.
     m_git = new FileGit(path(), this);
-    connect(m_git, &FileGit::Updated, this, &MarkdownFile::onFileGitUpdated);
+    m_toolbar->followGit(m_git);
     connect(m_git, &FileGit::Failed, this, [this](FileGit::Operations operation, const QString &reason) {
         const GitButtonLook::FailureMessage shown = GitButtonLook::failureMessage(operation, QFileInfo(path()).fileName());
         m_questions->showFailure(shown.title, shown.message, reason);
     });
 }
 
-void MarkdownFile::onFileGitUpdated()
+void MarkdownFile::runGit(GitButtonLook::Choice choice)
 {
-    m_buttonGit->setBackgroundColor(ColorGroup(GitButtonLook::colour(m_git->status(), m_git->commitDelta())));
-    m_buttonGit->setToolTip(GitButtonLook::toolTip(m_git->statusText(), m_git->statusCode()));
-    m_buttonGit->setEnabled(true);
-}
-
-void MarkdownFile::buttonGit_Pressed()
-{
-    if (path().isEmpty())
-        return;
-    QList<Dialogs::MenuItem> items;
-    for (const QString &text : GitButtonLook::menuItems(m_git->status(), m_git->commitDelta()))
-        items << Dialogs::MenuItem{text, {}};
-    const std::optional<Dialogs::MenuItem> chosen = Dialogs::popUpMenu(items, this);
-    if (!chosen)
-        return;
-    // Busy until the driver reports.
-    m_buttonGit->setEnabled(false);
-    m_buttonGit->setBackgroundColor(std::nullopt);
     try {
-        switch (GitButtonLook::choice(chosen->text)) {
+        switch (choice) {
         case GitButtonLook::Choice::Add: m_git->Add(); break;
         case GitButtonLook::Choice::Commit: {
             windowCommitMessage dialog(m_git);
@@ -914,18 +695,13 @@ void MarkdownFile::buttonGit_Pressed()
         case GitButtonLook::Choice::Fetch: m_git->Fetch(); break;
         case GitButtonLook::Choice::Push: m_git->Push(); break;
         case GitButtonLook::Choice::Refresh: m_git->Status(); break;
-        case GitButtonLook::Choice::None: onFileGitUpdated(); break;
+        case GitButtonLook::Choice::None: break;
         }
     } catch (const RuntimeException &refusal) {
         // A command started elsewhere still runs; its report enables the
         // button again.
         m_questions->showFailure(QStringLiteral("Git"), refusal.message(), QString());
     }
-}
-
-void MarkdownFile::buttonAI_Pressed()
-{
-    Q_EMIT AgentWindowRequested(this);
 }
 
 void MarkdownFile::showAgentWindow(QWidget *window)
@@ -957,22 +733,4 @@ void MarkdownFile::UpdateNote(const MarkdownNote &note)
 void MarkdownFile::RemoveNote(const MarkdownNote &note)
 {
     m_questions->removeNote(note);
-}
-
-void MarkdownFile::buttonNotes_Pressed()
-{
-    QList<Dialogs::MenuItem> items{{QStringLiteral("Add..."), {}}};
-    const QList<MarkdownNote> notes = Notes();
-    if (!notes.isEmpty())
-        items << Dialogs::MenuItem{QStringLiteral("-"), {}};
-    for (qsizetype index = 0; index < notes.size(); ++index)
-        items << Dialogs::MenuItem{notes.at(index).Title, QVariant::fromValue(index)};
-    const std::optional<Dialogs::MenuItem> chosen = Dialogs::popUpMenu(items, this);
-    if (!chosen)
-        return;
-    if (chosen->tag.isValid()) {
-        m_questions->showNote(notes.at(chosen->tag.value<qsizetype>()));
-        return;
-    }
-    AddNote(MarkdownNote(QStringLiteral("New Note"), QStringLiteral("Content")));
 }

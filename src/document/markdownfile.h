@@ -2,6 +2,7 @@
 
 #include "document/documentinterface.h"
 #include "document/documentquestions.h"
+#include "document/documenttoolbar.h"
 #include "document/markdowndocument.h"
 #include "document/markdownnote.h"
 #include "document/openablefile.h"
@@ -15,26 +16,22 @@
 #include <functional>
 #include <memory>
 
-class ColoredButton;
-class ColoredSegmentButton;
 class DiffViewer;
 class FileGit;
 class KorvantiSplitter;
 class KorvantiSyntaxEditor;
 class MarkdownViewer;
-class QShortcut;
-class SectionHeader;
-class containerFind;
 
-// One open Markdown document: a toolbar (view selector, diff, search,
-// prettify, print, agent and git buttons) over the rendered preview and the
-// source editor, shown alone or side by side, with the diff pane of the
+// One open Markdown document: a toolbar (DocumentToolbar: view selector,
+// diff, search, prettify, print, agent and git buttons) over the rendered
+// preview and the source editor, shown alone or side by side, with the diff pane of the
 // unsaved edits below them in the editing views. The text, its file and its
 // changed state live in one model (MarkdownDocument): the editor reports its
 // edits to it, and the preview, the diff pane, the git status and the editor
-// itself follow it. The document saves the text exactly as it stands, prints
-// and exports through its panes, pins its file and keeps notes in a side
-// file beside it.
+// itself follow it. Every question about the file (saving, reloading,
+// exporting, notes) is DocumentQuestions' to ask; the document prints and
+// exports through its panes, pins its file and keeps notes in a side file
+// beside it.
 //
 // A host embeds it, gives it its size and listens to Changed, Saved,
 // HeadingsAvailable and AgentWindowRequested. Nothing happens in the document
@@ -187,16 +184,7 @@ public:
     int getViewIndex() const;
 
     // The controls, for the host and for tests.
-    SectionHeader *header() const { return m_header; }
-    ColoredSegmentButton *viewSegment() const { return m_viewSegment; }
-    ColoredButton *buttonDiff() const { return m_buttonDiff; }
-    ColoredButton *buttonSearch() const { return m_buttonSearch; }
-    ColoredButton *buttonPrettify() const { return m_buttonPrettify; }
-    ColoredButton *buttonPrint() const { return m_buttonPrint; }
-    ColoredButton *buttonAI() const { return m_buttonAI; }
-    ColoredButton *buttonGit() const { return m_buttonGit; }
-    ColoredButton *buttonNotes() const { return m_buttonNotes; }
-    containerFind *searchContainer() const { return m_searchContainer; }
+    DocumentToolbar *toolbar() const { return m_toolbar; }
     QWidget *canvasBackdropTop() const { return m_canvasBackdropTop; }
     MarkdownViewer *viewer() const { return m_viewer; }
     KorvantiSplitter *splitterHorz() const { return m_splitterHorz; }
@@ -232,23 +220,15 @@ protected:
 
 private:
     void buildControls();
-    QImage icon(int style, const QString &name, int size = 16) const;
 
-    // Layout (the view selector, the panes, the diff pane).
-    void initSegments();
+    // Layout of the panes for a view (-1: the one selected).
     void initView(int viewIndex);
-    void viewSegment_Pressed(int index);
-    void buttonDiff_Pressed();
     void splitterHorz_Moving();
     void splitterVert_Moving();
 
-    // Find routing: the find bar searches the preview (every comma-separated
-    // word) and the editor (the whole text, from its cursor on).
-    void buttonSearch_Pressed();
-    // Ctrl+F: shows the find bar when hidden and gives it the focus.
-    void showFind();
-    void hideFind();
-    void searchContainer_Initiate(const QString &text);
+    // The find bar searches the preview (every comma-separated word) and the
+    // editor (the whole text, from its cursor on).
+    void find(const QString &text);
 
     // The changed state (the model's) was assigned: lays the view out again
     // and raises Changed, every time, also when the state stays what it was.
@@ -286,29 +266,16 @@ private:
     void refreshGitStatus();
     void editorScrollToHeader(const QJsonObject &heading);
 
-    // Toolbar buttons.
-    void buttonPrint_Pressed();
-    void buttonGit_Pressed();
-    void buttonAI_Pressed();
-    void buttonNotes_Pressed();
-    void onFileGitUpdated();
+    // The toolbar's commands.
+    void print(DocumentToolbar::PrintRoute route);
+    void runGit(GitButtonLook::Choice choice);
+    // A git driver for the document's file, which the git button follows.
     void bindGit();
 
     QString sourceTitle() const;
 
     // Controls.
-    SectionHeader *m_header = nullptr;
-    ColoredButton *m_buttonPrint = nullptr;
-    ColoredButton *m_buttonSearch = nullptr;
-    ColoredButton *m_buttonPrettify = nullptr;
-    ColoredButton *m_buttonDiff = nullptr;
-    ColoredButton *m_buttonGit = nullptr;
-    ColoredSegmentButton *m_viewSegment = nullptr;
-    ColoredButton *m_buttonAI = nullptr;
-    ColoredButton *m_buttonNotes = nullptr;
-    ColoredButton *m_buttonSnippets = nullptr;
-    containerFind *m_searchContainer = nullptr;
-    QShortcut *m_findEscape = nullptr;
+    DocumentToolbar *m_toolbar = nullptr;
     QWidget *m_canvasBackdropTop = nullptr;
     MarkdownViewer *m_viewer = nullptr;
     KorvantiSplitter *m_splitterHorz = nullptr;

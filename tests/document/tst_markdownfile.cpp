@@ -197,7 +197,7 @@ private Q_SLOTS:
         QVERIFY(!doc.file->hasEditor());
         QVERIFY(!doc.file->hasDiff());
 
-        Q_EMIT doc.file->viewSegment()->Pressed(2, doc.file->viewSegment()->SegmentAt(2));
+        Q_EMIT doc.file->toolbar()->viewSegment()->Pressed(2, doc.file->toolbar()->viewSegment()->SegmentAt(2));
         QVERIFY(doc.file->hasEditor());
         QVERIFY(doc.file->hasDiff());
         KorvantiSyntaxEditor *editor = doc.file->editor();
@@ -336,11 +336,11 @@ private Q_SLOTS:
         doc.file->setSourceCode(QStringLiteral("# Fresh"));
         QVERIFY(doc.file->IsChanged());
         // An untitled document has no git menu.
-        doc.file->buttonGit()->Press();
+        doc.file->toolbar()->buttonGit()->Press();
         QVERIFY(m_dialogs.menus.isEmpty());
         // The first status refresh of a document without a file: red.
-        QVERIFY(TestEnvironment::waitFor([&]() { return doc.file->buttonGit()->toolTip() == QLatin1String("No file specified (-1)"); }));
-        QCOMPARE(doc.file->buttonGit()->BackgroundColor()->current(), QColor(0xC71C22));
+        QVERIFY(TestEnvironment::waitFor([&]() { return doc.file->toolbar()->buttonGit()->toolTip() == QLatin1String("No file specified (-1)"); }));
+        QCOMPARE(doc.file->toolbar()->buttonGit()->BackgroundColor()->current(), QColor(0xC71C22));
 
         // A bare name becomes a Markdown file's name.
         const QString target = QDir(m_folder.path()).filePath(QStringLiteral("fresh.md"));
@@ -369,7 +369,7 @@ private Q_SLOTS:
         const QString path = write(QStringLiteral("views.md"), "# Views\n");
         for (const auto &[asked, view] : {std::pair{2, 2}, std::pair{1, 1}, std::pair{7, 0}, std::pair{-1, 0}}) {
             Document doc(path, View(asked));
-            QVERIFY(TestEnvironment::waitFor([&]() { return doc.file->viewSegment()->LastIndex() == 2; }));
+            QVERIFY(TestEnvironment::waitFor([&]() { return doc.file->toolbar()->viewSegment()->LastIndex() == 2; }));
             QCOMPARE(doc.file->getViewIndex(), view);
             QCOMPARE(doc.file->viewer()->isVisible(), view != 1);
             QCOMPARE(doc.file->editor()->isVisible(), view != 0);
@@ -379,9 +379,9 @@ private Q_SLOTS:
         QVERIFY(doc.ready());
         QCOMPARE(doc.file->viewer()->geometry(), QRect(0, 0, 498, 670));
         QCOMPARE(doc.file->editor()->geometry(), QRect(502, 0, 498, 670));
-        doc.file->buttonDiff()->Press();
+        doc.file->toolbar()->buttonDiff()->Press();
         QVERIFY(doc.file->isDiffVisible());
-        QVERIFY(doc.file->buttonDiff()->State());
+        QVERIFY(doc.file->toolbar()->buttonDiff()->State());
         QVERIFY(doc.file->diff()->isVisible());
         QCOMPARE(doc.file->diff()->geometry(), QRect(0, 500, 1000, 200));
         QCOMPARE(doc.file->canvasBackdropTop()->geometry(), QRect(0, 30, 1000, 466));
@@ -389,18 +389,18 @@ private Q_SLOTS:
         QCOMPARE(doc.file->diff()->geometry(), QRect(0, 800, 1000, 200));
 
         // The preview view hides the diff pane, which keeps its height.
-        Q_EMIT doc.file->viewSegment()->Pressed(0, doc.file->viewSegment()->SegmentAt(0));
+        Q_EMIT doc.file->toolbar()->viewSegment()->Pressed(0, doc.file->toolbar()->viewSegment()->SegmentAt(0));
         QCOMPARE(doc.file->getViewIndex(), 0);
         QVERIFY(!doc.file->diff()->isVisible());
-        QVERIFY(doc.file->buttonDiff()->State());
+        QVERIFY(doc.file->toolbar()->buttonDiff()->State());
         QCOMPARE(doc.file->viewer()->geometry(), QRect(0, 0, 1000, 970));
 
         // A document that cannot be edited has no toolbar and the preview only.
         Document home(path, Split, false);
-        QVERIFY(TestEnvironment::waitFor([&]() { return home.file->viewSegment()->LastIndex() == 2; }));
-        QVERIFY(home.file->header()->isHidden());
+        QVERIFY(TestEnvironment::waitFor([&]() { return home.file->toolbar()->viewSegment()->LastIndex() == 2; }));
+        QVERIFY(home.file->toolbar()->header()->isHidden());
         QCOMPARE(home.file->canvasBackdropTop()->geometry().top(), 0);
-        QVERIFY(!home.file->viewSegment()->SegmentAt(1)->Enabled());
+        QVERIFY(!home.file->toolbar()->viewSegment()->SegmentAt(1)->Enabled());
         QVERIFY(home.file->viewer()->isVisible());
         QVERIFY(!home.file->SaveChanges(true));
         QVERIFY(m_dialogs.saveRequests.isEmpty());
@@ -452,11 +452,11 @@ private Q_SLOTS:
         doc.file->viewer()->setFocus();
         QVERIFY(TestEnvironment::waitFor([&]() { return QApplication::focusWidget(); }));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
-        QVERIFY(doc.file->searchContainer()->isVisible());
-        QVERIFY(doc.file->buttonSearch()->State());
-        QCOMPARE(doc.file->searchContainer()->geometry(), QRect(0, 30, 1000, 30));
+        QVERIFY(doc.file->toolbar()->searchContainer()->isVisible());
+        QVERIFY(doc.file->toolbar()->buttonSearch()->State());
+        QCOMPARE(doc.file->toolbar()->searchContainer()->geometry(), QRect(0, 30, 1000, 30));
         QCOMPARE(doc.file->canvasBackdropTop()->geometry(), QRect(0, 60, 1000, 640));
-        QVERIFY(doc.file->searchContainer()->isAncestorOf(QApplication::focusWidget()));
+        QVERIFY(doc.file->toolbar()->searchContainer()->isAncestorOf(QApplication::focusWidget()));
 
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("beta"));
         const auto marked = [&]() {
@@ -465,21 +465,21 @@ private Q_SLOTS:
         };
         // Each letter typed searches again; the last search wins.
         QVERIFY(TestEnvironment::waitFor([&]() { return marked() == QLatin1String("Beta,beta"); }, TestEnvironment::waitLimitMs));
-        QVERIFY(TestEnvironment::waitFor([&]() { return doc.file->searchContainer()->ResultsCount() == 2; }));
+        QVERIFY(TestEnvironment::waitFor([&]() { return doc.file->toolbar()->searchContainer()->ResultsCount() == 2; }));
         // The editor looks from its selection on, whatever the letter case.
         QVERIFY(TestEnvironment::waitFor([&]() { return doc.file->editor()->SelText().toLower() == QLatin1String("beta"); }));
 
-        doc.file->buttonSearch()->Press();
-        QVERIFY(doc.file->searchContainer()->isHidden());
-        QVERIFY(!doc.file->buttonSearch()->State());
+        doc.file->toolbar()->buttonSearch()->Press();
+        QVERIFY(doc.file->toolbar()->searchContainer()->isHidden());
+        QVERIFY(!doc.file->toolbar()->buttonSearch()->State());
         QCOMPARE(doc.file->canvasBackdropTop()->geometry(), QRect(0, 30, 1000, 670));
         QCOMPARE(marked(), QStringLiteral("Beta,beta"));
 
         // The button shows the bar with the keys in its field, so typing
         // searches and leaves the document alone.
-        doc.file->buttonSearch()->Press();
-        QVERIFY(doc.file->searchContainer()->isVisible());
-        QVERIFY(doc.file->searchContainer()->isAncestorOf(QApplication::focusWidget()));
+        doc.file->toolbar()->buttonSearch()->Press();
+        QVERIFY(doc.file->toolbar()->searchContainer()->isVisible());
+        QVERIFY(doc.file->toolbar()->searchContainer()->isAncestorOf(QApplication::focusWidget()));
     }
 
     // Escape closes the find bar wherever the focus is in the document, and
@@ -492,10 +492,10 @@ private Q_SLOTS:
         doc.file->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(doc.file.get()));
         // The key names Ctrl where the platform has no Command key.
-        QCOMPARE(doc.file->buttonPrettify()->toolTip(),
+        QCOMPARE(doc.file->toolbar()->buttonPrettify()->toolTip(),
                  QStringLiteral("Prettify (%1 in Editor)").arg(QKeySequence(QStringLiteral("Ctrl+Shift+F")).toString(QKeySequence::NativeText)));
 #ifndef Q_OS_MACOS
-        QCOMPARE(doc.file->buttonPrettify()->toolTip(), QStringLiteral("Prettify (Ctrl+Shift+F in Editor)"));
+        QCOMPARE(doc.file->toolbar()->buttonPrettify()->toolTip(), QStringLiteral("Prettify (Ctrl+Shift+F in Editor)"));
 #endif
 
         const QList<QPair<const char *, QWidget *>> panes{
@@ -504,14 +504,14 @@ private Q_SLOTS:
             doc.file->viewer()->setFocus();
             QVERIFY(TestEnvironment::waitFor([&]() { return doc.file->viewer()->isAncestorOf(QApplication::focusWidget()); }));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
-            QVERIFY2(doc.file->searchContainer()->isVisible(), name);
+            QVERIFY2(doc.file->toolbar()->searchContainer()->isVisible(), name);
             if (pane) {
                 pane->setFocus();
                 QVERIFY2(TestEnvironment::waitFor([&]() { return pane->isAncestorOf(QApplication::focusWidget()); }), name);
             }
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-            QVERIFY2(doc.file->searchContainer()->isHidden(), name);
-            QVERIFY2(!doc.file->buttonSearch()->State(), name);
+            QVERIFY2(doc.file->toolbar()->searchContainer()->isHidden(), name);
+            QVERIFY2(!doc.file->toolbar()->buttonSearch()->State(), name);
             QVERIFY2(doc.file->isAncestorOf(QApplication::focusWidget()), name);
             if (pane)
                 QVERIFY2(pane->isAncestorOf(QApplication::focusWidget()), name);
@@ -564,49 +564,49 @@ private Q_SLOTS:
         const QString path = QDir(repository.work).filePath(QStringLiteral("README.md"));
         Document doc(path);
         QVERIFY(doc.ready());
-        QVERIFY(TestEnvironment::waitFor([&]() { return doc.file->buttonGit()->toolTip() == QLatin1String("Unmodified"); }));
-        QCOMPARE(doc.file->buttonGit()->BackgroundColor()->current(), QColor(0x73A839));
-        QVERIFY(doc.file->buttonGit()->isEnabled());
+        QVERIFY(TestEnvironment::waitFor([&]() { return doc.file->toolbar()->buttonGit()->toolTip() == QLatin1String("Unmodified"); }));
+        QCOMPARE(doc.file->toolbar()->buttonGit()->BackgroundColor()->current(), QColor(0x73A839));
+        QVERIFY(doc.file->toolbar()->buttonGit()->isEnabled());
 
         // The edit's own refresh finds the file on disk as it was; the save
         // shows what it wrote, without Refresh.
         doc.type(QStringLiteral("insert('more ')"));
         QVERIFY(doc.reported(QStringLiteral("more # Readme\n")));
         QVERIFY(TestEnvironment::waitFor([&]() { return !doc.file->git()->isRunning(); }));
-        QCOMPARE(doc.file->buttonGit()->toolTip(), QStringLiteral("Unmodified"));
+        QCOMPARE(doc.file->toolbar()->buttonGit()->toolTip(), QStringLiteral("Unmodified"));
         QVERIFY(doc.file->SaveChanges(false));
         QVERIFY(TestEnvironment::waitFor([&]() {
-            return doc.file->buttonGit()->toolTip() == QLatin1String("Modified") && !doc.file->git()->isRunning();
+            return doc.file->toolbar()->buttonGit()->toolTip() == QLatin1String("Modified") && !doc.file->git()->isRunning();
         }));
-        QCOMPARE(doc.file->buttonGit()->BackgroundColor()->current(), QColor(0xDD5600));
+        QCOMPARE(doc.file->toolbar()->buttonGit()->BackgroundColor()->current(), QColor(0xDD5600));
         // Refresh: the button is busy, without its colour, until git reports.
         m_dialogs.menuChoice = QStringLiteral("Refresh");
-        doc.file->buttonGit()->Press();
-        QVERIFY(!doc.file->buttonGit()->isEnabled());
-        QVERIFY(!doc.file->buttonGit()->BackgroundColor());
-        QVERIFY(TestEnvironment::waitFor([&]() { return doc.file->buttonGit()->isEnabled(); }));
-        QCOMPARE(doc.file->buttonGit()->toolTip(), QStringLiteral("Modified"));
-        QCOMPARE(doc.file->buttonGit()->BackgroundColor()->current(), QColor(0xDD5600));
+        doc.file->toolbar()->buttonGit()->Press();
+        QVERIFY(!doc.file->toolbar()->buttonGit()->isEnabled());
+        QVERIFY(!doc.file->toolbar()->buttonGit()->BackgroundColor());
+        QVERIFY(TestEnvironment::waitFor([&]() { return doc.file->toolbar()->buttonGit()->isEnabled(); }));
+        QCOMPARE(doc.file->toolbar()->buttonGit()->toolTip(), QStringLiteral("Modified"));
+        QCOMPARE(doc.file->toolbar()->buttonGit()->BackgroundColor()->current(), QColor(0xDD5600));
 
         // A dismissed menu leaves the button as it was.
         m_dialogs.menuChoice.clear();
-        doc.file->buttonGit()->Press();
+        doc.file->toolbar()->buttonGit()->Press();
         QCOMPARE(m_dialogs.menus.last(), (QStringList{"Add", "Commit", "-", "Fetch", "-", "Refresh"}));
-        QVERIFY(doc.file->buttonGit()->isEnabled());
+        QVERIFY(doc.file->toolbar()->buttonGit()->isEnabled());
 
         // A step that fails tells the user which, and git's reason.
         const QString lock = QDir(repository.work).filePath(QStringLiteral(".git/index.lock"));
         TestEnvironment::writeFile(lock, {});
         const qsizetype shown = m_dialogs.messages.size();
         m_dialogs.menuChoice = QStringLiteral("Add");
-        doc.file->buttonGit()->Press();
+        doc.file->toolbar()->buttonGit()->Press();
         QVERIFY(TestEnvironment::waitFor([&]() { return m_dialogs.messages.size() > shown; }));
         QFile::remove(lock);
         const Dialogs::Message &failure = m_dialogs.messages.last();
         QCOMPARE(failure.title, QStringLiteral("Add"));
         QCOMPARE(failure.message, QStringLiteral("Git could not add \"README.md\"."));
         QVERIFY2(failure.explanation.contains(QLatin1String("index.lock': File exists")), qPrintable(failure.explanation));
-        QVERIFY(doc.file->buttonGit()->isEnabled());
+        QVERIFY(doc.file->toolbar()->buttonGit()->isEnabled());
     }
 
     // The print menu routes to the panes; the HTML export saves the preview's
@@ -619,7 +619,7 @@ private Q_SLOTS:
         m_dialogs.menuChoice = QStringLiteral("HTML File");
         const QString target = QDir(m_folder.path()).filePath(QStringLiteral("out.html"));
         m_dialogs.saveAnswer = target;
-        doc.file->buttonPrint()->Press();
+        doc.file->toolbar()->buttonPrint()->Press();
         QCOMPARE(m_dialogs.menus.last(), (QStringList{"Visual", "Source", "Diff", "-", "Visual PDF", "Source PDF", "Diff PDF",
                                                       "-", "HTML File"}));
         QVERIFY(TestEnvironment::waitFor([&]() { return QFile::exists(target); }));
@@ -642,26 +642,26 @@ private Q_SLOTS:
         const QString path = write(QStringLiteral("Chapter 1.md"), "# Notes\n");
         const QString side = QDir(m_folder.path()).filePath(QStringLiteral("Chapter 1.mdnotes"));
         Document doc(path);
-        QVERIFY(!doc.file->buttonNotes()->isVisible());
+        QVERIFY(!doc.file->toolbar()->buttonNotes()->isVisible());
         m_dialogs.menuChoice = QStringLiteral("Add...");
-        doc.file->buttonNotes()->Press();
-        doc.file->buttonNotes()->Press();
+        doc.file->toolbar()->buttonNotes()->Press();
+        doc.file->toolbar()->buttonNotes()->Press();
         QCOMPARE(m_dialogs.menus.last(), (QStringList{"Add...", "-", "New Note"}));
         QCOMPARE(doc.file->Notes().size(), 2);
         QCOMPARE(doc.file->Notes().first().Content, QStringLiteral("Content"));
 
         m_dialogs.menuChoice = QStringLiteral("New Note");
-        doc.file->buttonNotes()->Press();
+        doc.file->toolbar()->buttonNotes()->Press();
         QCOMPARE(m_dialogs.messages.last().message, QStringLiteral("Content"));
 
         TestEnvironment::writeFile(side, "{}");
         m_dialogs.menuChoice = QStringLiteral("Add...");
-        doc.file->buttonNotes()->Press();
+        doc.file->toolbar()->buttonNotes()->Press();
         QCOMPARE(m_dialogs.menus.last(), QStringList{"Add..."});
         QCOMPARE(doc.file->Notes().size(), 1);
 
         Document untitled{QString()};
-        untitled.file->buttonNotes()->Press();
+        untitled.file->toolbar()->buttonNotes()->Press();
         QCOMPARE(m_dialogs.menus.last(), QStringList{"Add..."});
     }
 
@@ -686,7 +686,7 @@ private Q_SLOTS:
         const QString path = write(QStringLiteral("messy.md"), "# List\n*   one\n*  two\n*    three\n");
         Document doc(path);
         QVERIFY(doc.ready());
-        doc.file->buttonPrettify()->Press();
+        doc.file->toolbar()->buttonPrettify()->Press();
         QVERIFY(doc.reported(QStringLiteral("# List\n\n- one\n- two\n- three\n")));
         QVERIFY(doc.file->IsChanged());
     }
@@ -703,16 +703,16 @@ private Q_SLOTS:
             windows << window;
             document->showAgentWindow(window);
         });
-        QVERIFY(doc->buttonAI()->isEnabled());
-        doc->buttonAI()->Press();
-        doc->buttonAI()->Press();
+        QVERIFY(doc->toolbar()->buttonAI()->isEnabled());
+        doc->toolbar()->buttonAI()->Press();
+        doc->toolbar()->buttonAI()->Press();
         QCOMPARE(windows.size(), 2);
         QVERIFY(windows.at(0)->isVisible() && windows.at(1)->isVisible());
         doc.reset();
         QVERIFY(TestEnvironment::waitFor([&]() { return !windows.at(0) && !windows.at(1); }));
 
         MarkdownFile without(QString(), true);
-        QVERIFY(!without.buttonAI()->isEnabled());
+        QVERIFY(!without.toolbar()->buttonAI()->isEnabled());
     }
 };
 
