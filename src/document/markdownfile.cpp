@@ -1,53 +1,22 @@
 #include "document/markdownfile.h"
 
 #include "diff/diffviewer.h"
-#include "document/panelayout.h"
 #include "document/pinnedfiles.h"
 #include "editor/editortext.h"
 #include "editor/korvantisyntaxeditor.h"
 #include "git/filegit.h"
 #include "git/windowcommitmessage.h"
 #include "platform/deferredcall.h"
-#include "platform/menuhandlers.h"
-#include "platform/pagescheme.h"
 #include "platform/runtimeexception.h"
-#include "platform/specialfolders.h"
 #include "preview/frontmatter.h"
 #include "preview/markdownviewer.h"
-#include "ui/controls/korvantisplitter.h"
 #include "ui/foundation/korvantisystemcolors.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QJsonDocument>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScopedValueRollback>
-
-namespace {
-
-const int splitterThickness = 4;
-
-// The page script that gives the editor its Markdown formatter, read once.
-QString formatterScript()
-{
-    static const QString script = []() {
-        const QString resources = SpecialFolders::resources();
-        QFile file(QDir(resources).filePath(QStringLiteral("document/format-markdown.js")));
-        if (!file.open(QIODevice::ReadOnly))
-            throw RuntimeException(QStringLiteral("The resource \"%1\" is missing.").arg(file.fileName()));
-        // Addresses on the page's own site, as every script of a page has.
-        const QJsonObject libraries{{QStringLiteral("standalone"), PageScheme::resource(QStringLiteral("web/prettier/standalone.js"))},
-                                    {QStringLiteral("markdown"), PageScheme::resource(QStringLiteral("web/prettier/plugins/markdown.js"))}};
-        return QString::fromUtf8(file.readAll()) + QStringLiteral("\nwindow.marvolinSetUpFormatter(")
-               + QString::fromUtf8(QJsonDocument(libraries).toJson(QJsonDocument::Compact)) + QStringLiteral(");");
-    }();
-    return script;
-}
-
-} // namespace
 
 // ---- Construction ----------------------------------------------------------------
 
@@ -63,7 +32,6 @@ MarkdownFile::MarkdownFile(const QString &path, bool editable, QWidget *parent, 
     , misDiffVisible(options.showDiffs)
     , m_hostMakesAgentWindows(options.agentWindows)
     , m_openingView(options.defaultView >= 0 && options.defaultView <= 2 ? options.defaultView : 0)
-    , m_darkEditor(KorvantiColors::MacOS::IsDarkMode(false))
 {
     DocumentQuestions::Context context;
     context.editable = editable;
@@ -102,7 +70,6 @@ void MarkdownFile::buildControls()
     connect(m_toolbar, &DocumentToolbar::diffToggled, this, [this]() { setIsDiffVisible(!misDiffVisible); });
     connect(m_toolbar, &DocumentToolbar::findBarToggled, this, [this]() { initView(-1); });
     connect(m_toolbar, &DocumentToolbar::keysReturned, this, &MarkdownFile::SetFocus);
-    connect(m_toolbar, &DocumentToolbar::findRequested, this, &MarkdownFile::find);
     connect(m_toolbar, &DocumentToolbar::prettifyWanted, this, &MarkdownFile::Prettify);
     connect(m_toolbar, &DocumentToolbar::printChosen, this, &MarkdownFile::print);
     connect(m_toolbar, &DocumentToolbar::gitChosen, this, &MarkdownFile::runGit);
@@ -111,120 +78,61 @@ void MarkdownFile::buildControls()
     connect(m_toolbar, &DocumentToolbar::addNoteChosen, this,
             [this]() { AddNote(MarkdownNote(QStringLiteral("New Note"), QStringLiteral("Content"))); });
 
-    m_canvasBackdropTop = new QWidget(this);
-    m_canvasBackdropTop->setObjectName(QStringLiteral("canvasBackdropTop"));
-    m_canvasBackdropTop->setGeometry(0, 60, 300, 142);
+    m_panes = new DocumentPanes(this, KorvantiColors::MacOS::IsDarkMode(false));
+    connect(m_panes, &DocumentPanes::editorMade, this, &MarkdownFile::panes_EditorMade);
+    connect(m_panes, &DocumentPanes::diffMade, this, &MarkdownFile::panes_DiffMade);
+    connect(m_panes, &DocumentPanes::splitterMoved, this, [this]() { initView(-1); });
+    connect(m_toolbar, &DocumentToolbar::findRequested, m_panes, &DocumentPanes::find);
 
-    m_viewer = new MarkdownViewer(m_canvasBackdropTop);
-    m_viewer->setObjectName(QStringLiteral("viewer"));
-    m_viewer->setSiteName(QString());
-    // The Edit menu acts on the preview's selection while it has the focus,
-    // as its keys do.
-    m_viewer->handleEditMenu();
-    MenuHandlers::AddMenuHandler(m_viewer, QStringLiteral("EditClear"), [viewer = m_viewer]() {
-        viewer->executeJavaScript(QStringLiteral("document.execCommand('delete');"));
-        return true;
-    });
-    connect(m_viewer, &MarkdownViewer::HeadingsAvailable, this, &MarkdownFile::HeadingsAvailable);
-    connect(m_viewer, &MarkdownViewer::ScrollChanged, this, &MarkdownFile::ScrollChanged);
+    MarkdownViewer *preview = m_panes->viewer();
+    connect(preview, &MarkdownViewer::HeadingsAvailable, this, &MarkdownFile::HeadingsAvailable);
+    connect(preview, &MarkdownViewer::ScrollChanged, this, &MarkdownFile::ScrollChanged);
     // The host hears every answer first; the export takes its own.
-    connect(m_viewer, &MarkdownViewer::HTMLReady, this, &MarkdownFile::HTMLReady);
-    connect(m_viewer, &MarkdownViewer::HTMLReady, m_questions, &DocumentQuestions::htmlReady);
+    connect(preview, &MarkdownViewer::HTMLReady, this, &MarkdownFile::HTMLReady);
+    connect(preview, &MarkdownViewer::HTMLReady, m_questions, &DocumentQuestions::htmlReady);
     connect(m_questions, &DocumentQuestions::htmlWanted, this, &MarkdownFile::RequestHTML);
-    connect(m_viewer, &MarkdownViewer::SearchResultsCount, m_toolbar, &DocumentToolbar::showFindResults);
-    connect(m_toolbar, &DocumentToolbar::findCleared, m_viewer, &MarkdownViewer::SearchClear);
-    connect(m_toolbar, &DocumentToolbar::findResultChosen, m_viewer, qOverload<int>(&MarkdownViewer::ScrollTo));
-
-    const auto splitter = [](QWidget *parent, const char *name, QRect geometry) {
-        auto *made = new KorvantiSplitter(parent);
-        made->setObjectName(QLatin1String(name));
-        // The size first: the minimums are floored against the thickness.
-        made->setGeometry(geometry);
-        made->setMinimumLeftTop(50);
-        made->setMinimumRightBottom(50);
-        made->setStyle(KorvantiSplitter::Styles::Linux);
-        made->setFocusPolicy(Qt::NoFocus);
-        return made;
-    };
-    m_splitterHorz = splitter(m_canvasBackdropTop, "splitterHorz", QRect(163, 60, splitterThickness, 142));
-    m_splitterHorz->setRctLeft(m_viewer);
-    connect(m_splitterHorz, &KorvantiSplitter::Moving, this, &MarkdownFile::splitterHorz_Moving);
-
-    m_splitterVert = splitter(this, "splitterVert", QRect(0, 214, 300, splitterThickness));
-    connect(m_splitterVert, &KorvantiSplitter::Moving, this, &MarkdownFile::splitterVert_Moving);
+    connect(preview, &MarkdownViewer::SearchResultsCount, m_toolbar, &DocumentToolbar::showFindResults);
+    connect(m_toolbar, &DocumentToolbar::findCleared, preview, &MarkdownViewer::SearchClear);
+    connect(m_toolbar, &DocumentToolbar::findResultChosen, preview, qOverload<int>(&MarkdownViewer::ScrollTo));
 }
 
 // ---- The panes made when first needed ---------------------------------------------
 
 KorvantiSyntaxEditor *MarkdownFile::editor()
 {
-    if (!m_editor) {
-        buildEditor();
+    if (!hasEditor()) {
+        m_panes->editor();
         if (m_panesOpen)
             initView(-1);
     }
-    return m_editor;
+    return m_panes->madeEditor();
 }
 
 DiffViewer *MarkdownFile::diff()
 {
-    if (!m_diff) {
-        buildDiff();
+    if (!hasDiff()) {
+        m_panes->diff();
         if (m_panesOpen)
             initView(-1);
     }
-    return m_diff;
+    return m_panes->madeDiff();
 }
 
-void MarkdownFile::buildEditor()
+void MarkdownFile::panes_EditorMade(KorvantiSyntaxEditor *editor)
 {
-    m_editor = new KorvantiSyntaxEditor(m_canvasBackdropTop);
-    m_editor->setObjectName(QStringLiteral("editor"));
-    m_editor->setMode(KorvantiSyntaxEditor::Modes::Markdown);
-    m_editor->setTheme(m_darkEditor ? KorvantiSyntaxEditor::Themes::TomorrowNightEighties
-                                                                : KorvantiSyntaxEditor::Themes::Chrome);
-    m_editor->setFontFamily(QStringLiteral("Monospace"));
-    m_editor->setFontSize(12);
-    m_editor->setTabSize(4);
-    m_editor->setUseSoftTabs(true);
-    m_editor->setWordWrap(false);
-    m_editor->setAutocomplete(true);
-    m_editor->setAutoMatching(true);
-    m_editor->setDisplayIndentGuides(true);
-    m_editor->setShowFoldWidgets(true);
-    m_editor->setFadeFoldWidgets(false);
-    m_editor->setShowGutter(true);
-    m_editor->setShowInvisibles(false);
-    m_editor->setShowPrintMargin(true);
-    m_editor->setPrintMarginColumn(80);
-    m_editor->setShowLoaderOnEvents(false);
-    m_editor->setFileDropAllowed(true);
-    m_editor->setFileDropCaption(QStringLiteral("Drop file to load"));
-    m_editor->setFileDropCaptionWorking(QStringLiteral("Loading file..."));
-    connect(m_editor, &KorvantiSyntaxEditor::Edited, this, &MarkdownFile::editor_Edited);
-    connect(m_editor, &KorvantiSyntaxEditor::Change, this, &MarkdownFile::editor_Change);
-    connect(m_editor, &KorvantiWebUIControl::UIReady, this, &MarkdownFile::editor_UIReady);
-
-    m_splitterHorz->setRctRight(m_editor);
-    // Hidden until the layout shows it: a pane made while the document is on
-    // screen would show at once, wherever it lies.
-    m_editor->hide();
+    connect(editor, &KorvantiSyntaxEditor::Edited, this, &MarkdownFile::editor_Edited);
+    connect(editor, &KorvantiSyntaxEditor::Change, this, &MarkdownFile::followText);
     // The text the document holds now is the editor's starting text.
     if (m_document->hasBeenRead() || !m_document->text().isEmpty())
         showInEditor();
 }
 
-void MarkdownFile::buildDiff()
+void MarkdownFile::panes_DiffMade(DiffViewer *diff)
 {
-    m_diff = new DiffViewer(this);
-    m_diff->setObjectName(QStringLiteral("diff"));
-    m_diff->setGeometry(0, 222, 300, 78);
-    m_diff->setChangeContextLines(0);
-    m_diff->hide();
     if (!m_diffBase.isEmpty())
-        m_diff->setBaseText(m_diffBase);
+        diff->setBaseText(m_diffBase);
     if (m_panesOpen)
-        m_diff->setCompareText(m_document->text());
+        diff->setCompareText(m_document->text());
 }
 
 void MarkdownFile::Opening()
@@ -272,49 +180,9 @@ void MarkdownFile::initView(int viewIndex)
     input.findHeight = DocumentToolbar::findHeight;
     input.diffWanted = misDiffVisible;
     input.view = viewIndex;
-    input.lastDiffHeight = lastDiffHeight;
-    input.lastHorzPosition = lastHorzPosition;
-    input.splitterThickness = splitterThickness;
-    const PaneLayout::Output layout = PaneLayout::compute(input);
-    lastDiffHeight = layout.lastDiffHeight;
-
+    const PaneLayout::Output layout = m_panes->layOut(input);
     m_toolbar->layOut(width(), layout.headerVisible, layout.find);
-    m_canvasBackdropTop->setGeometry(layout.paneArea);
-    m_viewer->setGeometry(layout.viewer);
-    m_viewer->setVisible(layout.viewerVisible);
-    m_splitterHorz->setGeometry(layout.splitterHorz);
-    m_splitterHorz->setVisible(layout.splitterHorzVisible);
-    if (layout.editorVisible && !m_editor)
-        buildEditor();
-    if (m_editor) {
-        m_editor->setGeometry(layout.editor);
-        m_editor->setVisible(layout.editorVisible);
-    }
-
-    if (layout.diffVisible && !m_diff)
-        buildDiff();
-    if (m_diff)
-        m_diff->setVisible(layout.diffVisible);
-    m_splitterVert->setVisible(layout.diffVisible);
-    if (layout.diffVisible) {
-        m_diff->setGeometry(layout.diff);
-        m_splitterVert->setGeometry(layout.splitterVert);
-    }
     m_toolbar->showDiffWanted(misDiffVisible);
-}
-
-// The splitters have moved themselves; the layout puts everything else
-// around their new places and keeps them for later layouts.
-void MarkdownFile::splitterHorz_Moving()
-{
-    lastHorzPosition = m_splitterHorz->x();
-    initView(-1);
-}
-
-void MarkdownFile::splitterVert_Moving()
-{
-    lastDiffHeight = qMax(0, height() - (m_splitterVert->y() + m_splitterVert->height()));
-    initView(-1);
 }
 
 void MarkdownFile::setIsDiffVisible(bool visible)
@@ -324,19 +192,9 @@ void MarkdownFile::setIsDiffVisible(bool visible)
     initView(-1);
 }
 
-void MarkdownFile::find(const QString &text)
-{
-    m_viewer->Search(text);
-    if (m_editor)
-        m_editor->Find(text, false, false, false, false);
-}
-
 void MarkdownFile::SetFocus()
 {
-    if (getViewIndex() == 0 || !m_editor)
-        m_viewer->setFocus();
-    else
-        m_editor->SetFocus();
+    m_panes->focus(getViewIndex());
 }
 
 // ---- Changed state and routing ---------------------------------------------------
@@ -363,21 +221,17 @@ void MarkdownFile::editor_Edited(const QList<EditorText::Edit> &edits)
     const QScopedValueRollback<bool> taking(m_takingEditorEdits, true);
     // The model and the editor began from the same text; edits that do not
     // fit mean they parted, and the editor's text is the one the user sees.
-    if (!m_document->applyEdits(edits) || m_document->text().size() != m_editor->Text().size()) {
+    const QString shown = m_panes->madeEditor()->Text();
+    if (!m_document->applyEdits(edits) || m_document->text().size() != shown.size()) {
         qWarning("The document's text and its editor's disagree; the document takes the editor's.");
-        m_document->setText(m_editor->Text());
+        m_document->setText(shown);
     }
 }
 
 void MarkdownFile::SettleEdits()
 {
-    if (m_editor)
-        m_editor->SettleEdits();
-}
-
-void MarkdownFile::editor_Change()
-{
-    followText();
+    if (KorvantiSyntaxEditor *editor = m_panes->madeEditor())
+        editor->SettleEdits();
 }
 
 void MarkdownFile::document_TextChanged()
@@ -389,9 +243,9 @@ void MarkdownFile::document_TextChanged()
 void MarkdownFile::followText()
 {
     changedStateAssigned();
-    m_viewer->LoadContent(m_document->frontMatter().content);
-    if (m_diff)
-        m_diff->setCompareText(m_document->text());
+    viewer()->LoadContent(m_document->frontMatter().content);
+    if (DiffViewer *diff = m_panes->madeDiff())
+        diff->setCompareText(m_document->text());
     refreshGitStatus();
 }
 
@@ -402,21 +256,21 @@ void MarkdownFile::document_Loaded()
     if (!m_panesOpen)
         return;
     const QString text = m_document->text();
-    m_viewer->setPath(path());
+    viewer()->setPath(path());
     showInPreview();
-    if (m_editor) {
-        const KorvantiSyntaxEditor::Selection selection = m_editor->ReadSelection();
+    if (KorvantiSyntaxEditor *editor = m_panes->madeEditor()) {
+        const KorvantiSyntaxEditor::Selection selection = editor->ReadSelection();
         showInEditor();
-        m_editor->setSelStart(selection.start);
-        m_editor->setSelLength(selection.length);
+        editor->setSelStart(selection.start);
+        editor->setSelLength(selection.length);
     }
     // The diff pane compares with the text first read.
     if (m_diffBase.isEmpty())
         m_diffBase = text;
-    if (m_diff) {
-        if (m_diff->BaseText().isEmpty())
-            m_diff->setBaseText(m_diffBase);
-        m_diff->setCompareText(text);
+    if (DiffViewer *diff = m_panes->madeDiff()) {
+        if (diff->BaseText().isEmpty())
+            diff->setBaseText(m_diffBase);
+        diff->setCompareText(text);
     }
     changedStateAssigned();
     refreshGitStatus();
@@ -424,7 +278,7 @@ void MarkdownFile::document_Loaded()
 
 void MarkdownFile::document_PathChanged()
 {
-    m_viewer->setPath(path());
+    viewer()->setPath(path());
     // The git button follows the file the document now is.
     bindGit();
 }
@@ -435,7 +289,7 @@ void MarkdownFile::showInPreview()
     // listens to the Home document's headings: behind the documents it costs
     // no page until it is shown.
     if (m_isEditable) {
-        m_viewer->LoadContent(m_document->frontMatter().content);
+        viewer()->LoadContent(m_document->frontMatter().content);
         return;
     }
     m_previewOwed = true;
@@ -452,7 +306,7 @@ void MarkdownFile::loadOwedPreviewSoon()
         if (!m_previewOwed || !isVisible())
             return;
         m_previewOwed = false;
-        m_viewer->LoadContent(m_document->frontMatter().content);
+        viewer()->LoadContent(m_document->frontMatter().content);
     });
 }
 
@@ -465,7 +319,7 @@ void MarkdownFile::showEvent(QShowEvent *event)
 
 void MarkdownFile::showInEditor()
 {
-    m_editor->setText(m_document->text());
+    m_panes->madeEditor()->setText(m_document->text());
 }
 
 void MarkdownFile::refreshGitStatus()
@@ -473,15 +327,6 @@ void MarkdownFile::refreshGitStatus()
     // Asked while a command runs, the refresh follows it: that command may
     // have read the file before this change.
     m_git->RefreshStatus();
-}
-
-void MarkdownFile::editor_UIReady()
-{
-    m_editor->executeJavaScript(formatterScript());
-    if (m_prettifyWhenReady) {
-        m_prettifyWhenReady = false;
-        Prettify();
-    }
 }
 
 QString MarkdownFile::SourceCode() const
@@ -496,8 +341,8 @@ void MarkdownFile::setSourceCode(const QString &text)
     // As the user's edit: one step of the editor's history, which Undo takes
     // back with the caret where it stood. Without an editor there is no
     // history yet: the editor starts from the model's text when it is made.
-    if (m_editor)
-        m_editor->ReplaceText(held);
+    if (KorvantiSyntaxEditor *editor = m_panes->madeEditor())
+        editor->ReplaceText(held);
     m_document->setText(held);
     // The same text again changes no pane; the state is assigned all the same.
     if (same)
@@ -553,28 +398,12 @@ void MarkdownFile::setIsPinned(bool pinned)
 
 void MarkdownFile::ScrollTo(const QJsonObject &heading)
 {
-    const QString id = heading.value(QLatin1String("id")).toString();
-    if (id.isEmpty())
-        return;
-    m_viewer->ScrollTo(id);
-    // An editor not made yet starts at the top.
-    if (m_editor)
-        editorScrollToHeader(heading);
-}
-
-void MarkdownFile::editorScrollToHeader(const QJsonObject &heading)
-{
-    if (!heading.contains(QLatin1String("text")) || !heading.contains(QLatin1String("level")))
-        return;
-    const int level = heading.value(QLatin1String("level")).toVariant().toInt();
-    const QString search = QString(qMax(0, level), QLatin1Char('#')) + QLatin1Char(' ')
-                           + heading.value(QLatin1String("text")).toVariant().toString();
-    m_editor->Find(search, false, true, false, false);
+    m_panes->scrollTo(heading);
 }
 
 void MarkdownFile::RequestHTML(const QString &id)
 {
-    m_viewer->ToHTML(id);
+    viewer()->ToHTML(id);
 }
 
 void MarkdownFile::ExportToHTML()
@@ -587,14 +416,12 @@ void MarkdownFile::Prettify()
     // The formatter lives in the editor's page: a document shown in the
     // preview only makes its editor for it, and formats once the page is
     // ready.
-    if (!m_editor && m_isEditable && m_panesOpen) {
-        m_prettifyWhenReady = true;
+    if (!hasEditor() && m_isEditable && m_panesOpen) {
+        m_panes->prettifyOnceReady();
         editor();
         return;
     }
-    if (!m_editor || !m_editor->isReady())
-        return;
-    m_editor->executeJavaScript(QStringLiteral("window.editor.execCommand('formatMarkdownWithPrettier');"));
+    m_panes->prettify();
 }
 
 void MarkdownFile::PrintVisual()
@@ -606,19 +433,19 @@ void MarkdownFile::PrintVisual()
         return;
     }
     auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = connect(m_viewer, &HtmlViewer::printFinished, this,
+    *connection = connect(viewer(), &HtmlViewer::printFinished, this,
                           [this, printer, connection](bool success, const QString &error) {
         QObject::disconnect(*connection);
         delete printer;
         if (!success)
             m_questions->showFailure(QStringLiteral("Print"), QStringLiteral("The document could not be printed."), error);
     });
-    m_viewer->printPage(printer);
+    viewer()->printPage(printer);
 }
 
 void MarkdownFile::PrintVisualToPDF()
 {
-    m_viewer->PrintToPDF();
+    viewer()->PrintToPDF();
 }
 
 QString MarkdownFile::sourceTitle() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/documentinterface.h"
+#include "document/documentpanes.h"
 #include "document/documentquestions.h"
 #include "document/documenttoolbar.h"
 #include "document/markdowndocument.h"
@@ -23,22 +24,23 @@ class KorvantiSyntaxEditor;
 class MarkdownViewer;
 
 // One open Markdown document: a toolbar (DocumentToolbar: view selector,
-// diff, search, prettify, print, agent and git buttons) over the rendered
-// preview and the source editor, shown alone or side by side, with the diff pane of the
-// unsaved edits below them in the editing views. The text, its file and its
-// changed state live in one model (MarkdownDocument): the editor reports its
-// edits to it, and the preview, the diff pane, the git status and the editor
-// itself follow it. Every question about the file (saving, reloading,
-// exporting, notes) is DocumentQuestions' to ask; the document prints and
+// diff, search, prettify, print, agent and git buttons) over the panes
+// (DocumentPanes): the rendered preview and the source editor, shown alone or
+// side by side, with the diff pane of the unsaved edits below them in the
+// editing views. The text, its file and its changed state live in one model
+// (MarkdownDocument): the editor reports its edits to it, and the preview,
+// the diff pane, the git status and the editor itself follow it. Every
+// question about the file (saving, reloading, exporting, notes) is
+// DocumentQuestions' to ask. The document wires these together, prints and
 // exports through its panes, pins its file and keeps notes in a side file
 // beside it.
 //
 // A host embeds it, gives it its size and listens to Changed, Saved,
 // HeadingsAvailable and AgentWindowRequested. Nothing happens in the document
 // until it opens (is first shown): then it lays out the view it was made for
-// (Options::defaultView) and reads its file. The editor and the diff pane are made
-// only when a view first shows them or a command needs them, so a document
-// that is only read costs one page.
+// (Options::defaultView) and reads its file. The editor and the diff pane are
+// made only when a view first shows them or a command needs them, so a
+// document that is only read costs one page.
 class MarkdownFile : public lsContainer, public DocumentInterface
 {
     Q_OBJECT
@@ -185,18 +187,18 @@ public:
 
     // The controls, for the host and for tests.
     DocumentToolbar *toolbar() const { return m_toolbar; }
-    QWidget *canvasBackdropTop() const { return m_canvasBackdropTop; }
-    MarkdownViewer *viewer() const { return m_viewer; }
-    KorvantiSplitter *splitterHorz() const { return m_splitterHorz; }
+    QWidget *canvasBackdropTop() const { return m_panes->canvas(); }
+    MarkdownViewer *viewer() const { return m_panes->viewer(); }
+    KorvantiSplitter *splitterHorz() const { return m_panes->splitterHorz(); }
+    KorvantiSplitter *splitterVert() const { return m_panes->splitterVert(); }
     // The source editor and the diff pane are made the first time they are
     // shown or needed: a document read in the preview only has neither, and
     // the model holds its text. These two make them when they are not there
     // yet.
     KorvantiSyntaxEditor *editor();
     DiffViewer *diff();
-    bool hasEditor() const { return m_editor != nullptr; }
-    bool hasDiff() const { return m_diff != nullptr; }
-    KorvantiSplitter *splitterVert() const { return m_splitterVert; }
+    bool hasEditor() const { return m_panes->madeEditor() != nullptr; }
+    bool hasDiff() const { return m_panes->madeDiff() != nullptr; }
 
 Q_SIGNALS:
     // After every assignment of the changed state, and once more after a save.
@@ -221,14 +223,8 @@ protected:
 private:
     void buildControls();
 
-    // Layout of the panes for a view (-1: the one selected).
+    // Lays the toolbar and the panes out for a view (-1: the one selected).
     void initView(int viewIndex);
-    void splitterHorz_Moving();
-    void splitterVert_Moving();
-
-    // The find bar searches the preview (every comma-separated word) and the
-    // editor (the whole text, from its cursor on).
-    void find(const QString &text);
 
     // The changed state (the model's) was assigned: lays the view out again
     // and raises Changed, every time, also when the state stays what it was.
@@ -237,15 +233,14 @@ private:
     // Routing of the text: the editor reports to the model, and the panes
     // follow the model.
     void bindDocument();
-    // Makes the editor (its page starts loading at once) with the model's
-    // text, and the diff pane with the text first read and the text now.
-    void buildEditor();
-    void buildDiff();
+    // A new editor (its page starts loading at once) starts with the
+    // model's text, and a new diff pane with the text first read and the
+    // text now.
+    void panes_EditorMade(KorvantiSyntaxEditor *editor);
+    void panes_DiffMade(DiffViewer *diff);
     // The editor's edits reach the model as they happen; what follows the
     // text waits for the editor's pause (Change).
     void editor_Edited(const QList<EditorText::Edit> &edits);
-    void editor_Change();
-    void editor_UIReady();
     // A text the model took from elsewhere than the editor's edits changes
     // the panes at once.
     void document_TextChanged();
@@ -264,7 +259,6 @@ private:
     void showInPreview();
     void loadOwedPreviewSoon();
     void refreshGitStatus();
-    void editorScrollToHeader(const QJsonObject &heading);
 
     // The toolbar's commands.
     void print(DocumentToolbar::PrintRoute route);
@@ -276,12 +270,7 @@ private:
 
     // Controls.
     DocumentToolbar *m_toolbar = nullptr;
-    QWidget *m_canvasBackdropTop = nullptr;
-    MarkdownViewer *m_viewer = nullptr;
-    KorvantiSplitter *m_splitterHorz = nullptr;
-    KorvantiSyntaxEditor *m_editor = nullptr;
-    KorvantiSplitter *m_splitterVert = nullptr;
-    DiffViewer *m_diff = nullptr;
+    DocumentPanes *m_panes = nullptr;
 
     // The document.
     MarkdownDocument *m_document = nullptr;
@@ -297,11 +286,6 @@ private:
     QList<QPointer<QWidget>> m_agentWindows;
     // The text first read, which the diff pane compares with.
     QString m_diffBase;
-    // The appearance at construction chooses the editor's theme for the
-    // document's life, whenever the editor is made.
-    bool m_darkEditor = false;
-    // Prettify was asked before the editor's page was ready.
-    bool m_prettifyWhenReady = false;
     // The Home document was read while hidden: its preview loads when shown.
     bool m_previewOwed = false;
 
@@ -309,8 +293,4 @@ private:
     bool m_panesOpen = false;
     // The model is taking the editor's edits: the panes wait for its pause.
     bool m_takingEditorEdits = false;
-
-    // Layout memory.
-    int lastDiffHeight = -1;
-    int lastHorzPosition = -1;
 };
