@@ -170,7 +170,7 @@ void windowMain::buildIcons()
 
 MarkdownFile *windowMain::makeDocument(const QString &nativePath, bool editable, const OpenableFile::Result *examined)
 {
-    MarkdownFile::Options options{.showDiffs = m_services.showDiffs, .agentWindows = m_services.agentWindows};
+    MarkdownFile::Options options{.showDiffs = m_services.showDiffs, .defaultView = m_services.defaultView(), .agentWindows = m_services.agentWindows};
     // This window's documents first, so that a refusal names the row here.
     options.documentHolding = [this](const QString &path, const MarkdownFile *asking) {
         MarkdownFile *holder = documentHolding(path, asking);
