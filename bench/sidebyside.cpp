@@ -1,10 +1,12 @@
-// Marvolin and ghostwriter side by side: each opens the same Markdown file on
-// the same X display, in turns (who goes first changes from round to round,
-// so that a busy machine weighs on both alike), and the run measures how long
-// the program takes until it has finished and what its whole process tree
-// holds then.
+// Marvolin and its peers ghostwriter and ReText side by side: each opens the
+// same Markdown file on the same X display, in turns (the order changes from
+// round to round, so that a busy machine weighs on all alike), and the run
+// measures how long the program takes until it has finished and what its
+// whole process tree holds then. ReText opens the file in its preview, as
+// Marvolin does.
 //
-//   sidebyside [--runs N] [--display :N] [--trace] [--marvolin PATH] [--ghostwriter PATH] [file.md ...]
+//   sidebyside [--runs N] [--display :N] [--trace] [--marvolin PATH] [--ghostwriter PATH] [--retext PATH]
+//              [file.md ...]
 //
 // Without files: Node's fs.md (about 260 KB) and string_decoder.md (3.6 KB)
 // from the nodejs documentation in /usr/share/doc/nodejs/api. Without
@@ -21,8 +23,8 @@
 // Memory is taken at the end of the quiet: PSS (each shared page divided among
 // the processes that map it, so the sum is what the tree costs) and RSS summed
 // over the program and every process below it, the number of processes, and
-// PSS by kind of process. Each run starts with a new home folder; ghostwriter
-// runs with QTWEBENGINE_DISABLE_SANDBOX=1, as Marvolin does as root. Every line
+// PSS by kind of process. Each run starts with a new home folder; the peers
+// run with QTWEBENGINE_DISABLE_SANDBOX=1, as Marvolin does as root. Every line
 // of a run carries the load average at its start.
 #include "processtree.h"
 
@@ -51,6 +53,8 @@ struct Program
 {
     QString name;
     QString executable;
+    // Given before the file.
+    QStringList arguments;
 };
 
 struct RunResult
@@ -133,7 +137,7 @@ RunResult runOnce(const Program &program, const QString &file, const QString &di
 
     QElapsedTimer clock;
     clock.start();
-    process.start(program.executable, {file});
+    process.start(program.executable, QStringList(program.arguments) << file);
     if (!process.waitForStarted(10000)) {
         std::fprintf(stderr, "%s did not start\n", qPrintable(program.executable));
         return result;
@@ -229,13 +233,15 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QStringList arguments = app.arguments().mid(1);
     if (arguments.contains(QStringLiteral("--help"))) {
-        std::printf("usage: sidebyside [--runs N] [--display :N] [--trace] [--marvolin PATH] [--ghostwriter PATH] [file.md ...]\n");
+        std::printf("usage: sidebyside [--runs N] [--display :N] [--trace] [--marvolin PATH] [--ghostwriter PATH] "
+                    "[--retext PATH] [file.md ...]\n");
         return 0;
     }
     int runs = 3;
     QString display;
     Program marvolin{QStringLiteral("marvolin"), QDir(app.applicationDirPath()).filePath(QStringLiteral("../marvolin"))};
     Program ghostwriter{QStringLiteral("ghostwriter"), QStringLiteral("/usr/bin/ghostwriter")};
+    Program retext{QStringLiteral("retext"), QStringLiteral("/usr/bin/retext"), {QStringLiteral("--preview")}};
     QStringList files;
     while (!arguments.isEmpty()) {
         const QString argument = arguments.takeFirst();
@@ -249,17 +255,19 @@ int main(int argc, char **argv)
             trace = true;
         else if (argument == QLatin1String("--ghostwriter") && !arguments.isEmpty())
             ghostwriter.executable = arguments.takeFirst();
+        else if (argument == QLatin1String("--retext") && !arguments.isEmpty())
+            retext.executable = arguments.takeFirst();
         else
             files << QFileInfo(argument).absoluteFilePath();
     }
     if (files.isEmpty()) {
         files << QStringLiteral("/usr/share/doc/nodejs/api/fs.md") << QStringLiteral("/usr/share/doc/nodejs/api/string_decoder.md");
     }
-    const QStringList needed = QStringList(files) << marvolin.executable << ghostwriter.executable;
+    const QStringList needed = QStringList(files) << marvolin.executable << ghostwriter.executable << retext.executable;
     for (const QString &path : needed) {
         if (!QFileInfo::exists(path)) {
-            std::printf("sidebyside: %s is missing; bench/sidebyside installs ghostwriter, xvfb, x11-apps and the "
-                        "nodejs documentation\n", qPrintable(path));
+            std::printf("sidebyside: %s is missing; bench/sidebyside installs ghostwriter, retext, xvfb, x11-apps "
+                        "and the nodejs documentation\n", qPrintable(path));
             return 0;
         }
     }
@@ -281,13 +289,16 @@ int main(int argc, char **argv)
     std::printf("display %s; %d runs each; finished = no new frame and an idle process tree for %d s\n",
                 qPrintable(display), runs, kQuietMs / 1000);
 
-    const QList<Program> programs{marvolin, ghostwriter};
+    const QList<Program> programs{marvolin, ghostwriter, retext};
     QMap<QString, QList<RunResult>> results;
     for (int run = 0; run < runs; ++run) {
         for (const QString &file : std::as_const(files)) {
+            // Each program goes first in turn, and the others follow in
+            // either order.
             QList<Program> order = programs;
-            if (run % 2)
-                std::reverse(order.begin(), order.end());
+            std::rotate(order.begin(), order.begin() + run % order.size(), order.end());
+            if ((run / order.size()) % 2)
+                std::reverse(order.begin() + 1, order.end());
             for (const Program &program : std::as_const(order)) {
                 const QString load = loadAverage();
                 const RunResult result = runOnce(program, file, display);
@@ -329,10 +340,12 @@ int main(int argc, char **argv)
                         qPrintable(name), qPrintable(program.name), time[program.name], pss[program.name],
                         rss[program.name], static_cast<long long>(times.size()), runs);
         }
-        if (time.value(ghostwriter.name) > 0 && pss.value(ghostwriter.name) > 0) {
-            std::printf("  %s marvolin/ghostwriter: time %.2f, PSS %.2f, RSS %.2f\n", qPrintable(name),
-                        time[marvolin.name] / time[ghostwriter.name], pss[marvolin.name] / pss[ghostwriter.name],
-                        rss[marvolin.name] / rss[ghostwriter.name]);
+        for (const Program &peer : {ghostwriter, retext}) {
+            if (time.value(peer.name) > 0 && pss.value(peer.name) > 0) {
+                std::printf("  %s marvolin/%s: time %.2f, PSS %.2f, RSS %.2f\n", qPrintable(name), qPrintable(peer.name),
+                            time[marvolin.name] / time[peer.name], pss[marvolin.name] / pss[peer.name],
+                            rss[marvolin.name] / rss[peer.name]);
+            }
         }
     }
     if (xvfb.state() == QProcess::Running) {

@@ -20,6 +20,7 @@
 #include "platform/sentryclient.h"
 #include "platform/settingsprovider.h"
 #include "platform/specialfolders.h"
+#include "windows/windowsettings.h"
 
 #include <QApplication>
 #include <QDir>
@@ -253,17 +254,13 @@ namespace {
 bool askToForgetMissing(const QString &title, const QString &message, const QString &nativePath, const QString &listName,
                         const QString &removeCaption, QWidget *parent)
 {
-    Dialogs::Message question;
-    question.icon = Dialogs::Icon::Caution;
-    question.title = title;
-    question.message = message;
-    question.explanation = QStringLiteral("It was at %1, and may have been moved, renamed or deleted. "
-                                          "Do you wish to remove it from the %2?")
-                               .arg(nativePath, listName);
-    question.actionCaption = removeCaption;
-    question.cancelCaption = QStringLiteral("Keep");
-    question.cancelVisible = true;
-    return Dialogs::showMessage(question, parent) == Dialogs::Button::Action;
+    const QString explanation = QStringLiteral("It was at %1, and may have been moved, renamed or deleted. "
+                                               "Do you wish to remove it from the %2?")
+                                    .arg(nativePath, listName);
+    return Dialogs::showMessage(Dialogs::message(Dialogs::Icon::Caution, title, message, explanation,
+                                                 {.action = removeCaption, .cancel = QStringLiteral("Keep")}),
+                                parent)
+           == Dialogs::Button::Action;
 }
 
 } // namespace
@@ -295,6 +292,15 @@ void App::offerToForgetPins(const QStringList &nativePaths, QWidget *window)
     }
     if (removed)
         onPinsChanged();
+}
+
+int App::DefaultView() const
+{
+    try {
+        return windowSettings::viewIndex(SettingsProvider::instance()->Lookup(QStringLiteral("defaultView"), QStringLiteral("0")));
+    } catch (const RuntimeException &) {
+        return 0;
+    }
 }
 
 BookmarkedFolderItem App::HomeFile() const
@@ -375,15 +381,13 @@ void App::Opening(const QStringList &arguments)
 
 void App::tellNotListening()
 {
-    Dialogs::Message message;
-    message.icon = Dialogs::Icon::Caution;
-    message.title = QStringLiteral("Marvolin");
-    message.message = QStringLiteral("Files opened while Marvolin runs cannot reach this window.");
-    message.explanation = QStringLiteral("Marvolin could not open its socket for later launches: %1. Files handed to "
-                                         "Marvolin by a file manager or from the command line are not opened until it "
-                                         "is started again; open them with File > Open meanwhile.")
-                              .arg(m_ipc->listenError());
-    Dialogs::showMessage(message, frontmostWindow() ? frontmostWindow()->windowWidget() : nullptr);
+    const QString explanation = QStringLiteral("Marvolin could not open its socket for later launches: %1. Files handed to "
+                                               "Marvolin by a file manager or from the command line are not opened until it "
+                                               "is started again; open them with File > Open meanwhile.")
+                                    .arg(m_ipc->listenError());
+    Dialogs::showMessage(Dialogs::message(Dialogs::Icon::Caution, QStringLiteral("Marvolin"),
+                                          QStringLiteral("Files opened while Marvolin runs cannot reach this window."), explanation),
+                         frontmostWindow() ? frontmostWindow()->windowWidget() : nullptr);
 }
 
 void App::tellHandOverFailed(const QList<BookmarkedFolderItem> &files)
@@ -391,15 +395,12 @@ void App::tellHandOverFailed(const QList<BookmarkedFolderItem> &files)
     QStringList names;
     for (const BookmarkedFolderItem &file : files)
         names << file.nativePath();
-    Dialogs::Message message;
-    message.icon = Dialogs::Icon::Stop;
-    message.title = QStringLiteral("Marvolin");
-    message.message = QStringLiteral("Marvolin is running but could not be reached.");
-    message.explanation = names.isEmpty()
-                              ? QStringLiteral("Bring its window to the front to go on.")
-                              : QStringLiteral("Not opened: %1. Open it with File > Open in the running Marvolin.")
-                                    .arg(names.join(QStringLiteral(", ")));
-    Dialogs::showMessage(message);
+    const QString explanation = names.isEmpty()
+                                    ? QStringLiteral("Bring its window to the front to go on.")
+                                    : QStringLiteral("Not opened: %1. Open it with File > Open in the running Marvolin.")
+                                          .arg(names.join(QStringLiteral(", ")));
+    Dialogs::showMessage(Dialogs::message(Dialogs::Icon::Stop, QStringLiteral("Marvolin"),
+                                          QStringLiteral("Marvolin is running but could not be reached."), explanation));
 }
 
 void App::tellSettingsDamage()
@@ -416,12 +417,9 @@ void App::tellSettingsDamage()
                                + QStringLiteral("It was kept as \"%1\"; the settings that could still be read are in use.").arg(found.keptAs);
         }
     }
-    Dialogs::Message message;
-    message.icon = Dialogs::Icon::Caution;
-    message.title = QStringLiteral("Marvolin");
-    message.message = QStringLiteral("The settings could not be read.");
-    message.explanation = explanation.join(QStringLiteral("\n\n"));
-    Dialogs::showMessage(message, frontmostWindow() ? frontmostWindow()->windowWidget() : nullptr);
+    Dialogs::showMessage(Dialogs::message(Dialogs::Icon::Caution, QStringLiteral("Marvolin"),
+                                          QStringLiteral("The settings could not be read."), explanation.join(QStringLiteral("\n\n"))),
+                         frontmostWindow() ? frontmostWindow()->windowWidget() : nullptr);
 }
 
 void App::DocumentOpened(const QString &nativePath)

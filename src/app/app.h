@@ -105,6 +105,11 @@ public:
     // Whether diffs show while editing, as the setting "showDiffs" read at
     // start-up.
     bool ShowDiffs() const { return m_showDiffs; }
+    // The view a document opens in: the setting "defaultView" as it reads
+    // now, so that a change in the settings window reaches the next document
+    // opened (0 the preview, 1 the editor, 2 both side by side; the preview
+    // for anything else, or without settings).
+    int DefaultView() const;
 
     // The generated Home document ("home.md" in the program's private
     // temporary folder) and its template in the resources.

@@ -38,6 +38,7 @@ windowMain::Services AppMainWindow::servicesOf(const App *app)
     services.homeFile = [app]() { return app->HomeFile().nativePath(); };
     services.homeTemplate = [app]() { return app->HomeTemplate().nativePath(); };
     services.showDiffs = app->ShowDiffs();
+    services.defaultView = [app]() { return app->DefaultView(); };
     services.agentWindows = true;
     // A file open in any main window is not saved onto from another.
     services.documentHolding = [app](const QString &nativePath, const MarkdownFile *except) -> MarkdownFile * {

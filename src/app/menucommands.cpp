@@ -208,11 +208,8 @@ bool App::runGit(const std::function<void(FileGit *)> &operation)
     } catch (const RuntimeException &refusal) {
         // A git operation still running refuses the next one: the user is
         // told, the program goes on.
-        Dialogs::Message message;
-        message.icon = Dialogs::Icon::Caution;
-        message.title = QStringLiteral("Git");
-        message.message = refusal.message();
-        Dialogs::showMessage(message, frontmostWindow() ? frontmostWindow()->windowWidget() : nullptr);
+        Dialogs::showMessage(Dialogs::message(Dialogs::Icon::Caution, QStringLiteral("Git"), refusal.message()),
+                             frontmostWindow() ? frontmostWindow()->windowWidget() : nullptr);
     }
     return true;
 }
@@ -266,11 +263,10 @@ bool App::_HelpAbout_Action()
         m_windows.showAbout();
         return true;
     }
-    Dialogs::Message about;
-    about.title = QStringLiteral("About Marvolin");
-    about.message = QStringLiteral("%1\nVersion %2 (%3)").arg(descriptiveText(), Identity::version()).arg(Identity::buildNumber());
-    about.explanation = QStringLiteral("Built %1").arg(QLocale().toString(BuildDateTime(), QLocale::LongFormat));
-    Dialogs::showMessage(about);
+    Dialogs::showMessage(Dialogs::message(
+        Dialogs::Icon::Note, QStringLiteral("About Marvolin"),
+        QStringLiteral("%1\nVersion %2 (%3)").arg(descriptiveText(), Identity::version()).arg(Identity::buildNumber()),
+        QStringLiteral("Built %1").arg(QLocale().toString(BuildDateTime(), QLocale::LongFormat))));
     return true;
 }
 

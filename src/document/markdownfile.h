@@ -1,6 +1,9 @@
 #pragma once
 
 #include "document/documentinterface.h"
+#include "document/documentpanes.h"
+#include "document/documentquestions.h"
+#include "document/documenttoolbar.h"
 #include "document/markdowndocument.h"
 #include "document/markdownnote.h"
 #include "document/openablefile.h"
@@ -14,33 +17,30 @@
 #include <functional>
 #include <memory>
 
-class ColoredButton;
-class ColoredSegmentButton;
 class DiffViewer;
 class FileGit;
 class KorvantiSplitter;
 class KorvantiSyntaxEditor;
 class MarkdownViewer;
-class QShortcut;
-class SectionHeader;
-class containerFind;
 
-// One open Markdown document: a toolbar (view selector, diff, search,
-// prettify, print, agent and git buttons) over the rendered preview and the
-// source editor, shown alone or side by side, with the diff pane of the
-// unsaved edits below them in the editing views. The text, its file and its
-// changed state live in one model (MarkdownDocument): the editor reports its
-// edits to it, and the preview, the diff pane, the git status and the editor
-// itself follow it. The document saves the text exactly as it stands, prints
-// and exports through its panes, pins its file and keeps notes in a side
-// file beside it.
+// One open Markdown document: a toolbar (DocumentToolbar: view selector,
+// diff, search, prettify, print, agent and git buttons) over the panes
+// (DocumentPanes): the rendered preview and the source editor, shown alone or
+// side by side, with the diff pane of the unsaved edits below them in the
+// editing views. The text, its file and its changed state live in one model
+// (MarkdownDocument): the editor reports its edits to it, and the preview,
+// the diff pane, the git status and the editor itself follow it. Every
+// question about the file (saving, reloading, exporting, notes) is
+// DocumentQuestions' to ask. The document wires these together, prints and
+// exports through its panes, pins its file and keeps notes in a side file
+// beside it.
 //
 // A host embeds it, gives it its size and listens to Changed, Saved,
 // HeadingsAvailable and AgentWindowRequested. Nothing happens in the document
-// until it opens (is first shown): then it lays out the view of the setting
-// "defaultView" and reads its file. The editor and the diff pane are made
-// only when a view first shows them or a command needs them, so a document
-// that is only read costs one page.
+// until it opens (is first shown): then it lays out the view it was made for
+// (Options::defaultView) and reads its file. The editor and the diff pane are
+// made only when a view first shows them or a command needs them, so a
+// document that is only read costs one page.
 class MarkdownFile : public lsContainer, public DocumentInterface
 {
     Q_OBJECT
@@ -52,6 +52,10 @@ public:
         // Whether the diff pane is wanted from the start (the setting
         // "showDiffs" as read at start-up).
         bool showDiffs = false;
+        // The view the document opens in (the setting "defaultView" as the
+        // host reads it when it makes the document): 0 the preview, 1 the
+        // editor, 2 both side by side; anything else opens in the preview.
+        int defaultView = 0;
         // Whether the host answers AgentWindowRequested; without it the agent
         // button is disabled.
         bool agentWindows = false;
@@ -84,7 +88,7 @@ public:
     QString path() const override { return m_document->path(); }
     bool IsEditable() const override { return m_isEditable; }
     // True while SaveChanges runs (its save dialog included).
-    bool IsWriting() const { return m_isWriting; }
+    bool IsWriting() const { return m_questions->isWriting(); }
     FileGit *git() override { return m_git; }
     // The text last read from the file or saved to it, in the editor's form
     // (one kind of line ending, no byte-order mark).
@@ -182,28 +186,19 @@ public:
     int getViewIndex() const;
 
     // The controls, for the host and for tests.
-    SectionHeader *header() const { return m_header; }
-    ColoredSegmentButton *viewSegment() const { return m_viewSegment; }
-    ColoredButton *buttonDiff() const { return m_buttonDiff; }
-    ColoredButton *buttonSearch() const { return m_buttonSearch; }
-    ColoredButton *buttonPrettify() const { return m_buttonPrettify; }
-    ColoredButton *buttonPrint() const { return m_buttonPrint; }
-    ColoredButton *buttonAI() const { return m_buttonAI; }
-    ColoredButton *buttonGit() const { return m_buttonGit; }
-    ColoredButton *buttonNotes() const { return m_buttonNotes; }
-    containerFind *searchContainer() const { return m_searchContainer; }
-    QWidget *canvasBackdropTop() const { return m_canvasBackdropTop; }
-    MarkdownViewer *viewer() const { return m_viewer; }
-    KorvantiSplitter *splitterHorz() const { return m_splitterHorz; }
+    DocumentToolbar *toolbar() const { return m_toolbar; }
+    QWidget *canvasBackdropTop() const { return m_panes->canvas(); }
+    MarkdownViewer *viewer() const { return m_panes->viewer(); }
+    KorvantiSplitter *splitterHorz() const { return m_panes->splitterHorz(); }
+    KorvantiSplitter *splitterVert() const { return m_panes->splitterVert(); }
     // The source editor and the diff pane are made the first time they are
     // shown or needed: a document read in the preview only has neither, and
     // the model holds its text. These two make them when they are not there
     // yet.
     KorvantiSyntaxEditor *editor();
     DiffViewer *diff();
-    bool hasEditor() const { return m_editor != nullptr; }
-    bool hasDiff() const { return m_diff != nullptr; }
-    KorvantiSplitter *splitterVert() const { return m_splitterVert; }
+    bool hasEditor() const { return m_panes->madeEditor() != nullptr; }
+    bool hasDiff() const { return m_panes->madeDiff() != nullptr; }
 
 Q_SIGNALS:
     // After every assignment of the changed state, and once more after a save.
@@ -227,23 +222,9 @@ protected:
 
 private:
     void buildControls();
-    QImage icon(int style, const QString &name, int size = 16) const;
 
-    // Layout (the view selector, the panes, the diff pane).
-    void initSegments();
+    // Lays the toolbar and the panes out for a view (-1: the one selected).
     void initView(int viewIndex);
-    void viewSegment_Pressed(int index);
-    void buttonDiff_Pressed();
-    void splitterHorz_Moving();
-    void splitterVert_Moving();
-
-    // Find routing: the find bar searches the preview (every comma-separated
-    // word) and the editor (the whole text, from its cursor on).
-    void buttonSearch_Pressed();
-    // Ctrl+F: shows the find bar when hidden and gives it the focus.
-    void showFind();
-    void hideFind();
-    void searchContainer_Initiate(const QString &text);
 
     // The changed state (the model's) was assigned: lays the view out again
     // and raises Changed, every time, also when the state stays what it was.
@@ -252,15 +233,14 @@ private:
     // Routing of the text: the editor reports to the model, and the panes
     // follow the model.
     void bindDocument();
-    // Makes the editor (its page starts loading at once) with the model's
-    // text, and the diff pane with the text first read and the text now.
-    void buildEditor();
-    void buildDiff();
+    // A new editor (its page starts loading at once) starts with the
+    // model's text, and a new diff pane with the text first read and the
+    // text now.
+    void panes_EditorMade(KorvantiSyntaxEditor *editor);
+    void panes_DiffMade(DiffViewer *diff);
     // The editor's edits reach the model as they happen; what follows the
     // text waits for the editor's pause (Change).
     void editor_Edited(const QList<EditorText::Edit> &edits);
-    void editor_Change();
-    void editor_UIReady();
     // A text the model took from elsewhere than the editor's edits changes
     // the panes at once.
     void document_TextChanged();
@@ -270,75 +250,42 @@ private:
     // The text read from the file, in every pane.
     void document_Loaded();
     void document_PathChanged();
+    // After a save: the git status, the changed state and the host follow.
+    void questions_Saved(bool wroteOwnFile);
     // Shows the model's text in the editor as the document's text.
     void showInEditor();
     // Shows the model's text in the preview; the Home document's preview
     // waits until the document is shown.
     void showInPreview();
     void loadOwedPreviewSoon();
-    // The checks before a save writes over the document's own file; false
-    // when the save is not to go on.
-    bool mayWriteOwnFile();
-    bool askBeforeOverwriting();
-    bool askBeforeWritingThroughLink(bool moved);
-    QString chooseFileToSave();
-    // Whether the document may become the file at `target`: false, after
-    // saying so, when another open document holds it.
-    bool mayTakeFile(const QString &target);
     void refreshGitStatus();
-    void editorScrollToHeader(const QJsonObject &heading);
-    void viewer_HTMLReady(const QString &id, const QString &html);
 
-    // Toolbar buttons.
-    void buttonPrint_Pressed();
-    void buttonGit_Pressed();
-    void buttonAI_Pressed();
-    void buttonNotes_Pressed();
-    void onFileGitUpdated();
+    // The toolbar's commands.
+    void print(DocumentToolbar::PrintRoute route);
+    void runGit(GitButtonLook::Choice choice);
+    // A git driver for the document's file, which the git button follows.
     void bindGit();
 
-    void showFailure(const QString &title, const QString &message, const QString &reason);
     QString sourceTitle() const;
 
     // Controls.
-    SectionHeader *m_header = nullptr;
-    ColoredButton *m_buttonPrint = nullptr;
-    ColoredButton *m_buttonSearch = nullptr;
-    ColoredButton *m_buttonPrettify = nullptr;
-    ColoredButton *m_buttonDiff = nullptr;
-    ColoredButton *m_buttonGit = nullptr;
-    ColoredSegmentButton *m_viewSegment = nullptr;
-    ColoredButton *m_buttonAI = nullptr;
-    ColoredButton *m_buttonNotes = nullptr;
-    ColoredButton *m_buttonSnippets = nullptr;
-    containerFind *m_searchContainer = nullptr;
-    QShortcut *m_findEscape = nullptr;
-    QWidget *m_canvasBackdropTop = nullptr;
-    MarkdownViewer *m_viewer = nullptr;
-    KorvantiSplitter *m_splitterHorz = nullptr;
-    KorvantiSyntaxEditor *m_editor = nullptr;
-    KorvantiSplitter *m_splitterVert = nullptr;
-    DiffViewer *m_diff = nullptr;
+    DocumentToolbar *m_toolbar = nullptr;
+    DocumentPanes *m_panes = nullptr;
 
     // The document.
     MarkdownDocument *m_document = nullptr;
+    // Every question the document asks the user, and the work it starts.
+    DocumentQuestions *m_questions = nullptr;
     bool m_isEditable = true;
-    bool m_isWriting = false;
     bool misDiffVisible = false;
     bool m_hostMakesAgentWindows = false;
-    std::function<MarkdownFile *(const QString &, const MarkdownFile *)> m_documentHolding;
+    // The view laid out when the document opens.
+    int m_openingView = 0;
     FileGit *m_git = nullptr;
     std::shared_ptr<QJsonArray> m_agentHistory;
     QList<QPointer<QWidget>> m_agentWindows;
-    // HTML answers that go into the export dialog.
-    int m_pendingExports = 0;
     // The text first read, which the diff pane compares with.
     QString m_diffBase;
-    // The appearance at construction chooses the editor's theme for the
-    // document's life, whenever the editor is made.
-    bool m_darkEditor = false;
-    // Prettify was asked before the editor's page was ready.
-    bool m_prettifyWhenReady = false;
     // The Home document was read while hidden: its preview loads when shown.
     bool m_previewOwed = false;
 
@@ -346,8 +293,4 @@ private:
     bool m_panesOpen = false;
     // The model is taking the editor's edits: the panes wait for its pause.
     bool m_takingEditorEdits = false;
-
-    // Layout memory.
-    int lastDiffHeight = -1;
-    int lastHorzPosition = -1;
 };

@@ -72,43 +72,42 @@ QString sizeText(qint64 bytes)
 
 namespace {
 
+const QString openTitle = QStringLiteral("Open Markdown File");
+
+QString notUtf8Explanation()
+{
+    return QStringLiteral("Characters that could not be read are shown as \uFFFD. Saving the document "
+                          "writes them as that character, replacing the file's original bytes.");
+}
+
 // Why a file that was open is not read again, in the words of a reload.
 Dialogs::Message reloadMessage(const Result &result, const QString &name)
 {
-    Dialogs::Message box;
-    box.icon = Dialogs::Icon::Stop;
-    box.title = QStringLiteral("Reload Markdown File");
-    box.message = QStringLiteral("The file \"%1\" was not read again.").arg(name);
-    const QString kept = QStringLiteral(" The document keeps the text it shows.");
+    const QString title = QStringLiteral("Reload Markdown File");
+    const auto notRead = [&](const QString &why) {
+        return Dialogs::message(Dialogs::Icon::Stop, title, QStringLiteral("The file \"%1\" was not read again.").arg(name),
+                                why + QStringLiteral(" The document keeps the text it shows."));
+    };
     switch (result.verdict) {
     case Verdict::Open:
-        return {};
+        break;
     case Verdict::OpenNotUtf8:
-        box.icon = Dialogs::Icon::Caution;
-        box.message = QStringLiteral("The file \"%1\" is not valid UTF-8 text any more.").arg(name);
-        box.explanation = QStringLiteral("Characters that could not be read are shown as \uFFFD. Saving the document "
-                                         "writes them as that character, replacing the file's original bytes.");
-        return box;
+        return Dialogs::message(Dialogs::Icon::Caution, title,
+                                QStringLiteral("The file \"%1\" is not valid UTF-8 text any more.").arg(name), notUtf8Explanation());
     case Verdict::Missing:
-        box.explanation = QStringLiteral("It does not exist any more.") + kept;
-        break;
+        return notRead(QStringLiteral("It does not exist any more."));
     case Verdict::Folder:
-        box.explanation = QStringLiteral("A folder stands in its place.") + kept;
-        break;
+        return notRead(QStringLiteral("A folder stands in its place."));
     case Verdict::NotAFile:
     case Verdict::Unreadable:
-        box.explanation = result.reason + kept;
-        break;
+        return notRead(result.reason);
     case Verdict::NotText:
-        box.explanation = QStringLiteral("It holds binary data now.") + kept;
-        break;
+        return notRead(QStringLiteral("It holds binary data now."));
     case Verdict::TooLarge:
-        box.explanation = QStringLiteral("It has grown to %1; Marvolin opens Markdown files of up to %2.")
-                              .arg(sizeText(result.size), sizeText(maximumSize))
-                          + kept;
-        break;
+        return notRead(QStringLiteral("It has grown to %1; Marvolin opens Markdown files of up to %2.")
+                           .arg(sizeText(result.size), sizeText(maximumSize)));
     }
-    return box;
+    return {};
 }
 
 } // namespace
@@ -118,44 +117,31 @@ Dialogs::Message message(const Result &result, const QString &nativePath, Purpos
     const QString name = QFileInfo(nativePath).fileName();
     if (purpose == Purpose::Reload)
         return reloadMessage(result, name);
-    Dialogs::Message box;
-    box.icon = Dialogs::Icon::Stop;
-    box.title = QStringLiteral("Open Markdown File");
+    const auto refused = [](const QString &text, const QString &explanation) {
+        return Dialogs::message(Dialogs::Icon::Stop, openTitle, text, explanation);
+    };
     switch (result.verdict) {
     case Verdict::Open:
         break;
     case Verdict::OpenNotUtf8:
-        box.icon = Dialogs::Icon::Caution;
-        box.message = QStringLiteral("The file \"%1\" is not valid UTF-8 text.").arg(name);
-        box.explanation = QStringLiteral("Characters that could not be read are shown as \uFFFD. Saving the document "
-                                         "writes them as that character, replacing the file's original bytes.");
-        break;
+        return Dialogs::message(Dialogs::Icon::Caution, openTitle,
+                                QStringLiteral("The file \"%1\" is not valid UTF-8 text.").arg(name), notUtf8Explanation());
     case Verdict::Missing:
-        box.message = QStringLiteral("The file \"%1\" does not exist.").arg(name);
-        box.explanation = nativePath;
-        break;
+        return refused(QStringLiteral("The file \"%1\" does not exist.").arg(name), nativePath);
     case Verdict::Folder:
-        box.message = QStringLiteral("\"%1\" is a folder, not a Markdown file.").arg(name);
-        box.explanation = nativePath;
-        break;
+        return refused(QStringLiteral("\"%1\" is a folder, not a Markdown file.").arg(name), nativePath);
     case Verdict::NotAFile:
-        box.message = QStringLiteral("\"%1\" is not a file and was not opened.").arg(name);
-        box.explanation = result.reason;
-        break;
+        return refused(QStringLiteral("\"%1\" is not a file and was not opened.").arg(name), result.reason);
     case Verdict::Unreadable:
-        box.message = QStringLiteral("The file \"%1\" could not be read.").arg(name);
-        box.explanation = result.reason;
-        break;
+        return refused(QStringLiteral("The file \"%1\" could not be read.").arg(name), result.reason);
     case Verdict::NotText:
-        box.message = QStringLiteral("The file \"%1\" is not a text file.").arg(name);
-        box.explanation = QStringLiteral("Marvolin opens Markdown text; this file holds binary data.");
-        break;
+        return refused(QStringLiteral("The file \"%1\" is not a text file.").arg(name),
+                       QStringLiteral("Marvolin opens Markdown text; this file holds binary data."));
     case Verdict::TooLarge:
-        box.message = QStringLiteral("The file \"%1\" is too large to open (%2).").arg(name, sizeText(result.size));
-        box.explanation = QStringLiteral("Marvolin opens Markdown files of up to %1.").arg(sizeText(maximumSize));
-        break;
+        return refused(QStringLiteral("The file \"%1\" is too large to open (%2).").arg(name, sizeText(result.size)),
+                       QStringLiteral("Marvolin opens Markdown files of up to %1.").arg(sizeText(maximumSize)));
     }
-    return box;
+    return refused(QString(), QString());
 }
 
 } // namespace OpenableFile

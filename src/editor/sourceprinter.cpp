@@ -31,12 +31,9 @@ void SourcePrinter::print(const QString &page, const QString &title)
                                                               page.toUtf8());
     if (!written.error.isEmpty()) {
         // Printing is not worth ending the program (and every open document) for.
-        Dialogs::Message message;
-        message.icon = Dialogs::Icon::Stop;
-        message.title = QStringLiteral("Print");
-        message.message = QStringLiteral("\"%1\" could not be printed.").arg(title);
-        message.explanation = written.error;
-        Dialogs::showMessage(message, m_host->window());
+        Dialogs::showMessage(Dialogs::message(Dialogs::Icon::Stop, QStringLiteral("Print"),
+                                              QStringLiteral("\"%1\" could not be printed.").arg(title), written.error),
+                             m_host->window());
         return;
     }
     m_pageFolder = written.folder;

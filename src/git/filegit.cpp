@@ -530,17 +530,13 @@ void FileGit::statusFinished(const StepResult &result)
 
 bool FileGit::askToDiscardChanges()
 {
-    Dialogs::Message question;
-    question.icon = Dialogs::Icon::Caution;
-    question.title = QStringLiteral("Fetch");
-    question.message = QStringLiteral("Replace your changes to \"%1\"?").arg(QFileInfo(m_path).fileName());
-    question.explanation = QStringLiteral("After fetching, the file is restored from its upstream branch %1. "
-                                          "Its uncommitted changes will be lost.")
-                               .arg(m_branch);
-    question.actionCaption = QStringLiteral("Yes");
-    question.cancelCaption = QStringLiteral("No");
-    question.cancelVisible = true;
-    return Dialogs::showMessage(question) == Dialogs::Button::Action;
+    const QString explanation = QStringLiteral("After fetching, the file is restored from its upstream branch %1. "
+                                               "Its uncommitted changes will be lost.")
+                                    .arg(m_branch);
+    return Dialogs::showMessage(Dialogs::message(Dialogs::Icon::Caution, QStringLiteral("Fetch"),
+                                                 QStringLiteral("Replace your changes to \"%1\"?").arg(QFileInfo(m_path).fileName()),
+                                                 explanation, {.action = QStringLiteral("Yes"), .cancel = QStringLiteral("No")}))
+           == Dialogs::Button::Action;
 }
 
 // ---- Operations ------------------------------------------------------------

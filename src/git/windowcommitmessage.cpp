@@ -91,12 +91,9 @@ void windowCommitMessage::backingDefaultButton_Pressed()
     } catch (const RuntimeException &refusal) {
         // Another git operation of this file still runs: keep the dialog and
         // what was typed, so the user can commit once it has finished.
-        Dialogs::Message busy;
-        busy.icon = Dialogs::Icon::Caution;
-        busy.title = windowTitle();
-        busy.message = refusal.message();
-        busy.explanation = QStringLiteral("Wait until it has finished, then commit again.");
-        Dialogs::showMessage(busy, this);
+        Dialogs::showMessage(Dialogs::message(Dialogs::Icon::Caution, windowTitle(), refusal.message(),
+                                              QStringLiteral("Wait until it has finished, then commit again.")),
+                             this);
         m_subjectValue->setFocus();
         return;
     }

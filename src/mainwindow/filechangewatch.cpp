@@ -76,12 +76,11 @@ void FileChangeWatch::tellFileGone(MarkdownFile *document)
     // document asks to save its text.
     document->model()->markGone();
     const QString file = document->path();
-    Dialogs::Message message;
-    message.icon = Dialogs::Icon::Caution;
-    message.title = QStringLiteral("File Deleted");
-    message.message = QStringLiteral("The file \"%1\" was deleted or moved away.").arg(QFileInfo(file).fileName());
-    message.explanation = QStringLiteral("Its text stays open here as unsaved: save it to write the file \"%1\" again, "
-                                         "or close it to let it go.")
-                              .arg(file);
+    const Dialogs::Message message = Dialogs::message(
+        Dialogs::Icon::Caution, QStringLiteral("File Deleted"),
+        QStringLiteral("The file \"%1\" was deleted or moved away.").arg(QFileInfo(file).fileName()),
+        QStringLiteral("Its text stays open here as unsaved: save it to write the file \"%1\" again, "
+                       "or close it to let it go.")
+            .arg(file));
     Dialogs::showMessage(message, m_host.window);
 }

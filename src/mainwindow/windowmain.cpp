@@ -170,7 +170,7 @@ void windowMain::buildIcons()
 
 MarkdownFile *windowMain::makeDocument(const QString &nativePath, bool editable, const OpenableFile::Result *examined)
 {
-    MarkdownFile::Options options{.showDiffs = m_services.showDiffs, .agentWindows = m_services.agentWindows};
+    MarkdownFile::Options options{.showDiffs = m_services.showDiffs, .defaultView = m_services.defaultView(), .agentWindows = m_services.agentWindows};
     // This window's documents first, so that a refusal names the row here.
     options.documentHolding = [this](const QString &path, const MarkdownFile *asking) {
         MarkdownFile *holder = documentHolding(path, asking);
@@ -310,15 +310,10 @@ void windowMain::OpenFolder(const QString &folder)
 bool windowMain::ask(const QString &title, const QString &message, const QString &explanation, const QString &yes,
                      const QString &no)
 {
-    Dialogs::Message question;
-    question.icon = Dialogs::Icon::Caution;
-    question.title = title;
-    question.message = message;
-    question.explanation = explanation;
-    question.actionCaption = yes;
-    question.cancelCaption = no;
-    question.cancelVisible = true;
-    return Dialogs::showMessage(question, this) == Dialogs::Button::Action;
+    return Dialogs::showMessage(Dialogs::message(Dialogs::Icon::Caution, title, message, explanation,
+                                                 {.action = yes, .cancel = no}),
+                                this)
+           == Dialogs::Button::Action;
 }
 
 // ---- Rows -----------------------------------------------------------------------------

@@ -53,6 +53,9 @@ public:
         // Whether documents open with the diff pane wanted (the setting
         // "showDiffs" as read at start-up).
         bool showDiffs = false;
+        // The view a document opens in, asked each time one is made (the
+        // setting "defaultView"; see MarkdownFile::Options).
+        std::function<int()> defaultView = []() { return 0; };
         // Whether AgentWindowRequested is answered: the documents' agent
         // buttons work.
         bool agentWindows = false;

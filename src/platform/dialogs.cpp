@@ -48,6 +48,25 @@ QMessageBox::Icon boxIcon(Icon icon)
 
 } // namespace
 
+Message message(Icon icon, const QString &title, const QString &text, const QString &explanation, const Buttons &buttons)
+{
+    Message made;
+    made.icon = icon;
+    made.title = title;
+    made.message = text;
+    made.explanation = explanation;
+    made.actionCaption = buttons.action;
+    if (!buttons.alternate.isEmpty()) {
+        made.alternateCaption = buttons.alternate;
+        made.alternateVisible = true;
+    }
+    if (!buttons.cancel.isEmpty()) {
+        made.cancelCaption = buttons.cancel;
+        made.cancelVisible = true;
+    }
+    return made;
+}
+
 Button showMessage(const Message &message, QWidget *parent)
 {
     if (responder().message)

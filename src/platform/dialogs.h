@@ -32,6 +32,23 @@ struct Message
     bool alternateVisible = false;
 };
 
+// The buttons of a message dialog, in the order it shows them: the action
+// (the default, Return's), an alternate and a cancel (Escape's). The action
+// always shows; the others show when they have a caption.
+struct Buttons
+{
+    QString action = QStringLiteral("OK");
+    QString alternate;
+    QString cancel;
+};
+
+// The message dialog of these texts and buttons: a note with OK alone unless
+// told otherwise, e.g.
+//   Dialogs::message(Icon::Caution, title, text, explanation,
+//                    {.action = "Overwrite", .alternate = "Reload", .cancel = "Cancel"})
+Message message(Icon icon, const QString &title, const QString &text, const QString &explanation = QString(),
+                const Buttons &buttons = {});
+
 // A file dialog's filter: a name and the extensions it accepts (".md").
 struct FileType
 {

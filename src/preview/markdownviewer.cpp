@@ -265,14 +265,10 @@ void MarkdownViewer::handlePageLink(const QUrl &url, bool newWindow)
 
 void MarkdownViewer::handleExternalLink(const QString &url)
 {
-    Dialogs::Message message;
-    message.icon = Dialogs::Icon::Caution;
-    message.title = QStringLiteral("External Link pressed");
-    message.message = QStringLiteral("This is an external link to an unknown source. Do you wish to continue?");
-    message.explanation = PreviewLinks::shownAddress(url);
-    message.actionCaption = QStringLiteral("Yes");
-    message.cancelCaption = QStringLiteral("No");
-    message.cancelVisible = true;
-    if (Dialogs::showMessage(message) == Dialogs::Button::Action)
+    const Dialogs::Message question = Dialogs::message(
+        Dialogs::Icon::Caution, QStringLiteral("External Link pressed"),
+        QStringLiteral("This is an external link to an unknown source. Do you wish to continue?"), PreviewLinks::shownAddress(url),
+        {.action = QStringLiteral("Yes"), .cancel = QStringLiteral("No")});
+    if (Dialogs::showMessage(question) == Dialogs::Button::Action)
         QDesktopServices::openUrl(QUrl(url));
 }

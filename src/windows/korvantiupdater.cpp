@@ -79,10 +79,7 @@ void KorvantiUpdater::Check(const QString &bundleId, const QString &url, bool si
     const auto say = [silent](const QString &text) {
         if (silent)
             return;
-        Dialogs::Message message;
-        message.title = QCoreApplication::applicationName();
-        message.message = text;
-        Dialogs::showMessage(message);
+        Dialogs::showMessage(Dialogs::message(Dialogs::Icon::Note, QCoreApplication::applicationName(), text));
     };
     const auto unavailable = [&say]() { say(TextServerUnavailable); };
     // A build without an address it may ask (none, or not HTTPS) can never
@@ -505,13 +502,9 @@ void KorvantiUpdater::buttonCancel_Pressed()
 {
     if (m_ended)
         return;
-    Dialogs::Message question;
-    question.icon = Dialogs::Icon::Question;
-    question.title = windowTitle();
-    question.message = QStringLiteral("Are you sure you wish to cancel the update process?");
-    question.actionCaption = TextYes;
-    question.cancelCaption = TextNo;
-    question.cancelVisible = true;
+    const Dialogs::Message question = Dialogs::message(Dialogs::Icon::Question, windowTitle(),
+                                                       QStringLiteral("Are you sure you wish to cancel the update process?"),
+                                                       QString(), {.action = TextYes, .cancel = TextNo});
     // Downloads, digest reports and the animation go on while the question
     // is open, and may end the run meanwhile.
     ++m_asking;
@@ -531,10 +524,8 @@ void KorvantiUpdater::buttonCancel_Pressed()
 
 void KorvantiUpdater::tell(const QString &text)
 {
-    Dialogs::Message message;
-    message.title = QCoreApplication::applicationName();
-    message.message = text;
-    Dialogs::showMessage(message, isVisible() ? this : nullptr);
+    Dialogs::showMessage(Dialogs::message(Dialogs::Icon::Note, QCoreApplication::applicationName(), text),
+                         isVisible() ? this : nullptr);
 }
 
 void KorvantiUpdater::fail(const QString &text, bool quietly)

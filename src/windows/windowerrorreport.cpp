@@ -154,10 +154,6 @@ void windowErrorReport::closeEvent(QCloseEvent *event)
     if (m_ending)
         return;
     m_ending = true;
-    Dialogs::Message farewell;
-    farewell.icon = Dialogs::Icon::Stop;
-    farewell.title = windowTitle();
-    farewell.message = exitMessage();
-    Dialogs::showMessage(farewell);
+    Dialogs::showMessage(Dialogs::message(Dialogs::Icon::Stop, windowTitle(), exitMessage()));
     QCoreApplication::exit(m_error.exitStatus());
 }

@@ -230,12 +230,9 @@ void windowSettings::backingButton_Pressed()
     } catch (const RuntimeException &error) {
         // The protected value store cannot be written: the dialog stays with
         // what the user typed, so nothing is lost.
-        Dialogs::Message message;
-        message.icon = Dialogs::Icon::Caution;
-        message.title = windowTitle();
-        message.message = QStringLiteral("The chat service settings could not be stored.");
-        message.explanation = error.message();
-        Dialogs::showMessage(message, this);
+        Dialogs::showMessage(Dialogs::message(Dialogs::Icon::Caution, windowTitle(),
+                                              QStringLiteral("The chat service settings could not be stored."), error.message()),
+                             this);
         return;
     }
     if (m_model.changed())

@@ -2,7 +2,6 @@
 #include "app/documentagent.h"
 #include "document/markdownfile.h"
 #include "editor/korvantisyntaxeditor.h"
-#include "platform/settingsprovider.h"
 
 #include "testenvironment.h"
 
@@ -62,10 +61,9 @@ private Q_SLOTS:
         QFETCH(QString, undo);
         QFETCH(QString, rewrite);
         QFETCH(int, caret);
-        SettingsProvider::instance()->setValue(QStringLiteral("defaultView"), QStringLiteral("2"));
         const QString original = QStringLiteral("# Agent\n\nFirst line.\nSecond line.\n");
         const QString path = TestEnvironment::writeFile(QDir(TestEnvironment::home()).filePath(QStringLiteral("rewrite.md")), original.toUtf8());
-        auto document = std::make_unique<MarkdownFile>(path, true);
+        auto document = std::make_unique<MarkdownFile>(path, true, nullptr, MarkdownFile::Options{.defaultView = 2});
         document->resize(1000, 700);
         document->show();
         KorvantiSyntaxEditor *editor = document->editor();

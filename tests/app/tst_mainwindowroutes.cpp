@@ -162,6 +162,23 @@ private Q_SLOTS:
         }
     }
 
+    // Each document opens in the view the setting "defaultView" names when it
+    // is opened; anything but "1" and "2" is the preview.
+    void documentsOpenInTheDefaultView()
+    {
+        const QList<std::pair<QString, int>> cases{{"1", 1}, {" 2 ", 2}, {"7", 0}, {"x", 0}, {"0", 0}};
+        QList<MarkdownFile *> opened;
+        for (const auto &[stored, view] : cases) {
+            m_app.settings()->setValue(QStringLiteral("defaultView"), stored);
+            m_app.DocumentOpened(file(QStringLiteral("view %1.md").arg(opened.size())));
+            opened << front()->currentViewer();
+            QVERIFY2(opened.last()->getViewIndex() == view, qPrintable(stored));
+        }
+        // Open documents keep the view they opened in.
+        QCOMPARE(opened.first()->getViewIndex(), 1);
+        m_app.settings()->setValue(QStringLiteral("defaultView"), QStringLiteral("0"));
+    }
+
     // A file open in one main window is not saved onto from another: the
     // save is refused, naming the document and where it is.
     void saveOntoAFileOpenInAnotherWindow()

@@ -5,7 +5,6 @@
 #include "git/filegit.h"
 #include "platform/dialogs.h"
 #include "platform/menuhandlers.h"
-#include "platform/settingsprovider.h"
 #include "preview/markdownviewer.h"
 #include "ui/controls/containerfind.h"
 #include "ui/controls/korvantisplitter.h"
@@ -13,6 +12,7 @@
 #include "ui/foundation/coloredsegmentbutton.h"
 #include "ui/foundation/sectionheader.h"
 
+#include "dialoglog.h"
 #include "gitfixture.h"
 #include "systemopener.h"
 #include "testenvironment.h"
@@ -27,8 +27,6 @@
 
 #include <memory>
 
-#include <sys/stat.h>
-
 namespace {
 
 QByteArray contents(const QString &file)
@@ -37,17 +35,20 @@ QByteArray contents(const QString &file)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
+// The view a document opens in (MarkdownFile::Options::defaultView).
+enum View : int { Preview = 0, Editor = 1, Split = 2 };
+
 // A document shown in a window of its own, with what it raised.
 class Document
 {
 public:
-    explicit Document(const QString &path, bool editable = true, QSize size = {1000, 700})
-        : file(std::make_unique<MarkdownFile>(path, editable))
+    explicit Document(const QString &path, View view = Preview, bool editable = true)
+        : file(std::make_unique<MarkdownFile>(path, editable, nullptr, MarkdownFile::Options{.defaultView = view}))
         , changed(file.get(), &MarkdownFile::Changed)
         , saved(file.get(), &MarkdownFile::Saved)
         , trees(file.get(), &MarkdownFile::HeadingsAvailable)
     {
-        file->resize(size);
+        file->resize(1000, 700);
         file->show();
     }
 
@@ -96,9 +97,6 @@ public:
         return TestEnvironment::waitFor([&]() { return file->diff()->CompareText() == text; }, TestEnvironment::waitLimitMs);
     }
 
-    // Waits until the editor's page holds an edit that is not saved.
-    bool edited() { return TestEnvironment::waitFor([this]() { return file->IsChanged(); }, TestEnvironment::waitLimitMs); }
-
     QJsonArray lastTree() const { return trees.isEmpty() ? QJsonArray() : trees.last().first().toJsonArray(); }
 
     QString previewContent()
@@ -110,38 +108,6 @@ public:
     QSignalSpy changed;
     QSignalSpy saved;
     QSignalSpy trees;
-};
-
-// What the dialogs were asked, and how they answer.
-struct DialogLog
-{
-    QList<Dialogs::Message> messages;
-    QList<Dialogs::FileRequest> saveRequests;
-    QList<QStringList> menus;
-    Dialogs::Button answer = Dialogs::Button::Action;
-    QString saveAnswer;
-    QString menuChoice;
-
-    void install()
-    {
-        Dialogs::Responder responder;
-        responder.message = [this](const Dialogs::Message &message) {
-            messages << message;
-            return answer;
-        };
-        responder.saveFile = [this](const Dialogs::FileRequest &request) {
-            saveRequests << request;
-            return saveAnswer;
-        };
-        responder.menu = [this](const QList<Dialogs::MenuItem> &items) {
-            QStringList texts;
-            for (const Dialogs::MenuItem &item : items)
-                texts << item.text;
-            menus << texts;
-            return int(texts.indexOf(menuChoice));
-        };
-        Dialogs::setResponder(responder);
-    }
 };
 
 } // namespace
@@ -171,7 +137,6 @@ private Q_SLOTS:
     {
         m_dialogs = DialogLog();
         m_dialogs.install();
-        SettingsProvider::instance()->setValue(QStringLiteral("defaultView"), QStringLiteral("0"));
     }
 
     void cleanup() { Dialogs::clearResponder(); }
@@ -208,10 +173,9 @@ private Q_SLOTS:
     {
         const QString original = QStringLiteral("# Lazy\n\nRead here.\n");
         const QString path = write(QStringLiteral("lazy.md"), original.toUtf8());
-        SettingsProvider::instance()->setValue(QStringLiteral("defaultView"), QStringLiteral("2"));
         // Behind the documents, the Home document reads its file but loads
         // no page until it is shown.
-        MarkdownFile home(path, false);
+        MarkdownFile home(path, false, nullptr, {.defaultView = Split});
         QSignalSpy homeTrees(&home, &MarkdownFile::HeadingsAvailable);
         home.resize(1000, 700);
         home.ensurePolished();
@@ -222,7 +186,6 @@ private Q_SLOTS:
         QVERIFY(!home.hasEditor());
         QVERIFY(!home.hasDiff());
 
-        SettingsProvider::instance()->setValue(QStringLiteral("defaultView"), QStringLiteral("0"));
         Document doc(path);
         QVERIFY(TestEnvironment::waitFor([&]() { return !doc.trees.isEmpty(); }, 60000));
         doc.file->setIsDiffVisible(true);
@@ -234,7 +197,7 @@ private Q_SLOTS:
         QVERIFY(!doc.file->hasEditor());
         QVERIFY(!doc.file->hasDiff());
 
-        Q_EMIT doc.file->viewSegment()->Pressed(2, doc.file->viewSegment()->SegmentAt(2));
+        Q_EMIT doc.file->toolbar()->viewSegment()->Pressed(2, doc.file->toolbar()->viewSegment()->SegmentAt(2));
         QVERIFY(doc.file->hasEditor());
         QVERIFY(doc.file->hasDiff());
         KorvantiSyntaxEditor *editor = doc.file->editor();
@@ -282,8 +245,7 @@ private Q_SLOTS:
     void keysReachTheModelAtOnce()
     {
         const QString path = write(QStringLiteral("quick.md"), "# Quick\n");
-        SettingsProvider::instance()->setValue(QStringLiteral("defaultView"), QStringLiteral("1"));
-        Document doc(path);
+        Document doc(path, Editor);
         QVERIFY(doc.ready());
         QVERIFY(doc.focusEditor());
         QSignalSpy paused(doc.file->editor(), &KorvantiSyntaxEditor::Change);
@@ -312,6 +274,7 @@ private Q_SLOTS:
         QVERIFY(doc.file->SaveChanges(false));
         QCOMPARE(contents(path), QByteArray("# Quick\ntyped fast"));
         QVERIFY(!doc.file->IsChanged());
+        QCOMPARE(doc.saved.size(), 1);
     }
 
     // Undo right after a save: the file keeps what was saved, the document
@@ -321,8 +284,7 @@ private Q_SLOTS:
     void undoRightAfterASave()
     {
         const QString path = write(QStringLiteral("undo-save.md"), "# Kept\n\nFirst words.\n");
-        SettingsProvider::instance()->setValue(QStringLiteral("defaultView"), QStringLiteral("2"));
-        Document doc(path);
+        Document doc(path, Split);
         QVERIFY(doc.ready());
         doc.file->setIsDiffVisible(true);
         QVERIFY(doc.focusEditor());
@@ -345,8 +307,7 @@ private Q_SLOTS:
     void undoTakesBackOneStep()
     {
         const QString path = write(QStringLiteral("steps.md"), "# Steps\n\none\n\ntwo\n\nthree\n");
-        SettingsProvider::instance()->setValue(QStringLiteral("defaultView"), QStringLiteral("1"));
-        Document doc(path);
+        Document doc(path, Editor);
         QVERIFY(doc.ready());
         QVERIFY(doc.focusEditor());
         doc.key(Qt::Key_Home, Qt::ControlModifier);
@@ -366,238 +327,61 @@ private Q_SLOTS:
         QVERIFY(doc.holds(QStringLiteral("# Steps\n\none alpha\n\ntwo\n\nthree\n")));
     }
 
-    // A save writes the editor's text exactly: the front matter's comments,
-    // lists and blank lines, the line endings and the byte-order mark stay.
-    // A document nobody changed is not written at all.
-    void saveKeepsWhatNobodyTouched()
-    {
-        const QByteArray original = "\xEF\xBB\xBF---\r\n# comment\r\ntags:\r\n  - a\r\n\r\ntitle: x\r\n---\r\nText\r\n";
-        const QString path = write(QStringLiteral("verbatim.md"), original);
-        Document doc(path);
-        QVERIFY(doc.ready());
-        const QDateTime before = QFileInfo(path).lastModified();
-        QVERIFY(doc.file->SaveChanges(false));
-        QCOMPARE(contents(path), original);
-        QCOMPARE(QFileInfo(path).lastModified(), before);
-
-        doc.type(QStringLiteral("session.insert({row: 7, column: 4}, '!')"));
-        QVERIFY(doc.edited());
-        QVERIFY(doc.file->SaveChanges(false));
-        QCOMPARE(contents(path), QByteArray("\xEF\xBB\xBF---\r\n# comment\r\ntags:\r\n  - a\r\n\r\ntitle: x\r\n---\r\nText!\r\n"));
-        QCOMPARE(doc.saved.size(), 2);
-
-        // Mixed line endings take the first one once saved, and only then.
-        const QString mixed = write(QStringLiteral("mixed.md"), "a\r\nb\nc\n");
-        Document other(mixed);
-        QVERIFY(other.ready());
-        QVERIFY(!other.file->IsChanged());
-        QVERIFY(other.file->SaveChanges(false));
-        QCOMPARE(contents(mixed), QByteArray("a\r\nb\nc\n"));
-    }
-
-    // A failed save says so with the file's name, keeps the old file whole
-    // and the document changed; a cancelled Save As changes nothing; a file
-    // deleted meanwhile is written again.
-    void saveFailures()
-    {
-        const QString path = write(QStringLiteral("fail.md"), "# Keep\n");
-        Document doc(path);
-        QVERIFY(doc.ready());
-        doc.type(QStringLiteral("session.insert({row: 1, column: 0}, 'new\\n')"));
-        // The editor's report is in: nothing else raises Changed meanwhile.
-        QVERIFY(doc.reported(QStringLiteral("# Keep\nnew\n")));
-
-        // Neither a cancelled nor a failed save changes the changed state.
-        const qsizetype changedBefore = doc.changed.size();
-        m_dialogs.saveAnswer.clear();
-        QVERIFY(!doc.file->SaveChanges(true));
-        QCOMPARE(m_dialogs.saveRequests.last().title, QStringLiteral("Save Markdown File"));
-        QCOMPARE(doc.file->path(), path);
-        QVERIFY(!doc.file->IsWriting());
-        QCOMPARE(doc.saved.size(), 0);
-
-        m_dialogs.saveAnswer = QStringLiteral("/proc/refused.md");
-        QVERIFY(!doc.file->SaveChanges(true));
-        QCOMPARE(m_dialogs.messages.size(), 1);
-        QVERIFY(m_dialogs.messages.last().message.contains(QStringLiteral("\"refused.md\"")));
-        QVERIFY(!m_dialogs.messages.last().explanation.isEmpty());
-        QCOMPARE(doc.file->path(), path);
-        QVERIFY(doc.file->IsChanged());
-        QCOMPARE(doc.saved.size(), 0);
-        QCOMPARE(contents(path), QByteArray("# Keep\n"));
-        QCOMPARE(doc.changed.size(), changedBefore);
-
-        QFile::remove(path);
-        doc.file->Reload();
-        QCOMPARE(doc.file->editor()->Text(), QStringLiteral("# Keep\nnew\n"));
-        QVERIFY(doc.file->SaveChanges(false));
-        QCOMPARE(contents(path), QByteArray("# Keep\nnew\n"));
-    }
-
     // Save As moves the document, its preview and its git button to the new
-    // file.
+    // file (the save's questions are DocumentQuestions' own test's).
     void saveAsAndUntitled()
     {
         Document doc{QString()};
-        QVERIFY(doc.ready());
         QVERIFY(!doc.file->IsChanged());
-        doc.type(QStringLiteral("insert('# Fresh')"));
-        QVERIFY(doc.edited());
+        doc.file->setSourceCode(QStringLiteral("# Fresh"));
+        QVERIFY(doc.file->IsChanged());
         // An untitled document has no git menu.
-        doc.file->buttonGit()->Press();
+        doc.file->toolbar()->buttonGit()->Press();
         QVERIFY(m_dialogs.menus.isEmpty());
         // The first status refresh of a document without a file: red.
-        QVERIFY(TestEnvironment::waitFor([&]() { return doc.file->buttonGit()->toolTip() == QLatin1String("No file specified (-1)"); }));
-        QCOMPARE(doc.file->buttonGit()->BackgroundColor()->current(), QColor(0xC71C22));
+        QVERIFY(TestEnvironment::waitFor([&]() { return doc.file->toolbar()->buttonGit()->toolTip() == QLatin1String("No file specified (-1)"); }));
+        QCOMPARE(doc.file->toolbar()->buttonGit()->BackgroundColor()->current(), QColor(0xC71C22));
 
         // A bare name becomes a Markdown file's name.
         const QString target = QDir(m_folder.path()).filePath(QStringLiteral("fresh.md"));
         m_dialogs.saveAnswer = QDir(m_folder.path()).filePath(QStringLiteral("fresh"));
         QVERIFY(doc.file->SaveChanges(false));
-        QCOMPARE(m_dialogs.saveRequests.size(), 1);
-        QCOMPARE(m_dialogs.saveRequests.first().initialFolder, QDir::homePath());
-        QCOMPARE(m_dialogs.saveRequests.first().defaultSuffix, QStringLiteral("md"));
         QCOMPARE(contents(target), QByteArray("# Fresh"));
         QCOMPARE(doc.file->path(), target);
         QCOMPARE(doc.file->viewer()->path(), target);
         QCOMPARE(doc.file->git()->path(), target);
+        QVERIFY(!doc.file->IsChanged());
+        QCOMPARE(doc.saved.size(), 1);
 
-        // Save As starts where the file is, under its name.
         const QString copy = QDir(m_folder.path()).filePath(QStringLiteral("copy.markdown"));
         m_dialogs.saveAnswer = copy;
         QVERIFY(doc.file->SaveChanges(true));
-        QCOMPARE(m_dialogs.saveRequests.last().initialFolder, m_folder.path());
-        QCOMPARE(m_dialogs.saveRequests.last().suggestedName, QStringLiteral("fresh.md"));
         QCOMPARE(doc.file->path(), copy);
+        QCOMPARE(doc.file->viewer()->path(), copy);
+        QCOMPARE(doc.file->git()->path(), copy);
         QCOMPARE(contents(copy), QByteArray("# Fresh"));
     }
 
-    // Saving over a file another program changed meanwhile asks first:
-    // Cancel writes nothing, Reload takes theirs, Overwrite writes the text
-    // shown. A path that became a link is asked about before anything is
-    // written through it.
-    void saveAsksBeforeOverwriting()
-    {
-        const QString path = write(QStringLiteral("asked.md"), "# Mine\n");
-        Document doc(path);
-        QVERIFY(doc.ready());
-        doc.type(QStringLiteral("session.insert({row: 1, column: 0}, 'edit\\n')"));
-        QVERIFY(doc.edited());
-        write(QStringLiteral("asked.md"), "# Theirs\n");
-
-        m_dialogs.answer = Dialogs::Button::Cancel;
-        QVERIFY(!doc.file->SaveChanges(false));
-        QCOMPARE(m_dialogs.messages.size(), 1);
-        QCOMPARE(m_dialogs.messages.last().title, QStringLiteral("Save Markdown File"));
-        QVERIFY(m_dialogs.messages.last().message.contains(QStringLiteral("\"asked.md\" was changed by another program")));
-        QCOMPARE(contents(path), QByteArray("# Theirs\n"));
-        QVERIFY(doc.file->IsChanged());
-        QCOMPARE(doc.saved.size(), 0);
-
-        m_dialogs.answer = Dialogs::Button::Alternate;
-        QVERIFY(!doc.file->SaveChanges(false));
-        QCOMPARE(doc.file->SourceCode(), QStringLiteral("# Theirs\n"));
-        QCOMPARE(doc.file->editor()->Text(), QStringLiteral("# Theirs\n"));
-        QVERIFY(!doc.file->IsChanged());
-
-        doc.type(QStringLiteral("session.insert({row: 1, column: 0}, 'mine\\n')"));
-        QVERIFY(doc.edited());
-        write(QStringLiteral("asked.md"), "# Theirs, again\n");
-        m_dialogs.answer = Dialogs::Button::Action;
-        QVERIFY(doc.file->SaveChanges(false));
-        QCOMPARE(m_dialogs.messages.size(), 3);
-        QCOMPARE(contents(path), QByteArray("# Theirs\nmine\n"));
-
-        const QString elsewhere = write(QStringLiteral("other/target.md"), "# Target\n");
-        QVERIFY(QFile::remove(path));
-        QVERIFY(QFile::link(elsewhere, path));
-        doc.type(QStringLiteral("session.insert({row: 0, column: 0}, 'linked ')"));
-        QVERIFY(doc.edited());
-        m_dialogs.answer = Dialogs::Button::Cancel;
-        QVERIFY(!doc.file->SaveChanges(false));
-        QVERIFY(m_dialogs.messages.last().message.contains(QStringLiteral("replaced by a link to \"%1\"").arg(elsewhere)));
-        QCOMPARE(contents(elsewhere), QByteArray("# Target\n"));
-        m_dialogs.answer = Dialogs::Button::Action;
-        QVERIFY(doc.file->SaveChanges(false));
-        QCOMPARE(contents(elsewhere), QByteArray("linked # Theirs\nmine\n"));
-        QVERIFY(QFileInfo(path).isSymLink());
-    }
-
-    // A reload under the rules of opening: what stands in the file's place
-    // now is told, and every pane keeps its text.
-    void reloadTellsWhatCannotBeRead()
-    {
-        const QString path = write(QStringLiteral("replaced.md"), "# Before\n");
-        Document doc(path);
-        QVERIFY(doc.ready());
-        QVERIFY(QFile::remove(path));
-        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-        doc.file->Reload();
-        QCOMPARE(m_dialogs.messages.size(), 1);
-        QCOMPARE(m_dialogs.messages.last().message, QStringLiteral("The file \"replaced.md\" was not read again."));
-        QVERIFY(m_dialogs.messages.last().explanation.contains(QStringLiteral("named pipe")));
-        QCOMPARE(doc.file->SourceCode(), QStringLiteral("# Before\n"));
-        QCOMPARE(doc.file->editor()->Text(), QStringLiteral("# Before\n"));
-        // The text is nowhere else now: closing asks to save it.
-        QVERIFY(doc.file->IsChanged());
-        m_dialogs.answer = Dialogs::Button::Cancel;
-        QVERIFY(!doc.file->AskToSave());
-        QCOMPARE(m_dialogs.messages.last().message,
-                 QStringLiteral("The file replaced.md was replaced by something that is not a file."));
-    }
-
-    // The save question answers true only when the caller may close: after a
-    // save that happened, or after No.
-    void askToSave()
-    {
-        Document doc{QString()};
-        QVERIFY(doc.ready());
-        doc.type(QStringLiteral("insert('draft')"));
-        QVERIFY(doc.edited());
-
-        m_dialogs.answer = Dialogs::Button::Action;
-        m_dialogs.saveAnswer.clear(); // the save dialog is cancelled
-        QVERIFY(!doc.file->AskToSave());
-        QCOMPARE(m_dialogs.messages.first().title, QStringLiteral("Save Changes"));
-        QCOMPARE(m_dialogs.messages.first().message, QStringLiteral("You have unsaved changes."));
-        QCOMPARE(m_dialogs.messages.first().explanation, QStringLiteral("Do you wish to save?"));
-        QVERIFY(doc.file->IsChanged());
-
-        m_dialogs.answer = Dialogs::Button::Cancel;
-        QVERIFY(!doc.file->AskToSave());
-        m_dialogs.answer = Dialogs::Button::Alternate;
-        QVERIFY(doc.file->AskToSave());
-        QVERIFY(doc.file->IsChanged());
-
-        m_dialogs.answer = Dialogs::Button::Action;
-        m_dialogs.saveAnswer = QDir(m_folder.path()).filePath(QStringLiteral("asked.md"));
-        QVERIFY(doc.file->AskToSave());
-        QVERIFY(!doc.file->IsChanged());
-        QCOMPARE(contents(m_dialogs.saveAnswer), QByteArray("draft"));
-    }
-
-    // The view selector, the setting that chooses the first view, and the
-    // diff pane, on the real panes.
+    // The view selector, the view a document opens in, and the diff pane,
+    // on the real panes.
     void viewsAndDiffPane()
     {
         const QString path = write(QStringLiteral("views.md"), "# Views\n");
-        for (const auto &[setting, view] : {std::pair{"2", 2}, std::pair{"1", 1}, std::pair{"7", 0}, std::pair{"x", 0}}) {
-            SettingsProvider::instance()->setValue(QStringLiteral("defaultView"), QLatin1String(setting));
-            Document doc(path);
-            QVERIFY(TestEnvironment::waitFor([&]() { return doc.file->viewSegment()->LastIndex() == 2; }));
+        for (const auto &[asked, view] : {std::pair{2, 2}, std::pair{1, 1}, std::pair{7, 0}, std::pair{-1, 0}}) {
+            Document doc(path, View(asked));
+            QVERIFY(TestEnvironment::waitFor([&]() { return doc.file->toolbar()->viewSegment()->LastIndex() == 2; }));
             QCOMPARE(doc.file->getViewIndex(), view);
             QCOMPARE(doc.file->viewer()->isVisible(), view != 1);
             QCOMPARE(doc.file->editor()->isVisible(), view != 0);
         }
 
-        SettingsProvider::instance()->setValue(QStringLiteral("defaultView"), QStringLiteral("2"));
-        Document doc(path);
+        Document doc(path, Split);
         QVERIFY(doc.ready());
         QCOMPARE(doc.file->viewer()->geometry(), QRect(0, 0, 498, 670));
         QCOMPARE(doc.file->editor()->geometry(), QRect(502, 0, 498, 670));
-        doc.file->buttonDiff()->Press();
+        doc.file->toolbar()->buttonDiff()->Press();
         QVERIFY(doc.file->isDiffVisible());
-        QVERIFY(doc.file->buttonDiff()->State());
+        QVERIFY(doc.file->toolbar()->buttonDiff()->State());
         QVERIFY(doc.file->diff()->isVisible());
         QCOMPARE(doc.file->diff()->geometry(), QRect(0, 500, 1000, 200));
         QCOMPARE(doc.file->canvasBackdropTop()->geometry(), QRect(0, 30, 1000, 466));
@@ -605,18 +389,18 @@ private Q_SLOTS:
         QCOMPARE(doc.file->diff()->geometry(), QRect(0, 800, 1000, 200));
 
         // The preview view hides the diff pane, which keeps its height.
-        Q_EMIT doc.file->viewSegment()->Pressed(0, doc.file->viewSegment()->SegmentAt(0));
+        Q_EMIT doc.file->toolbar()->viewSegment()->Pressed(0, doc.file->toolbar()->viewSegment()->SegmentAt(0));
         QCOMPARE(doc.file->getViewIndex(), 0);
         QVERIFY(!doc.file->diff()->isVisible());
-        QVERIFY(doc.file->buttonDiff()->State());
+        QVERIFY(doc.file->toolbar()->buttonDiff()->State());
         QCOMPARE(doc.file->viewer()->geometry(), QRect(0, 0, 1000, 970));
 
         // A document that cannot be edited has no toolbar and the preview only.
-        Document home(path, false);
-        QVERIFY(TestEnvironment::waitFor([&]() { return home.file->viewSegment()->LastIndex() == 2; }));
-        QVERIFY(home.file->header()->isHidden());
+        Document home(path, Split, false);
+        QVERIFY(TestEnvironment::waitFor([&]() { return home.file->toolbar()->viewSegment()->LastIndex() == 2; }));
+        QVERIFY(home.file->toolbar()->header()->isHidden());
         QCOMPARE(home.file->canvasBackdropTop()->geometry().top(), 0);
-        QVERIFY(!home.file->viewSegment()->SegmentAt(1)->Enabled());
+        QVERIFY(!home.file->toolbar()->viewSegment()->SegmentAt(1)->Enabled());
         QVERIFY(home.file->viewer()->isVisible());
         QVERIFY(!home.file->SaveChanges(true));
         QVERIFY(m_dialogs.saveRequests.isEmpty());
@@ -626,9 +410,8 @@ private Q_SLOTS:
     // layout keeps the dragged place.
     void splittersAreKept()
     {
-        SettingsProvider::instance()->setValue(QStringLiteral("defaultView"), QStringLiteral("2"));
         const QString path = write(QStringLiteral("split.md"), "# Split\n");
-        Document doc(path);
+        Document doc(path, Split);
         doc.file->setIsDiffVisible(true);
         const auto drag = [](QWidget *bar, QPoint by) {
             const QPoint grip(1, 1);
@@ -661,20 +444,19 @@ private Q_SLOTS:
     // them; the search button hides the bar again.
     void findBar()
     {
-        SettingsProvider::instance()->setValue(QStringLiteral("defaultView"), QStringLiteral("2"));
         const QString path = write(QStringLiteral("find.md"), "# Find\n\nalpha Beta\n\nbeta gamma\n");
-        Document doc(path);
+        Document doc(path, Split);
         QVERIFY(doc.ready());
         doc.file->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(doc.file.get()));
         doc.file->viewer()->setFocus();
         QVERIFY(TestEnvironment::waitFor([&]() { return QApplication::focusWidget(); }));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
-        QVERIFY(doc.file->searchContainer()->isVisible());
-        QVERIFY(doc.file->buttonSearch()->State());
-        QCOMPARE(doc.file->searchContainer()->geometry(), QRect(0, 30, 1000, 30));
+        QVERIFY(doc.file->toolbar()->searchContainer()->isVisible());
+        QVERIFY(doc.file->toolbar()->buttonSearch()->State());
+        QCOMPARE(doc.file->toolbar()->searchContainer()->geometry(), QRect(0, 30, 1000, 30));
         QCOMPARE(doc.file->canvasBackdropTop()->geometry(), QRect(0, 60, 1000, 640));
-        QVERIFY(doc.file->searchContainer()->isAncestorOf(QApplication::focusWidget()));
+        QVERIFY(doc.file->toolbar()->searchContainer()->isAncestorOf(QApplication::focusWidget()));
 
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("beta"));
         const auto marked = [&]() {
@@ -683,38 +465,37 @@ private Q_SLOTS:
         };
         // Each letter typed searches again; the last search wins.
         QVERIFY(TestEnvironment::waitFor([&]() { return marked() == QLatin1String("Beta,beta"); }, TestEnvironment::waitLimitMs));
-        QVERIFY(TestEnvironment::waitFor([&]() { return doc.file->searchContainer()->ResultsCount() == 2; }));
+        QVERIFY(TestEnvironment::waitFor([&]() { return doc.file->toolbar()->searchContainer()->ResultsCount() == 2; }));
         // The editor looks from its selection on, whatever the letter case.
         QVERIFY(TestEnvironment::waitFor([&]() { return doc.file->editor()->SelText().toLower() == QLatin1String("beta"); }));
 
-        doc.file->buttonSearch()->Press();
-        QVERIFY(doc.file->searchContainer()->isHidden());
-        QVERIFY(!doc.file->buttonSearch()->State());
+        doc.file->toolbar()->buttonSearch()->Press();
+        QVERIFY(doc.file->toolbar()->searchContainer()->isHidden());
+        QVERIFY(!doc.file->toolbar()->buttonSearch()->State());
         QCOMPARE(doc.file->canvasBackdropTop()->geometry(), QRect(0, 30, 1000, 670));
         QCOMPARE(marked(), QStringLiteral("Beta,beta"));
 
         // The button shows the bar with the keys in its field, so typing
         // searches and leaves the document alone.
-        doc.file->buttonSearch()->Press();
-        QVERIFY(doc.file->searchContainer()->isVisible());
-        QVERIFY(doc.file->searchContainer()->isAncestorOf(QApplication::focusWidget()));
+        doc.file->toolbar()->buttonSearch()->Press();
+        QVERIFY(doc.file->toolbar()->searchContainer()->isVisible());
+        QVERIFY(doc.file->toolbar()->searchContainer()->isAncestorOf(QApplication::focusWidget()));
     }
 
     // Escape closes the find bar wherever the focus is in the document, and
     // the pane that had it keeps it; with the bar closed the panes keep the key.
     void escapeClosesTheFindBar()
     {
-        SettingsProvider::instance()->setValue(QStringLiteral("defaultView"), QStringLiteral("2"));
         const QString path = write(QStringLiteral("escape.md"), "# Escape\n\nalpha\n");
-        Document doc(path);
+        Document doc(path, Split);
         QVERIFY(doc.ready());
         doc.file->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(doc.file.get()));
         // The key names Ctrl where the platform has no Command key.
-        QCOMPARE(doc.file->buttonPrettify()->toolTip(),
+        QCOMPARE(doc.file->toolbar()->buttonPrettify()->toolTip(),
                  QStringLiteral("Prettify (%1 in Editor)").arg(QKeySequence(QStringLiteral("Ctrl+Shift+F")).toString(QKeySequence::NativeText)));
 #ifndef Q_OS_MACOS
-        QCOMPARE(doc.file->buttonPrettify()->toolTip(), QStringLiteral("Prettify (Ctrl+Shift+F in Editor)"));
+        QCOMPARE(doc.file->toolbar()->buttonPrettify()->toolTip(), QStringLiteral("Prettify (Ctrl+Shift+F in Editor)"));
 #endif
 
         const QList<QPair<const char *, QWidget *>> panes{
@@ -723,14 +504,14 @@ private Q_SLOTS:
             doc.file->viewer()->setFocus();
             QVERIFY(TestEnvironment::waitFor([&]() { return doc.file->viewer()->isAncestorOf(QApplication::focusWidget()); }));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
-            QVERIFY2(doc.file->searchContainer()->isVisible(), name);
+            QVERIFY2(doc.file->toolbar()->searchContainer()->isVisible(), name);
             if (pane) {
                 pane->setFocus();
                 QVERIFY2(TestEnvironment::waitFor([&]() { return pane->isAncestorOf(QApplication::focusWidget()); }), name);
             }
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-            QVERIFY2(doc.file->searchContainer()->isHidden(), name);
-            QVERIFY2(!doc.file->buttonSearch()->State(), name);
+            QVERIFY2(doc.file->toolbar()->searchContainer()->isHidden(), name);
+            QVERIFY2(!doc.file->toolbar()->buttonSearch()->State(), name);
             QVERIFY2(doc.file->isAncestorOf(QApplication::focusWidget()), name);
             if (pane)
                 QVERIFY2(pane->isAncestorOf(QApplication::focusWidget()), name);
@@ -750,9 +531,8 @@ private Q_SLOTS:
     // selection, or the editor's operations (Undo only there).
     void editMenuFollowsTheFocusedPane()
     {
-        SettingsProvider::instance()->setValue(QStringLiteral("defaultView"), QStringLiteral("2"));
         const QString path = write(QStringLiteral("edit.md"), "# Edit\n\nSome words.\n");
-        Document doc(path);
+        Document doc(path, Split);
         QVERIFY(doc.ready());
         doc.file->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(doc.file.get()));
@@ -784,54 +564,53 @@ private Q_SLOTS:
         const QString path = QDir(repository.work).filePath(QStringLiteral("README.md"));
         Document doc(path);
         QVERIFY(doc.ready());
-        QVERIFY(TestEnvironment::waitFor([&]() { return doc.file->buttonGit()->toolTip() == QLatin1String("Unmodified"); }));
-        QCOMPARE(doc.file->buttonGit()->BackgroundColor()->current(), QColor(0x73A839));
-        QVERIFY(doc.file->buttonGit()->isEnabled());
+        QVERIFY(TestEnvironment::waitFor([&]() { return doc.file->toolbar()->buttonGit()->toolTip() == QLatin1String("Unmodified"); }));
+        QCOMPARE(doc.file->toolbar()->buttonGit()->BackgroundColor()->current(), QColor(0x73A839));
+        QVERIFY(doc.file->toolbar()->buttonGit()->isEnabled());
 
         // The edit's own refresh finds the file on disk as it was; the save
         // shows what it wrote, without Refresh.
         doc.type(QStringLiteral("insert('more ')"));
         QVERIFY(doc.reported(QStringLiteral("more # Readme\n")));
         QVERIFY(TestEnvironment::waitFor([&]() { return !doc.file->git()->isRunning(); }));
-        QCOMPARE(doc.file->buttonGit()->toolTip(), QStringLiteral("Unmodified"));
+        QCOMPARE(doc.file->toolbar()->buttonGit()->toolTip(), QStringLiteral("Unmodified"));
         QVERIFY(doc.file->SaveChanges(false));
         QVERIFY(TestEnvironment::waitFor([&]() {
-            return doc.file->buttonGit()->toolTip() == QLatin1String("Modified") && !doc.file->git()->isRunning();
+            return doc.file->toolbar()->buttonGit()->toolTip() == QLatin1String("Modified") && !doc.file->git()->isRunning();
         }));
-        QCOMPARE(doc.file->buttonGit()->BackgroundColor()->current(), QColor(0xDD5600));
+        QCOMPARE(doc.file->toolbar()->buttonGit()->BackgroundColor()->current(), QColor(0xDD5600));
         // Refresh: the button is busy, without its colour, until git reports.
         m_dialogs.menuChoice = QStringLiteral("Refresh");
-        doc.file->buttonGit()->Press();
-        QVERIFY(!doc.file->buttonGit()->isEnabled());
-        QVERIFY(!doc.file->buttonGit()->BackgroundColor());
-        QVERIFY(TestEnvironment::waitFor([&]() { return doc.file->buttonGit()->isEnabled(); }));
-        QCOMPARE(doc.file->buttonGit()->toolTip(), QStringLiteral("Modified"));
-        QCOMPARE(doc.file->buttonGit()->BackgroundColor()->current(), QColor(0xDD5600));
+        doc.file->toolbar()->buttonGit()->Press();
+        QVERIFY(!doc.file->toolbar()->buttonGit()->isEnabled());
+        QVERIFY(!doc.file->toolbar()->buttonGit()->BackgroundColor());
+        QVERIFY(TestEnvironment::waitFor([&]() { return doc.file->toolbar()->buttonGit()->isEnabled(); }));
+        QCOMPARE(doc.file->toolbar()->buttonGit()->toolTip(), QStringLiteral("Modified"));
+        QCOMPARE(doc.file->toolbar()->buttonGit()->BackgroundColor()->current(), QColor(0xDD5600));
 
         // A dismissed menu leaves the button as it was.
         m_dialogs.menuChoice.clear();
-        doc.file->buttonGit()->Press();
+        doc.file->toolbar()->buttonGit()->Press();
         QCOMPARE(m_dialogs.menus.last(), (QStringList{"Add", "Commit", "-", "Fetch", "-", "Refresh"}));
-        QVERIFY(doc.file->buttonGit()->isEnabled());
+        QVERIFY(doc.file->toolbar()->buttonGit()->isEnabled());
 
         // A step that fails tells the user which, and git's reason.
         const QString lock = QDir(repository.work).filePath(QStringLiteral(".git/index.lock"));
         TestEnvironment::writeFile(lock, {});
         const qsizetype shown = m_dialogs.messages.size();
         m_dialogs.menuChoice = QStringLiteral("Add");
-        doc.file->buttonGit()->Press();
+        doc.file->toolbar()->buttonGit()->Press();
         QVERIFY(TestEnvironment::waitFor([&]() { return m_dialogs.messages.size() > shown; }));
         QFile::remove(lock);
         const Dialogs::Message &failure = m_dialogs.messages.last();
         QCOMPARE(failure.title, QStringLiteral("Add"));
         QCOMPARE(failure.message, QStringLiteral("Git could not add \"README.md\"."));
         QVERIFY2(failure.explanation.contains(QLatin1String("index.lock': File exists")), qPrintable(failure.explanation));
-        QVERIFY(doc.file->buttonGit()->isEnabled());
+        QVERIFY(doc.file->toolbar()->buttonGit()->isEnabled());
     }
 
     // The print menu routes to the panes; the HTML export saves the preview's
-    // HTML under the document's name, and tells an untitled document why it
-    // cannot.
+    // HTML (its questions are DocumentQuestions' own test's).
     void printMenuAndHtmlExport()
     {
         const QString path = write(QStringLiteral("export.md"), "# Export\n\n*done*\n");
@@ -840,12 +619,10 @@ private Q_SLOTS:
         m_dialogs.menuChoice = QStringLiteral("HTML File");
         const QString target = QDir(m_folder.path()).filePath(QStringLiteral("out.html"));
         m_dialogs.saveAnswer = target;
-        doc.file->buttonPrint()->Press();
+        doc.file->toolbar()->buttonPrint()->Press();
         QCOMPARE(m_dialogs.menus.last(), (QStringList{"Visual", "Source", "Diff", "-", "Visual PDF", "Source PDF", "Diff PDF",
                                                       "-", "HTML File"}));
         QVERIFY(TestEnvironment::waitFor([&]() { return QFile::exists(target); }));
-        QCOMPARE(m_dialogs.saveRequests.last().title, QStringLiteral("Save HTML"));
-        QCOMPARE(m_dialogs.saveRequests.last().suggestedName, QStringLiteral("export.html"));
         QVERIFY(contents(target).contains("<em>done</em>"));
         QVERIFY(!contents(target).contains("<html"));
         QVERIFY(!m_opener.opened.isEmpty());
@@ -855,42 +632,36 @@ private Q_SLOTS:
         doc.file->RequestHTML(QStringLiteral("other"));
         QVERIFY(answers.wait(TestEnvironment::waitLimitMs));
         QCOMPARE(m_dialogs.saveRequests.size(), 1);
-
-        Document untitled{QString()};
-        untitled.file->ExportToHTML();
-        QCOMPARE(m_dialogs.saveRequests.size(), 1);
-        QCOMPARE(m_dialogs.messages.last().title, QStringLiteral("Save HTML"));
     }
 
     // The notes button: the first note creates the side file, the menu lists
-    // the notes, and a damaged side file is kept and reported.
+    // the notes and shows the one chosen (what the side file's failures say
+    // is DocumentQuestions' own test's).
     void notesButton()
     {
         const QString path = write(QStringLiteral("Chapter 1.md"), "# Notes\n");
         const QString side = QDir(m_folder.path()).filePath(QStringLiteral("Chapter 1.mdnotes"));
         Document doc(path);
-        QVERIFY(!doc.file->buttonNotes()->isVisible());
+        QVERIFY(!doc.file->toolbar()->buttonNotes()->isVisible());
         m_dialogs.menuChoice = QStringLiteral("Add...");
-        doc.file->buttonNotes()->Press();
-        doc.file->buttonNotes()->Press();
+        doc.file->toolbar()->buttonNotes()->Press();
+        doc.file->toolbar()->buttonNotes()->Press();
         QCOMPARE(m_dialogs.menus.last(), (QStringList{"Add...", "-", "New Note"}));
         QCOMPARE(doc.file->Notes().size(), 2);
         QCOMPARE(doc.file->Notes().first().Content, QStringLiteral("Content"));
 
         m_dialogs.menuChoice = QStringLiteral("New Note");
-        doc.file->buttonNotes()->Press();
+        doc.file->toolbar()->buttonNotes()->Press();
         QCOMPARE(m_dialogs.messages.last().message, QStringLiteral("Content"));
 
         TestEnvironment::writeFile(side, "{}");
         m_dialogs.menuChoice = QStringLiteral("Add...");
-        doc.file->buttonNotes()->Press();
+        doc.file->toolbar()->buttonNotes()->Press();
         QCOMPARE(m_dialogs.menus.last(), QStringList{"Add..."});
-        QVERIFY(m_dialogs.messages.last().explanation.contains(QStringLiteral("Chapter 1.mdnotes.damaged")));
-        QCOMPARE(contents(side + QStringLiteral(".damaged")), QByteArray("{}"));
         QCOMPARE(doc.file->Notes().size(), 1);
 
         Document untitled{QString()};
-        untitled.file->buttonNotes()->Press();
+        untitled.file->toolbar()->buttonNotes()->Press();
         QCOMPARE(m_dialogs.menus.last(), QStringList{"Add..."});
     }
 
@@ -915,7 +686,7 @@ private Q_SLOTS:
         const QString path = write(QStringLiteral("messy.md"), "# List\n*   one\n*  two\n*    three\n");
         Document doc(path);
         QVERIFY(doc.ready());
-        doc.file->buttonPrettify()->Press();
+        doc.file->toolbar()->buttonPrettify()->Press();
         QVERIFY(doc.reported(QStringLiteral("# List\n\n- one\n- two\n- three\n")));
         QVERIFY(doc.file->IsChanged());
     }
@@ -932,16 +703,16 @@ private Q_SLOTS:
             windows << window;
             document->showAgentWindow(window);
         });
-        QVERIFY(doc->buttonAI()->isEnabled());
-        doc->buttonAI()->Press();
-        doc->buttonAI()->Press();
+        QVERIFY(doc->toolbar()->buttonAI()->isEnabled());
+        doc->toolbar()->buttonAI()->Press();
+        doc->toolbar()->buttonAI()->Press();
         QCOMPARE(windows.size(), 2);
         QVERIFY(windows.at(0)->isVisible() && windows.at(1)->isVisible());
         doc.reset();
         QVERIFY(TestEnvironment::waitFor([&]() { return !windows.at(0) && !windows.at(1); }));
 
         MarkdownFile without(QString(), true);
-        QVERIFY(!without.buttonAI()->isEnabled());
+        QVERIFY(!without.toolbar()->buttonAI()->isEnabled());
     }
 };
 

@@ -803,7 +803,7 @@ private Q_SLOTS:
         MarkdownFile *untitled = window->currentViewer();
         QVERIFY(ready(window, first) && ready(window, second));
         QVERIFY(TestEnvironment::waitFor([untitled]() { return untitled->editor()->isReady(); }, 60000));
-        first->buttonAI()->Press();
+        first->toolbar()->buttonAI()->Press();
         QCOMPARE(agents.size(), 1);
         QVERIFY(edited(first, QStringLiteral("session.insert({row: 1, column: 0}, 'one\\n')")));
         QVERIFY(edited(second, QStringLiteral("session.insert({row: 1, column: 0}, 'two\\n')")));

@@ -17,42 +17,50 @@ class TestDialogs : public QObject
 private Q_SLOTS:
     void messageButtons_data()
     {
-        QTest::addColumn<bool>("alternate");
-        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("alternate");
+        QTest::addColumn<QString>("cancel");
         QTest::addColumn<QString>("press");
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<int>("answer");
-        QTest::newRow("one button") << false << false << "Take" << QStringList{"Take"} << int(Dialogs::Button::Action);
-        QTest::newRow("one button, Escape") << false << false << "Escape" << QStringList{"Take"} << int(Dialogs::Button::Action);
-        QTest::newRow("two, action") << false << true << "Take" << QStringList{"Take", "Leave"} << int(Dialogs::Button::Action);
-        QTest::newRow("two, cancel") << false << true << "Leave" << QStringList{"Take", "Leave"} << int(Dialogs::Button::Cancel);
-        QTest::newRow("two, Escape") << false << true << "Escape" << QStringList{"Take", "Leave"} << int(Dialogs::Button::Cancel);
-        QTest::newRow("three, alternate") << true << true << "Other" << QStringList{"Take", "Other", "Leave"}
+        QTest::newRow("one button") << "Take" << "" << "" << "Take" << QStringList{"Take"} << int(Dialogs::Button::Action);
+        QTest::newRow("one button, Escape") << "Take" << "" << "" << "Escape" << QStringList{"Take"} << int(Dialogs::Button::Action);
+        QTest::newRow("OK unless told") << "" << "" << "" << "OK" << QStringList{"OK"} << int(Dialogs::Button::Action);
+        QTest::newRow("two, action") << "Take" << "" << "Leave" << "Take" << QStringList{"Take", "Leave"} << int(Dialogs::Button::Action);
+        QTest::newRow("two, cancel") << "Take" << "" << "Leave" << "Leave" << QStringList{"Take", "Leave"} << int(Dialogs::Button::Cancel);
+        QTest::newRow("two, Escape") << "Take" << "" << "Leave" << "Escape" << QStringList{"Take", "Leave"} << int(Dialogs::Button::Cancel);
+        QTest::newRow("three, alternate") << "Take" << "Other" << "Leave" << "Other" << QStringList{"Take", "Other", "Leave"}
                                           << int(Dialogs::Button::Alternate);
-        QTest::newRow("three, Escape") << true << true << "Escape" << QStringList{"Take", "Other", "Leave"}
+        QTest::newRow("three, Escape") << "Take" << "Other" << "Leave" << "Escape" << QStringList{"Take", "Other", "Leave"}
                                        << int(Dialogs::Button::Cancel);
     }
+    // A message made from its texts and buttons shows the texts as they are
+    // and only the buttons that have captions.
     void messageButtons()
     {
-        QFETCH(bool, alternate);
-        QFETCH(bool, cancel);
+        QFETCH(QString, action);
+        QFETCH(QString, alternate);
+        QFETCH(QString, cancel);
         QFETCH(QString, press);
         QFETCH(QStringList, shown);
         Dialogs::clearResponder();
-        Dialogs::Message message;
-        message.title = QStringLiteral("Question");
-        message.message = QStringLiteral("Which?");
-        message.actionCaption = QStringLiteral("Take");
-        message.alternateCaption = QStringLiteral("Other");
-        message.cancelCaption = QStringLiteral("Leave");
-        message.alternateVisible = alternate;
-        message.cancelVisible = cancel;
+        Dialogs::Buttons buttons{.alternate = alternate, .cancel = cancel};
+        if (!action.isEmpty())
+            buttons.action = action;
+        const Dialogs::Message message = Dialogs::message(Dialogs::Icon::Question, QStringLiteral("Question"),
+                                                          QStringLiteral("Which <b>one</b>?"), QStringLiteral("Say."), buttons);
+        QCOMPARE(message.alternateVisible, !alternate.isEmpty());
+        QCOMPARE(message.cancelVisible, !cancel.isEmpty());
 
         QStringList captions;
+        QStringList texts;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
         QTimer::singleShot(0, this, [&]() {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
             if (!box)
                 return;
+            texts = QStringList{box->windowTitle(), box->text(), box->informativeText()};
+            icon = box->icon();
             const QList<QAbstractButton *> buttons = box->buttons();
             for (QAbstractButton *button : buttons)
                 captions << button->text();
@@ -72,6 +80,8 @@ private Q_SLOTS:
         captions.sort();
         shown.sort();
         QCOMPARE(captions, shown);
+        QCOMPARE(texts, (QStringList{"Question", "Which <b>one</b>?", "Say."}));
+        QCOMPARE(icon, QMessageBox::Question);
         QTEST(int(answer), "answer");
     }
 };
