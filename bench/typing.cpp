@@ -97,12 +97,12 @@ bool typeInto(const QString &path, int keyCount, Figures &figures)
     KorvantiSyntaxEditor *editor = file.editor();
     MarkdownDocument *model = file.model();
     MarkdownViewer *viewer = file.viewer();
-    // Open once the preview has sent its last heading tree for a while: a
-    // long text reaches it in parts, each with a tree.
+    // Open once the preview has shown the whole text and sent no tree for a
+    // while: the keys are to meet a document at rest, not its first render.
     QElapsedTimer sinceTree;
     QObject::connect(&file, &MarkdownFile::HeadingsAvailable, [&sinceTree]() { sinceTree.start(); });
-    if (!waitFor([&]() { return sinceTree.isValid() && sinceTree.elapsed() > 3000 && editor->isReady()
-                                && editor->Text() == model->text(); }, 180000)) {
+    if (!waitFor([&]() { return viewer->hasWholeTree() && sinceTree.isValid() && sinceTree.elapsed() > 3000
+                                && editor->isReady() && editor->Text() == model->text(); }, 180000)) {
         std::fprintf(stderr, "the document did not open\n");
         return false;
     }

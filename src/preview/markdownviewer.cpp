@@ -67,6 +67,8 @@ QString MarkdownViewer::documentFolder() const
 void MarkdownViewer::LoadContent(const QString &markdown)
 {
     const QString text = LineEndings::withLineFeeds(markdown);
+    // Until the page reports on this text.
+    m_wholeTree = false;
     if (m_isLoaded) {
         updateContent(text);
         return;
@@ -216,6 +218,7 @@ QString MarkdownViewer::javaScriptRequest(const QString &method, const QVariantL
         // An empty text: the tree is the one the page sent last (a long
         // document's is a megabyte of JSON, and most edits keep it).
         m_isLoaded = true;
+        m_wholeTree = parameters.value(1).toBool();
         const QString tree = parameters.value(0).toString();
         if (!tree.isEmpty())
             m_headings = QJsonDocument::fromJson(tree.toUtf8()).array();

@@ -44,6 +44,9 @@ public:
     // empty heading tree. Throws RuntimeException when the page template
     // cannot be read.
     void LoadContent(const QString &markdown);
+    // Whether the last heading tree the page sent was the whole text's, not
+    // the first screen's of a long text still on its way.
+    bool hasWholeTree() const { return m_wholeTree; }
 
     // Asks for a PDF file ("Save PDF"), prints the page to it, and reveals the
     // file once it has been written; a failed write is shown to the reader.
@@ -115,5 +118,6 @@ private:
     // The heading tree the page sent last.
     QJsonArray m_headings;
     bool m_isLoaded = false;
+    bool m_wholeTree = false;
     bool m_isUpdatingScroll = false;
 };

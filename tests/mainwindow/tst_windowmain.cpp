@@ -866,7 +866,8 @@ private Q_SLOTS:
         Dialogs::setResponder(responder);
         QWidget *viewport = window->listExplorer()->viewport();
         const auto rightClick = [&](int row) {
-            QContextMenuEvent event(QContextMenuEvent::Mouse, rowPoint(window, row, 50));
+            const QPoint at = rowPoint(window, row, 50);
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at), Qt::NoModifier);
             QApplication::sendEvent(viewport, &event);
         };
         rightClick(3);
