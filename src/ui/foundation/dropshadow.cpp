@@ -75,12 +75,32 @@ QImage shadowOf(const QImage &layer, const QColor &colour, qreal blur)
     return shadow;
 }
 
-void draw(QPainter &g, QPointF at, const QImage &layer, QPointF offset, const QColor &colour, qreal blur)
+namespace {
+
+void drawWith(QPainter &g, QPointF at, const QImage &layer, const QImage &shadow, QPointF offset, qreal blur)
 {
-    const QImage shadow = shadowOf(layer, colour, blur);
     const qreal grow = std::ceil(reach(blur) * layer.devicePixelRatio()) / layer.devicePixelRatio();
     g.drawImage(at + offset - QPointF(grow, grow), shadow);
     g.drawImage(at, layer);
+}
+
+} // namespace
+
+void draw(QPainter &g, QPointF at, const QImage &layer, QPointF offset, const QColor &colour, qreal blur)
+{
+    drawWith(g, at, layer, shadowOf(layer, colour, blur), offset, blur);
+}
+
+void Cache::draw(QPainter &g, QPointF at, const QImage &layer, QPointF offset, const QColor &colour, qreal blur)
+{
+    // Comparing the pixels costs far less than blurring them.
+    if (blur != m_blur || colour != m_colour || layer.devicePixelRatio() != m_layer.devicePixelRatio() || layer != m_layer) {
+        m_shadow = shadowOf(layer, colour, blur);
+        m_layer = layer;
+        m_colour = colour;
+        m_blur = blur;
+    }
+    drawWith(g, at, layer, m_shadow, offset, blur);
 }
 
 } // namespace DropShadow

@@ -88,7 +88,7 @@ void SectionHeader::paintEvent(QPaintEvent *)
                 p.drawLine(QPointF(x + 0.5, h / 4.0), QPointF(x + 0.5, h - h / 4.0));
         }
         const QPointF at(w - GripWidth - GripInset, 0);
-        DropShadow::draw(g, at, grip, QPointF(0, 0), Qt::black, 1);
+        m_gripShadow.draw(g, at, grip, QPointF(0, 0), Qt::black, 1);
         m_splitterBounds = QRectF(at, QSizeF(GripWidth, grip.height() / scale));
     }
 
@@ -117,7 +117,7 @@ void SectionHeader::paintEvent(QPaintEvent *)
         }
     }
     if (mHasBottomBorder)
-        DropShadow::draw(g, QPointF(0, 0), layer, QPointF(-2, -2), Qt::black, 20);
+        m_captionShadow.draw(g, QPointF(0, 0), layer, QPointF(-2, -2), Qt::black, 20);
     else
         g.drawImage(QPointF(0, 0), layer);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/foundation/dropshadow.h"
+
 #include <QRectF>
 #include <QWidget>
 
@@ -78,4 +80,6 @@ private:
     int prevX = 0;
     int prevY = 0;
     std::optional<QRectF> m_splitterBounds;
+    DropShadow::Cache m_gripShadow;
+    DropShadow::Cache m_captionShadow;
 };

@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <functional>
+
 using namespace KorvantiColors;
 
 class TestSectionHeader : public QObject
@@ -158,6 +160,30 @@ private Q_SLOTS:
         g.end();
         QCOMPARE(canvas.pixelColor(15, 15), QColor(Qt::white));
         QVERIFY(canvas.pixelColor(13, 13).lightness() < 255);
+
+        // A kept shadow paints as a fresh one, and a changed layer, colour or
+        // blur makes a new one.
+        QImage moved = dot;
+        moved.fill(Qt::transparent);
+        moved.setPixelColor(2, 7, Qt::white);
+        const auto painted = [](const std::function<void(QPainter &)> &paint) {
+            QImage canvas(QSize(30, 30), QImage::Format_ARGB32_Premultiplied);
+            canvas.fill(Qt::white);
+            QPainter g(&canvas);
+            paint(g);
+            return canvas;
+        };
+        DropShadow::Cache cache;
+        const struct {
+            const QImage *layer;
+            QColor colour;
+            qreal blur;
+        } draws[] = {{&dot, Qt::black, 4}, {&dot, Qt::black, 4}, {&moved, Qt::black, 4}, {&moved, Qt::red, 4}, {&moved, Qt::red, 2}};
+        for (const auto &one : draws) {
+            const QImage kept = painted([&](QPainter &g) { cache.draw(g, QPointF(10, 10), *one.layer, QPointF(1, 1), one.colour, one.blur); });
+            const QImage fresh = painted([&](QPainter &g) { DropShadow::draw(g, QPointF(10, 10), *one.layer, QPointF(1, 1), one.colour, one.blur); });
+            QCOMPARE(kept, fresh);
+        }
     }
 };
 
