@@ -10,11 +10,14 @@
 //           until the preview has settled
 // and whether the model held exactly the page's text at the end.
 //
-//   typing [--runs R] [--keys K] [--kb N | file.md]
+//   typing [--runs R] [--keys K] [--at-once] [--kb N | file.md]
 //       a Markdown file; without one, the benchmarks' own document of N KB
 //       (5120 unless told). A real one: bench/node-document > node.md.
 //
-// Each run opens the document afresh and types K keys (200 unless told):
+// Each run opens the document afresh, waits until the preview has shown the
+// whole text (with --at-once only until the editor shows it and the preview
+// its first screen, as a user who types at once after opening) and types K
+// keys (200 unless told):
 // words, blanks, a new line now and then and a Backspace now and then. The
 // last line reads "key_hold_ms=T lag_ms=T pause_hold_ms=T in_step=yes|no",
 // the worst of the runs after the first, which warms the web engine up.
@@ -89,7 +92,7 @@ double percentile(QList<double> values, double part)
     return values.isEmpty() ? 0 : values.at(qMin(values.size() - 1, qsizetype(values.size() * part)));
 }
 
-bool typeInto(const QString &path, int keyCount, Figures &figures)
+bool typeInto(const QString &path, int keyCount, bool atOnce, Figures &figures)
 {
     MarkdownFile file(path, true);
     file.resize(1400, 900);
@@ -101,7 +104,9 @@ bool typeInto(const QString &path, int keyCount, Figures &figures)
     // while: the keys are to meet a document at rest, not its first render.
     QElapsedTimer sinceTree;
     QObject::connect(&file, &MarkdownFile::HeadingsAvailable, [&sinceTree]() { sinceTree.start(); });
-    if (!waitFor([&]() { return viewer->hasWholeTree() && sinceTree.isValid() && sinceTree.elapsed() > 3000
+    // With --at-once the keys come as soon as the editor shows the text and the
+    // preview its first screen, while the rest of a long text still renders.
+    if (!waitFor([&]() { return (atOnce || (viewer->hasWholeTree() && sinceTree.elapsed() > 3000)) && sinceTree.isValid()
                                 && editor->isReady() && editor->Text() == model->text(); }, 180000)) {
         std::fprintf(stderr, "the document did not open\n");
         return false;
@@ -182,17 +187,20 @@ int main(int argc, char **argv)
     QStringList arguments = app.arguments();
     arguments.removeFirst();
     int runs = 3, keys = 200, kb = 5120;
+    bool atOnce = false;
     QString path;
     for (int index = 0; index < arguments.size(); ++index) {
         const QString &argument = arguments.at(index);
         if (argument == QLatin1String("--help")) {
-            std::printf("usage: typing [--runs R] [--keys K] [--kb N | file.md]\n");
+            std::printf("usage: typing [--runs R] [--keys K] [--at-once] [--kb N | file.md]\n");
             return 0;
         }
         if (argument == QLatin1String("--runs") && index + 1 < arguments.size())
             runs = arguments.at(++index).toInt();
         else if (argument == QLatin1String("--keys") && index + 1 < arguments.size())
             keys = arguments.at(++index).toInt();
+        else if (argument == QLatin1String("--at-once"))
+            atOnce = true;
         else if (argument == QLatin1String("--kb") && index + 1 < arguments.size())
             kb = arguments.at(++index).toInt();
         else
@@ -214,7 +222,7 @@ int main(int argc, char **argv)
     worst.inStep = true;
     for (int run = 0; run <= runs; ++run) {
         Figures figures;
-        if (!typeInto(path, keys, figures))
+        if (!typeInto(path, keys, atOnce, figures))
             return 1;
         std::printf("run %d: hold %.1f ms at worst (median %.1f), lag %.1f ms at worst (median %.1f), pause hold "
                     "%.1f ms, %s%s\n",
