@@ -27,6 +27,7 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 
+#include <type_traits>
 #include <utility>
 
 namespace {
@@ -175,45 +176,72 @@ QWebEnginePage *HtmlViewerPage::createWindow(WebWindowType)
     });
 }
 
-QString HtmlViewer::scriptString(const QString &text)
+namespace {
+
+// Hands `put` the literal of `text`, piece by piece: a character or a short
+// escape of Latin-1 characters.
+template<typename Put>
+void writeLiteral(const QString &text, Put &&put)
 {
-    // Written in one pass: a document of megabytes went through a JSON
-    // document for a tenth of a second and more. The literal is one JSON
-    // string as QJsonDocument writes it (the engine reads U+2028 and U+2029 in
-    // literals too); a lone half of a surrogate pair becomes U+FFFD, as in
-    // UTF-8.
     static const char digits[] = "0123456789abcdef";
-    QString literal;
-    literal.reserve(text.size() + text.size() / 8 + 2);
-    literal += QLatin1Char('"');
+    put(QLatin1String("\""));
     const QChar *const begin = text.constData();
     const QChar *const end = begin + text.size();
     for (const QChar *at = begin; at != end; ++at) {
         const char16_t c = at->unicode();
         switch (c) {
-        case u'"': literal += QLatin1String("\\\""); continue;
-        case u'\\': literal += QLatin1String("\\\\"); continue;
-        case u'\b': literal += QLatin1String("\\b"); continue;
-        case u'\f': literal += QLatin1String("\\f"); continue;
-        case u'\n': literal += QLatin1String("\\n"); continue;
-        case u'\r': literal += QLatin1String("\\r"); continue;
-        case u'\t': literal += QLatin1String("\\t"); continue;
+        case u'"': put(QLatin1String("\\\"")); continue;
+        case u'\\': put(QLatin1String("\\\\")); continue;
+        case u'\b': put(QLatin1String("\\b")); continue;
+        case u'\f': put(QLatin1String("\\f")); continue;
+        case u'\n': put(QLatin1String("\\n")); continue;
+        case u'\r': put(QLatin1String("\\r")); continue;
+        case u'\t': put(QLatin1String("\\t")); continue;
         default: break;
         }
         if (c < 0x20) {
-            literal += QLatin1String("\\u00");
-            literal += QLatin1Char(digits[c >> 4]);
-            literal += QLatin1Char(digits[c & 0xf]);
+            const char escape[] = {'\\', 'u', '0', '0', digits[c >> 4], digits[c & 0xf]};
+            put(QLatin1String(escape, sizeof escape));
         } else if (QChar::isHighSurrogate(c) && at + 1 != end && at[1].isLowSurrogate()) {
-            literal += *at;
-            literal += *++at;
+            put(*at);
+            put(*++at);
         } else if (QChar::isSurrogate(c)) {
-            literal += QChar(QChar::ReplacementCharacter);
+            put(QChar(QChar::ReplacementCharacter));
         } else {
-            literal += *at;
+            put(*at);
         }
     }
-    literal += QLatin1Char('"');
+    put(QLatin1String("\""));
+}
+
+} // namespace
+
+QString HtmlViewer::scriptString(const QString &text)
+{
+    // The literal is one JSON string as QJsonDocument writes it (the engine
+    // reads U+2028 and U+2029 in literals too); a lone half of a surrogate
+    // pair becomes U+FFFD, as in UTF-8. It is measured first and then written
+    // into place: a document of megabytes went through a JSON document, and
+    // then through appends, for a tenth of a second and more.
+    qsizetype length = 0;
+    const auto measure = [&length](const auto &piece) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(piece)>, QChar>)
+            ++length;
+        else
+            length += piece.size();
+    };
+    writeLiteral(text, measure);
+    QString literal(length, Qt::Uninitialized);
+    QChar *out = literal.data();
+    const auto write = [&out](const auto &piece) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(piece)>, QChar>) {
+            *out++ = piece;
+        } else {
+            for (const char c : piece)
+                *out++ = QLatin1Char(c);
+        }
+    };
+    writeLiteral(text, write);
     return literal;
 }
 

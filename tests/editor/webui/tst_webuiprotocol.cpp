@@ -109,6 +109,12 @@ private Q_SLOTS:
         const QString literal = HtmlViewer::scriptString(text);
         QVERIFY(!literal.contains(QLatin1Char('\n')) && !literal.contains(QLatin1Char('\r')));
         QCOMPARE(QJsonDocument::fromJson("[" + literal.toUtf8() + "]").array().at(0).toString(), text);
+
+        // Control characters go as escapes, the whole literal exactly as long
+        // as what it holds; a lone half of a pair becomes U+FFFD.
+        const QString controls = QStringLiteral("x\x01\b\f\x1fy") + QChar(0xd800) + QStringLiteral("z") + QChar(0xdc00);
+        const QString written = HtmlViewer::scriptString(controls);
+        QCOMPARE(written, QStringLiteral("\"x\\u0001\\b\\f\\u001fy\ufffdz\ufffd\""));
     }
 
     void generatedNames()
