@@ -659,8 +659,10 @@
 
   // Applies one message of the worker: the blocks from..to give way to the
   // new ones, shown once they are near the part in view (which the page looks
-  // for once it has applied the messages that came with it, in the same turn:
-  // `nearDue`). An edit far from the part in view shows nothing yet.
+  // for once it has applied the list of messages they came in: `nearDue`;
+  // looking lays the page out, which a long list applied in slices would pay
+  // for in each slice, while the observer tells of runs that come near
+  // meanwhile). An edit far from the part in view shows nothing yet.
   let nearDue = false;
   function applyBlocks(message) {
     if (message.from === message.to && message.html.length === 0)
@@ -1180,7 +1182,7 @@
     scheduled = false;
     const deadline = performance.now() + sliceMs;
     const applied = applyInbox(deadline);
-    if (nearDue) {
+    if (nearDue && applied) {
       nearDue = false;
       queueNear();
     }
