@@ -499,7 +499,11 @@ function relexWithin(id, start, removed, inserted, first, last, reached) {
   let to = Math.max(after + 2, tokenAt(base + forward) + 1);
   if (closing >= 0 && old.charAt(closing) === ']')
     to = Math.max(to, tokenAt(base + closing) + 3);
-  to = Math.min(count, Math.max(to, reached.to));
+  // A long insertion is lexed once with a quarter of its length of the
+  // text after it, where the lexer comes back in step with the blocks there
+  // most of the time (a fence or HTML block it leaves open takes in what
+  // follows), instead of once too short and then once more.
+  to = Math.min(count, Math.max(to, reached.to, tokenAt(changeEnd + inserted.length / 4) + 1));
   if (from < first)
     return undefined;
   const before = links;
