@@ -529,8 +529,29 @@ function relexWithin(id, start, removed, inserted, first, last, reached) {
       return null;
     }
     linksGuessed = false;
-    return replace(id, from, to, made);
+    const kept = keptAfter(made, from, to, after);
+    return replace(id, from, to - (made.length - kept.length), kept);
   }
+}
+
+// `made` without the blocks at its end that came out as the blocks before
+// `to` were, after the change (which ends before token `after`), each from
+// the same state: those stay, and the page takes in only what changed (the
+// text lexed after a long insertion runs to a quarter of its length).
+function keptAfter(made, from, to, after) {
+  let count = made.length;
+  let end = to;
+  while (count > 0 && end > after && sameToken(made[count - 1], tokens[end - 1])
+         && (count > 1 ? made.states[count - 2] : stateBefore(from)) === stateBefore(end - 1)) {
+    --count;
+    --end;
+  }
+  if (count === made.length)
+    return made;
+  const kept = made.slice(0, count);
+  kept.states = made.states.slice(0, count);
+  kept.covering = made.covering;
+  return kept;
 }
 
 // The blocks for a change of the text: those around it, then those that name
