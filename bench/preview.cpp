@@ -26,6 +26,7 @@
 // The last line reads "first_ms=T update_ms=T" (update: the small one; the
 // worst of the documents).
 #include "previewtiming.h"
+#include "threadhold.h"
 
 #include "platform/pagescheme.h"
 #include "platform/specialfolders.h"
@@ -35,7 +36,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -87,40 +87,8 @@ private:
     QElapsedTimer m_clock;
 };
 
-// The longest gap between the ticks of a 5 ms timer of the program's thread,
-// from its construction on.
-class ThreadHold
-{
-public:
-    ThreadHold()
-    {
-        m_clock.start();
-        m_timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_timer, &QTimer::timeout, [this]() { tick(); });
-        m_timer.start(5);
-    }
-    double longest()
-    {
-        tick();
-        return m_longest;
-    }
-
-private:
-    void tick()
-    {
-        const double now = m_clock.nsecsElapsed() / 1e6;
-        m_longest = std::max(m_longest, now - m_last);
-        m_last = now;
-    }
-
-    QElapsedTimer m_clock;
-    QTimer m_timer;
-    double m_last = 0;
-    double m_longest = 0;
-};
-
-// The same in the page: the longest gap between its timer's turns, from when
-// the page gets to run this on.
+// What ThreadHold measures for the program's thread, in the page: the longest
+// gap between its timer's turns, from when the page gets to run this on.
 const QString pageHoldStart = QStringLiteral(
     "(function () {"
     "  const hold = { longest: 0, last: performance.now(), stop: false };"

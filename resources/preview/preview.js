@@ -659,11 +659,13 @@
 
   // Applies one message of the worker: the blocks from..to give way to the
   // new ones, shown once they are near the part in view (which the page looks
-  // for once it has applied the messages that came with it, in the same turn:
-  // `nearDue`). An edit far from the part in view shows nothing yet.
+  // for once it has applied the list of messages they came in: `nearDue`;
+  // looking lays the page out, which a long list applied in slices would pay
+  // for in each slice, while the observer tells of runs that come near
+  // meanwhile). An edit far from the part in view shows nothing yet.
   let nearDue = false;
   function applyBlocks(message) {
-    if (message.from === message.to && message.blocks.length === 0)
+    if (message.from === message.to && message.html.length === 0)
       return;
     unmark();
     // A change inside a joined unit takes the whole unit: its blocks before
@@ -676,19 +678,28 @@
       if (lastOf(lead) !== before || lead.endsOpen)
         from -= before === lead ? 1 : lead.members.indexOf(before) + 2;
     }
+    // A long change comes in parts, each going on where the one before
+    // ended (`more`): what follows the change is joined anew once, with the
+    // last part, not once a part. Until then the rest of a unit the change
+    // cut into waits out of the page.
+    const goesOn = message.more === true;
     if (to < blocks.length && blocks[to].lead !== null) {
       const members = blocks[to].lead.members;
-      to += members.length - members.indexOf(blocks[to]);
+      const end = to + members.length - members.indexOf(blocks[to]);
+      if (goesOn)
+        removeBlocks(blocks.slice(to, end));
+      else
+        to = end;
     }
     const list = blocks.slice(from, message.from).map(again)
-      .concat(newBlocks(message.blocks), blocks.slice(message.to, to).map(again));
+      .concat(newBlocks(message), blocks.slice(message.to, to).map(again));
     // A unit left open at the end of the change takes in the units after it,
     // as far as one unit may reach: past that, the units after it stay as
     // they were. (Joined anew, a document whose elements stay open beyond
     // that would have its units cut elsewhere, each leaving the next open,
     // to its end.)
     let open = joinUnits(list, null);
-    for (let taken = 0; open !== null && to < blocks.length && taken < unitLength;) {
+    for (let taken = 0; open !== null && !goesOn && to < blocks.length && taken < unitLength;) {
       const next = [];
       while (to < blocks.length && taken < unitLength) {
         const unit = [blocks[to]].concat(blocks[to].members).map(again);
@@ -703,7 +714,7 @@
     // that come after it.
     if (open !== null) {
       open.lead.cut = true;
-      open.lead.endsOpen = to === blocks.length;
+      open.lead.endsOpen = goesOn || to === blocks.length;
       if (open.lead.endsOpen)
         keptReader = open.reader;
     }
@@ -758,11 +769,17 @@
     };
   }
 
-  // The blocks of the worker's `list`. Whether one with raw HTML leaves an
+  // The blocks of the worker's `message`: their HTML, and three numbers each
+  // (see render-worker.js, packed()). Whether one with raw HTML leaves an
   // element open is asked once it matters (see opensAt).
-  function newBlocks(list) {
-    return list.map(function (block) {
-      return pageBlock(block.html, block.rawHtml, block.headings, block.size, block.rawHtml ? undefined : false);
+  const kinds = ['', 'code', 'heading'];
+  function newBlocks(message) {
+    const facts = message.facts;
+    return message.html.map(function (html, index) {
+      const flags = facts[3 * index];
+      const rawHtml = (flags & 1) !== 0;
+      const size = { kind: kinds[flags >> 2], lines: facts[3 * index + 1], characters: facts[3 * index + 2] };
+      return pageBlock(html, rawHtml, (flags & 2) !== 0, size, rawHtml ? undefined : false);
     });
   }
 
@@ -1007,11 +1024,17 @@
       node.nextSibling.remove();
     }
     const offset = change.start - at;
-    node.data = data.slice(0, offset) + change.inserted + data.slice(offset + change.removed);
-    while (node.length > 2 * payloadPiece) {
-      const rest = node.splitText(payloadPiece);
-      node = rest;
+    const changed = data.slice(0, offset) + change.inserted + data.slice(offset + change.removed);
+    if (changed.length <= 2 * payloadPiece) {
+      node.data = changed;
+      return;
     }
+    // A long insertion goes in as pieces of its own: splitting them off one
+    // node copies the rest of it each time.
+    const pieces = [];
+    for (let start = 0; start < changed.length; start += payloadPiece)
+      pieces.push(document.createTextNode(changed.slice(start, start + payloadPiece)));
+    node.replaceWith(...pieces);
   }
 
   function textLength() {
@@ -1159,7 +1182,7 @@
     scheduled = false;
     const deadline = performance.now() + sliceMs;
     const applied = applyInbox(deadline);
-    if (nearDue) {
+    if (nearDue && applied) {
       nearDue = false;
       queueNear();
     }

@@ -24,10 +24,12 @@
 // Messages to the page, in order, in lists (but the first), each list once
 // the page has taken the one before; the page's list of blocks follows them:
 //   {started: true}                              first, once the library is loaded
-//   {id, from, to, blocks: [{html, rawHtml, headings, size}], done}
-//       the blocks from..to (end excluded) are replaced by `blocks`; `done`
+//   {id, from, to, html: [...], facts: Int32Array, done}
+//       the blocks from..to (end excluded) are replaced by the blocks of
+//       `html`, with three numbers each in `facts` (see packed()); `done`
 //       marks the last message for a request (which changes nothing),
-//       `screen` the first screen of a long document
+//       `screen` the first screen of a long document, `more` a part of a
+//       longer message whose next part follows it at once
 //   {id, error}                                  the text cannot be rendered
 'use strict';
 
@@ -497,7 +499,11 @@ function relexWithin(id, start, removed, inserted, first, last, reached) {
   let to = Math.max(after + 2, tokenAt(base + forward) + 1);
   if (closing >= 0 && old.charAt(closing) === ']')
     to = Math.max(to, tokenAt(base + closing) + 3);
-  to = Math.min(count, Math.max(to, reached.to));
+  // A long insertion is lexed once with a quarter of its length of the
+  // text after it, where the lexer comes back in step with the blocks there
+  // most of the time (a fence or HTML block it leaves open takes in what
+  // follows), instead of once too short and then once more.
+  to = Math.min(count, Math.max(to, reached.to, tokenAt(changeEnd + inserted.length / 4) + 1));
   if (from < first)
     return undefined;
   const before = links;
@@ -523,8 +529,29 @@ function relexWithin(id, start, removed, inserted, first, last, reached) {
       return null;
     }
     linksGuessed = false;
-    return replace(id, from, to, made);
+    const kept = keptAfter(made, from, to, after);
+    return replace(id, from, to - (made.length - kept.length), kept);
   }
+}
+
+// `made` without the blocks at its end that came out as the blocks before
+// `to` were, after the change (which ends before token `after`), each from
+// the same state: those stay, and the page takes in only what changed (the
+// text lexed after a long insertion runs to a quarter of its length).
+function keptAfter(made, from, to, after) {
+  let count = made.length;
+  let end = to;
+  while (count > 0 && end > after && sameToken(made[count - 1], tokens[end - 1])
+         && (count > 1 ? made.states[count - 2] : stateBefore(from)) === stateBefore(end - 1)) {
+    --count;
+    --end;
+  }
+  if (count === made.length)
+    return made;
+  const kept = made.slice(0, count);
+  kept.states = made.states.slice(0, count);
+  kept.covering = made.covering;
+  return kept;
 }
 
 // The blocks for a change of the text: those around it, then those that name
@@ -754,7 +781,7 @@ function partsOf(message) {
     // Only the last part of a first screen says so: the page shows the
     // screen once it has all of it.
     made.push({ id: message.id, from: from, to: to, blocks: message.blocks.slice(start, end), done: false,
-                screen: message.screen && end === message.blocks.length });
+                screen: message.screen && end === message.blocks.length, more: end < message.blocks.length });
     from += end - start;
     to = from;
     start = end;
@@ -794,7 +821,28 @@ function sendNext() {
   sentAt = performance.now();
   outboxSizes.splice(0, count);
   outboxHtml -= length;
-  postMessage(outbox.splice(0, count));
+  postMessage(outbox.splice(0, count).map(packed));
+}
+
+// A message as it goes to the page: its blocks' HTML, and for each block
+// three numbers, in one array: whether it holds raw HTML (1) or a heading
+// (2) and its kind (4 × its index in `kinds`), its lines, its characters.
+// Tens of thousands of small objects each would take the worker a second
+// to write out and the page as long to read.
+const kinds = ['', 'code', 'heading'];
+
+function packed(message) {
+  if (!message.blocks)
+    return message;
+  const list = message.blocks;
+  const facts = new Int32Array(3 * list.length);
+  list.forEach(function (block, index) {
+    facts[3 * index] = (block.rawHtml ? 1 : 0) | (block.headings ? 2 : 0) | 4 * Math.max(0, kinds.indexOf(block.size.kind));
+    facts[3 * index + 1] = block.size.lines;
+    facts[3 * index + 2] = block.size.characters;
+  });
+  return { id: message.id, from: message.from, to: message.to, done: message.done, screen: message.screen,
+           more: message.more, html: list.map(function (block) { return block.html; }), facts: facts };
 }
 
 function totalHtml(message) {

@@ -319,6 +319,15 @@ private Q_SLOTS:
             details, QString(details).replace(QStringLiteral("*one*"), QStringLiteral("*one*, changed\n\nand two")),
             QString(details).remove(QStringLiteral("</details>\n\n")), QString(details).replace(QStringLiteral("Before."), QStringLiteral("<div>\n\nBefore.")),
             details};
+        // A change too long for one message of the renderer comes in parts:
+        // one that closes the element, many blocks, and one that opens it
+        // again, which takes in the rest of the element as it was.
+        QString many;
+        for (int i = 0; many.size() < 100 * 1024; ++i)
+            many += QStringLiteral("Pasted paragraph %1 with *emphasis*.\n\n").arg(i);
+        const QString closedEarly = QString(details).replace(
+            QStringLiteral("Inside *one*.\n\n"), QStringLiteral("Inside *one*.\n\n</details>\n\n") + many + QStringLiteral("<details>\n\n"));
+        QTest::newRow("long change inside an open element") << QStringList{details, closedEarly, details};
     }
 
     void incrementalRenderingEqualsOnePass()
