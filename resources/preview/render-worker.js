@@ -405,8 +405,7 @@ function linesAfter(source, offset, lines) {
 // A long change (`stream`, whose `until` is where the inserted text ends in
 // `source`) sends most of its blocks to the page while it lexes (see
 // streamed()); when a definition it makes turns out to change the
-// definitions they were lexed with, the tokens come back `stale`, to be
-// lexed again whole.
+// definitions they were lexed with, the tokens come back `stale`.
 function* lexUpTo(source, start, end, context, from, to, stream) {
   // The definitions in force stay as they are while the blocks lexed again
   // define the same labels as before, in the same order (the first of each
@@ -592,12 +591,6 @@ function* relexWithin(id, start, removed, inserted, first, last, reached) {
       stream.until = start + inserted.length - base;
     const made = yield* lexUpTo(source, offsets[from] - base, end, context, from, to, stream && stream.sent === 0 ? stream : null);
     const sent = stream ? stream.sent : 0;
-    // Blocks lexed with definitions that the change turned out to change
-    // are lexed again with the rest.
-    if (made && made.stale) {
-      links = before;
-      continue;
-    }
     if (to < count && (!made || !inStep(made, from, to, after))) {
       links = before;
       // Each try lexes the whole insertion again: after a long one, the
@@ -621,6 +614,10 @@ function* relexWithin(id, start, removed, inserted, first, last, reached) {
     const streamedHere = sent > 0 && stream.made === made[0];
     const kept = keptAfter(made, from, to, after, streamedHere ? sent : 0);
     const message = replace(id, from, to - (made.length - kept.length), kept);
+    // The blocks sent while the change was lexed that know only the
+    // definitions from before it (renderEdit() lexes again those that name
+    // a label it changed).
+    message.unlinked = streamedHere && made.stale ? sent : 0;
     if (sent > 0) {
       message.to += sent;
       if (streamedHere) {
@@ -684,7 +681,7 @@ function* renderEdit(id, start, removed, inserted) {
   // lexed with guessed definitions, and its last blocks reach into the rest;
   // were the range dropped then, every block of the rest that names a label
   // would be lexed again, one message each).
-  let skipFrom = first.made;
+  let skipFrom = first.made + first.unlinked;
   let skipTo = first.made + first.count;
   for (let index = 0; index < tokens.length;) {
     if (index >= skipFrom && index < skipTo) {
