@@ -353,8 +353,9 @@ function textLength() {
   return last < 0 ? 0 : offsets[last] + tokens[last].raw.length;
 }
 
-// Replaces tokens from..to with `made`; returns the message. `newText`, when
-// given, is the whole text they make.
+// Replaces tokens from..to with `made`; returns the message, which tells the
+// tokens made as `made` and `count` (what goes to the page may differ).
+// `newText`, when given, is the whole text they make.
 function replace(id, from, to, made, newText) {
   tokens = spliced(tokens, from, to, made);
   states = spliced(states, from, to, made.states);
@@ -365,7 +366,7 @@ function replace(id, from, to, made, newText) {
     at += tokens[index].raw.length;
   }
   text = newText === undefined ? null : newText;
-  return { id: id, from: from, to: to, blocks: made.map(blockOf), done: false };
+  return { id: id, from: from, to: to, blocks: made.map(blockOf), done: false, made: from, count: made.length };
 }
 
 function renderAll(id, newText) {
@@ -400,16 +401,33 @@ function linesAfter(source, offset, lines) {
 // before, looking ahead up to `context` as the lexer would in the whole text;
 // the tokens from..to give way to what it makes. Returns the tokens up to
 // `end`, or null when none ends there.
-function lexUpTo(source, start, end, context, from, to) {
+//
+// A long change (`stream`, whose `until` is where the inserted text ends in
+// `source`) sends most of its blocks to the page while it lexes (see
+// streamed()); when a definition it makes turns out to change the
+// definitions they were lexed with, the tokens come back `stale`.
+function* lexUpTo(source, start, end, context, from, to, stream) {
   // The definitions in force stay as they are while the blocks lexed again
   // define the same labels as before, in the same order (the first of each
   // label wins).
   const before = linksGuessed ? null : definitionsOf(tokens.slice(from, to));
-  const made = lex(source.slice(start, context), stateBefore(from), function (own) {
-    if (before !== null && sameDefinitions(before, definitionsOf(own)))
+  const part = source.slice(start, context);
+  const ahead = stream ? yield* streamed(part, stream.until - start, from, stream) : null;
+  const lexing = blockLex(ahead ? part.slice(ahead.lexed) : part, ahead ? ahead.state : stateBefore(from), function (own) {
+    const all = ahead ? ahead.concat(own) : own;
+    if (before !== null && sameDefinitions(before, definitionsOf(all)))
       return links;
-    return linksOf([tokens.slice(0, from), own, tokens.slice(to)]);
+    return linksOf([tokens.slice(0, from), all, tokens.slice(to)]);
   });
+  inlineLex(lexing, lexing.made.length);
+  let made = lexing.made;
+  if (ahead) {
+    const states = ahead.states.concat(made.states);
+    made = ahead.concat(made);
+    made.states = states;
+    made.stale = changedLabels(ahead.links, links).length > 0;
+  }
+  made.covering = covers(made, part);
   const upTo = Array.from(made);
   let length = context - start;
   while (length > end - start && upTo.length > 0)
@@ -418,7 +436,59 @@ function lexUpTo(source, start, end, context, from, to) {
     return null;
   upTo.states = made.states.slice(0, upTo.length);
   upTo.covering = made.covering;
+  upTo.stale = made.stale;
   return upTo;
+}
+
+// The start of `part`, up to a step before `until`, lexed a step at a time,
+// each step's blocks sent to the page as they are made (as a whole document
+// does, instead of keeping the page waiting until the whole change is lexed):
+// they go in before block `from` + `stream.sent`, and the blocks from..to,
+// which still follow them on the page, give way once it is known where the
+// lexer comes back in step. A step is lexed with the definitions in force
+// before the change. It ends after a blank line two blocks or more before
+// the end of its text, where the lexer starts afresh as it would go on (it
+// looks back at the block before only when that is no blank line). Returns
+// the tokens, with their states, the state after them, how much of `part`
+// they hold (`lexed`) and the definitions they were lexed with; null for
+// none.
+function* streamed(part, until, from, stream) {
+  const ahead = [];
+  ahead.states = [];
+  ahead.links = links;
+  ahead.lexed = 0;
+  ahead.state = stateBefore(from);
+  stream.from = from;
+  for (;;) {
+    const cut = part.indexOf('\n\n', ahead.lexed + stepLength);
+    if (cut < 0 || cut + stepLength > until)
+      break;
+    const lexing = blockLex(part.slice(ahead.lexed, linesAfter(part, cut + 1, lookahead)), ahead.state,
+                            function () { return links; });
+    const made = lexing.made;
+    let count = 0;
+    for (let length = 0; count < made.length && length + made[count].raw.length <= cut - ahead.lexed; ++count)
+      length += made[count].raw.length;
+    count -= 2;
+    while (count > 0 && made[count - 1].type !== 'space')
+      --count;
+    if (count <= 0)
+      break;
+    inlineLex(lexing, count);
+    const kept = made.slice(0, count);
+    post({ id: stream.id, from: from + ahead.length, to: from + ahead.length, blocks: kept.map(blockOf), done: false,
+           more: true });
+    for (let index = 0; index < count; ++index) {
+      ahead.push(kept[index]);
+      ahead.states.push(made.states[index]);
+      ahead.lexed += kept[index].raw.length;
+    }
+    ahead.state = ahead.states[ahead.length - 1];
+    stream.sent = ahead.length;
+    stream.made = ahead[0];
+    yield;
+  }
+  return ahead.length > 0 ? ahead : null;
 }
 
 // The nearest bracket ("[" or "]", not escaped) before `offset` (step -1) or
@@ -451,20 +521,22 @@ function edited(start, removed, inserted) {
 // hold the text. It reads only the text of the blocks around the change, and
 // of more of them when what it looks for lies further: a long document's
 // whole text is not copied for each edit.
-function relex(id, start, removed, inserted) {
+function* relex(id, start, removed, inserted) {
   // Where the last try had to go on to: a wider window starts there, and
   // does not lex a long insertion again for each of the steps before.
-  const reached = { to: 0 };
+  // A long insertion's first try sends its blocks as it lexes them (see
+  // lexUpTo()): `sent` counts those on the page.
+  const reached = { to: 0, stream: inserted.length > 2 * stepLength ? { id: id, sent: 0, until: 0 } : null };
   for (let reach = 16; ; reach *= 4) {
-    const made = relexWithin(id, start, removed, inserted, Math.max(0, tokenAt(start) - reach),
-                             Math.min(tokens.length, tokenAt(start + removed) + 1 + reach), reached);
+    const made = yield* relexWithin(id, start, removed, inserted, Math.max(0, tokenAt(start) - reach),
+                                    Math.min(tokens.length, tokenAt(start + removed) + 1 + reach), reached);
     if (made !== undefined)
       return made;
   }
 }
 
 // relex() with the text of tokens first..last; undefined when it needs more.
-function relexWithin(id, start, removed, inserted, first, last, reached) {
+function* relexWithin(id, start, removed, inserted, first, last, reached) {
   const count = tokens.length;
   const fromStart = first === 0;
   const toEnd = last === count;
@@ -514,7 +586,11 @@ function relexWithin(id, start, removed, inserted, first, last, reached) {
       links = before;
       return undefined;
     }
-    const made = lexUpTo(source, offsets[from] - base, end, context, from, to);
+    const stream = reached.stream;
+    if (stream)
+      stream.until = start + inserted.length - base;
+    const made = yield* lexUpTo(source, offsets[from] - base, end, context, from, to, stream && stream.sent === 0 ? stream : null);
+    const sent = stream ? stream.sent : 0;
     if (to < count && (!made || !inStep(made, from, to, after))) {
       links = before;
       // Each try lexes the whole insertion again: after a long one, the
@@ -526,11 +602,33 @@ function relexWithin(id, start, removed, inserted, first, last, reached) {
     }
     if (!made.covering) {
       links = before;
+      // The page drops the blocks sent meanwhile: it is to take the whole
+      // text anew.
+      if (sent > 0)
+        post({ id: id, from: stream.from, to: stream.from + sent, blocks: [], done: false });
       return null;
     }
     linksGuessed = false;
-    const kept = keptAfter(made, from, to, after);
-    return replace(id, from, to - (made.length - kept.length), kept);
+    // The blocks this try sent stay as they are; those an earlier try sent
+    // go with the blocks they stood before.
+    const streamedHere = sent > 0 && stream.made === made[0];
+    const kept = keptAfter(made, from, to, after, streamedHere ? sent : 0);
+    const message = replace(id, from, to - (made.length - kept.length), kept);
+    // The blocks sent while the change was lexed that know only the
+    // definitions from before it (renderEdit() lexes again those that name
+    // a label it changed).
+    message.unlinked = streamedHere && made.stale ? sent : 0;
+    if (sent > 0) {
+      message.to += sent;
+      if (streamedHere) {
+        message.from += sent;
+        message.blocks = message.blocks.slice(sent);
+      } else if (stream.from < from) {
+        message.blocks = tokens.slice(stream.from, from).map(blockOf).concat(message.blocks);
+        message.from = stream.from;
+      }
+    }
+    return message;
   }
 }
 
@@ -538,10 +636,10 @@ function relexWithin(id, start, removed, inserted, first, last, reached) {
 // `to` were, after the change (which ends before token `after`), each from
 // the same state: those stay, and the page takes in only what changed (the
 // text lexed after a long insertion runs to a quarter of its length).
-function keptAfter(made, from, to, after) {
+function keptAfter(made, from, to, after, sent) {
   let count = made.length;
   let end = to;
-  while (count > 0 && end > after && sameToken(made[count - 1], tokens[end - 1])
+  while (count > sent && end > after && sameToken(made[count - 1], tokens[end - 1])
          && (count > 1 ? made.states[count - 2] : stateBefore(from)) === stateBefore(end - 1)) {
     --count;
     --end;
@@ -556,13 +654,13 @@ function keptAfter(made, from, to, after) {
 
 // The blocks for a change of the text: those around it, then those that name
 // a label whose definition the change made, changed or removed.
-function renderEdit(id, start, removed, inserted) {
+function* renderEdit(id, start, removed, inserted) {
   if (tokens.length === 0 || !covering) {
     renderAll(id, edited(start, removed, inserted));
     return;
   }
   const before = links;
-  const first = relex(id, start, removed, inserted);
+  const first = yield* relex(id, start, removed, inserted);
   if (!first) {
     renderAll(id, edited(start, removed, inserted));
     return;
@@ -583,8 +681,8 @@ function renderEdit(id, start, removed, inserted) {
   // lexed with guessed definitions, and its last blocks reach into the rest;
   // were the range dropped then, every block of the rest that names a label
   // would be lexed again, one message each).
-  let skipFrom = first.from;
-  let skipTo = first.from + first.blocks.length;
+  let skipFrom = first.made + first.unlinked;
+  let skipTo = first.made + first.count;
   for (let index = 0; index < tokens.length;) {
     if (index >= skipFrom && index < skipTo) {
       index = skipTo;
@@ -594,7 +692,7 @@ function renderEdit(id, start, removed, inserted) {
       ++index;
       continue;
     }
-    const message = relex(id, offsets[index], 0, '');
+    const message = yield* relex(id, offsets[index], 0, '');
     if (!message) {
       renderAll(id, wholeText());
       return;
@@ -605,10 +703,10 @@ function renderEdit(id, start, removed, inserted) {
       skipFrom += shift;
       skipTo += shift;
     } else if (message.from <= skipTo) {
-      skipFrom = Math.min(skipFrom, message.from);
-      skipTo = Math.max(skipTo + shift, message.from + message.blocks.length);
+      skipFrom = Math.min(skipFrom, message.made);
+      skipTo = Math.max(skipTo + shift, message.made + message.count);
     }
-    index = Math.max(index + 1, message.from + message.blocks.length);
+    index = Math.max(index + 1, message.made + message.count);
   }
 }
 
@@ -666,7 +764,7 @@ function commonEdit(oldText, newText) {
 // yields where the worker may take a turn (see renderInSteps).
 function* render(request) {
   if (request.kind === 'edit') {
-    renderEdit(request.id, request.start, request.removed, request.inserted);
+    yield* renderEdit(request.id, request.start, request.removed, request.inserted);
     return;
   }
   const newText = request.text;
@@ -679,7 +777,7 @@ function* render(request) {
   }
   if (tokens.length > 0) {
     const edit = commonEdit(wholeText(), newText);
-    renderEdit(request.id, edit.start, edit.removed, edit.inserted);
+    yield* renderEdit(request.id, edit.start, edit.removed, edit.inserted);
     return;
   }
   renderAll(request.id, newText);
@@ -781,7 +879,8 @@ function partsOf(message) {
     // Only the last part of a first screen says so: the page shows the
     // screen once it has all of it.
     made.push({ id: message.id, from: from, to: to, blocks: message.blocks.slice(start, end), done: false,
-                screen: message.screen && end === message.blocks.length, more: end < message.blocks.length });
+                screen: message.screen && end === message.blocks.length,
+                more: end < message.blocks.length || message.more === true });
     from += end - start;
     to = from;
     start = end;

@@ -328,6 +328,16 @@ private Q_SLOTS:
         const QString closedEarly = QString(details).replace(
             QStringLiteral("Inside *one*.\n\n"), QStringLiteral("Inside *one*.\n\n</details>\n\n") + many + QStringLiteral("<details>\n\n"));
         QTest::newRow("long change inside an open element") << QStringList{details, closedEarly, details};
+        // A long paste goes to the page in steps while it is lexed; when it
+        // brings the definition of a label named before it, the steps sent
+        // are lexed again with it.
+        QString pasted;
+        for (int i = 0; pasted.size() < 200 * 1024; ++i)
+            pasted += QStringLiteral("Pasted %1 names [late].\n\n").arg(i) + (i % 50 == 0 ? QStringLiteral("- a\n- b\n\n") : QString());
+        const QString named = QStringLiteral("See [late] here.\n\n```\nfenced\n```\n\nTwo.\n\nThree.\n");
+        const qsizetype middle = named.indexOf(QStringLiteral("Two."));
+        QTest::newRow("long paste sent in steps") << QStringList{
+            named, QString(named).insert(middle, pasted + QStringLiteral("[late]: /x\n\n")), named, QString(named).insert(middle, pasted)};
     }
 
     void incrementalRenderingEqualsOnePass()
