@@ -294,15 +294,21 @@ function sizeOf(token) {
   return { kind: token.type, lines: lines, characters: token.raw.length };
 }
 
-// The block a token renders to, made once per token.
-const blocks = new WeakMap();
+// The block a token renders to, made once per token and kept on it (a
+// WeakMap of hundreds of thousands of tokens costs the collector more than
+// the rendering). Blank lines render to nothing.
+const parser = library ? new marked.Parser(marked.defaults) : null;
 function blockOf(token) {
-  let block = blocks.get(token);
+  let block = token.rendered;
   if (!block) {
-    const rawHtml = someToken([token], function (inner) { return inner.type === 'html'; });
-    const html = marked.parser([token]);
-    block = { html: html, rawHtml: rawHtml, headings: /<h[1-6]/i.test(html), size: sizeOf(token) };
-    blocks.set(token, block);
+    if (token.type === 'space') {
+      block = { html: '', rawHtml: false, headings: false, size: sizeOf(token) };
+    } else {
+      const rawHtml = someToken([token], function (inner) { return inner.type === 'html'; });
+      const html = parser.parse([token]);
+      block = { html: html, rawHtml: rawHtml, headings: token.type === 'heading' || /<h[1-6]/i.test(html), size: sizeOf(token) };
+    }
+    token.rendered = block;
   }
   return block;
 }
@@ -466,12 +472,7 @@ function* streamed(part, until, from, stream) {
     const lexing = blockLex(part.slice(ahead.lexed, linesAfter(part, cut + 1, lookahead)), ahead.state,
                             function () { return links; });
     const made = lexing.made;
-    let count = 0;
-    for (let length = 0; count < made.length && length + made[count].raw.length <= cut - ahead.lexed; ++count)
-      length += made[count].raw.length;
-    count -= 2;
-    while (count > 0 && made[count - 1].type !== 'space')
-      --count;
+    const count = stepCount(made, cut - ahead.lexed);
     if (count <= 0)
       break;
     inlineLex(lexing, count);
@@ -489,6 +490,19 @@ function* streamed(part, until, from, stream) {
     yield;
   }
   return ahead.length > 0 ? ahead : null;
+}
+
+// How many of `made`, lexed from where a step starts, the step keeps when it
+// ends after a blank line at `length` or before: the blocks wholly before
+// that but the last two, back to the last blank line.
+function stepCount(made, length) {
+  let count = 0;
+  for (let at = 0; count < made.length && at + made[count].raw.length <= length; ++count)
+    at += made[count].raw.length;
+  count -= 2;
+  while (count > 0 && made[count - 1].type !== 'space')
+    --count;
+  return count;
 }
 
 // The nearest bracket ("[" or "]", not escaped) before `offset` (step -1) or
@@ -666,7 +680,13 @@ function* renderEdit(id, start, removed, inserted) {
     return;
   }
   post(first);
-  const changed = changedLabels(before, links);
+  yield* relink(id, changedLabels(before, links), first.made + first.unlinked, first.made + first.count, tokens.length);
+}
+
+// Lexes again the blocks before `end` that name one of the labels `changed`
+// (their definitions changed since they were lexed), but those from
+// skipFrom..skipTo, which know them already.
+function* relink(id, changed, skipFrom, skipTo, end) {
   if (changed.length === 0)
     return;
   // A block names a label when its text holds it, letter case and runs of
@@ -681,9 +701,7 @@ function* renderEdit(id, start, removed, inserted) {
   // lexed with guessed definitions, and its last blocks reach into the rest;
   // were the range dropped then, every block of the rest that names a label
   // would be lexed again, one message each).
-  let skipFrom = first.made + first.unlinked;
-  let skipTo = first.made + first.count;
-  for (let index = 0; index < tokens.length;) {
+  for (let index = 0; index < Math.min(end, tokens.length);) {
     if (index >= skipFrom && index < skipTo) {
       index = skipTo;
       continue;
@@ -699,6 +717,8 @@ function* renderEdit(id, start, removed, inserted) {
     }
     post(message);
     const shift = message.blocks.length - (message.to - message.from);
+    if (message.from < end)
+      end += shift;
     if (message.to < skipFrom) {
       skipFrom += shift;
       skipTo += shift;
@@ -731,20 +751,39 @@ function inStep(made, from, to, after) {
   return false;
 }
 
+// The lines of `source` that read as a definition, label by label, in their
+// order: where each stands and the link it gives (`next` is for the caller to
+// step through them).
+const definitionLine = /^ {0,3}\[(?:\\[\s\S]|[^\[\]\\])+\]:.*/gm;
+function candidatesOf(source) {
+  const found = new Map();
+  definitionLine.lastIndex = 0;
+  for (let match; (match = definitionLine.exec(source)) !== null;) {
+    for (const token of new marked.Lexer(marked.defaults).blockTokens(match[0], [])) {
+      if (token.type !== 'def')
+        continue;
+      let list = found.get(token.tag);
+      if (!list) {
+        list = [];
+        list.next = 0;
+        found.set(token.tag, list);
+      }
+      list.push({ at: match.index, link: { href: token.href, title: token.title } });
+    }
+  }
+  return found;
+}
+
 // The definitions a long document's first screen is shown with: those of
 // every line that reads as one, wherever it stands, the first of each label
 // winning. The rest of the text, lexed later, tells which of them are
 // definitions; the blocks that name a label whose definition turns out
 // otherwise are lexed again then.
-const definitionLine = /^ {0,3}\[(?:\\[\s\S]|[^\[\]\\])+\]:.*/gm;
 function likelyLinks(source, known) {
   const found = Object.assign(Object.create(null), known);
-  definitionLine.lastIndex = 0;
-  for (let match; (match = definitionLine.exec(source)) !== null;) {
-    for (const token of new marked.Lexer(marked.defaults).blockTokens(match[0], [])) {
-      if (token.type === 'def' && !(token.tag in found))
-        found[token.tag] = { href: token.href, title: token.title };
-    }
+  for (const [tag, list] of candidatesOf(source)) {
+    if (!(tag in found))
+      found[tag] = list[0].link;
   }
   return found;
 }
@@ -786,30 +825,83 @@ function* render(request) {
 // How much of the text one step of renderInSteps() takes.
 const stepLength = 64 * 1024;
 
-// Renders `newText` whole, as renderAll() does, in steps: the blocks of the
-// whole text first (which tell the definitions in force), then, a step at a
-// time, their inline texts and HTML, each step's blocks sent as they are
-// made, with a turn between steps in which the page's answers are heard. The
-// page thus shows and lays out the first steps while the rest is lexed,
-// instead of waiting for all of it, and then taking it all at once. Blocks of
-// a first screen the page has already that come out the same stay.
+// Renders `newText` whole, as renderAll() does, in steps: a step at a time,
+// its blocks, their inline texts and their HTML, each step's blocks sent as
+// they are made, with a turn between steps in which the page's answers are
+// heard. The page thus shows and lays out the first steps while the rest is
+// lexed, instead of waiting for all of it, and then taking it all at once. A
+// step ends as streamed() ends one. Its inline texts are lexed with the
+// definitions of the steps before and of its own blocks (the first of a
+// label wins: these stand), and for any other label with the first line after
+// it that reads as a definition of it. Once all is lexed, the blocks that
+// name a label whose guess turned out otherwise are lexed again. Blocks of a
+// first screen the page has already that come out the same stay.
 function* renderInSteps(id, newText) {
-  const lexing = blockLex(newText, plainState, function (own) { return linksOf([own]); });
-  const made = lexing.made;
+  const guesses = candidatesOf(newText);
+  const known = Object.create(null);
+  // The links each guessed label was lexed with, and until which block;
+  // labels defined where no line read as their definition, until which block
+  // they were lexed as undefined.
+  const guessed = new Map();
+  const unguessed = new Map();
   const old = tokens;
-  yield;
-  for (let sent = 0; sent < made.length;) {
-    let end = sent;
-    for (let length = 0; end < made.length && (end === sent || length < stepLength); ++end)
-      length += made[end].raw.length;
-    inlineLex(lexing, end);
-    let from = sent;
-    if (sent === 0) {
-      while (from < Math.min(end, old.length) && sameToken(made[from], old[from]))
+  const made = [];
+  made.states = [];
+  let lexed = 0;
+  let state = plainState;
+  let whole = false;
+  while (lexed < newText.length) {
+    const cut = whole ? -1 : newText.indexOf('\n\n', lexed + stepLength);
+    const last = cut < 0 || cut + stepLength > newText.length;
+    const lexing = blockLex(newText.slice(lexed, last ? newText.length : linesAfter(newText, cut + 1, lookahead)), state,
+                            function () { return links; });
+    const count = last ? lexing.made.length : stepCount(lexing.made, cut - lexed);
+    if (count <= 0) {
+      whole = true;
+      continue;
+    }
+    const step = lexing.made.slice(0, count);
+    const stepEnd = lexed + step.reduce(function (sum, token) { return sum + token.raw.length; }, 0);
+    for (const definition of definitionsOf(step)) {
+      if (definition.tag in known)
+        continue;
+      known[definition.tag] = { href: definition.href, title: definition.title };
+      if (made.length > 0 && !guesses.has(definition.tag))
+        unguessed.set(definition.tag, made.length);
+    }
+    links = Object.create(null);
+    for (const [tag, list] of guesses) {
+      if (tag in known)
+        continue;
+      while (list.next < list.length && list[list.next].at < stepEnd)
+        ++list.next;
+      const link = list.next < list.length ? list[list.next].link : undefined;
+      if (link !== undefined)
+        links[tag] = link;
+      let record = guessed.get(tag);
+      if (!record) {
+        record = { links: [], until: 0 };
+        guessed.set(tag, record);
+      }
+      if (record.links[record.links.length - 1] !== link || record.links.length === 0)
+        record.links.push(link);
+      record.until = made.length + count;
+    }
+    Object.assign(links, known);
+    inlineLex(lexing, count);
+    let from = made.length;
+    if (from === 0) {
+      while (from < Math.min(count, old.length) && sameToken(step[from], old[from]))
         ++from;
     }
-    post({ id: id, from: from, to: sent === 0 ? old.length : sent, blocks: made.slice(from, end).map(blockOf), done: false });
-    sent = end;
+    post({ id: id, from: from, to: made.length === 0 ? old.length : made.length,
+           blocks: step.slice(from - made.length).map(blockOf), done: false });
+    for (let index = 0; index < count; ++index) {
+      made.push(step[index]);
+      made.states.push(lexing.made.states[index]);
+    }
+    state = made.states[made.length - 1];
+    lexed = stepEnd;
     yield;
   }
   tokens = made;
@@ -821,7 +913,25 @@ function* renderInSteps(id, newText) {
   }
   text = newText;
   covering = covers(made, newText);
+  links = known;
   linksGuessed = false;
+  // The blocks lexed with a guess that turned out otherwise.
+  const changed = [];
+  let end = 0;
+  for (const [tag, record] of guessed) {
+    if (record.links.some(function (link) { return link === undefined ? tag in known : !sameLink(link, known[tag]); })) {
+      changed.push(tag);
+      end = Math.max(end, record.until);
+    }
+  }
+  for (const [tag, until] of unguessed) {
+    changed.push(tag);
+    end = Math.max(end, until);
+  }
+  if (changed.length > 0 && !covering)
+    renderAll(id, newText);
+  else
+    yield* relink(id, changed, 0, 0, end);
 }
 
 // Renders the first screen of `newText` (the start of a long document, or
@@ -889,14 +999,16 @@ function partsOf(message) {
 }
 
 // Messages made and not sent yet. The page takes one list of them at a time
-// and says when it has ("taken"); only then does the next one go. Sent all at
-// once, a long document's messages would wait in the page's queue ahead of
-// everything else it has to do (a timer, a scroll), holding it up for as
-// long as it takes to apply them all.
+// and says when it has ("taken"); a list goes while the page has at most one
+// other it has not taken, which it goes on with while the worker hears of it
+// and sends the next. Sent all at once, a long document's messages would wait
+// in the page's queue ahead of everything else it has to do (a timer, a
+// scroll), holding it up for as long as it takes to apply them all.
 const outbox = [];
 const outboxSizes = []; // the HTML each message in the outbox carries
 let outboxHtml = 0;     // and all of them together
 let unanswered = 0; // lists out that the page has not taken yet
+const listsOut = 2;
 let sentAt = 0;
 // A request that is lexed for long cannot hear the page take a list until it
 // is done: one more list goes each second meanwhile, so that the page knows
@@ -907,7 +1019,7 @@ const stillWorkingMs = 1000;
 // list carries (many small ones, such as those of the blocks that name a
 // label, would each wait for the page's turn).
 function sendNext() {
-  if (!outbox.length || (unanswered > 0 && performance.now() - sentAt < stillWorkingMs))
+  if (!outbox.length || (unanswered >= listsOut && performance.now() - sentAt < stillWorkingMs))
     return;
   let count = 0;
   let length = 0;

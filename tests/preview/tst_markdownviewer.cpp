@@ -338,6 +338,26 @@ private Q_SLOTS:
         const qsizetype middle = named.indexOf(QStringLiteral("Two."));
         QTest::newRow("long paste sent in steps") << QStringList{
             named, QString(named).insert(middle, pasted + QStringLiteral("[late]: /x\n\n")), named, QString(named).insert(middle, pasted)};
+        // A long document opened afresh is lexed a step at a time, each with
+        // the definitions it can know by then; the steps whose labels turn
+        // out defined otherwise are lexed again: a line that only looks like
+        // a definition (inside a fence) before the real one, a definition no
+        // line shows as one (in a quote, or with its label over two lines),
+        // and one a fence holds alone. Changed as an edit of a short text, the
+        // same document is lexed with the definitions known.
+        QString stepped;
+        for (int i = 0; stepped.size() < 300 * 1024; ++i) {
+            stepped += QStringLiteral("Step %1 names [early], [quoted], [two lines] and [fake].\n\n").arg(i);
+            if (i == 1200)
+                stepped += QStringLiteral("```\n[early]: /wrong\n[fake]: /fake\n```\n\n");
+            else if (i == 2500)
+                stepped += QStringLiteral("[early]: /right\n\n");
+            else if (i == 3000)
+                stepped += QStringLiteral("> [quoted]: /quoted\n\n");
+            else if (i == 4000)
+                stepped += QStringLiteral("[two\nlines]: /two\n\n");
+        }
+        QTest::newRow("long document with definitions found late") << QStringList{QStringLiteral("Short.\n"), stepped};
     }
 
     void incrementalRenderingEqualsOnePass()
