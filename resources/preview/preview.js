@@ -935,7 +935,7 @@
     reportsOwed = 0;
     inbox = [];
     inboxNext = 0;
-    inboxLists = 0;
+    inboxEnds = [];
     clearTimeout(limitTimer);
   }
 
@@ -1083,21 +1083,27 @@
 
   // The worker's messages come in lists (but the first, which says it has
   // started). The page applies them in slices, message by message, and once
-  // it has applied a list, the next may come. A small edit's list is applied,
-  // shown and its heading tree sent in the turn it comes.
+  // it has applied a list, the one after the next may come: the next waits
+  // in the inbox meanwhile, so that the page goes on with it at once. A small
+  // edit's list is applied, shown and its heading tree sent in the turn it
+  // comes; one that comes while a slice is due waits for that slice (each
+  // list a slice of its own on top of those would keep the page's timers
+  // and frames waiting).
   let inbox = [];
   let inboxNext = 0;
-  let inboxLists = 0; // lists in the inbox, each to be answered once applied
+  let inboxEnds = []; // where each list in the inbox ends, to be answered once applied
 
   function receivedList(list) {
     if (!Array.isArray(list)) {
       received(list);
       return;
     }
+    inboxEnds = inboxEnds.map(function (end) { return end - inboxNext; });
     inbox = inboxNext < inbox.length ? inbox.slice(inboxNext).concat(list) : list;
     inboxNext = 0;
-    ++inboxLists;
-    work();
+    inboxEnds.push(inbox.length);
+    if (!scheduled)
+      work();
   }
 
   // Applies the messages of the list in `inbox` until `deadline`; true once
@@ -1110,13 +1116,14 @@
     measureLines();
     while (inboxNext < inbox.length && worker === from) {
       received(inbox[inboxNext++]);
+      for (; worker === from && inboxEnds.length && inboxEnds[0] <= inboxNext; inboxEnds.shift())
+        worker.postMessage({ kind: 'taken' });
       if (performance.now() >= deadline)
         break;
     }
     if (worker === from && inboxNext < inbox.length)
       return false;
-    for (; inboxLists > 0; --inboxLists)
-      worker?.postMessage({ kind: 'taken' });
+    inboxEnds = [];
     inbox = [];
     inboxNext = 0;
     return true;
