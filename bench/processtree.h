@@ -99,9 +99,12 @@ inline QString kindOf(qint64 pid, qint64 parent, bool root, const QByteArray &ty
 
 } // namespace Detail
 
-// `root` and every process below it, root first.
+// `root` and every process below it, root first; none for no process (the
+// id of one that has ended), whose "children" would be every process there is.
 inline QList<qint64> pids(qint64 root)
 {
+    if (root <= 0)
+        return {};
     QMultiHash<qint64, qint64> children;
     const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString &entry : entries) {

@@ -142,6 +142,8 @@ RunResult runOnce(const Program &program, const QString &file, const QString &di
         std::fprintf(stderr, "%s did not start\n", qPrintable(program.executable));
         return result;
     }
+    // Read once: a process that has ended has no id any more.
+    const qint64 pid = process.processId();
     QByteArray lastFrame = screen(display);
     qint64 lastTicks = 0;
     QHash<qint64, qint64> lastTicksOf;
@@ -160,7 +162,7 @@ RunResult runOnce(const Program &program, const QString &file, const QString &di
         // as long as the slower of the two takes, at least kSampleMs.
         const qint64 now = clock.elapsed();
         ScreenShot shot(display);
-        const QList<ProcessTree::Process> processes = ProcessTree::snapshot(process.processId());
+        const QList<ProcessTree::Process> processes = ProcessTree::snapshot(pid);
         const ProcessTree::Totals sum = ProcessTree::totals(processes);
         const QByteArray frame = shot.take();
         const qsizetype changed = differingPixels(frame, lastFrame);
@@ -186,15 +188,15 @@ RunResult runOnce(const Program &program, const QString &file, const QString &di
             continue;
         }
         if (now - quietSince >= kQuietMs) {
-            tree = ProcessTree::pids(process.processId());
-            result.memory = ProcessTree::totals(ProcessTree::snapshot(process.processId()));
+            tree = ProcessTree::pids(pid);
+            result.memory = ProcessTree::totals(ProcessTree::snapshot(pid));
             result.finished = true;
             result.finishedS = quietSince / 1000.0;
             break;
         }
     }
     if (tree.isEmpty())
-        tree = ProcessTree::pids(process.processId());
+        tree = ProcessTree::pids(pid);
     process.terminate();
     if (!process.waitForFinished(5000)) {
         process.kill();
