@@ -298,6 +298,7 @@ function sizeOf(token) {
 // WeakMap of hundreds of thousands of tokens costs the collector more than
 // the rendering). Blank lines render to nothing.
 const parser = library ? new marked.Parser(marked.defaults) : null;
+const renderedFrom = ['tokens', 'items', 'header', 'rows', 'text'];
 function blockOf(token) {
   let block = token.rendered;
   if (!block) {
@@ -309,6 +310,13 @@ function blockOf(token) {
       block = { html: html, rawHtml: rawHtml, headings: token.type === 'heading' || /<h[1-6]/i.test(html), size: sizeOf(token) };
     }
     token.rendered = block;
+    // What the block was rendered from (the inline tokens, a list's items, a
+    // table's cells) is not needed again, and would hold a long document's
+    // tokens at half as much memory again.
+    for (const key of renderedFrom) {
+      if (token[key] !== undefined)
+        token[key] = undefined;
+    }
   }
   return block;
 }
