@@ -408,12 +408,15 @@
     return Math.max(size.lines, size.characters / perLine) + 0.7;
   }
 
-  // Characters on a line of text, read before the blocks of a message come
-  // or go (reading it between would lay the page out each time).
+  // Characters on a line of text: read once, and again whenever the content
+  // has been laid out at another width (reading it before each slice of
+  // blocks would lay the page out each time).
   let perLine = 80;
+  let perLineRead = false;
 
   function measureLines() {
     perLine = Math.max(20, content.clientWidth / 8.5);
+    perLineRead = true;
   }
 
   function sizeStand(run) {
@@ -785,11 +788,12 @@
 
   // Whether the block at `at` in `list` leaves an element open. Most blocks
   // with raw HTML are taken into a unit before it matters whether they do:
-  // it is asked of the next few in `list` at once.
+  // it is asked of the next few in `list` at once (few: once one does, those
+  // after it that the unit takes in were asked for nothing).
   function opensAt(list, at) {
     if (list[at].opens === undefined) {
       const asked = [];
-      for (let index = at; index < list.length && asked.length < 64; ++index) {
+      for (let index = at; index < list.length && asked.length < 16; ++index) {
         if (list[index].opens === undefined)
           asked.push(list[index]);
       }
@@ -1113,7 +1117,8 @@
     if (inboxNext >= inbox.length)
       return true;
     const from = worker;
-    measureLines();
+    if (!perLineRead)
+      measureLines();
     while (inboxNext < inbox.length && worker === from) {
       received(inbox[inboxNext++]);
       for (; worker === from && inboxEnds.length && inboxEnds[0] <= inboxNext; inboxEnds.shift())
@@ -1625,6 +1630,7 @@
     keptAtEnd = false;
   }
   new ResizeObserver(function () {
+    measureLines();
     noteHeight();
     if (keptAtEnd && !isAtEnd())
       goToEnd();
