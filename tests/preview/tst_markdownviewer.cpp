@@ -110,6 +110,15 @@ public:
         return TestEnvironment::waitFor([this]() { return js(QStringLiteral("window.marvolinPreview.settled()")).toBool(); });
     }
 
+    // The HTML of every block once each is shown and highlighted (asking for
+    // the HTML shows the blocks still waiting, their code not highlighted yet);
+    // empty when the page does not settle.
+    QString settledHtml()
+    {
+        allHtml();
+        return highlighted() ? allHtml() : QString();
+    }
+
 private:
     int m_requests = 0;
 };
@@ -358,6 +367,12 @@ private Q_SLOTS:
                 stepped += QStringLiteral("[two\nlines]: /two\n\n");
         }
         QTest::newRow("long document with definitions found late") << QStringList{QStringLiteral("Short.\n"), stepped};
+        // A long paste whose code blocks stand far from the part in view: they
+        // are highlighted once shown, as a fresh page's are.
+        QString withCode;
+        for (int i = 0; withCode.size() < 200 * 1024; ++i)
+            withCode += QStringLiteral("Pasted %1.\n\n").arg(i) + (i % 50 == 0 ? QStringLiteral("    let x = %1;\n    x += 1;\n\n").arg(i) : QString());
+        QTest::newRow("long paste holding code") << QStringList{named, QString(named).insert(middle, withCode)};
     }
 
     void incrementalRenderingEqualsOnePass()
@@ -369,7 +384,9 @@ private Q_SLOTS:
             Viewer fresh;
             QCOMPARE(tree, fresh.showText(texts.at(index)));
             QVERIFY(updated.highlighted() && fresh.highlighted());
-            QCOMPARE(updated.allHtml(), fresh.allHtml());
+            const QString html = updated.settledHtml();
+            QVERIFY(!html.isEmpty());
+            QCOMPARE(html, fresh.settledHtml());
         }
     }
 
