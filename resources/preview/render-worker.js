@@ -697,11 +697,12 @@ function* renderEdit(id, start, removed, inserted) {
 function* relink(id, changed, skipFrom, skipTo, end) {
   if (changed.length === 0)
     return;
-  // A block names a label when its text holds it, letter case and runs of
-  // blanks aside, as the lexer looks labels up.
+  // A block names a label when its text holds it in brackets, letter case
+  // and runs of blanks aside, as the lexer looks labels up.
+  const bracketed = changed.map(function (label) { return '[' + label + ']'; });
   const names = function (token) {
     const folded = token.raw.toLowerCase().replace(/\s+/g, ' ');
-    return changed.some(function (label) { return folded.includes(label); });
+    return bracketed.some(function (label) { return folded.includes(label); });
   };
   // The blocks the change lexed again already know the new definitions, and
   // so do those lexed again here: they stand in one range, which grows as a
@@ -847,9 +848,9 @@ const stepLength = 64 * 1024;
 function* renderInSteps(id, newText) {
   const guesses = candidatesOf(newText);
   const known = Object.create(null);
-  // The links each guessed label was lexed with, and until which block;
-  // labels defined where no line read as their definition, until which block
-  // they were lexed as undefined.
+  // The links each guessed label was lexed with, each with the block it was
+  // used until; labels defined where no line read as their definition, until
+  // which block they were lexed as undefined.
   const guessed = new Map();
   const unguessed = new Map();
   const old = tokens;
@@ -886,14 +887,14 @@ function* renderInSteps(id, newText) {
       const link = list.next < list.length ? list[list.next].link : undefined;
       if (link !== undefined)
         links[tag] = link;
-      let record = guessed.get(tag);
-      if (!record) {
-        record = { links: [], until: 0 };
-        guessed.set(tag, record);
+      let used = guessed.get(tag);
+      if (!used) {
+        used = [];
+        guessed.set(tag, used);
       }
-      if (record.links[record.links.length - 1] !== link || record.links.length === 0)
-        record.links.push(link);
-      record.until = made.length + count;
+      if (used.length === 0 || used[used.length - 1].link !== link)
+        used.push({ link: link, until: 0 });
+      used[used.length - 1].until = made.length + count;
     }
     Object.assign(links, known);
     inlineLex(lexing, count);
@@ -926,10 +927,13 @@ function* renderInSteps(id, newText) {
   // The blocks lexed with a guess that turned out otherwise.
   const changed = [];
   let end = 0;
-  for (const [tag, record] of guessed) {
-    if (record.links.some(function (link) { return link === undefined ? tag in known : !sameLink(link, known[tag]); })) {
+  for (const [tag, used] of guessed) {
+    const wrong = used.filter(function (guess) {
+      return guess.link === undefined ? tag in known : !sameLink(guess.link, known[tag]);
+    });
+    if (wrong.length > 0) {
       changed.push(tag);
-      end = Math.max(end, record.until);
+      end = Math.max(end, wrong[wrong.length - 1].until);
     }
   }
   for (const [tag, until] of unguessed) {
