@@ -477,10 +477,9 @@ function* streamed(part, until, from, stream) {
     const cut = part.indexOf('\n\n', ahead.lexed + stepLength);
     if (cut < 0 || cut + stepLength > until)
       break;
-    const lexing = blockLex(part.slice(ahead.lexed, linesAfter(part, cut + 1, lookahead)), ahead.state,
-                            function () { return links; });
+    const lexing = lexStep(part, ahead.lexed, ahead.state, cut);
     const made = lexing.made;
-    const count = stepCount(made, cut - ahead.lexed);
+    const count = lexing.count;
     if (count <= 0)
       break;
     inlineLex(lexing, count);
@@ -500,17 +499,28 @@ function* streamed(part, until, from, stream) {
   return ahead.length > 0 ? ahead : null;
 }
 
-// How many of `made`, lexed from where a step starts, the step keeps when it
-// ends after a blank line at `length` or before: the blocks wholly before
-// that but the last two, back to the last blank line.
-function stepCount(made, length) {
+// The blocks of one step of `source` lexed in steps, from `at` in lexer
+// state `state`, with the definitions in force, to the blank line at `cut`
+// and as many lines after it as the lexer looks ahead; `count` tells how many
+// the step keeps: those wholly before `cut` but the last two, back to the last
+// blank line (none: no step ends there). Without a `cut`, the rest of
+// `source`, all of it kept.
+function lexStep(source, at, state, cut) {
+  const lexing = blockLex(source.slice(at, cut < 0 ? source.length : linesAfter(source, cut + 1, lookahead)), state,
+                          function () { return links; });
+  const made = lexing.made;
+  if (cut < 0) {
+    lexing.count = made.length;
+    return lexing;
+  }
   let count = 0;
-  for (let at = 0; count < made.length && at + made[count].raw.length <= length; ++count)
-    at += made[count].raw.length;
+  for (let length = 0; count < made.length && length + made[count].raw.length <= cut - at; ++count)
+    length += made[count].raw.length;
   count -= 2;
   while (count > 0 && made[count - 1].type !== 'space')
     --count;
-  return count;
+  lexing.count = count;
+  return lexing;
 }
 
 // The nearest bracket ("[" or "]", not escaped) before `offset` (step -1) or
@@ -861,10 +871,8 @@ function* renderInSteps(id, newText) {
   let whole = false;
   while (lexed < newText.length) {
     const cut = whole ? -1 : newText.indexOf('\n\n', lexed + stepLength);
-    const last = cut < 0 || cut + stepLength > newText.length;
-    const lexing = blockLex(newText.slice(lexed, last ? newText.length : linesAfter(newText, cut + 1, lookahead)), state,
-                            function () { return links; });
-    const count = last ? lexing.made.length : stepCount(lexing.made, cut - lexed);
+    const lexing = lexStep(newText, lexed, state, cut < 0 || cut + stepLength > newText.length ? -1 : cut);
+    const count = lexing.count;
     if (count <= 0) {
       whole = true;
       continue;
