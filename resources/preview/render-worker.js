@@ -426,7 +426,13 @@ function* lexUpTo(source, start, end, context, from, to, stream) {
   // label wins).
   const before = linksGuessed ? null : definitionsOf(tokens.slice(from, to));
   const part = source.slice(start, context);
-  const ahead = stream ? yield* streamed(part, stream.until - start, from, stream) : null;
+  // A try after the first goes on from the steps the first one lexed and
+  // sent, from the same block: they hold the same text, lexed alike.
+  let ahead = null;
+  if (stream && stream.ahead !== undefined && stream.from === from)
+    ahead = stream.ahead;
+  else if (stream)
+    ahead = stream.ahead = yield* streamed(part, stream.until - start, from, stream);
   const lexing = blockLex(ahead ? part.slice(ahead.lexed) : part, ahead ? ahead.state : stateBefore(from), function (own) {
     const all = ahead ? ahead.concat(own) : own;
     if (before !== null && sameDefinitions(before, definitionsOf(all)))
@@ -603,11 +609,14 @@ function* relexWithin(id, start, removed, inserted, first, last, reached) {
   let to = Math.max(after + 2, tokenAt(base + forward) + 1);
   if (closing >= 0 && old.charAt(closing) === ']')
     to = Math.max(to, tokenAt(base + closing) + 3);
-  // A long insertion is lexed once with a quarter of its length of the
-  // text after it, where the lexer comes back in step with the blocks there
-  // most of the time (a fence or HTML block it leaves open takes in what
-  // follows), instead of once too short and then once more.
-  to = Math.min(count, Math.max(to, reached.to, tokenAt(changeEnd + inserted.length / 4) + 1));
+  // A long insertion is lexed with some of the text after it, where the
+  // lexer comes back in step with the blocks there most of the time (a fence
+  // or HTML block it leaves open takes in what follows). One sent in steps is
+  // lexed again from its last step only when a try falls short (see
+  // lexUpTo()): it takes a step of that text. Another takes a quarter of its
+  // length, lexed once, instead of once too short and then once more.
+  const tail = reached.stream ? stepLength : inserted.length / 4;
+  to = Math.min(count, Math.max(to, reached.to, tokenAt(changeEnd + tail) + 1));
   if (from < first)
     return undefined;
   const before = links;
@@ -621,7 +630,8 @@ function* relexWithin(id, start, removed, inserted, first, last, reached) {
     const stream = reached.stream;
     if (stream)
       stream.until = start + inserted.length - base;
-    const made = yield* lexUpTo(source, offsets[from] - base, end, context, from, to, stream && stream.sent === 0 ? stream : null);
+    const made = yield* lexUpTo(source, offsets[from] - base, end, context, from, to,
+                                stream && (stream.sent === 0 || stream.from === from) ? stream : null);
     const sent = stream ? stream.sent : 0;
     if (to < count && (!made || !inStep(made, from, to, after))) {
       links = before;

@@ -347,6 +347,11 @@ private Q_SLOTS:
         const qsizetype middle = named.indexOf(QStringLiteral("Two."));
         QTest::newRow("long paste sent in steps") << QStringList{
             named, QString(named).insert(middle, pasted + QStringLiteral("[late]: /x\n\n")), named, QString(named).insert(middle, pasted)};
+        // One that leaves a fence open: the fence takes in the text after it
+        // up to the next fence line, further than the renderer first looks.
+        const QString far = QStringLiteral("See [late] here.\n\nTwo.\n\n") + many + QStringLiteral("```\ncode\n```\n\nEnd.\n");
+        QTest::newRow("long paste that leaves a fence open") << QStringList{
+            far, QString(far).insert(far.indexOf(QStringLiteral("Two.")), pasted + QStringLiteral("```\n"))};
         // A long document opened afresh is lexed a step at a time, each with
         // the definitions it can know by then; the steps whose labels turn
         // out defined otherwise are lexed again: a line that only looks like
