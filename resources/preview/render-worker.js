@@ -807,10 +807,11 @@ function candidatesOf(source) {
 // every line that reads as one, wherever it stands, the first of each label
 // winning. The rest of the text, lexed later, tells which of them are
 // definitions; the blocks that name a label whose definition turns out
-// otherwise are lexed again then.
-function likelyLinks(source, known) {
+// otherwise are lexed again then. `candidates`: the text's lines that read as
+// a definition (see candidatesOf()).
+function likelyLinks(candidates, known) {
   const found = Object.assign(Object.create(null), known);
-  for (const [tag, list] of candidatesOf(source)) {
+  for (const [tag, list] of candidates) {
     if (!(tag in found))
       found[tag] = list[0].link;
   }
@@ -836,11 +837,19 @@ function* render(request) {
     return;
   }
   const newText = request.text;
-  // A long document: a first screen, then the whole in steps.
+  // A long document: a first screen, then the whole in steps. Both guess
+  // definitions from the lines that read as one, found once (in a long text
+  // of few definitions that takes a tenth of a second).
+  let candidates = null;
+  const guesses = function () {
+    if (candidates === null)
+      candidates = candidatesOf(newText);
+    return candidates;
+  };
   if (tokens.length === 0)
-    renderScreen(request.id, newText);
+    renderScreen(request.id, newText, guesses);
   if (linksGuessed || (tokens.length === 0 && newText.length > 2 * stepLength)) {
-    yield* renderInSteps(request.id, newText);
+    yield* renderInSteps(request.id, newText, guesses());
     return;
   }
   if (tokens.length > 0) {
@@ -865,8 +874,8 @@ const stepLength = 64 * 1024;
 // it that reads as a definition of it. Once all is lexed, the blocks that
 // name a label whose guess turned out otherwise are lexed again. Blocks of a
 // first screen the page has already that come out the same stay.
-function* renderInSteps(id, newText) {
-  const guesses = candidatesOf(newText);
+// `guesses`: the lines of `newText` that read as definitions (candidatesOf()).
+function* renderInSteps(id, newText, guesses) {
   const known = Object.create(null);
   // The links each guessed label was lexed with, each with the block it was
   // used until; labels defined where no line read as their definition, until
@@ -968,12 +977,13 @@ function* renderInSteps(id, newText) {
 // all of it) when nothing is rendered yet; returns how much of the text it
 // took, or 0 when it took none. The last two blocks of the first screen may
 // still change with the text after it, so they are left to the rest.
-function renderScreen(id, newText) {
+// `guesses()` gives the lines of `newText` that read as definitions.
+function renderScreen(id, newText, guesses) {
   const cut = tokens.length === 0 && newText.length > 2 * firstScreen ? newText.indexOf('\n\n', firstScreen) : -1;
   if (cut >= 0) {
     let screenLinks = null;
     const screen = lex(newText.slice(0, linesAfter(newText, cut + 1, lookahead)), plainState, function (own) {
-      screenLinks = likelyLinks(newText, linksOf([own]));
+      screenLinks = likelyLinks(guesses(), linksOf([own]));
       return screenLinks;
     });
     const first = [];
@@ -1155,7 +1165,7 @@ function answer(request) {
     pieces = request.kind === 'start' ? [request.text] : pieces.concat(request.text);
     if (request.kind === 'start' && library) {
       try {
-        renderScreen(request.id, request.text);
+        renderScreen(request.id, request.text, function () { return candidatesOf(request.text); });
       } catch (error) {
         failed(request.id, error);
       }
