@@ -133,8 +133,12 @@ function someToken(list, visit, cell) {
   return false;
 }
 
-// The reference definitions inside a token, in order.
+// The reference definitions inside a token, in order. (A definition is a
+// label in brackets right before a colon: a token without one has none.)
+const noDefinitions = Object.freeze([]);
 function definitionsIn(token) {
+  if (!token.raw.includes(']:'))
+    return noDefinitions;
   const found = [];
   someToken([token], function (inner) {
     if (inner.type === 'def')
@@ -278,45 +282,60 @@ function inlineLex(lexing, end) {
 }
 
 function covers(made, source) {
-  return made.map(function (token) { return token.raw; }).join('') === source;
+  let at = 0;
+  for (const token of made) {
+    if (!source.startsWith(token.raw, at))
+      return false;
+    at += token.raw.length;
+  }
+  return at === source.length;
 }
 
 function stateBefore(index) {
   return index > 0 ? states[index - 1] : plainState;
 }
 
-// What the page guesses a block's height from before it is shown: its kind,
-// its lines and its characters.
-function sizeOf(token) {
+// A token's block: its HTML, whether it holds raw HTML or a heading, and
+// what the page guesses its height from before it is shown (its kind, its
+// lines and its characters).
+function newBlock(token, html, rawHtml, headings) {
+  const raw = token.raw;
   let lines = 1;
-  for (let at = token.raw.indexOf('\n'); at >= 0 && at < token.raw.length - 1; at = token.raw.indexOf('\n', at + 1))
+  for (let at = raw.indexOf('\n'); at >= 0 && at < raw.length - 1; at = raw.indexOf('\n', at + 1))
     ++lines;
-  return { kind: token.type, lines: lines, characters: token.raw.length };
+  return { html: html, rawHtml: rawHtml, headings: headings, kind: token.type, lines: lines, characters: raw.length };
 }
 
 // The block a token renders to, made once per token and kept on it (a
 // WeakMap of hundreds of thousands of tokens costs the collector more than
 // the rendering). Blank lines render to nothing.
 const parser = library ? new marked.Parser(marked.defaults) : null;
-const renderedFrom = ['tokens', 'items', 'header', 'rows', 'text'];
 function blockOf(token) {
   let block = token.rendered;
   if (!block) {
     if (token.type === 'space') {
-      block = { html: '', rawHtml: false, headings: false, size: sizeOf(token) };
+      block = newBlock(token, '', false, false);
     } else {
-      const rawHtml = someToken([token], function (inner) { return inner.type === 'html'; });
+      // Raw HTML is text of the document's own, and starts with a "<". The
+      // rest of the HTML is the renderer's, in lower case.
+      const rawHtml = token.raw.includes('<') && someToken([token], function (inner) { return inner.type === 'html'; });
       const html = parser.parse([token]);
-      block = { html: html, rawHtml: rawHtml, headings: token.type === 'heading' || /<h[1-6]/i.test(html), size: sizeOf(token) };
+      block = newBlock(token, html, rawHtml, token.type === 'heading' || (rawHtml ? /<h[1-6]/i : /<h[1-6]/).test(html));
     }
     token.rendered = block;
     // What the block was rendered from (the inline tokens, a list's items, a
     // table's cells) is not needed again, and would hold a long document's
     // tokens at half as much memory again.
-    for (const key of renderedFrom) {
-      if (token[key] !== undefined)
-        token[key] = undefined;
-    }
+    if (token.tokens !== undefined)
+      token.tokens = undefined;
+    if (token.items !== undefined)
+      token.items = undefined;
+    if (token.header !== undefined)
+      token.header = undefined;
+    if (token.rows !== undefined)
+      token.rows = undefined;
+    if (token.text !== undefined)
+      token.text = undefined;
   }
   return block;
 }
@@ -343,13 +362,57 @@ function tokenAt(offset) {
   return low;
 }
 
-// `list` with the items from..to replaced by those of `items`, in place
-// where that is quick.
+// `list` with the items from..to replaced by those of `items`, in place: a
+// long change does not copy a long document's lists (nor spread its items
+// as arguments).
 function spliced(list, from, to, items) {
-  if (items.length > 1024)
-    return list.slice(0, from).concat(items, list.slice(to));
-  list.splice(from, to - from, ...items);
+  if (items.length <= 1024) {
+    list.splice(from, to - from, ...items);
+    return list;
+  }
+  const tail = list.length - to;
+  const end = from + items.length;
+  if (end > to) {
+    for (let index = to; index < end; ++index)
+      list.push(items[0]);
+    for (let index = tail - 1; index >= 0; --index)
+      list[end + index] = list[to + index];
+  } else {
+    for (let index = 0; index < tail; ++index)
+      list[end + index] = list[to + index];
+    list.length = end + tail;
+  }
+  for (let index = 0; index < items.length; ++index)
+    list[from + index] = items[index];
   return list;
+}
+
+// The starts of tokens from..to given way to `made`: theirs, and those of the
+// tokens after them, as much further on as the text grew. (A list of numbers
+// of its own, not one of those that spliced() moves tokens in, whose code
+// would have to take both.)
+function moveOffsets(from, to, made) {
+  const start = from > 0 ? offsets[from - 1] + tokens[from - 1].raw.length : 0;
+  let length = 0;
+  for (const token of made)
+    length += token.raw.length;
+  const grown = start + length - (to < tokens.length ? offsets[to] : textLength());
+  const shift = made.length - (to - from);
+  const count = offsets.length;
+  if (shift > 0) {
+    for (let index = 0; index < shift; ++index)
+      offsets.push(0);
+    for (let index = count - 1; index >= to; --index)
+      offsets[index + shift] = offsets[index] + grown;
+  } else {
+    for (let index = to; index < count; ++index)
+      offsets[index + shift] = offsets[index] + grown;
+    offsets.length = count + shift;
+  }
+  for (let index = 0, at = start; index < made.length; ++index) {
+    offsets[from + index] = at;
+    at += made[index].raw.length;
+  }
 }
 
 // The text, joined from the tokens when it is needed whole: an edit needs
@@ -368,19 +431,16 @@ function textLength() {
 }
 
 // Replaces tokens from..to with `made`; returns the message, which tells the
-// tokens made as `made` and `count` (what goes to the page may differ).
-// `newText`, when given, is the whole text they make.
-function replace(id, from, to, made, newText) {
+// tokens made as `made` and `count` (what goes to the page may differ: the
+// first `shown` of them are on the page already, and go without their
+// blocks). `newText`, when given, is the whole text they make.
+function replace(id, from, to, made, newText, shown = 0) {
+  moveOffsets(from, to, made);
   tokens = spliced(tokens, from, to, made);
   states = spliced(states, from, to, made.states);
-  offsets.length = tokens.length;
-  let at = from > 0 ? offsets[from - 1] + tokens[from - 1].raw.length : 0;
-  for (let index = from; index < tokens.length; ++index) {
-    offsets[index] = at;
-    at += tokens[index].raw.length;
-  }
   text = newText === undefined ? null : newText;
-  return { id: id, from: from, to: to, blocks: made.map(blockOf), done: false, made: from, count: made.length };
+  return { id: id, from: from + shown, to: to, blocks: made.slice(shown).map(blockOf), done: false, made: from,
+           count: made.length };
 }
 
 function renderAll(id, newText) {
@@ -655,17 +715,14 @@ function* relexWithin(id, start, removed, inserted, first, last, reached) {
     // go with the blocks they stood before.
     const streamedHere = sent > 0 && stream.made === made[0];
     const kept = keptAfter(made, from, to, after, streamedHere ? sent : 0);
-    const message = replace(id, from, to - (made.length - kept.length), kept);
+    const message = replace(id, from, to - (made.length - kept.length), kept, undefined, streamedHere ? sent : 0);
     // The blocks sent while the change was lexed that know only the
     // definitions from before it (renderEdit() lexes again those that name
     // a label it changed).
     message.unlinked = streamedHere && made.stale ? sent : 0;
     if (sent > 0) {
       message.to += sent;
-      if (streamedHere) {
-        message.from += sent;
-        message.blocks = message.blocks.slice(sent);
-      } else if (stream.from < from) {
+      if (!streamedHere && stream.from < from) {
         message.blocks = tokens.slice(stream.from, from).map(blockOf).concat(message.blocks);
         message.from = stream.from;
       }
@@ -1088,9 +1145,9 @@ function packed(message) {
   const list = message.blocks;
   const facts = new Int32Array(3 * list.length);
   list.forEach(function (block, index) {
-    facts[3 * index] = (block.rawHtml ? 1 : 0) | (block.headings ? 2 : 0) | 4 * Math.max(0, kinds.indexOf(block.size.kind));
-    facts[3 * index + 1] = block.size.lines;
-    facts[3 * index + 2] = block.size.characters;
+    facts[3 * index] = (block.rawHtml ? 1 : 0) | (block.headings ? 2 : 0) | 4 * Math.max(0, kinds.indexOf(block.kind));
+    facts[3 * index + 1] = block.lines;
+    facts[3 * index + 2] = block.characters;
   });
   return { id: message.id, from: message.from, to: message.to, done: message.done, screen: message.screen,
            more: message.more, html: list.map(function (block) { return block.html; }), facts: facts };
