@@ -291,6 +291,14 @@ function covers(made, source) {
   return at === source.length;
 }
 
+// How much of the text `list` (tokens in a row) holds.
+function lengthOf(list) {
+  let length = 0;
+  for (const token of list)
+    length += token.raw.length;
+  return length;
+}
+
 function stateBefore(index) {
   return index > 0 ? states[index - 1] : plainState;
 }
@@ -393,10 +401,7 @@ function spliced(list, from, to, items) {
 // would have to take both.)
 function moveOffsets(from, to, made) {
   const start = from > 0 ? offsets[from - 1] + tokens[from - 1].raw.length : 0;
-  let length = 0;
-  for (const token of made)
-    length += token.raw.length;
-  const grown = start + length - (to < tokens.length ? offsets[to] : textLength());
+  const grown = start + lengthOf(made) - (to < tokens.length ? offsets[to] : textLength());
   const shift = made.length - (to - from);
   const count = offsets.length;
   if (shift > 0) {
@@ -954,7 +959,7 @@ function* renderInSteps(id, newText, guesses) {
       continue;
     }
     const step = lexing.made.slice(0, count);
-    const stepEnd = lexed + step.reduce(function (sum, token) { return sum + token.raw.length; }, 0);
+    const stepEnd = lexed + lengthOf(step);
     for (const definition of definitionsOf(step)) {
       if (definition.tag in known)
         continue;
@@ -1055,7 +1060,7 @@ function renderScreen(id, newText, guesses) {
     first.states = screen.states.slice(0, first.length);
     links = screenLinks;
     linksGuessed = true;
-    const kept = first.reduce(function (sum, token) { return sum + token.raw.length; }, 0);
+    const kept = lengthOf(first);
     if (screen.covering && first.length > 0) {
       const screenMessage = replace(id, 0, 0, first, newText.slice(0, kept));
       screenMessage.screen = true;
