@@ -671,6 +671,10 @@
     if (message.from === message.to && message.html.length === 0)
       return;
     unmark();
+    if (extendOpenUnit(message)) {
+      nearDue = true;
+      return;
+    }
     // A change inside a joined unit takes the whole unit: its blocks before
     // and after the change come again, and are joined anew with the new ones.
     let from = message.from;
@@ -744,6 +748,77 @@
     fragment.append(...stands);
     content.insertBefore(fragment, before);
     nearDue = true;
+  }
+
+  // A message that only adds blocks right after a unit still open (the next
+  // list of a long document, the next part of a long change) goes on with
+  // that unit where it waits in its run: taken in anew, a unit of tens of
+  // kilobytes would be made again, block by block, for each message, which
+  // on a document whose units stay open to their greatest length doubles
+  // what the page makes of it. A unit that is shown, or about to be, is
+  // taken in anew as any other.
+  function extendOpenUnit(message) {
+    const from = message.from;
+    if (from === 0 || message.to !== from || whole || content.firstChild === spinner
+        || !(message.more === true || from === blocks.length))
+      return false;
+    const last = blocks[from - 1];
+    const lead = unitOf(last);
+    const run = lead.run;
+    if (!lead.endsOpen || lastOf(lead) !== last || run === null || run.blocks[run.blocks.length - 1] !== last
+        || soon.includes(run))
+      return false;
+    const unit = [lead].concat(lead.members);
+    if (unit.some(function (block) { return block.run !== run; }))
+      return false;
+    const list = newBlocks(message);
+    const joined = unit.concat(list);
+    if (joined.some(function (block) { return block.hasHeadings; })
+        || unit.some(function (block) { return block.headings === null || block.headings.length > 0; }))
+      headingsMayChange(unit, joined);
+    for (const block of unit)
+      block.cleaned = null;
+    lead.cut = false;
+    lead.endsOpen = false;
+    // The unit is read on from where it would be, taken in anew: in steps
+    // of readLength from its first block (see joinUnits).
+    let length = lead.html.length;
+    let reach = 0;
+    for (let index = 1; ;) {
+      reach = Math.min(unitLength, length + readLength);
+      while (index < unit.length && length < reach)
+        length += unit[index++].html.length;
+      if (index >= unit.length) {
+        if (length >= reach)
+          reach = Math.min(unitLength, length + readLength);
+        break;
+      }
+    }
+    const open = joinUnits(list, { lead: lead, blocks: unit, length: length, reach: reach, headings: null,
+                                   reader: readerFor(lead) });
+    if (open !== null) {
+      open.lead.cut = true;
+      open.lead.endsOpen = true;
+      keptReader = open.reader;
+    }
+    let members = 0;
+    for (; members < list.length && list[members].lead === lead; ++members) {
+      list[members].run = run;
+      run.blocks.push(list[members]);
+    }
+    sizeStand(run);
+    const rest = list.slice(members);
+    if (lead.headings === null)
+      headingQueue.push(lead);
+    for (const block of rest) {
+      if (block.headings === null)
+        headingQueue.push(block);
+    }
+    replaceBlocks(from, from, list);
+    const fragment = document.createDocumentFragment();
+    fragment.append(...standsFor(rest));
+    content.insertBefore(fragment, anchorAt(from + list.length));
+    return true;
   }
 
   // blocks.splice(from, to - from, ...list), without copying a long
@@ -829,18 +904,21 @@
   // end of the list, or null. A unit ends with the first block after which
   // its HTML is back where it began (see readUnit), or once it is as long
   // as a unit may be. It is asked about over lengths that grow: most units
-  // end soon.
+  // end soon. A unit left open may say how far it is to be read first
+  // (`reach`).
   function joinUnits(list, open) {
     let at = 0;
     while (at < list.length) {
       if (open === null) {
         const block = list[at];
         if (opensAt(list, at++))
-          open = { lead: block, blocks: [block], length: block.html.length, headings: null, reader: readerFor(block) };
+          open = { lead: block, blocks: [block], length: block.html.length, reach: 0, headings: null,
+                   reader: readerFor(block) };
         continue;
       }
       const asked = open.blocks.length;
-      const reach = Math.min(unitLength, open.length + readLength);
+      const reach = open.reach || Math.min(unitLength, open.length + readLength);
+      open.reach = 0;
       while (at < list.length && open.length < reach) {
         const block = list[at++];
         open.blocks.push(block);

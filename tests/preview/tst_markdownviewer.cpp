@@ -337,6 +337,19 @@ private Q_SLOTS:
         const QString closedEarly = QString(details).replace(
             QStringLiteral("Inside *one*.\n\n"), QStringLiteral("Inside *one*.\n\n</details>\n\n") + many + QStringLiteral("<details>\n\n"));
         QTest::newRow("long change inside an open element") << QStringList{details, closedEarly, details};
+        // Elements never closed keep units open from one message of the
+        // renderer to the next, each as far as a unit reaches: a long
+        // document opened with them, a long paste that brings them, and the
+        // same document with its end cut off, rendered again.
+        QString neverClosed = QStringLiteral("Before.\n\n");
+        for (int i = 0; neverClosed.size() < 200 * 1024; ++i) {
+            if (i % 40 == 0)
+                neverClosed += QStringLiteral("<div class=\"open\">\n\n");
+            neverClosed += QStringLiteral("## Part %1\n\nParagraph %1 with *emphasis* and <b>bold</b>.\n\n").arg(i);
+        }
+        QTest::newRow("element left open across messages") << QStringList{
+            QStringLiteral("Short.\n"), neverClosed, QString(details).insert(details.indexOf(QStringLiteral("After.")), neverClosed),
+            neverClosed.left(neverClosed.size() / 2)};
         // A long paste goes to the page in steps while it is lexed; when it
         // brings the definition of a label named before it, the steps sent
         // are lexed again with it.
