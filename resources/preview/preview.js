@@ -356,16 +356,16 @@
   // A unit's cleaned nodes and code blocks, given to its first block.
   function piecesOf(unit, nodes) {
     return unit.map(function (block, index) {
-      return index === 0 ? { nodes: nodes, code: takeCode(nodes) } : { nodes: [], code: [] };
+      return index === 0 ? { nodes: nodes, code: takeCode(nodes) } : { nodes: none, code: none };
     });
   }
 
   // --- Blocks, shown and waiting --------------------------------------------
 
   // The rendered blocks, one per top-level Markdown token, in the order of the
-  // worker's list: {html, rawHtml, hasHeadings, size, opens, members, lead,
-  // cut, endsOpen, nodes, headings, run, cleaned}. A shown block has its nodes in the
-  // content element; a waiting one belongs to a run (below) and may hold its
+  // worker's list: {html, rawHtml, hasHeadings, kind, lines, characters,
+  // opens, members, lead, cut, endsOpen, nodes, headings, run, cleaned}. A
+  // shown block has its nodes in the content element; a waiting one belongs to a run (below) and may hold its
   // nodes already cleaned. `headings` holds the heading tree's entries for the
   // block's headings, made once, so that an edit of a long document does not
   // read every heading again (null until they are known).
@@ -378,6 +378,12 @@
   // document is cleaned and shown in one piece (`whole`).
   let blocks = [];
   let whole = false;
+
+  // The empty list that blocks without nodes, members or headings share
+  // (most of a long document's blocks, each with three lists of its own,
+  // were that many objects more to make and collect). A block's lists are
+  // replaced, never changed.
+  const none = Object.freeze([]);
 
   // Runs of waiting blocks: {blocks, stand}, `stand` an empty element of
   // about the blocks' height where they stand in the page. A run comes near
@@ -398,14 +404,13 @@
   // its own lines, a heading about two and a half, other text wraps at the
   // width of the page (a character about 8.5 pixels wide).
   function guessedLines(block, perLine) {
-    const size = block.size;
     if (!block.html)
       return 0;
-    if (size.kind === 'code')
-      return size.lines + 2.5;
-    if (size.kind === 'heading')
+    if (block.kind === 'code')
+      return block.lines + 2.5;
+    if (block.kind === 'heading')
       return 2.5;
-    return Math.max(size.lines, size.characters / perLine) + 0.7;
+    return Math.max(block.lines, block.characters / perLine) + 0.7;
   }
 
   // Characters on a line of text: read once, and again whenever the content
@@ -463,7 +468,7 @@
     for (const block of list) {
       if (current.length && length + block.html.length > runLength && !block.lead)
         close();
-      block.nodes = [];
+      block.nodes = none;
       current.push(block);
       length += block.html.length;
     }
@@ -604,7 +609,7 @@
     unmark();
     const fragment = finish(sanitize(blocks.map(function (block) { return block.html; }).join('')));
     blocks.forEach(function (block) {
-      block.nodes = [];
+      block.nodes = none;
       block.run = null;
       block.cleaned = null;
     });
@@ -839,11 +844,11 @@
     }
   }
 
-  function pageBlock(html, rawHtml, hasHeadings, size, opens) {
+  function pageBlock(html, rawHtml, hasHeadings, kind, lines, characters, opens) {
     return {
-      html: html, rawHtml: rawHtml, hasHeadings: hasHeadings, size: size, opens: opens, members: [], lead: null,
-      cut: false, endsOpen: false, nodes: [], headings: hasHeadings ? null : [], run: null, cleaned: null, gone: false,
-      checked: false
+      html: html, rawHtml: rawHtml, hasHeadings: hasHeadings, kind: kind, lines: lines, characters: characters,
+      opens: opens, members: none, lead: null, cut: false, endsOpen: false, nodes: none,
+      headings: hasHeadings ? null : none, run: null, cleaned: null, gone: false, checked: false
     };
   }
 
@@ -856,8 +861,8 @@
     return message.html.map(function (html, index) {
       const flags = facts[3 * index];
       const rawHtml = (flags & 1) !== 0;
-      const size = { kind: kinds[flags >> 2], lines: facts[3 * index + 1], characters: facts[3 * index + 2] };
-      return pageBlock(html, rawHtml, (flags & 2) !== 0, size, rawHtml ? undefined : false);
+      return pageBlock(html, rawHtml, (flags & 2) !== 0, kinds[flags >> 2], facts[3 * index + 1], facts[3 * index + 2],
+                       rawHtml ? undefined : false);
     });
   }
 
@@ -880,7 +885,8 @@
 
   // A block that comes again, to be joined anew.
   function again(block) {
-    return pageBlock(block.html, block.rawHtml, block.hasHeadings, block.size, block.opens);
+    return pageBlock(block.html, block.rawHtml, block.hasHeadings, block.kind, block.lines, block.characters,
+                     block.opens);
   }
 
   function unitOf(block) {
@@ -945,10 +951,10 @@
   function joinMembers(open) {
     const lead = open.lead;
     lead.members = open.blocks.slice(1);
-    lead.headings = open.blocks.some(function (block) { return block.hasHeadings; }) ? null : [];
+    lead.headings = open.blocks.some(function (block) { return block.hasHeadings; }) ? null : none;
     for (const member of lead.members) {
       member.lead = lead;
-      member.headings = [];
+      member.headings = none;
     }
   }
 
