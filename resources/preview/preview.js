@@ -365,17 +365,19 @@
   // The rendered blocks, one per top-level Markdown token, in the order of the
   // worker's list: {html, rawHtml, hasHeadings, kind, lines, characters,
   // opens, members, lead, cut, endsOpen, nodes, headings, run, cleaned}. A
-  // shown block has its nodes in the content element; a waiting one belongs to a run (below) and may hold its
-  // nodes already cleaned. `headings` holds the heading tree's entries for the
-  // block's headings, made once, so that an edit of a long document does not
-  // read every heading again (null until they are known).
+  // shown block has its nodes in the content element; a waiting one belongs
+  // to a run (below) and may hold its nodes already cleaned. `headings` holds
+  // the heading tree's entries for the block's headings, made once, so that
+  // an edit of a long document does not read every heading again (null until
+  // they are known).
   // A block whose raw HTML leaves an element open (`opens`) takes the blocks
   // after it in, as the element does, until the HTML is back where it began:
   // they are cleaned and shown together as one unit, and belong to its first
   // block (its `members`, each with the first as its `lead`; see joinUnits).
   // A unit still open at the end of the document (`endsOpen`) takes in what
-  // comes after it once it comes. Should the blocks fail to come out one by one all the same, the whole
-  // document is cleaned and shown in one piece (`whole`).
+  // comes after it once it comes. Should the blocks fail to come out one by
+  // one all the same, the whole document is cleaned and shown in one piece
+  // (`whole`).
   let blocks = [];
   let whole = false;
 
