@@ -724,18 +724,10 @@
       list.push(...next);
       open = joinUnits(next, open);
     }
-    // A unit still open at the end of the document goes on with the blocks
-    // that come after it.
-    if (open !== null) {
-      open.lead.cut = true;
-      open.lead.endsOpen = goesOn || to === blocks.length;
-      if (open.lead.endsOpen)
-        keptReader = open.reader;
-    }
+    if (open !== null)
+      leaveOpen(open, goesOn || to === blocks.length);
     const removed = blocks.slice(from, to);
-    if (list.some(function (block) { return block.hasHeadings; })
-        || removed.some(function (block) { return block.headings === null || block.headings.length > 0; }))
-      headingsMayChange(removed, list);
+    headingsMayChange(removed, list);
     removeBlocks(removed);
     replaceBlocks(from, to, list);
     if (whole || content.firstChild === spinner) {
@@ -745,16 +737,31 @@
       nearDue = true;
       return;
     }
+    addWaiting(list, from + list.length);
+    nearDue = true;
+  }
+
+  // The unit `open`, cut short where the blocks joined into it end; one still
+  // open at the end of the document (`atEnd`) goes on with the blocks that
+  // come after it, read on in the same reader.
+  function leaveOpen(open, atEnd) {
+    open.lead.cut = true;
+    open.lead.endsOpen = atEnd;
+    if (atEnd)
+      keptReader = open.reader;
+  }
+
+  // Blocks of `list`, just put in `blocks` before `end`, wait in the page in
+  // runs, their headings to be learnt.
+  function addWaiting(list, end) {
     for (const block of list) {
       if (block.headings === null)
         headingQueue.push(block);
     }
-    const before = anchorAt(from + list.length);
-    const stands = standsFor(list);
+    const before = anchorAt(end);
     const fragment = document.createDocumentFragment();
-    fragment.append(...stands);
+    fragment.append(...standsFor(list));
     content.insertBefore(fragment, before);
-    nearDue = true;
   }
 
   // A message that only adds blocks right after a unit still open (the next
@@ -779,10 +786,7 @@
     if (unit.some(function (block) { return block.run !== run; }))
       return false;
     const list = newBlocks(message);
-    const joined = unit.concat(list);
-    if (joined.some(function (block) { return block.hasHeadings; })
-        || unit.some(function (block) { return block.headings === null || block.headings.length > 0; }))
-      headingsMayChange(unit, joined);
+    headingsMayChange(unit, unit.concat(list));
     for (const block of unit)
       block.cleaned = null;
     lead.cut = false;
@@ -803,28 +807,18 @@
     }
     const open = joinUnits(list, { lead: lead, blocks: unit, length: length, reach: reach, headings: null,
                                    reader: readerFor(lead) });
-    if (open !== null) {
-      open.lead.cut = true;
-      open.lead.endsOpen = true;
-      keptReader = open.reader;
-    }
+    if (open !== null)
+      leaveOpen(open, true);
     let members = 0;
     for (; members < list.length && list[members].lead === lead; ++members) {
       list[members].run = run;
       run.blocks.push(list[members]);
     }
     sizeStand(run);
-    const rest = list.slice(members);
     if (lead.headings === null)
       headingQueue.push(lead);
-    for (const block of rest) {
-      if (block.headings === null)
-        headingQueue.push(block);
-    }
     replaceBlocks(from, from, list);
-    const fragment = document.createDocumentFragment();
-    fragment.append(...standsFor(rest));
-    content.insertBefore(fragment, anchorAt(from + list.length));
+    addWaiting(list.slice(members), from + list.length);
     return true;
   }
 
@@ -1515,7 +1509,12 @@
   // unit with headings in anew, say, most often keeps them).
   let headingChecks = [];
 
+  // `list` took the place of `removed`: blocks without headings that gave way
+  // to others without change nothing.
   function headingsMayChange(removed, list) {
+    if (!list.some(function (block) { return block.hasHeadings; })
+        && !removed.some(function (block) { return block.headings === null || block.headings.length > 0; }))
+      return;
     if (reportedTree === null || removed.some(function (block) { return block.headings === null; })) {
       headingsChanged();
       return;
