@@ -87,7 +87,17 @@ if (library) {
 }
 
 let tokens = [];
-let offsets = [];          // where each token starts in the text
+let offsets = [];          // where each token starts in the text (see offsetOf())
+// The tokens from `lagFrom` on start `lag` characters further on than
+// `offsets` tells: an edit moves the start of every token after it, and
+// moving them one by one took a long document's first edit tens of
+// milliseconds (see moveOffsets()).
+let lagFrom = 0;
+let lag = 0;
+
+function offsetOf(index) {
+  return index >= lagFrom ? offsets[index] + lag : offsets[index];
+}
 let states = [];           // the inline state after each token
 // The reference definitions in force: the first of each label in the text,
 // or for the first screen of a long document a guess (`linksGuessed`).
@@ -152,15 +162,28 @@ function definitionsIn(token) {
 // definition of a label wins, as in marked.
 function linksOf(parts) {
   const made = Object.create(null);
-  for (const part of parts) {
-    for (const token of part) {
-      for (const definition of token.definitions) {
-        if (!(definition.tag in made))
-          made[definition.tag] = { href: definition.href, title: definition.title };
-      }
+  for (const part of parts)
+    addLinks(made, part, 0, part.length);
+  return made;
+}
+
+// linksOf() for the tokens with `own` in the place of tokens from..to (a
+// long document's list is not copied for it).
+function linksAround(from, to, own) {
+  const made = Object.create(null);
+  addLinks(made, tokens, 0, from);
+  addLinks(made, own, 0, own.length);
+  addLinks(made, tokens, to, tokens.length);
+  return made;
+}
+
+function addLinks(made, list, from, to) {
+  for (let index = from; index < to; ++index) {
+    for (const definition of list[index].definitions) {
+      if (!(definition.tag in made))
+        made[definition.tag] = { href: definition.href, title: definition.title };
     }
   }
-  return made;
 }
 
 function definitionsOf(list) {
@@ -362,7 +385,7 @@ function tokenAt(offset) {
   let high = tokens.length - 1;
   while (low < high) {
     const middle = (low + high + 1) >> 1;
-    if (offsets[middle] <= offset)
+    if (offsetOf(middle) <= offset)
       low = middle;
     else
       high = middle - 1;
@@ -396,28 +419,45 @@ function spliced(list, from, to, items) {
 }
 
 // The starts of tokens from..to given way to `made`: theirs, and those of the
-// tokens after them, as much further on as the text grew. (A list of numbers
-// of its own, not one of those that spliced() moves tokens in, whose code
-// would have to take both.)
+// tokens after them, as much further on as the text grew. Those after them
+// take it as the lag, and the tokens between this change and the last (most
+// often few) take on the lag that lies between them, so that one lag stands
+// for the tokens after both. (A list of numbers of its own, not one of those
+// that spliced() moves tokens in, whose code would have to take both.)
 function moveOffsets(from, to, made) {
-  const start = from > 0 ? offsets[from - 1] + tokens[from - 1].raw.length : 0;
-  const grown = start + lengthOf(made) - (to < tokens.length ? offsets[to] : textLength());
+  const start = from > 0 ? offsetOf(from - 1) + tokens[from - 1].raw.length : 0;
+  const grown = start + lengthOf(made) - (to < tokens.length ? offsetOf(to) : textLength());
+  if (lag !== 0 && lagFrom < to) {
+    for (let index = lagFrom; index < from; ++index)
+      offsets[index] += lag;
+  } else if (lag !== 0) {
+    for (let index = to; index < lagFrom; ++index)
+      offsets[index] -= lag;
+  }
+  // The starts after the change move along: by the engine's own splice for a
+  // short change, one by one for a long one (as spliced() would).
   const shift = made.length - (to - from);
   const count = offsets.length;
-  if (shift > 0) {
+  if (shift > 0 && shift <= 1024) {
+    offsets.splice(to, 0, ...new Array(shift).fill(0));
+  } else if (shift < 0 && shift >= -1024) {
+    offsets.splice(to + shift, -shift);
+  } else if (shift > 0) {
     for (let index = 0; index < shift; ++index)
       offsets.push(0);
     for (let index = count - 1; index >= to; --index)
-      offsets[index + shift] = offsets[index] + grown;
-  } else {
+      offsets[index + shift] = offsets[index];
+  } else if (shift < 0) {
     for (let index = to; index < count; ++index)
-      offsets[index + shift] = offsets[index] + grown;
+      offsets[index + shift] = offsets[index];
     offsets.length = count + shift;
   }
   for (let index = 0, at = start; index < made.length; ++index) {
     offsets[from + index] = at;
     at += made[index].raw.length;
   }
+  lagFrom = from + made.length;
+  lag = lagFrom < offsets.length ? lag + grown : 0;
 }
 
 // The text, joined from the tokens when it is needed whole: an edit needs
@@ -432,7 +472,7 @@ function wholeText() {
 
 function textLength() {
   const last = tokens.length - 1;
-  return last < 0 ? 0 : offsets[last] + tokens[last].raw.length;
+  return last < 0 ? 0 : offsetOf(last) + tokens[last].raw.length;
 }
 
 // Replaces tokens from..to with `made`; returns the message, which tells the
@@ -498,11 +538,18 @@ function* lexUpTo(source, start, end, context, from, to, stream) {
     ahead = stream.ahead;
   else if (stream)
     ahead = stream.ahead = yield* streamed(part, stream.until - start, from, stream);
+  // The blocks lexed past `end`, only for the lexer to look ahead, are those
+  // after `to` again (or the try fails), and may be cut short: their
+  // definitions are theirs.
   const lexing = blockLex(ahead ? part.slice(ahead.lexed) : part, ahead ? ahead.state : stateBefore(from), function (own) {
     const all = ahead ? ahead.concat(own) : own;
-    if (before !== null && sameDefinitions(before, definitionsOf(all)))
+    let count = 0;
+    for (let length = 0; count < all.length && length + all[count].raw.length <= end - start; ++count)
+      length += all[count].raw.length;
+    const mine = count < all.length ? all.slice(0, count) : all;
+    if (before !== null && sameDefinitions(before, definitionsOf(mine)))
       return links;
-    return linksOf([tokens.slice(0, from), all, tokens.slice(to)]);
+    return linksAround(from, to, mine);
   });
   inlineLex(lexing, lexing.made.length);
   let made = lexing.made;
@@ -643,7 +690,7 @@ function* relexWithin(id, start, removed, inserted, first, last, reached) {
   const count = tokens.length;
   const fromStart = first === 0;
   const toEnd = last === count;
-  const base = offsets[first];
+  const base = offsetOf(first);
   const old = tokens.slice(first, last).map(function (token) { return token.raw; }).join('');
   const changeEnd = start + removed;
   const delta = inserted.length - removed;
@@ -665,7 +712,7 @@ function* relexWithin(id, start, removed, inserted, first, last, reached) {
   // It stops after the change once the last blocks it made are blocks there
   // were before, over at least as many lines as it looks ahead.
   let after = tokenAt(changeEnd);
-  if (offsets[after] < changeEnd)
+  if (offsetOf(after) < changeEnd)
     ++after;
   const forward = linesAfter(old, changeEnd - base, lookahead);
   const closing = nearestBracket(old, changeEnd - base, 1, !fromStart);
@@ -686,7 +733,7 @@ function* relexWithin(id, start, removed, inserted, first, last, reached) {
     return undefined;
   const before = links;
   for (;;) {
-    const end = (to < count ? offsets[to] : textLength()) + delta - base;
+    const end = (to < count ? offsetOf(to) : textLength()) + delta - base;
     const context = end < source.length ? linesAfter(source, end, lookahead) : source.length;
     if (to > last || (!toEnd && context === source.length)) {
       links = before;
@@ -695,15 +742,15 @@ function* relexWithin(id, start, removed, inserted, first, last, reached) {
     const stream = reached.stream;
     if (stream)
       stream.until = start + inserted.length - base;
-    const made = yield* lexUpTo(source, offsets[from] - base, end, context, from, to,
+    const made = yield* lexUpTo(source, offsetOf(from) - base, end, context, from, to,
                                 stream && (stream.sent === 0 || stream.from === from) ? stream : null);
     const sent = stream ? stream.sent : 0;
     if (to < count && (!made || !inStep(made, from, to, after))) {
       links = before;
       // Each try lexes the whole insertion again: after a long one, the
       // next try reaches a quarter of that length further at least.
-      const lexed = context - (offsets[from] - base);
-      to = Math.min(count, Math.max(to + Math.max(2, to - from), tokenAt(offsets[to] + lexed / 4) + 1));
+      const lexed = context - (offsetOf(from) - base);
+      to = Math.min(count, Math.max(to + Math.max(2, to - from), tokenAt(offsetOf(to) + lexed / 4) + 1));
       reached.to = to;
       continue;
     }
@@ -801,7 +848,7 @@ function* relink(id, changed, skipFrom, skipTo, end) {
       ++index;
       continue;
     }
-    const message = yield* relex(id, offsets[index], 0, '');
+    const message = yield* relex(id, offsetOf(index), 0, '');
     if (!message) {
       renderAll(id, wholeText());
       return;
@@ -1004,9 +1051,13 @@ function* renderInSteps(id, newText, guesses) {
   }
   tokens = made;
   states = made.states;
-  offsets = new Array(made.length);
+  // Filled in order, not made at its length and then filled: a list with
+  // holes is spliced the slow way.
+  offsets = [];
+  lagFrom = 0;
+  lag = 0;
   for (let index = 0, at = 0; index < made.length; ++index) {
-    offsets[index] = at;
+    offsets.push(at);
     at += made[index].raw.length;
   }
   text = newText;

@@ -308,6 +308,12 @@ private Q_SLOTS:
             uses, uses + QStringLiteral("[the guide]: https://example.org/a\n"), uses + QStringLiteral("[the guide]: https://example.org/b\n"),
             uses + QStringLiteral("[the guide]: https://example.org/b\n[the guide]: https://example.org/c\n"),
             uses + QStringLiteral("[other]: https://example.org/b\n[the guide]: https://example.org/c\n"), uses};
+        // The lines lexed past an edit, only to look ahead, end inside the
+        // definition: read there, it would have no title.
+        const QString titled = QStringLiteral("See [foo].\n\npara A\n\nextra\n\nline 0\nline 1\n\n[foo]: /url\n\"the title\"\n\n"
+                                              "And [foo] again.\n\nTail.\n\nTail.\n\nTail.\n");
+        QTest::newRow("definition the lookahead cuts short") << QStringList{
+            titled, QString(titled).replace(QStringLiteral("para A"), QStringLiteral("Zpara A"))};
         QTest::newRow("setext heading made and unmade") << QStringList{
             paragraphs, QString(paragraphs).replace(QStringLiteral("Three *em*.\n"), QStringLiteral("Three *em*.\n===\n")), paragraphs};
         // An inline <a> left open keeps the text after it in a link (no
