@@ -1469,19 +1469,24 @@
     return true;
   }
 
-  function headingTree() {
+  // The document's headings, in their order.
+  function headingEntries() {
+    if (failed)
+      return [];
+    if (whole || blocks.length === 0)
+      return headingsIn([content]);
+    const entries = [];
+    for (const block of blocks) {
+      if (block.headings !== null && block.headings.length)
+        entries.push(...block.headings);
+    }
+    return entries;
+  }
+
+  function treeOf(entries) {
     const roots = [];
     const open = [];
-    let entries = [];
-    if (whole || failed || blocks.length === 0) {
-      entries = headingsIn([content]);
-    } else {
-      for (const block of blocks) {
-        if (block.headings !== null && block.headings.length)
-          entries.push(...block.headings);
-      }
-    }
-    for (const entry of failed ? [] : entries) {
+    for (const entry of entries) {
       const node = { level: entry.level, id: entry.id, text: entry.text, children: [] };
       while (open.length && open[open.length - 1].level >= node.level)
         open.pop();
@@ -1494,13 +1499,12 @@
     return roots;
   }
 
-  // The heading tree as last reported, kept while no heading comes or goes:
-  // most edits change none, and a long document's tree takes a while to
-  // make and write out.
-  let reportedTree = null;
+  // The headings as last reported, kept while none comes or goes: most edits
+  // change none, and a long document's take a while to gather.
+  let reportedHeadings = null;
 
   function headingsChanged() {
-    reportedTree = null;
+    reportedHeadings = null;
     headingChecks = [];
   }
 
@@ -1515,7 +1519,7 @@
     if (!list.some(function (block) { return block.hasHeadings; })
         && !removed.some(function (block) { return block.headings === null || block.headings.length > 0; }))
       return;
-    if (reportedTree === null || removed.some(function (block) { return block.headings === null; })) {
+    if (reportedHeadings === null || removed.some(function (block) { return block.headings === null; })) {
       headingsChanged();
       return;
     }
@@ -1541,20 +1545,20 @@
     headingChecks = [];
   }
 
-  // The tree the host was last sent: a long document's runs to a megabyte,
-  // which takes a while to send and for the host to read.
-  let sentTree = null;
+  // The headings whose tree the host was last sent: a long document's tree
+  // runs to a megabyte, which takes a while to send and for the host to read.
+  let sentHeadings = null;
 
   // The heading tree, and whether it is the whole document's (or the
   // tree of a first screen, with the rest to follow). A tree the host already
   // has goes as an empty text: "the same as before".
   function report(complete) {
     checkHeadings();
-    if (reportedTree === null || whole || failed)
-      reportedTree = JSON.stringify(headingTree());
-    const same = reportedTree === sentTree;
-    sentTree = reportedTree;
-    send('headings', same ? '' : reportedTree, complete);
+    if (reportedHeadings === null || whole || failed)
+      reportedHeadings = headingEntries();
+    const same = sentHeadings !== null && sameEntries(sentHeadings, reportedHeadings);
+    sentHeadings = reportedHeadings;
+    send('headings', same ? '' : treeOf(reportedHeadings), complete);
   }
 
   // --- Highlighting ---------------------------------------------------------

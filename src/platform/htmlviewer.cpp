@@ -48,7 +48,7 @@ QString bridgeScript()
   var waiting = [];
   function argumentsFrom(list) { return Array.prototype.slice.call(list, 1); }
   window.executeInTavlo = function (name) {
-    var request = [String(name), JSON.stringify(argumentsFrom(arguments))];
+    var request = [String(name), argumentsFrom(arguments)];
     if (host) host.request(request[0], request[1]); else waiting.push(request);
   };
   window.executeInTavloSync = function (name) {
@@ -65,6 +65,19 @@ QString bridgeScript()
 })();
 )JS").arg(HtmlViewer::scriptString(syncRequestMarker));
     return script;
+}
+
+// A request's parameters as its handler takes them. An array or object stays
+// as it came, a QJsonValue: a long document's heading tree is tens of
+// thousands of them, which as lists and maps of variants took the program's
+// thread a tenth of a second to make.
+QVariantList parametersOf(const QJsonArray &values)
+{
+    QVariantList parameters;
+    parameters.reserve(values.size());
+    for (const QJsonValue &value : values)
+        parameters << (value.isArray() || value.isObject() ? QVariant::fromValue(value) : value.toVariant());
+    return parameters;
 }
 
 QUrl withoutFragment(const QUrl &url)
@@ -85,14 +98,14 @@ public:
     {
     }
 
-    Q_INVOKABLE void request(const QString &name, const QString &parametersJson)
+    Q_INVOKABLE void request(const QString &name, const QJsonArray &values)
     {
         if (!m_viewer->acceptsRequestsFrom(m_viewer->page()->url()))
             return;
+        const QVariantList parameters = parametersOf(values);
         // Handled once the engine's call has returned, in the order they came:
         // a handler that reads the page synchronously would otherwise wait for
         // an answer the engine cannot give while this call is open.
-        const QVariantList parameters = QJsonDocument::fromJson(parametersJson.toUtf8()).array().toVariantList();
         deferCall(m_viewer, 0, [viewer = m_viewer, name, parameters]() { viewer->javaScriptRequest(name, parameters); });
     }
 
@@ -127,8 +140,7 @@ protected:
     {
         if (message != syncRequestMarker)
             return QWebEnginePage::javaScriptPrompt(securityOrigin, message, defaultValue, result);
-        const QJsonArray request = QJsonDocument::fromJson(defaultValue.toUtf8()).array();
-        QVariantList parameters = request.toVariantList();
+        QVariantList parameters = parametersOf(QJsonDocument::fromJson(defaultValue.toUtf8()).array());
         const QString name = parameters.isEmpty() ? QString() : parameters.takeFirst().toString();
         QString answer;
         UnhandledExceptions::guard([&]() { answer = m_viewer->dispatchRequest(name, parameters); });

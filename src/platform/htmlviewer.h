@@ -142,7 +142,8 @@ protected:
     virtual void documentComplete(const QUrl &url);
     virtual void loadError(const QUrl &url);
     // A page-to-host request; the answer goes back to executeInTavloSync
-    // (requests from executeInTavlo drop it).
+    // (requests from executeInTavlo drop it). Parameters that are arrays or
+    // objects come as a QJsonValue.
     virtual QString javaScriptRequest(const QString &method, const QVariantList &parameters);
     // Whether requests from the page at `pageUrl` are handled. By default only
     // the page this view was told to show (with any fragment).

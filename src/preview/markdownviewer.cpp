@@ -12,7 +12,7 @@
 
 #include <QDesktopServices>
 #include <QFileInfo>
-#include <QJsonDocument>
+#include <QJsonValue>
 #include <QMetaMethod>
 #include <QRegularExpression>
 #include <QUrl>
@@ -215,13 +215,13 @@ QString MarkdownViewer::javaScriptRequest(const QString &method, const QVariantL
             executeJavaScript(PreviewPage::updateScript(m_sentText, from));
         }
     } else if (is("headings")) {
-        // An empty text: the tree is the one the page sent last (a long
+        // The tree, or an empty text: the tree the page sent last (a long
         // document's is a megabyte of JSON, and most edits keep it).
         m_isLoaded = true;
         m_wholeTree = parameters.value(1).toBool();
-        const QString tree = parameters.value(0).toString();
-        if (!tree.isEmpty())
-            m_headings = QJsonDocument::fromJson(tree.toUtf8()).array();
+        const QJsonValue tree = parameters.value(0).toJsonValue();
+        if (tree.isArray())
+            m_headings = tree.toArray();
         if (isSignalConnected(QMetaMethod::fromSignal(&MarkdownViewer::HeadingsAvailable)))
             Q_EMIT HeadingsAvailable(m_headings);
     } else if (is("html")) {

@@ -1170,7 +1170,8 @@ private Q_SLOTS:
         QCOMPARE(viewer.counts, QList<int>{3});
         viewer.javaScriptRequest(QStringLiteral("html"), {QStringLiteral("id"), QStringLiteral("<p>x</p>")});
         QCOMPARE(viewer.html.last(), qMakePair(QStringLiteral("id"), QStringLiteral("<p>x</p>")));
-        viewer.javaScriptRequest(QStringLiteral("Headings"), {QStringLiteral(R"([{"level":1,"id":"a","text":"A","children":[]}])")});
+        viewer.javaScriptRequest(QStringLiteral("Headings"),
+                                 {QVariant::fromValue(QJsonValue(tree(R"([{"level":1,"id":"a","text":"A","children":[]}])")))});
         QCOMPARE(viewer.trees.last(), tree(R"([{"level":1,"id":"a","text":"A","children":[]}])"));
         // An empty tree text: the tree the page sent last, once more.
         viewer.javaScriptRequest(QStringLiteral("headings"), {QString(), true});
@@ -1183,7 +1184,7 @@ private Q_SLOTS:
         {
             using MarkdownViewer::javaScriptRequest;
         } quiet;
-        quiet.javaScriptRequest(QStringLiteral("headings"), {QStringLiteral("[]")});
+        quiet.javaScriptRequest(QStringLiteral("headings"), {QVariant::fromValue(QJsonValue(QJsonArray()))});
         quiet.LoadContent(QStringLiteral("# x"));
         QVERIFY(!quiet.site());
     }
