@@ -68,9 +68,8 @@ QString bridgeScript()
 }
 
 // A request's parameters as its handler takes them. An array or object stays
-// as it came, a QJsonValue: a long document's heading tree is tens of
-// thousands of them, which as lists and maps of variants took the program's
-// thread a tenth of a second to make.
+// as it came, a QJsonValue, not lists and maps of variants made of it (a long
+// document's heading tree is tens of thousands of objects).
 QVariantList parametersOf(const QJsonArray &values)
 {
     QVariantList parameters;
