@@ -314,6 +314,15 @@ function covers(made, source) {
   return at === source.length;
 }
 
+// How many tokens at the start of `list` (tokens in a row) lie wholly within
+// its first `length` characters.
+function countWithin(list, length) {
+  let count = 0;
+  for (let held = 0; count < list.length && held + list[count].raw.length <= length; ++count)
+    held += list[count].raw.length;
+  return count;
+}
+
 // How much of the text `list` (tokens in a row) holds.
 function lengthOf(list) {
   let length = 0;
@@ -543,9 +552,7 @@ function* lexUpTo(source, start, end, context, from, to, stream) {
   // definitions are theirs.
   const lexing = blockLex(ahead ? part.slice(ahead.lexed) : part, ahead ? ahead.state : stateBefore(from), function (own) {
     const all = ahead ? ahead.concat(own) : own;
-    let count = 0;
-    for (let length = 0; count < all.length && length + all[count].raw.length <= end - start; ++count)
-      length += all[count].raw.length;
+    const count = countWithin(all, end - start);
     const mine = count < all.length ? all.slice(0, count) : all;
     if (before !== null && sameDefinitions(before, definitionsOf(mine)))
       return links;
@@ -631,10 +638,7 @@ function lexStep(source, at, state, cut) {
     lexing.count = made.length;
     return lexing;
   }
-  let count = 0;
-  for (let length = 0; count < made.length && length + made[count].raw.length <= cut - at; ++count)
-    length += made[count].raw.length;
-  count -= 2;
+  let count = countWithin(made, cut - at) - 2;
   while (count > 0 && made[count - 1].type !== 'space')
     --count;
   lexing.count = count;
