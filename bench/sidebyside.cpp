@@ -9,7 +9,9 @@
 //              [file.md ...]
 //
 // Without files: Node's fs.md (about 260 KB) and string_decoder.md (3.6 KB)
-// from the nodejs documentation in /usr/share/doc/nodejs/api. Without
+// from the nodejs documentation in /usr/share/doc/nodejs/api (Debian's
+// nodejs-doc has them compressed: they are opened uncompressed from a
+// temporary folder, as a user would open them). Without
 // --display, an Xvfb of 1600x1000 is started on a free display and ended
 // afterwards. bench/sidebyside installs what is missing and runs this.
 //
@@ -228,6 +230,23 @@ QString freeDisplay()
     return {};
 }
 
+// Node's documentation file `name`, uncompressed into `folder` when only its
+// compressed form is installed; empty when neither can be read.
+QString nodeDocument(const QString &name, const QTemporaryDir &folder)
+{
+    const QString installed = QStringLiteral("/usr/share/doc/nodejs/api/") + name;
+    if (QFileInfo::exists(installed) || !QFileInfo::exists(installed + QStringLiteral(".gz")))
+        return installed;
+    const QString uncompressed = QDir(folder.path()).filePath(name);
+    QProcess gzip;
+    gzip.setStandardOutputFile(uncompressed);
+    gzip.start(QStringLiteral("gzip"), {QStringLiteral("-dc"), installed + QStringLiteral(".gz")});
+    if (!folder.isValid() || !gzip.waitForFinished(60000) || gzip.exitStatus() != QProcess::NormalExit
+        || gzip.exitCode() != 0)
+        return installed;
+    return uncompressed;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -262,9 +281,10 @@ int main(int argc, char **argv)
         else
             files << QFileInfo(argument).absoluteFilePath();
     }
-    if (files.isEmpty()) {
-        files << QStringLiteral("/usr/share/doc/nodejs/api/fs.md") << QStringLiteral("/usr/share/doc/nodejs/api/string_decoder.md");
-    }
+    QTemporaryDir documentation;
+    if (files.isEmpty())
+        files << nodeDocument(QStringLiteral("fs.md"), documentation)
+              << nodeDocument(QStringLiteral("string_decoder.md"), documentation);
     const QStringList needed = QStringList(files) << marvolin.executable << ghostwriter.executable << retext.executable;
     for (const QString &path : needed) {
         if (!QFileInfo::exists(path)) {
