@@ -52,6 +52,8 @@
   const runLength = 16 * 1024;
   // How near: a screen and a half above and below.
   const nearMargin = '150% 0px';
+  // How long a highlighter with nothing to do is kept.
+  const highlighterRestMs = 1000;
 
   function send(name, ...parameters) {
     if (hostCall)
@@ -1609,8 +1611,25 @@
         highlighted.delete(highlighted.keys().next().value);
       highlighted.set(key, made);
     }
-    if (asked.size === 0)
+    if (asked.size === 0) {
+      restHighlighter();
       schedule();
+    }
+  }
+
+  // A highlighter that has had nothing to do for a while is ended, and with
+  // it its grammars and what guessing left behind (megabytes the engine would
+  // give back only some seconds later); code that comes after starts a new
+  // one.
+  let highlighterRest = 0;
+  function restHighlighter() {
+    clearTimeout(highlighterRest);
+    highlighterRest = setTimeout(function () {
+      if (highlighter && asked.size === 0 && highlightNext >= highlightQueue.length) {
+        highlighter.terminate();
+        highlighter = null;
+      }
+    }, highlighterRestMs);
   }
 
   function startHighlighter() {

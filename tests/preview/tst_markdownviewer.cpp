@@ -415,16 +415,22 @@ private Q_SLOTS:
     }
 
     // Code in a language beyond the common ones, and code whose language is
-    // to be guessed, is highlighted too, with the grammars loaded for it.
+    // to be guessed, is highlighted too, with the grammars loaded for it; so
+    // is code that comes after the highlighter, idle, was ended.
     void codeInAnyLanguage()
     {
         Viewer viewer;
-        viewer.showText(QStringLiteral("```haskell\nmain = putStrLn \"hi\"\n```\n\n```\nSELECT name FROM users WHERE id = 1;\n```\n\n"
-                                       "```js\nlet a = 1;\n```\n"));
+        const QString text = QStringLiteral("```haskell\nmain = putStrLn \"hi\"\n```\n\n```\nSELECT name FROM users WHERE id = 1;\n```\n\n"
+                                            "```js\nlet a = 1;\n```\n");
+        viewer.showText(text);
         QVERIFY(viewer.highlighted());
-        QCOMPARE(viewer.js(QStringLiteral("Array.from(document.querySelectorAll('#content pre code'), code => "
-                                          "code.classList.contains('hljs') && code.querySelector('span') !== null).join()")).toString(),
-                 QStringLiteral("true,true,true"));
+        const QString highlightedCode = QStringLiteral("Array.from(document.querySelectorAll('#content pre code'), code => "
+                                                       "code.classList.contains('hljs') && code.querySelector('span') !== null).join()");
+        QCOMPARE(viewer.js(highlightedCode).toString(), QStringLiteral("true,true,true"));
+        QTest::qWait(1500);
+        viewer.showText(text + QStringLiteral("\n```python\ndef f(): return 2\n```\n"));
+        QVERIFY(viewer.highlighted());
+        QCOMPARE(viewer.js(highlightedCode).toString(), QStringLiteral("true,true,true,true"));
     }
 
     // JavaScript and HTML, which embed other grammars, are highlighted with
