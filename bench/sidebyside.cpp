@@ -231,7 +231,9 @@ QString freeDisplay()
 }
 
 // Node's documentation file `name`, uncompressed into `folder` when only its
-// compressed form is installed; empty when neither can be read.
+// compressed form is installed; the installed path, which the check for
+// missing files then reports, when neither is there or it cannot be
+// uncompressed.
 QString nodeDocument(const QString &name, const QTemporaryDir &folder)
 {
     const QString installed = QStringLiteral("/usr/share/doc/nodejs/api/") + name;

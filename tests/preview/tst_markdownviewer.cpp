@@ -427,7 +427,7 @@ private Q_SLOTS:
         const QString highlightedCode = QStringLiteral("Array.from(document.querySelectorAll('#content pre code'), code => "
                                                        "code.classList.contains('hljs') && code.querySelector('span') !== null).join()");
         QCOMPARE(viewer.js(highlightedCode).toString(), QStringLiteral("true,true,true"));
-        QTest::qWait(1500);
+        QTest::qWait(1500); // longer than an idle highlighter is kept
         viewer.showText(text + QStringLiteral("\n```python\ndef f(): return 2\n```\n"));
         QVERIFY(viewer.highlighted());
         QCOMPARE(viewer.js(highlightedCode).toString(), QStringLiteral("true,true,true,true"));
