@@ -13,7 +13,8 @@
 //                         parent, and its text
 // Messages to the page, one for each:
 //   {id, html, classes}   the highlighted HTML and the class names to add, or
-//   {id}                  when the block is not to be highlighted
+//   {id}                  when the block is not to be highlighted;
+//                         either with `all: true` once every grammar is loaded
 'use strict';
 
 let loaded = 'none'; // then 'common', then 'all'
@@ -100,5 +101,8 @@ onmessage = function (event) {
   } catch (error) {
     made = null;
   }
-  postMessage(made ? { id: id, html: made.html, classes: made.classes } : { id: id });
+  const reply = made ? { id: id, html: made.html, classes: made.classes } : { id: id };
+  if (loaded === 'all')
+    reply.all = true;
+  postMessage(reply);
 };

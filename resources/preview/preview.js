@@ -52,8 +52,11 @@
   const runLength = 16 * 1024;
   // How near: a screen and a half above and below.
   const nearMargin = '150% 0px';
-  // How long a highlighter with nothing to do is kept.
+  // How long a highlighter with nothing to do is kept: a second, or half a
+  // minute once it has every grammar (which takes it up to a second to load
+  // and make ready again, for code whose language it guesses).
   const highlighterRestMs = 1000;
+  const fullHighlighterRestMs = 30000;
 
   function send(name, ...parameters) {
     if (hostCall)
@@ -1599,6 +1602,8 @@
   }
 
   function highlightedBlock(reply) {
+    if (reply.all === true)
+      highlighterFull = true;
     const block = asked.get(reply.id);
     asked.delete(reply.id);
     if (block === undefined)
@@ -1622,6 +1627,7 @@
   // give back only some seconds later); code that comes after starts a new
   // one.
   let highlighterRest = 0;
+  let highlighterFull = false; // it has every grammar
   function restHighlighter() {
     clearTimeout(highlighterRest);
     highlighterRest = setTimeout(function () {
@@ -1629,10 +1635,11 @@
         highlighter.terminate();
         highlighter = null;
       }
-    }, highlighterRestMs);
+    }, highlighterFull ? fullHighlighterRestMs : highlighterRestMs);
   }
 
   function startHighlighter() {
+    highlighterFull = false;
     highlighter = new Worker(highlighterAddress);
     highlighter.onmessage = function (event) { highlightedBlock(event.data); };
     // Without it, code stays as it is.

@@ -419,18 +419,22 @@ private Q_SLOTS:
     // is code that comes after the highlighter, idle, was ended.
     void codeInAnyLanguage()
     {
-        Viewer viewer;
-        const QString text = QStringLiteral("```haskell\nmain = putStrLn \"hi\"\n```\n\n```\nSELECT name FROM users WHERE id = 1;\n```\n\n"
-                                            "```js\nlet a = 1;\n```\n");
-        viewer.showText(text);
-        QVERIFY(viewer.highlighted());
         const QString highlightedCode = QStringLiteral("Array.from(document.querySelectorAll('#content pre code'), code => "
                                                        "code.classList.contains('hljs') && code.querySelector('span') !== null).join()");
-        QCOMPARE(viewer.js(highlightedCode).toString(), QStringLiteral("true,true,true"));
-        QTest::qWait(1500); // longer than an idle highlighter is kept
-        viewer.showText(text + QStringLiteral("\n```python\ndef f(): return 2\n```\n"));
+        Viewer viewer;
+        viewer.showText(QStringLiteral("```haskell\nmain = putStrLn \"hi\"\n```\n\n```\nSELECT name FROM users WHERE id = 1;\n```\n\n"
+                                       "```js\nlet a = 1;\n```\n"));
         QVERIFY(viewer.highlighted());
-        QCOMPARE(viewer.js(highlightedCode).toString(), QStringLiteral("true,true,true,true"));
+        QCOMPARE(viewer.js(highlightedCode).toString(), QStringLiteral("true,true,true"));
+
+        Viewer resting;
+        const QString common = QStringLiteral("```js\nlet a = 1;\n```\n");
+        resting.showText(common);
+        QVERIFY(resting.highlighted());
+        QTest::qWait(1500); // longer than a highlighter with the common grammars alone is kept idle
+        resting.showText(common + QStringLiteral("\n```python\ndef f(): return 2\n```\n"));
+        QVERIFY(resting.highlighted());
+        QCOMPARE(resting.js(highlightedCode).toString(), QStringLiteral("true,true"));
     }
 
     // JavaScript and HTML, which embed other grammars, are highlighted with
