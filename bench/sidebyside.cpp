@@ -237,14 +237,13 @@ QString freeDisplay()
 QString nodeDocument(const QString &name, const QTemporaryDir &folder)
 {
     const QString installed = QStringLiteral("/usr/share/doc/nodejs/api/") + name;
-    if (QFileInfo::exists(installed) || !QFileInfo::exists(installed + QStringLiteral(".gz")))
+    if (QFileInfo::exists(installed) || !QFileInfo::exists(installed + QStringLiteral(".gz")) || !folder.isValid())
         return installed;
     const QString uncompressed = QDir(folder.path()).filePath(name);
     QProcess gzip;
     gzip.setStandardOutputFile(uncompressed);
     gzip.start(QStringLiteral("gzip"), {QStringLiteral("-dc"), installed + QStringLiteral(".gz")});
-    if (!folder.isValid() || !gzip.waitForFinished(60000) || gzip.exitStatus() != QProcess::NormalExit
-        || gzip.exitCode() != 0)
+    if (!gzip.waitForFinished(60000) || gzip.exitStatus() != QProcess::NormalExit || gzip.exitCode() != 0)
         return installed;
     return uncompressed;
 }
