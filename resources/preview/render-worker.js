@@ -86,7 +86,7 @@ if (library) {
   });
 }
 
-let tokens = [];
+let tokens = [];            // the top-level tokens of the text, each as its block (see newBlock())
 let offsets = [];          // where each token starts in the text (see offsetOf())
 // The tokens from `lagFrom` on start `lag` characters further on than
 // `offsets` tells: an edit moves the start of every token after it, and
@@ -337,13 +337,20 @@ function stateBefore(index) {
 
 // A token's block: its HTML, whether it holds raw HTML or a heading, and
 // what the page guesses its height from before it is shown (its kind, its
-// lines and its characters).
+// lines and its characters). It takes the token's place in `tokens`: it keeps
+// the token's type, text and definitions, all that is asked of a token
+// that is not lexed again, and is its own block. (A long document's tokens,
+// kept beside their blocks, were hundreds of thousands of objects more for
+// the collector to carry from one generation to the next.)
 function newBlock(token, html, rawHtml, headings) {
   const raw = token.raw;
   let lines = 1;
   for (let at = raw.indexOf('\n'); at >= 0 && at < raw.length - 1; at = raw.indexOf('\n', at + 1))
     ++lines;
-  return { html: html, rawHtml: rawHtml, headings: headings, kind: token.type, lines: lines, characters: raw.length };
+  const block = { type: token.type, raw: raw, definitions: token.definitions, html: html, rawHtml: rawHtml,
+                  headings: headings, lines: lines, rendered: null };
+  block.rendered = block;
+  return block;
 }
 
 // The block a token renders to, made once per token and kept on it (a
@@ -364,8 +371,9 @@ function blockOf(token) {
     }
     token.rendered = block;
     // What the block was rendered from (the inline tokens, a list's items, a
-    // table's cells) is not needed again, and would hold a long document's
-    // tokens at half as much memory again.
+    // table's cells) is not needed again, and would hold the tokens of a long
+    // change at half as much memory again until they give way to their
+    // blocks.
     if (token.tokens !== undefined)
       token.tokens = undefined;
     if (token.items !== undefined)
@@ -490,10 +498,11 @@ function textLength() {
 // blocks). `newText`, when given, is the whole text they make.
 function replace(id, from, to, made, newText, shown = 0) {
   moveOffsets(from, to, made);
-  tokens = spliced(tokens, from, to, made);
+  const blocks = made.map(blockOf);
+  tokens = spliced(tokens, from, to, blocks);
   states = spliced(states, from, to, made.states);
   text = newText === undefined ? null : newText;
-  return { id: id, from: from + shown, to: to, blocks: made.slice(shown).map(blockOf), done: false, made: from,
+  return { id: id, from: from + shown, to: to, blocks: shown ? blocks.slice(shown) : blocks, done: false, made: from,
            count: made.length };
 }
 
@@ -1046,7 +1055,7 @@ function* renderInSteps(id, newText, guesses) {
     post({ id: id, from: from, to: made.length === 0 ? old.length : made.length,
            blocks: step.slice(from - made.length).map(blockOf), done: false });
     for (let index = 0; index < count; ++index) {
-      made.push(step[index]);
+      made.push(blockOf(step[index]));
       made.states.push(lexing.made.states[index]);
     }
     state = made.states[made.length - 1];
@@ -1205,9 +1214,9 @@ function packed(message) {
   const list = message.blocks;
   const facts = new Int32Array(3 * list.length);
   list.forEach(function (block, index) {
-    facts[3 * index] = (block.rawHtml ? 1 : 0) | (block.headings ? 2 : 0) | 4 * Math.max(0, kinds.indexOf(block.kind));
+    facts[3 * index] = (block.rawHtml ? 1 : 0) | (block.headings ? 2 : 0) | 4 * Math.max(0, kinds.indexOf(block.type));
     facts[3 * index + 1] = block.lines;
-    facts[3 * index + 2] = block.characters;
+    facts[3 * index + 2] = block.raw.length;
   });
   return { id: message.id, from: message.from, to: message.to, done: message.done, screen: message.screen,
            more: message.more, html: list.map(function (block) { return block.html; }), facts: facts };
@@ -1236,8 +1245,10 @@ function post(message) {
     outboxSizes.push(size);
     outboxHtml += size;
   }
+  // The first part of a long change goes at once to a page with nothing
+  // left to take: it has nothing to wait with it for.
   if (message.screen || message.done || message.error !== undefined || performance.now() - waitingSince >= holdMs
-      || outboxHtml >= listLength)
+      || outboxHtml >= listLength || (message.more === true && unanswered === 0))
     sendNext();
 }
 
