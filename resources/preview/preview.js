@@ -43,8 +43,12 @@
   const random = crypto.getRandomValues(new Uint32Array(2)).join('-');
   const blockEnd = 'data-block-end-' + random;
   const codeMark = 'data-code-' + random;
-  // How long one slice of work may hold the page.
-  const sliceMs = 12;
+  // How long one slice of work may hold the page: a click or a key waits at
+  // most about that long, while the page scrolls on a thread of its own. A
+  // frame may be drawn after each slice, which with a long document's many
+  // blocks in the page takes several milliseconds: slices of 12 ms made
+  // showing one a seventh slower.
+  const sliceMs = 40;
   // How much HTML one batch cleans at most.
   const batchLength = 64 * 1024;
   // How much HTML one run of waiting blocks holds at most: what the page
@@ -195,8 +199,11 @@
   const probeLength = 16 * 1024;
 
   // A unit's HTML as the parser takes it in, block by block: a document of
-  // its own, written to as blocks join the unit, each followed by a comment
-  // that names it. A comment that lands in the body itself tells of a block
+  // its own, written to as blocks join the unit, a comment that names the
+  // block before it after each block of raw HTML, after the last block
+  // written and after every `markGap` of HTML in between (a comment after
+  // each of a long unit's many small blocks made the parser's work a good
+  // part larger). A comment that lands in the body itself tells of a block
   // after which nothing is left open, which standsAlone() then confirms
   // (formatting still to be carried on does not change where a comment
   // lands); should such candidates fail, fewer are asked, at lengths that
@@ -210,6 +217,12 @@
     doc.write('<body><wbr>');
     return { doc: doc, htmls: [], seen: doc.body.lastChild, tries: 0, asked: 0 };
   }
+
+  // How much HTML a reader takes in at most between two comments (see
+  // readUnit). A unit that is back where it began after a block with no
+  // comment after it ends at the next block that has one: the blocks in
+  // between come out the same cleaned with it as they would alone.
+  const markGap = 1024;
 
   // The reader of the last unit left open at the end of the document, for
   // the unit that goes on with it.
@@ -238,12 +251,17 @@
     }
     const body = reader.doc.body;
     let html = '';
+    let unmarked = 0;
     for (let index = reader.htmls.length; index < unit.length; ++index) {
-      html += unit[index].html;
-      reader.htmls.push(unit[index].html);
+      const block = unit[index];
+      html += block.html;
+      reader.htmls.push(block.html);
+      unmarked += block.html.length;
       // A block without HTML (the blank lines between blocks) changes nothing.
-      if (index >= from && unit[index].html)
+      if (index >= from && block.html && (block.rawHtml || unmarked >= markGap || index === unit.length - 1)) {
         html += '<!--' + index.toString(36) + '-->';
+        unmarked = 0;
+      }
     }
     reader.doc.write(html);
     const candidates = [];
@@ -1342,13 +1360,20 @@
   // --- Heading tree ---------------------------------------------------------
 
   function headingEntry(heading) {
-    const copy = heading.cloneNode(true);
-    copy.querySelector('.header-anchor')?.remove();
+    // Its text without its anchor's. The renderer's anchor holds an icon and
+    // no text: only an anchor with text is taken out, of a copy.
+    const anchor = heading.querySelector('.header-anchor');
+    let text = heading.textContent;
+    if (anchor !== null && anchor.textContent !== '') {
+      const copy = heading.cloneNode(true);
+      copy.querySelector('.header-anchor').remove();
+      text = copy.textContent;
+    }
     // A heading the renderer made and that is not finished yet carries its
     // id as data.
     const data = getAttribute.call(heading, 'data-heading-id');
     const id = data === null ? heading.id : safeId.test(data) ? data : '';
-    return { level: Number(heading.nodeName.charAt(1)), id: id, text: copy.textContent.trim() };
+    return { level: Number(heading.nodeName.charAt(1)), id: id, text: text.trim() };
   }
 
   function headingsIn(nodes) {
