@@ -43,12 +43,8 @@
   const random = crypto.getRandomValues(new Uint32Array(2)).join('-');
   const blockEnd = 'data-block-end-' + random;
   const codeMark = 'data-code-' + random;
-  // How long one slice of work may hold the page: a click or a key waits at
-  // most about that long, while the page scrolls on a thread of its own. A
-  // frame may be drawn after each slice, which with a long document's many
-  // blocks in the page takes several milliseconds: slices of 12 ms made
-  // showing one a seventh slower.
-  const sliceMs = 40;
+  // How long one slice of work may hold the page.
+  const sliceMs = 12;
   // How much HTML one batch cleans at most.
   const batchLength = 64 * 1024;
   // How much HTML one run of waiting blocks holds at most: what the page
