@@ -196,8 +196,8 @@
 
   // A unit's HTML as the parser takes it in, block by block: a document of
   // its own, written to as blocks join the unit, a comment that names the
-  // block before it after each block of raw HTML, after the last block
-  // written and after every `markGap` of HTML in between (a comment after
+  // block before it after the blocks where the unit most likely ends (see
+  // readUnit) and after every `markGap` of HTML in between (a comment after
   // each of a long unit's many small blocks made the parser's work a good
   // part larger). A comment that lands in the body itself tells of a block
   // after which nothing is left open, which standsAlone() then confirms
@@ -232,9 +232,9 @@
 
   // Writes the blocks of the unit `open` from `from` on that its reader does
   // not have yet; returns the index of the first of them after which its HTML
-  // is back where it began, or -1. A unit that ends here, or that is as long
-  // as a unit may be, learns its headings from the same document, where they
-  // read as they will once cleaned.
+  // is found back where it began (see markGap), or -1. A unit that ends
+  // here, or that is as long as a unit may be, learns its headings from the
+  // same document, where they read as they will once cleaned.
   function readUnit(open, from) {
     const unit = open.blocks;
     let reader = open.reader;
@@ -246,15 +246,26 @@
       first = 0;
     }
     const body = reader.doc.body;
+    // The blocks a comment follows: each of raw HTML, each whose next block
+    // with HTML is raw HTML or none, and one in each `markGap` of HTML in
+    // between. (A block without HTML, one of the blank lines between blocks,
+    // changes nothing.)
+    const start = reader.htmls.length;
+    const marked = new Array(Math.max(0, unit.length - start)).fill(false);
+    for (let index = unit.length - 1, rawAfter = true; index >= start; --index) {
+      if (unit[index].html) {
+        marked[index - start] = unit[index].rawHtml || rawAfter;
+        rawAfter = unit[index].rawHtml;
+      }
+    }
     let html = '';
     let unmarked = 0;
-    for (let index = reader.htmls.length; index < unit.length; ++index) {
+    for (let index = start; index < unit.length; ++index) {
       const block = unit[index];
       html += block.html;
       reader.htmls.push(block.html);
       unmarked += block.html.length;
-      // A block without HTML (the blank lines between blocks) changes nothing.
-      if (index >= from && block.html && (block.rawHtml || unmarked >= markGap || index === unit.length - 1)) {
+      if (index >= from && block.html && (marked[index - start] || unmarked >= markGap)) {
         html += '<!--' + index.toString(36) + '-->';
         unmarked = 0;
       }

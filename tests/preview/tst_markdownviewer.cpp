@@ -999,6 +999,24 @@ private Q_SLOTS:
         QCOMPARE(viewer.allHtml().count(QStringLiteral("<h2 ")), whole.size());
     }
 
+    // A long document's first screen is shown with the definitions guessed
+    // from the lines that read as one; its blocks that come out otherwise
+    // once the whole is lexed are taken in anew, also where an element left
+    // open reaches past the screen's end.
+    void firstScreenTakenInAnewInsideAnOpenElement()
+    {
+        QString markdown = QStringLiteral("Names [label].\n\n```\n[label]: /fake\n```\n\n<div>\n\n");
+        int named = 1;
+        for (; markdown.size() < 120 * 1024; ++named)
+            markdown += QStringLiteral("Paragraph %1 names [label].\n\n").arg(named);
+        markdown += QStringLiteral("[label]: /real\n");
+        Viewer viewer;
+        viewer.showText(markdown);
+        const QString html = viewer.allHtml();
+        QCOMPARE(html.count(QStringLiteral("href=\"/real\"")), named);
+        QVERIFY(!html.contains(QStringLiteral("href=\"/fake\"")));
+    }
+
     // A text of many hundred kilobytes comes to the page in pieces: the first
     // screen shows from the first, a link there to a definition in the last
     // piece works once that has come, and a change made as soon as the first
