@@ -608,8 +608,8 @@ function* streamed(part, until, from, stream) {
   ahead.state = stateBefore(from);
   stream.from = from;
   for (;;) {
-    const cut = part.indexOf('\n\n', ahead.lexed + stepLength);
-    if (cut < 0 || cut + stepLength > until)
+    const cut = part.indexOf('\n\n', ahead.lexed + (ahead.length ? stepLength : shortStepLength));
+    if (cut < 0 || cut + shortStepLength > until)
       break;
     const lexing = lexStep(part, ahead.lexed, ahead.state, cut);
     const made = lexing.made;
@@ -738,9 +738,10 @@ function* relexWithin(id, start, removed, inserted, first, last, reached) {
   // lexer comes back in step with the blocks there most of the time (a fence
   // or HTML block it leaves open takes in what follows). One sent in steps is
   // lexed again from its last step only when a try falls short (see
-  // lexUpTo()): it takes a step of that text. Another takes a quarter of its
-  // length, lexed once, instead of once too short and then once more.
-  const tail = reached.stream ? stepLength : inserted.length / 4;
+  // lexUpTo()): it takes a short step of that text (see shortStepLength).
+  // Another takes a quarter of its length, lexed once, instead of once too
+  // short and then once more.
+  const tail = reached.stream ? shortStepLength : inserted.length / 4;
   to = Math.min(count, Math.max(to, reached.to, tokenAt(changeEnd + tail) + 1));
   if (from < first)
     return undefined;
@@ -984,6 +985,13 @@ function* render(request) {
 
 // How much of the text one step of renderInSteps() takes.
 const stepLength = 64 * 1024;
+// A long insertion's steps (see streamed()) leave less at their ends: the
+// first is this short, so that the page, which takes longer over the blocks
+// than the worker makes them, starts on them sooner; and the steps go on
+// until this much of the insertion is left, which is lexed at the end with
+// as much of the text after it, in one turn that the page would otherwise
+// wait through.
+const shortStepLength = 16 * 1024;
 
 // Renders `newText` whole, as renderAll() does, in steps: a step at a time,
 // its blocks, their inline texts and their HTML, each step's blocks sent as
