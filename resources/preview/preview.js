@@ -43,8 +43,11 @@
   const random = crypto.getRandomValues(new Uint32Array(2)).join('-');
   const blockEnd = 'data-block-end-' + random;
   const codeMark = 'data-code-' + random;
-  // How long one slice of work may hold the page.
+  // How long one slice of work may hold the page; while it applies an edit,
+  // longer (a frame is drawn after each slice, and an edit's many messages
+  // change nothing in view, or little).
   const sliceMs = 12;
+  const editSliceMs = 24;
   // How much HTML one batch cleans at most.
   const batchLength = 64 * 1024;
   // How much HTML one run of waiting blocks holds at most: what the page
@@ -996,6 +999,7 @@
   let workerHasText = false;
   let nextRequest = 0;
   let pending = 0;         // requests the worker has not finished
+  let editing = false;     // the last request is an edit
   let limitTimer = 0;
   let failed = false;
   let reportsOwed = 0;     // one heading tree for each rendering the worker finished
@@ -1185,6 +1189,7 @@
     if (!worker)
       startWorker();
     message.id = ++nextRequest;
+    editing = message.kind === 'edit';
     ++pending;
     worker.postMessage(message);
     armLimit();
@@ -1302,7 +1307,7 @@
 
   function work() {
     scheduled = false;
-    const deadline = performance.now() + sliceMs;
+    const deadline = performance.now() + (editing ? editSliceMs : sliceMs);
     const applied = applyInbox(deadline);
     if (nearDue && applied) {
       nearDue = false;
@@ -1968,6 +1973,7 @@
         shownLength = options.length;
         if (!worker)
           startWorker();
+        editing = false;
         worker.postMessage({ kind: 'start', text: options.content, id: ++nextRequest });
         send('moreText', options.content.length, options.length);
         return;
