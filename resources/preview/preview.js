@@ -999,7 +999,7 @@
   let workerHasText = false;
   let nextRequest = 0;
   let pending = 0;         // requests the worker has not finished
-  let editing = false;     // the last request is an edit
+  let editing = false;     // the last request is an edit (applied in longer slices until it is done)
   let limitTimer = 0;
   let failed = false;
   let reportsOwed = 0;     // one heading tree for each rendering the worker finished
@@ -1307,7 +1307,7 @@
 
   function work() {
     scheduled = false;
-    const deadline = performance.now() + (editing ? editSliceMs : sliceMs);
+    const deadline = performance.now() + (editing && pending > 0 ? editSliceMs : sliceMs);
     const applied = applyInbox(deadline);
     if (nearDue && applied) {
       nearDue = false;
