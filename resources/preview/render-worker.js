@@ -167,13 +167,36 @@ function linksOf(parts) {
   return made;
 }
 
-// linksOf() for the tokens with `own` in the place of tokens from..to (a
-// long document's list is not copied for it).
+// linksOf() for the tokens from..to replaced by tokens whose definitions
+// are `own` (a long document's list is not copied for it). Every label
+// defined before or after them is one of those in force now, unless those
+// are a guess: once each of those and of `own` has turned up, the rest of
+// the tokens can define none that is not known already (a long document of
+// many definitions, of few labels, is read only up to where each is first
+// defined).
 function linksAround(from, to, own) {
   const made = Object.create(null);
-  addLinks(made, tokens, 0, from);
-  addLinks(made, own, 0, own.length);
-  addLinks(made, tokens, to, tokens.length);
+  const labels = linksGuessed ? null : new Set(Object.keys(links));
+  if (labels !== null) {
+    for (const definition of own)
+      labels.add(definition.tag);
+  }
+  let left = labels === null ? Infinity : labels.size;
+  const add = function (definitions) {
+    for (let at = 0; at < definitions.length; ++at) {
+      const tag = definitions[at].tag;
+      if (!(tag in made)) {
+        made[tag] = { href: definitions[at].href, title: definitions[at].title };
+        if (labels === null || labels.has(tag))
+          --left;
+      }
+    }
+  };
+  for (let index = 0; index < from && left > 0; ++index)
+    add(tokens[index].definitions);
+  add(own);
+  for (let index = to; index < tokens.length && left > 0; ++index)
+    add(tokens[index].definitions);
   return made;
 }
 
@@ -559,13 +582,14 @@ function* lexUpTo(source, start, end, context, from, to, stream) {
   // The blocks lexed past `end`, only for the lexer to look ahead, are those
   // after `to` again (or the try fails), and may be cut short: their
   // definitions are theirs.
-  const lexing = blockLex(ahead ? part.slice(ahead.lexed) : part, ahead ? ahead.state : stateBefore(from), function (own) {
-    const all = ahead ? ahead.concat(own) : own;
-    const count = countWithin(all, end - start);
-    const mine = count < all.length ? all.slice(0, count) : all;
-    if (before !== null && sameDefinitions(before, definitionsOf(mine)))
+  const lexed = ahead ? ahead.lexed : 0;
+  const lexing = blockLex(part.slice(lexed), ahead ? ahead.state : stateBefore(from), function (own) {
+    const count = countWithin(own, end - start - lexed);
+    const mine = definitionsOf(count < own.length ? own.slice(0, count) : own);
+    const defined = ahead ? ahead.definitions.concat(mine) : mine;
+    if (before !== null && sameDefinitions(before, defined))
       return links;
-    return linksAround(from, to, mine);
+    return linksAround(from, to, defined);
   });
   inlineLex(lexing, lexing.made.length);
   let made = lexing.made;
@@ -576,16 +600,17 @@ function* lexUpTo(source, start, end, context, from, to, stream) {
     made.stale = changedLabels(ahead.links, links).length > 0;
   }
   made.covering = covers(made, part);
-  const upTo = Array.from(made);
+  // The list is this call's own: the blocks past `end` are cut off it (a
+  // long insertion's are not copied once more for it).
   let length = context - start;
-  while (length > end - start && upTo.length > 0)
-    length -= upTo.pop().raw.length;
+  let count = made.length;
+  while (length > end - start && count > 0)
+    length -= made[--count].raw.length;
   if (length !== end - start)
     return null;
-  upTo.states = made.states.slice(0, upTo.length);
-  upTo.covering = made.covering;
-  upTo.stale = made.stale;
-  return upTo;
+  made.length = count;
+  made.states.length = count;
+  return made;
 }
 
 // The start of `part`, up to a step before `until`, lexed a step at a time,
@@ -597,12 +622,13 @@ function* lexUpTo(source, start, end, context, from, to, stream) {
 // before the change. It ends after a blank line two blocks or more before
 // the end of its text, where the lexer starts afresh as it would go on (it
 // looks back at the block before only when that is no blank line). Returns
-// the tokens, with their states, the state after them, how much of `part`
-// they hold (`lexed`) and the definitions they were lexed with; null for
-// none.
+// the blocks, with their states, the state after them, how much of `part`
+// they hold (`lexed`), the definitions they make (`definitions`) and those
+// they were lexed with (`links`); null for none.
 function* streamed(part, until, from, stream) {
   const ahead = [];
   ahead.states = [];
+  ahead.definitions = [];
   ahead.links = links;
   ahead.lexed = 0;
   ahead.state = stateBefore(from);
@@ -617,13 +643,14 @@ function* streamed(part, until, from, stream) {
     if (count <= 0)
       break;
     inlineLex(lexing, count);
-    const kept = made.slice(0, count);
-    post({ id: stream.id, from: from + ahead.length, to: from + ahead.length, blocks: kept.map(blockOf), done: false,
-           more: true });
+    const kept = made.slice(0, count).map(blockOf);
+    post({ id: stream.id, from: from + ahead.length, to: from + ahead.length, blocks: kept, done: false, more: true });
     for (let index = 0; index < count; ++index) {
       ahead.push(kept[index]);
       ahead.states.push(made.states[index]);
       ahead.lexed += kept[index].raw.length;
+      for (const definition of kept[index].definitions)
+        ahead.definitions.push(definition);
     }
     ahead.state = ahead.states[ahead.length - 1];
     stream.sent = ahead.length;

@@ -366,6 +366,12 @@ private Q_SLOTS:
         const qsizetype middle = named.indexOf(QStringLiteral("Two."));
         QTest::newRow("long paste sent in steps") << QStringList{
             named, QString(named).insert(middle, pasted + QStringLiteral("[late]: /x\n\n")), named, QString(named).insert(middle, pasted)};
+        // One that defines again a label defined before it (the first
+        // definition stays) and one defined after it (its own wins now).
+        const QString around = QStringLiteral("See [late] and [early].\n\n[early]: /first\n\nTwo.\n\nThree.\n\n[late]: /after\n");
+        QTest::newRow("long paste defining labels defined around it") << QStringList{
+            around, QString(around).insert(around.indexOf(QStringLiteral("Two.")),
+                                           pasted + QStringLiteral("[early]: /second\n\n[late]: /x\n\n"))};
         // One that leaves a fence open: the fence takes in the text after it
         // up to the next fence line, further than the renderer first looks.
         const QString far = QStringLiteral("See [late] here.\n\nTwo.\n\n") + many + QStringLiteral("```\ncode\n```\n\nEnd.\n");
