@@ -184,12 +184,8 @@ function linksAround(from, to, own) {
   let left = labels === null ? Infinity : labels.size;
   const add = function (definitions) {
     for (let at = 0; at < definitions.length; ++at) {
-      const tag = definitions[at].tag;
-      if (!(tag in made)) {
-        made[tag] = { href: definitions[at].href, title: definitions[at].title };
-        if (labels === null || labels.has(tag))
-          --left;
-      }
+      if (addLink(made, definitions[at]) && (labels === null || labels.has(definitions[at].tag)))
+        --left;
     }
   };
   for (let index = 0; index < from && left > 0; ++index)
@@ -202,11 +198,18 @@ function linksAround(from, to, own) {
 
 function addLinks(made, list, from, to) {
   for (let index = from; index < to; ++index) {
-    for (const definition of list[index].definitions) {
-      if (!(definition.tag in made))
-        made[definition.tag] = { href: definition.href, title: definition.title };
-    }
+    for (const definition of list[index].definitions)
+      addLink(made, definition);
   }
+}
+
+// Adds `definition` to the definitions in force `made` unless its label has
+// one there already (the first wins); whether it did.
+function addLink(made, definition) {
+  if (definition.tag in made)
+    return false;
+  made[definition.tag] = { href: definition.href, title: definition.title };
+  return true;
 }
 
 function definitionsOf(list) {
@@ -1056,10 +1059,7 @@ function* renderInSteps(id, newText, guesses) {
     const step = lexing.made.slice(0, count);
     const stepEnd = lexed + lengthOf(step);
     for (const definition of definitionsOf(step)) {
-      if (definition.tag in known)
-        continue;
-      known[definition.tag] = { href: definition.href, title: definition.title };
-      if (made.length > 0 && !guesses.has(definition.tag))
+      if (addLink(known, definition) && made.length > 0 && !guesses.has(definition.tag))
         unguessed.set(definition.tag, made.length);
     }
     links = Object.create(null);
