@@ -877,8 +877,31 @@
     return {
       html: html, rawHtml: rawHtml, hasHeadings: hasHeadings, kind: kind, lines: lines, characters: characters,
       opens: opens, members: none, lead: null, cut: false, endsOpen: false, nodes: none,
-      headings: hasHeadings ? null : none, run: null, cleaned: null, gone: false, checked: false
+      headings: !hasHeadings ? none : kind === 'heading' && !rawHtml ? madeHeading(html) : null, run: null,
+      cleaned: null, gone: false, checked: false
     };
+  }
+
+  // The entry of a heading the renderer made of Markdown alone (a block
+  // without raw HTML, which stands alone and reads the same wherever it
+  // stands), read from its HTML without the parser: the level and id from its
+  // tag, the text with the tags taken out. Null, and the parser reads it,
+  // when the HTML is not the renderer's heading as expected, or its text holds
+  // what the parser reads otherwise (a character reference, a carriage
+  // return, a NUL) or a tag of another form. (Parsed, the 18,000 headings of
+  // a long document took the page a tenth of a second.)
+  const rendererHeading = new RegExp('^<h([1-6]) data-heading-id="([^"&<>]*)" class="mt-4 mb-3 border-bottom pb-1 heading-node">'
+    + '([^]*)<a href="#[^"&<>]*" class="header-anchor text-decoration-none" aria-hidden="true" data-heading-id="[^"&<>]*">'
+    + '<i class="bi bi-link-45deg"></i></a></h\\1>\n$');
+  const inlineTag = /<\/?[a-z][a-z0-9]*(?:\s+[a-z][a-z-]*(?:="[^"<>]*")?)*\s*\/?>/g;
+  function madeHeading(html) {
+    const match = rendererHeading.exec(html);
+    if (match === null)
+      return null;
+    const text = match[3].replace(inlineTag, '');
+    if (/[&<>\0\r]/.test(text))
+      return null;
+    return [{ level: Number(match[1]), id: safeId.test(match[2]) ? match[2] : '', text: text.trim() }];
   }
 
   // The blocks of the worker's `message`: their HTML, and three numbers each

@@ -191,6 +191,12 @@ private Q_SLOTS:
         QTest::newRow("after the payload's id, updates still render") << "# After\n"
             << tree(R"([{"level":1,"id":"after","text":"After","children":[]}])");
         QTest::newRow("raw HTML heading") << "<h3>Raw</h3>\n" << tree(R"([{"level":3,"id":"","text":"Raw","children":[]}])");
+        // The text as the page reads it: tags and pictures give none, references
+        // their character.
+        QTest::newRow("links, pictures, code and references")
+            << "## A [link](http://x/?a=1&b=2 \"t>\") ![pic](p.png) **b** ~~c~~\n\n### Fish &amp; Chips &copy; `a < b`\n"
+            << tree(R"([{"level":2,"id":"a-linkhttpxa1b2-t-picppng-b-c","text":"A link  b c","children":[
+                {"level":3,"id":"fish-amp-chips-copy-a-b","text":"Fish & Chips © a < b","children":[]}]}])");
         QTest::newRow("empty text") << "" << QJsonArray();
     }
 
