@@ -162,8 +162,12 @@ function definitionsIn(token) {
 // definition of a label wins, as in marked.
 function linksOf(parts) {
   const made = Object.create(null);
-  for (const part of parts)
-    addLinks(made, part, 0, part.length);
+  for (const part of parts) {
+    for (const token of part) {
+      for (const definition of token.definitions)
+        addLink(made, definition);
+    }
+  }
   return made;
 }
 
@@ -194,13 +198,6 @@ function linksAround(from, to, own) {
   for (let index = to; index < tokens.length && left > 0; ++index)
     add(tokens[index].definitions);
   return made;
-}
-
-function addLinks(made, list, from, to) {
-  for (let index = from; index < to; ++index) {
-    for (const definition of list[index].definitions)
-      addLink(made, definition);
-  }
 }
 
 // Adds `definition` to the definitions in force `made` unless its label has
