@@ -1340,6 +1340,12 @@
       schedule();
       return;
     }
+    // A long document's tree takes a while to gather and send: it waits for
+    // a turn of its own when this one is spent.
+    if (reportsOwed > 0 && performance.now() >= deadline) {
+      schedule();
+      return;
+    }
     const reported = reportsOwed > 0;
     for (; reportsOwed > 0; --reportsOwed)
       report(true);
@@ -1470,6 +1476,9 @@
     if (whole)
       headingQueue = [];
     while (headingNext < headingQueue.length) {
+      // A unit shown in this slice may have spent it.
+      if (performance.now() >= deadline)
+        return false;
       const batch = [];
       let length = 0;
       // A unit cut short leaves an element open: nothing is read after it.
@@ -1486,11 +1495,7 @@
         if (!readHeadings(batch))
           return true;
       }
-      if (performance.now() >= deadline)
-        break;
     }
-    if (headingNext < headingQueue.length)
-      return false;
     headingQueue = [];
     headingNext = 0;
     return true;
