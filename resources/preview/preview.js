@@ -526,8 +526,6 @@
   // its blocks could not be cleaned one by one (the whole document is then
   // shown in one piece).
   function showRun(run) {
-    if (run.stand.parentNode !== content)
-      joinTail(true);
     if (!cleanRun(run)) {
       showWhole();
       return false;
@@ -617,7 +615,7 @@
     }
     const height = window.innerHeight;
     for (const run of runs.values()) {
-      if (soon.includes(run) || run.stand.parentNode !== content)
+      if (soon.includes(run))
         continue;
       const box = run.stand.getBoundingClientRect();
       if (box.bottom >= -1.5 * height && box.top <= 2.5 * height)
@@ -671,12 +669,8 @@
   function anchorAt(index) {
     for (let at = index; at < blocks.length; ++at) {
       const block = blocks[at];
-      if (block.run) {
-        const stand = standOf(block);
-        if (stand.parentNode !== content)
-          joinTail(true);
-        return stand;
-      }
+      if (block.run)
+        return standOf(block);
       const node = block.nodes.find(function (candidate) { return candidate.parentNode === content; });
       if (node)
         return node;
@@ -798,40 +792,9 @@
         headingQueue.push(block);
     }
     const before = anchorAt(end);
-    if (before === null && !editing && pending > 0) {
-      if (tail.firstChild === null && tailTimer === 0)
-        tailTimer = setTimeout(joinTail, tailMs);
-      tail.append(...standsFor(list));
-      return;
-    }
     const fragment = document.createDocumentFragment();
     fragment.append(...standsFor(list));
     content.insertBefore(fragment, before);
-  }
-
-  // While a long document comes, the stands of what comes at its end wait
-  // out of the page and join it a few times a second: each change of the
-  // page has it styled, laid out and painted anew in the next frame, and
-  // the nearness of every run computed again, which with a change for each
-  // list of the worker's made a fifth of the page's work. The stand of a
-  // unit still open stays out while the document still comes: the next list
-  // most often goes on with it.
-  const tail = document.createDocumentFragment();
-  const tailMs = 100;
-  let tailTimer = 0;
-
-  function joinTail(all) {
-    clearTimeout(tailTimer);
-    tailTimer = 0;
-    if (tail.firstChild === null)
-      return;
-    const last = all !== true && pending > 0 && !editing ? runs.get(tail.lastChild)?.blocks.at(-1) : undefined;
-    const kept = last !== undefined && unitOf(last).endsOpen ? tail.lastChild : null;
-    content.append(tail);
-    if (kept !== null) {
-      tail.append(kept);
-      tailTimer = setTimeout(joinTail, tailMs);
-    }
   }
 
   // A message that only adds blocks right after a unit still open (the next
@@ -1369,8 +1332,6 @@
     scheduled = false;
     const deadline = performance.now() + (editing && pending > 0 ? editSliceMs : sliceMs);
     const applied = applyInbox(deadline);
-    if (pending === 0 || editing)
-      joinTail();
     if (nearDue && applied) {
       nearDue = false;
       queueNear();
@@ -1409,7 +1370,7 @@
   // rendering under way, nothing near the part in view left to show, every
   // heading known and reported, every code block shown highlighted.
   function settled() {
-    return incoming === null && pending === 0 && tail.firstChild === null && !scheduled && inbox.length === 0 && soon.length === 0 && reportsOwed === 0 && waiters.length === 0
+    return incoming === null && pending === 0 && !scheduled && inbox.length === 0 && soon.length === 0 && reportsOwed === 0 && waiters.length === 0
       && highlightNext >= highlightQueue.length && asked.size === 0 && shownChanges.length === 0 && payloadFill === null;
   }
 
