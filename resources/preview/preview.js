@@ -1450,15 +1450,26 @@
     const data = getAttribute.call(heading, 'data-heading-id');
     if (data === null ? heading.hasAttribute('id') : !safeId.test(data))
       return false;
-    if (!isPlain(heading) || heading.innerHTML.includes('<!--'))
+    if (!isPlain(heading))
       return false;
     for (let parent = heading.parentElement; parent !== null && parent !== root; parent = parent.parentElement) {
       if (!isPlain(parent))
         return false;
     }
-    for (const inner of heading.getElementsByTagName('*')) {
-      if (!isPlain(inner))
+    // Inside it, text and plain elements alone, walked node by node (a
+    // heading holds a few: serialising each of a long document's thousands
+    // and listing its elements took the page a tenth of a second).
+    for (let node = heading.firstChild; node !== null;) {
+      const type = node.nodeType;
+      if (type === Node.COMMENT_NODE || (type === Node.ELEMENT_NODE && !isPlain(node)))
         return false;
+      if (node.firstChild !== null) {
+        node = node.firstChild;
+        continue;
+      }
+      while (node !== heading && node.nextSibling === null)
+        node = node.parentNode;
+      node = node === heading ? null : node.nextSibling;
     }
     return true;
   }
