@@ -197,6 +197,12 @@ private Q_SLOTS:
             << "## A [link](http://x/?a=1&b=2 \"t>\") ![pic](p.png) **b** ~~c~~\n\n### Fish &amp; Chips &copy; `a < b`\n"
             << tree(R"([{"level":2,"id":"a-linkhttpxa1b2-t-picppng-b-c","text":"A link  b c","children":[
                 {"level":3,"id":"fish-amp-chips-copy-a-b","text":"Fish & Chips © a < b","children":[]}]}])");
+        // Headings read before their blocks are shown read as the page will
+        // show them: the cleaner drops an element whose text looks like markup
+        // when a comment inside it does too, alone or inside an open element.
+        QTest::newRow("comment that gets its element dropped")
+            << "## A <span>x &lt;b <!-- <i> --></span>\n\n<div>\n\n### C <span>y &lt;b <!-- <i> --></span>\n\n</div>\n"
+            << tree(R"([{"level":2,"id":"a-x-ltb---","text":"A","children":[{"level":3,"id":"c-y-ltb---","text":"C","children":[]}]}])");
         QTest::newRow("empty text") << "" << QJsonArray();
     }
 
