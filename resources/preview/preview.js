@@ -40,7 +40,11 @@
   // Attributes named at random, so that no document can bring one of its own:
   // one marks the end of each block while a batch is cleaned, the other the
   // code blocks the renderer made (the only ones highlighted).
-  const random = crypto.getRandomValues(new Uint32Array(2)).join('-');
+  // Always of one length: the HTML of a block that carries them is as long in
+  // every page, so that a long unit is cut at the same block in each.
+  const random = Array.from(crypto.getRandomValues(new Uint32Array(2)), function (value) {
+    return value.toString(16).padStart(8, '0');
+  }).join('-');
   const blockEnd = 'data-block-end-' + random;
   const codeMark = 'data-code-' + random;
   // How long one slice of work may hold the page; while it applies an edit,
