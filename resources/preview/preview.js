@@ -38,8 +38,9 @@
   // What a heading id may hold once it is made; anything else is never set.
   const safeId = /^[\p{L}\p{N}\p{M}_-]*$/u;
   // Attributes named at random, so that no document can bring one of its own:
-  // one marks the end of each block while a batch is cleaned, the other the
-  // code blocks the renderer made (the only ones highlighted).
+  // one marks the end of each block while a batch is cleaned, the others the
+  // code blocks the renderer made (the only ones highlighted) and its
+  // headings (which get their anchor once cleaned).
   // Always of one length: the HTML of a block that carries them is as long in
   // every page, so that a long unit is cut at the same block in each.
   const random = Array.from(crypto.getRandomValues(new Uint32Array(2)), function (value) {
@@ -47,6 +48,7 @@
   }).join('-');
   const blockEnd = 'data-block-end-' + random;
   const codeMark = 'data-code-' + random;
+  const headingMark = 'data-heading-' + random;
   // How long one slice of work may hold the page; while it applies an edit,
   // longer (a frame is drawn after each slice, and an edit's many messages
   // change nothing in view, or little).
@@ -90,8 +92,13 @@
     return purifier.sanitize(html, { ALLOWED_URI_REGEXP: customAllowed, RETURN_DOM_FRAGMENT: true });
   }
 
-  // Ids for headings, Bootstrap's look for tables, within `root`.
+  // Anchors and ids for headings, Bootstrap's look for tables, within `root`.
   function finish(root) {
+    for (const heading of root.querySelectorAll('[' + headingMark + ']')) {
+      heading.removeAttribute(headingMark);
+      if (heading.namespaceURI === htmlSpace && /^H[1-6]$/.test(heading.nodeName))
+        heading.appendChild(anchorFor(heading));
+    }
     for (const element of root.querySelectorAll('[data-heading-id]')) {
       const id = getAttribute.call(element, 'data-heading-id');
       element.removeAttribute('data-heading-id');
@@ -110,6 +117,23 @@
       cell.classList.add(align === 'center' ? 'text-center' : align === 'right' ? 'text-end' : 'text-start');
     }
     return root;
+  }
+
+  // The link beside a heading the renderer made, to its id: the anchor the
+  // sanitiser made of it when it came in the HTML (its attributes in the
+  // order the sanitiser left them).
+  function anchorFor(heading) {
+    const made = heading.ownerDocument;
+    const anchor = made.createElement('a');
+    const id = getAttribute.call(heading, 'data-heading-id') ?? '';
+    anchor.setAttribute('aria-hidden', 'true');
+    anchor.setAttribute('class', 'header-anchor text-decoration-none');
+    anchor.setAttribute('href', '#' + id);
+    anchor.setAttribute('data-heading-id', id);
+    const icon = made.createElement('i');
+    icon.setAttribute('class', 'bi bi-link-45deg');
+    anchor.appendChild(icon);
+    return anchor;
   }
 
   // Whether the HTML of a block leaves the parser where it found it: nothing
@@ -894,9 +918,8 @@
   // what the parser reads otherwise (a character reference, a carriage
   // return, a NUL) or a tag of another form. (Parsed, the 18,000 headings of
   // a long document took the page a tenth of a second.)
-  const rendererHeading = new RegExp('^<h([1-6]) data-heading-id="([^"&<>]*)" class="mt-4 mb-3 border-bottom pb-1 heading-node">'
-    + '([^]*)<a href="#[^"&<>]*" class="header-anchor text-decoration-none" aria-hidden="true" data-heading-id="[^"&<>]*">'
-    + '<i class="bi bi-link-45deg"></i></a></h\\1>\n$');
+  const rendererHeading = new RegExp('^<h([1-6]) data-heading-id="([^"&<>]*)" class="mt-4 mb-3 border-bottom pb-1 heading-node" '
+    + headingMark + '="">([^]*)</h\\1>\n$');
   const inlineTag = /<\/?[a-z][a-z0-9]*(?:\s+[a-z][a-z-]*(?:="[^"<>]*")?)*\s*\/?>/g;
   function madeHeading(html) {
     const match = rendererHeading.exec(html);
@@ -1205,7 +1228,7 @@
     worker = new Worker(workerAddress);
     worker.onmessage = function (event) { receivedList(event.data); };
     worker.onerror = function (event) { event.preventDefault(); showPlain(); };
-    worker.postMessage({ kind: 'setup', codeMark: codeMark });
+    worker.postMessage({ kind: 'setup', codeMark: codeMark, headingMark: headingMark });
   }
 
   function request(message) {

@@ -10,8 +10,9 @@
 // reference definition lexes again the other blocks that name its label.
 //
 // Messages from the page:
-//   {kind: "setup", codeMark}                  the attribute that marks the
-//                                              code blocks made here
+//   {kind: "setup", codeMark, headingMark}     the attributes that mark the
+//                                              code blocks and the headings
+//                                              made here
 //   {kind: "taken"}                            the page has taken the last
 //                                              message: the next may come
 //   {id, kind: "text", text}                   the whole text
@@ -51,6 +52,7 @@ const firstScreen = 32 * 1024;
 // at random by the page, so that code a document writes as HTML (inside a
 // <pre> it leaves open, say) is never taken for one.
 let codeMark = '';
+let headingMark = '';
 
 // Heading ids: tags removed, lower case, only letters (of any script),
 // digits, "_", blanks and "-" kept, trimmed, each run of blanks one "-".
@@ -66,17 +68,17 @@ function slugOf(text) {
 // Headings carry their id as a data attribute through the page's sanitiser
 // and get it as their id afterwards: the sanitiser drops ids that equal a
 // property of the document ("title", "links", "images"), which would leave
-// such headings unreachable.
+// such headings unreachable. Their anchor is added then too: written into
+// each of a long document's thousands of headings, it made a fifth of the HTML
+// the page has to read before it shows anything.
 if (library) {
   const plain = new marked.Renderer();
   marked.use({
     renderer: {
       heading({ tokens, depth, text }) {
         const slug = slugOf(text);
-        return '<h' + depth + ' data-heading-id="' + slug + '" class="mt-4 mb-3 border-bottom pb-1 heading-node">'
-          + this.parser.parseInline(tokens)
-          + '<a href="#' + slug + '" class="header-anchor text-decoration-none" aria-hidden="true" data-heading-id="'
-          + slug + '"><i class="bi bi-link-45deg"></i></a></h' + depth + '>\n';
+        return '<h' + depth + ' data-heading-id="' + slug + '" class="mt-4 mb-3 border-bottom pb-1 heading-node"'
+          + (headingMark ? ' ' + headingMark + '=""' : '') + '>' + this.parser.parseInline(tokens) + '</h' + depth + '>\n';
       },
       code(token) {
         const html = plain.code(token);
@@ -1298,6 +1300,7 @@ onmessage = function (event) {
   const request = event.data;
   if (request.kind === 'setup') {
     codeMark = request.codeMark;
+    headingMark = request.headingMark;
     return;
   }
   if (request.kind === 'taken') {
