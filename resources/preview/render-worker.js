@@ -793,7 +793,7 @@ function* relexWithin(id, start, removed, inserted, first, last, reached) {
       // Each try lexes the whole insertion again: after a long one, the
       // next try reaches a quarter of that length further at least.
       const lexed = context - (offsetOf(from) - base);
-      to = Math.min(count, Math.max(to + Math.max(2, to - from), tokenAt(offsetOf(to) + lexed / 4) + 1));
+      to = Math.min(count, Math.max(to + Math.max(2, to - after), tokenAt(offsetOf(to) + lexed / 4) + 1));
       reached.to = to;
       continue;
     }
@@ -869,28 +869,15 @@ function* renderEdit(id, start, removed, inserted) {
 function* relink(id, changed, skipFrom, skipTo, end) {
   if (changed.length === 0)
     return;
-  // A block names a label when its text holds it in brackets, letter case
-  // and runs of blanks aside, as the lexer looks labels up.
   const bracketed = changed.map(function (label) { return '[' + label + ']'; });
-  const names = function (token) {
-    const folded = token.raw.toLowerCase().replace(/\s+/g, ' ');
-    return bracketed.some(function (label) { return folded.includes(label); });
-  };
   // The blocks the change lexed again already know the new definitions, and
   // so do those lexed again here: they stand in one range, which grows as a
   // block lexed again reaches into it (a long document's first screen is
   // lexed with guessed definitions, and its last blocks reach into the rest;
   // were the range dropped then, every block of the rest that names a label
   // would be lexed again, one message each).
-  for (let index = 0; index < Math.min(end, tokens.length);) {
-    if (index >= skipFrom && index < skipTo) {
-      index = skipTo;
-      continue;
-    }
-    if (!names(tokens[index])) {
-      ++index;
-      continue;
-    }
+  for (let index = nextNaming(bracketed, 0, end, skipFrom, skipTo); index >= 0;
+       index = nextNaming(bracketed, index, end, skipFrom, skipTo)) {
     const message = yield* relex(id, offsetOf(index), 0, '');
     if (!message) {
       renderAll(id, wholeText());
@@ -909,6 +896,29 @@ function* relink(id, changed, skipFrom, skipTo, end) {
     }
     index = Math.max(index + 1, message.made + message.count);
   }
+}
+
+// The first token from `index` on, before `end` and outside skipFrom..skipTo,
+// that names one of the `bracketed` labels, or -1. A block names a label when
+// its text holds it in brackets, letter case and runs of blanks aside, as the
+// lexer looks labels up. (Not a loop of relink() itself: a generator's loop
+// runs unoptimised, and this one goes through every token of a long document
+// after each change of a definition, a quarter of a second for half a
+// million tokens.)
+function nextNaming(bracketed, index, end, skipFrom, skipTo) {
+  for (end = Math.min(end, tokens.length); index < end; ++index) {
+    if (index >= skipFrom && index < skipTo) {
+      index = skipTo - 1;
+      continue;
+    }
+    const raw = tokens[index].raw;
+    if (!raw.includes('['))
+      continue;
+    const folded = raw.toLowerCase().replace(/\s+/g, ' ');
+    if (bracketed.some(function (label) { return folded.includes(label); }))
+      return index;
+  }
+  return -1;
 }
 
 // Whether `made`, lexed from token `from` up to where token `to` starts, ends

@@ -355,6 +355,13 @@ private Q_SLOTS:
         const QString closedEarly = QString(details).replace(
             QStringLiteral("Inside *one*.\n\n"), QStringLiteral("Inside *one*.\n\n</details>\n\n") + many + QStringLiteral("<details>\n\n"));
         QTest::newRow("long change inside an open element") << QStringList{details, closedEarly, details};
+        // A long cut that takes a link left open with it: the blocks after it
+        // are lexed otherwise (their addresses become links), up to the first
+        // link written in Markdown, where the lexer is back in step.
+        const QString rest = QStringLiteral("Four http://example.com/ here.\n\nFive http://example.org/.\n\n"
+                                            "Six [a link](/u) ends it.\n\nSeven http://example.net/.\n");
+        QTest::newRow("long cut out of a link left open") << QStringList{
+            QStringLiteral("One.\n\nOpen <a href=\"/y\"> here.\n\n") + many + rest, QStringLiteral("One.\n\n") + rest};
         // Elements never closed keep units open from one message of the
         // renderer to the next, each as far as a unit reaches: a long
         // document opened with them, a long paste that brings them, and the
