@@ -13,6 +13,7 @@
 //            page shows every block for it)
 //   small    one more paragraph in the middle, until the updated tree
 //   large    a fifth of the text pasted in the middle, until the updated tree
+//   cut      the same fifth cut again, until the updated tree
 //
 //   preview [--runs R] [--kb N | file.md...]
 //       Markdown files, each measured in turn; without one, a built-in
@@ -211,7 +212,7 @@ double medianOf(const QList<Figures> &all, double Figures::*member)
 // The medians of one document's runs.
 struct Summary
 {
-    double first, whole, code, programHeld, pageHeld, end, find, small, smallHeld, large, largeHeld;
+    double first, whole, code, programHeld, pageHeld, end, find, small, smallHeld, large, largeHeld, cut, cutHeld;
 };
 
 // What the last lines sum up over every document: each figure at its worst.
@@ -219,14 +220,15 @@ const QList<QPair<const char *, double Summary::*>> summed{
     {"first", &Summary::first}, {"whole", &Summary::whole}, {"code", &Summary::code},
     {"held (program)", &Summary::programHeld}, {"held (page)", &Summary::pageHeld}, {"end", &Summary::end},
     {"find", &Summary::find}, {"small update", &Summary::small}, {"held in small update", &Summary::smallHeld},
-    {"large update", &Summary::large}, {"held in large update", &Summary::largeHeld}};
+    {"large update", &Summary::large}, {"held in large update", &Summary::largeHeld},
+    {"cut", &Summary::cut}, {"held in cut", &Summary::cutHeld}};
 
 // Runs `document` `runs` times (and once more before, unless `warm`) and
 // prints each run and the medians.
 std::optional<Summary> measure(const QString &document, int runs, bool warm)
 {
     const QString paste = document.left(document.size() / 5);
-    QList<Figures> shown, small, large;
+    QList<Figures> shown, small, large, cut;
     for (int run = warm ? 1 : 0; run <= runs; ++run) {
         TimedViewer viewer;
         viewer.resize(1024, 768);
@@ -243,19 +245,23 @@ std::optional<Summary> measure(const QString &document, int runs, bool warm)
         pause(300);
         const Figures many = update(viewer, withInsertion(document, paste));
         pause(300);
+        const Figures back = update(viewer, document);
+        pause(300);
         first.find = find(viewer);
-        if (one.whole < 0 || many.whole < 0) {
+        if (one.whole < 0 || many.whole < 0 || back.whole < 0) {
             std::fprintf(stderr, "no heading tree of an update arrived\n");
             return std::nullopt;
         }
         std::printf("       small update %.1f ms (code %.1f, held %.1f/%.1f), large update %.1f ms (code %.1f, held %.1f/%.1f), "
-                    "find %.1f ms%s\n",
+                    "cut %.1f ms (code %.1f, held %.1f/%.1f), find %.1f ms%s\n",
                     one.whole, one.code, one.programHeld, one.pageHeld, many.whole, many.code, many.programHeld,
-                    many.pageHeld, first.find, run == 0 ? ", warm-up" : "");
+                    many.pageHeld, back.whole, back.code, back.programHeld, back.pageHeld, first.find,
+                    run == 0 ? ", warm-up" : "");
         if (run > 0) {
             shown << first;
             small << one;
             large << many;
+            cut << back;
         }
     }
     const auto held = [](const QList<Figures> &all) {
@@ -264,14 +270,17 @@ std::optional<Summary> measure(const QString &document, int runs, bool warm)
     const Summary summary{medianOf(shown, &Figures::first), medianOf(shown, &Figures::whole), medianOf(shown, &Figures::code),
                           medianOf(shown, &Figures::programHeld), medianOf(shown, &Figures::pageHeld),
                           medianOf(shown, &Figures::end), medianOf(shown, &Figures::find), medianOf(small, &Figures::whole),
-                          held(small), medianOf(large, &Figures::whole), held(large)};
+                          held(small), medianOf(large, &Figures::whole), held(large), medianOf(cut, &Figures::whole),
+                          held(cut)};
     std::printf("medians: first %.1f ms, whole %.1f ms, code %.1f ms, held %.1f ms (program) %.1f ms (page), end %.1f ms, "
                 "find %.1f ms\n",
                 summary.first, summary.whole, summary.code, summary.programHeld, summary.pageHeld, summary.end, summary.find);
-    std::printf("         small update %.1f ms (held %.1f/%.1f), large update (%lld characters) %.1f ms (held %.1f/%.1f)\n",
+    std::printf("         small update %.1f ms (held %.1f/%.1f), large update (%lld characters) %.1f ms (held %.1f/%.1f), "
+                "cut %.1f ms (held %.1f/%.1f)\n",
                 summary.small, medianOf(small, &Figures::programHeld), medianOf(small, &Figures::pageHeld),
                 static_cast<long long>(paste.size()), summary.large, medianOf(large, &Figures::programHeld),
-                medianOf(large, &Figures::pageHeld));
+                medianOf(large, &Figures::pageHeld), summary.cut, medianOf(cut, &Figures::programHeld),
+                medianOf(cut, &Figures::pageHeld));
     return summary;
 }
 
