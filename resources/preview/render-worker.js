@@ -870,14 +870,19 @@ function* relink(id, changed, skipFrom, skipTo, end) {
   if (changed.length === 0)
     return;
   const bracketed = changed.map(function (label) { return '[' + label + ']'; });
+  // The longest part of each without blanks, which the text holds as it
+  // is once in lower case: only a text that holds one has its blanks folded.
+  const keys = bracketed.map(function (label) {
+    return label.split(/\s/).reduce(function (longest, part) { return part.length > longest.length ? part : longest; });
+  });
   // The blocks the change lexed again already know the new definitions, and
   // so do those lexed again here: they stand in one range, which grows as a
   // block lexed again reaches into it (a long document's first screen is
   // lexed with guessed definitions, and its last blocks reach into the rest;
   // were the range dropped then, every block of the rest that names a label
   // would be lexed again, one message each).
-  for (let index = nextNaming(bracketed, 0, end, skipFrom, skipTo); index >= 0;
-       index = nextNaming(bracketed, index, end, skipFrom, skipTo)) {
+  for (let index = nextNaming(bracketed, keys, 0, end, skipFrom, skipTo); index >= 0;
+       index = nextNaming(bracketed, keys, index, end, skipFrom, skipTo)) {
     const message = yield* relex(id, offsetOf(index), 0, '');
     if (!message) {
       renderAll(id, wholeText());
@@ -899,13 +904,13 @@ function* relink(id, changed, skipFrom, skipTo, end) {
 }
 
 // The first token from `index` on, before `end` and outside skipFrom..skipTo,
-// that names one of the `bracketed` labels, or -1. A block names a label when
-// its text holds it in brackets, letter case and runs of blanks aside, as the
-// lexer looks labels up. (Not a loop of relink() itself: a generator's loop
-// runs unoptimised, and this one goes through every token of a long document
-// after each change of a definition, a quarter of a second for half a
-// million tokens.)
-function nextNaming(bracketed, index, end, skipFrom, skipTo) {
+// that names one of the `bracketed` labels (each with its `keys`, see
+// relink()), or -1. A block names a label when its text holds it in
+// brackets, letter case and runs of blanks aside, as the lexer looks labels
+// up. (Not a loop of relink() itself: a generator's loop runs unoptimised,
+// and this one goes through every token of a long document after each change
+// of a definition, a tenth of a second and more for half a million tokens.)
+function nextNaming(bracketed, keys, index, end, skipFrom, skipTo) {
   for (end = Math.min(end, tokens.length); index < end; ++index) {
     if (index >= skipFrom && index < skipTo) {
       index = skipTo - 1;
@@ -914,7 +919,10 @@ function nextNaming(bracketed, index, end, skipFrom, skipTo) {
     const raw = tokens[index].raw;
     if (!raw.includes('['))
       continue;
-    const folded = raw.toLowerCase().replace(/\s+/g, ' ');
+    const lower = raw.toLowerCase();
+    if (!keys.some(function (key) { return lower.includes(key); }))
+      continue;
+    const folded = lower.replace(/\s+/g, ' ');
     if (bracketed.some(function (label) { return folded.includes(label); }))
       return index;
   }
