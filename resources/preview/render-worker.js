@@ -952,15 +952,23 @@ function inStep(made, from, to, after) {
 
 // The lines of `source` that read as a definition, label by label, in their
 // order: where each stands and the link it gives (`next` is for the caller to
-// step through them).
+// step through them). Each such text is lexed once: a long document may
+// write the same definition many times (the CommonMark examples' 30,000 of
+// them took a tenth of a second and more, the first step of the whole
+// document, where the page waits).
 const definitionLine = /^ {0,3}\[(?:\\[\s\S]|[^\[\]\\])+\]:.*/gm;
 function candidatesOf(source) {
   const found = new Map();
+  const lexed = new Map();
   definitionLine.lastIndex = 0;
   for (let match; (match = definitionLine.exec(source)) !== null;) {
-    for (const token of new marked.Lexer(marked.defaults).blockTokens(match[0], [])) {
-      if (token.type !== 'def')
-        continue;
+    let definitions = lexed.get(match[0]);
+    if (definitions === undefined) {
+      definitions = new marked.Lexer(marked.defaults).blockTokens(match[0], [])
+        .filter(function (token) { return token.type === 'def'; });
+      lexed.set(match[0], definitions);
+    }
+    for (const token of definitions) {
       let list = found.get(token.tag);
       if (!list) {
         list = [];
@@ -1106,6 +1114,10 @@ function* renderInSteps(id, newText, guesses) {
     }
     post({ id: id, from: from, to: made.length === 0 ? old.length : made.length,
            blocks: step.slice(from - made.length).map(blockOf), done: false });
+    // The first step's blocks go at once to a page that has nothing left to
+    // take: it waits for them.
+    if (made.length === 0 && unanswered === 0)
+      sendNext();
     for (let index = 0; index < count; ++index) {
       made.push(blockOf(step[index]));
       made.states.push(lexing.made.states[index]);
