@@ -790,8 +790,10 @@ function* relexWithin(id, start, removed, inserted, first, last, reached) {
     const sent = stream ? stream.sent : 0;
     if (to < count && (!made || !inStep(made, from, to, after))) {
       links = before;
-      // Each try lexes the whole insertion again: after a long one, the
-      // next try reaches a quarter of that length further at least.
+      // Each try reads twice as many of the blocks after the change as the
+      // last (those a long cut took away are none of them), and lexes the
+      // whole insertion again: after a long one, the next try reaches a
+      // quarter of that length further at least.
       const lexed = context - (offsetOf(from) - base);
       to = Math.min(count, Math.max(to + Math.max(2, to - after), tokenAt(offsetOf(to) + lexed / 4) + 1));
       reached.to = to;
