@@ -63,7 +63,7 @@ ReplyServer::Figures measure(quint16 port)
                            {}, {}, {}, {}});
     const QString address = QStringLiteral("http://127.0.0.1:%1/updater/versions.json").arg(port);
     const ReplyServer::Figures figures = ReplyServer::measure([&]() {
-        KorvantiUpdater::Check(QString::fromLatin1(bundle), address, false, QImage());
+        KorvantiUpdater::Check(QString::fromLatin1(bundle), address, false, {});
         QEventLoop done;
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, &done, [&]() {

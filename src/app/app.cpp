@@ -82,10 +82,11 @@ QImage App::icon512()
     return image;
 }
 
+// Read each time: only the updater's window shows it, and only once a check
+// finds the feed (kept, it held 4 MB from the first check on).
 QImage App::icon1024()
 {
-    static const QImage image = loadImage(QStringLiteral("icon1024"));
-    return image;
+    return loadImage(QStringLiteral("icon1024"));
 }
 
 QString App::builtInCrashReportDsn()
@@ -543,7 +544,7 @@ void App::checkForUpdates(bool forced)
         if (!forced && !isUpdateCheckDue(last, now))
             return;
         if (m_windows.checkForUpdates)
-            m_windows.checkForUpdates(Identity::bundleIdentifier(), updateFeedAddress(), !forced, icon1024());
+            m_windows.checkForUpdates(Identity::bundleIdentifier(), updateFeedAddress(), !forced, &App::icon1024);
         settings()->setValue(QStringLiteral("lastUpdateCheck"), now.toString(sqlDateTimeFormat));
     } catch (...) {
         // A failed check is silent and leaves the time as it was.

@@ -29,7 +29,8 @@ AuxiliaryWindows AuxiliaryWindows::program(App *app)
             window->setParent(parent, window->windowFlags());
         window->ShowModal();
     };
-    windows.checkForUpdates = [app](const QString &bundleIdentifier, const QString &feedAddress, bool silent, const QImage &icon) {
+    windows.checkForUpdates = [app](const QString &bundleIdentifier, const QString &feedAddress, bool silent,
+                                     const std::function<QImage()> &icon) {
         // The installer is open: the program quits as Quit does, asking
         // about unsaved documents.
         KorvantiUpdater::setQuitHandler([app]() { app->quit(); });

@@ -29,7 +29,9 @@ struct AuxiliaryWindows
     std::function<void(const UnhandledError &error)> reportError;
     // The updater's check: probes `feedAddress` and, when the feed is there,
     // opens the updater window; says the server is unavailable unless
-    // `silent`. Returns normally in all these cases.
-    std::function<void(const QString &bundleIdentifier, const QString &feedAddress, bool silent, const QImage &icon)>
+    // `silent`. Returns normally in all these cases. `icon` is read when the
+    // window is made.
+    std::function<void(const QString &bundleIdentifier, const QString &feedAddress, bool silent,
+                       const std::function<QImage()> &icon)>
         checkForUpdates;
 };

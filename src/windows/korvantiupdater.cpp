@@ -71,7 +71,7 @@ QList<QRect> availableScreens()
 
 } // namespace
 
-void KorvantiUpdater::Check(const QString &bundleId, const QString &url, bool silent, const QImage &logo)
+void KorvantiUpdater::Check(const QString &bundleId, const QString &url, bool silent, const std::function<QImage()> &logo)
 {
     if (s_instance)
         return;
@@ -107,7 +107,7 @@ void KorvantiUpdater::Check(const QString &bundleId, const QString &url, bool si
     }
     if (status != 200 || s_instance)
         return;
-    s_instance = new KorvantiUpdater(bundleId, url, true, silent, logo);
+    s_instance = new KorvantiUpdater(bundleId, url, true, silent, logo ? logo() : QImage());
 }
 
 KorvantiUpdater *KorvantiUpdater::instance()

@@ -77,9 +77,10 @@ public:
 
     // Starts an update run for `bundleId` from the feed at `url` unless one
     // is under way. `silent` keeps the feed's messages back (an offered
-    // update shows all the same); `logo` is drawn in the window. Returns once
-    // the probe has answered.
-    static void Check(const QString &bundleId, const QString &url, bool silent, const QImage &logo);
+    // update shows all the same); `logo` gives the picture drawn in the
+    // window, and is read only when the window is made. Returns once the
+    // probe has answered.
+    static void Check(const QString &bundleId, const QString &url, bool silent, const std::function<QImage()> &logo);
 
     // The updater of the run under way, or nullptr.
     static KorvantiUpdater *instance();

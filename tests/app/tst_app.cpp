@@ -79,10 +79,11 @@ private Q_SLOTS:
             return window;
         });
         AuxiliaryWindows windows;
-        windows.checkForUpdates = [this](const QString &bundle, const QString &feed, bool silent, const QImage &icon) {
+        windows.checkForUpdates = [this](const QString &bundle, const QString &feed, bool silent,
+                                           const std::function<QImage()> &icon) {
             QCOMPARE(bundle, QStringLiteral("com.korvantivuduravuzozezo.marvolin"));
             QVERIFY(feed.endsWith(QStringLiteral("/updater/versions.json")));
-            QVERIFY(!icon.isNull());
+            QVERIFY(icon && !icon().isNull());
             m_updateChecks << (silent ? QStringLiteral("silent") : QStringLiteral("shown"));
             if (m_updaterThrows)
                 throw std::runtime_error("updater failed");

@@ -224,7 +224,7 @@ private Q_SLOTS:
         QVERIFY(!m_app._EditSettings_Action());
         AuxiliaryWindows windows;
         windows.showSettings = [](QWidget *) {};
-        windows.checkForUpdates = [](const QString &, const QString &, bool, const QImage &) {};
+        windows.checkForUpdates = [](const QString &, const QString &, bool, const std::function<QImage()> &) {};
         m_app.setAuxiliaryWindows(windows);
         m_app.Event_MenuBarSelected();
         QVERIFY(enabled("EditSettings"));

@@ -71,7 +71,7 @@ private:
     // Runs a check and waits until its window shows or its run has ended.
     KorvantiUpdater *check(bool silent)
     {
-        KorvantiUpdater::Check(bundle, feedAddress(), silent, QImage());
+        KorvantiUpdater::Check(bundle, feedAddress(), silent, {});
         KorvantiUpdater *updater = KorvantiUpdater::instance();
         if (!updater)
             return nullptr;
@@ -214,16 +214,16 @@ private Q_SLOTS:
         const QString closed = m_server->url(QStringLiteral("/updater/versions.json")).toString();
         delete m_server;
         m_server = nullptr;
-        KorvantiUpdater::Check(bundle, closed, true, QImage());
+        KorvantiUpdater::Check(bundle, closed, true, {});
         QVERIFY(m_messages.isEmpty());
-        KorvantiUpdater::Check(bundle, closed, false, QImage());
+        KorvantiUpdater::Check(bundle, closed, false, {});
         QCOMPARE(m_messages, QStringList{KorvantiUpdater::TextServerUnavailable});
-        KorvantiUpdater::Check(bundle, QStringLiteral("http://updates.example.com/updater/versions.json"), false, QImage());
+        KorvantiUpdater::Check(bundle, QStringLiteral("http://updates.example.com/updater/versions.json"), false, {});
         QCOMPARE(m_messages.size(), 2);
         QCOMPARE(m_messages.last(), KorvantiUpdater::TextNotConfigured);
-        KorvantiUpdater::Check(bundle, QString(), true, QImage());
+        KorvantiUpdater::Check(bundle, QString(), true, {});
         QCOMPARE(m_messages.size(), 2);
-        KorvantiUpdater::Check(bundle, QString(), false, QImage());
+        KorvantiUpdater::Check(bundle, QString(), false, {});
         QCOMPARE(m_messages.mid(2), QStringList{KorvantiUpdater::TextNotConfigured});
         QVERIFY(!KorvantiUpdater::instance());
         m_server = new TestHttpServer(this);
@@ -243,7 +243,7 @@ private Q_SLOTS:
         QCOMPARE(updater->labelNewVersion()->text(), QStringLiteral("New Version: 1.2.0"));
         QCOMPARE(updater->pages()->currentIndex(), 0);
         const qsizetype asked = m_server->requests().size();
-        KorvantiUpdater::Check(bundle, feedAddress(), false, QImage());
+        KorvantiUpdater::Check(bundle, feedAddress(), false, {});
         QCOMPARE(m_server->requests().size(), asked);
         QCOMPARE(KorvantiUpdater::instance(), updater);
 
