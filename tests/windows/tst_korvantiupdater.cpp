@@ -52,6 +52,16 @@ private:
     QStringList m_messages;
     Dialogs::Button m_cancelAnswer = Dialogs::Button::Action;
     int m_quits = 0;
+    int m_logoReads = 0;
+
+    // The logo a check is given, counting its reads.
+    std::function<QImage()> logo()
+    {
+        return [this]() {
+            ++m_logoReads;
+            return QImage(8, 8, QImage::Format_ARGB32);
+        };
+    }
 
     QString feedAddress() const { return m_server->url(QStringLiteral("/updater/versions.json")).toString(); }
 
@@ -71,7 +81,7 @@ private:
     // Runs a check and waits until its window shows or its run has ended.
     KorvantiUpdater *check(bool silent)
     {
-        KorvantiUpdater::Check(bundle, feedAddress(), silent, {});
+        KorvantiUpdater::Check(bundle, feedAddress(), silent, logo());
         KorvantiUpdater *updater = KorvantiUpdater::instance();
         if (!updater)
             return nullptr;
@@ -106,6 +116,7 @@ private Q_SLOTS:
         m_messages.clear();
         m_opener.opened.clear();
         m_quits = 0;
+        m_logoReads = 0;
         m_cancelAnswer = Dialogs::Button::Action;
         Dialogs::setResponder({[this](const Dialogs::Message &message) {
                                    m_messages << message.message;
@@ -214,9 +225,9 @@ private Q_SLOTS:
         const QString closed = m_server->url(QStringLiteral("/updater/versions.json")).toString();
         delete m_server;
         m_server = nullptr;
-        KorvantiUpdater::Check(bundle, closed, true, {});
+        KorvantiUpdater::Check(bundle, closed, true, logo());
         QVERIFY(m_messages.isEmpty());
-        KorvantiUpdater::Check(bundle, closed, false, {});
+        KorvantiUpdater::Check(bundle, closed, false, logo());
         QCOMPARE(m_messages, QStringList{KorvantiUpdater::TextServerUnavailable});
         KorvantiUpdater::Check(bundle, QStringLiteral("http://updates.example.com/updater/versions.json"), false, {});
         QCOMPARE(m_messages.size(), 2);
@@ -226,6 +237,8 @@ private Q_SLOTS:
         KorvantiUpdater::Check(bundle, QString(), false, {});
         QCOMPARE(m_messages.mid(2), QStringList{KorvantiUpdater::TextNotConfigured});
         QVERIFY(!KorvantiUpdater::instance());
+        // The logo is read for a window only.
+        QCOMPARE(m_logoReads, 0);
         m_server = new TestHttpServer(this);
     }
 
@@ -242,6 +255,7 @@ private Q_SLOTS:
         QCOMPARE(updater->labelCurrentVersion()->text(), QStringLiteral("Current Version: 1.1.1"));
         QCOMPARE(updater->labelNewVersion()->text(), QStringLiteral("New Version: 1.2.0"));
         QCOMPARE(updater->pages()->currentIndex(), 0);
+        QCOMPARE(m_logoReads, 1);
         const qsizetype asked = m_server->requests().size();
         KorvantiUpdater::Check(bundle, feedAddress(), false, {});
         QCOMPARE(m_server->requests().size(), asked);
