@@ -82,8 +82,8 @@ QImage App::icon512()
     return image;
 }
 
-// Read each time: only the updater's window shows it, and only once a check
-// finds the feed (kept, it held 4 MB from the first check on).
+// Read each time it is asked for: only the updater's window shows it, and
+// only once a check finds a feed. Kept, its 4 MB would stay for the whole run.
 QImage App::icon1024()
 {
     return loadImage(QStringLiteral("icon1024"));
