@@ -89,7 +89,11 @@ if (library) {
 }
 
 let tokens = [];            // the top-level tokens of the text, each as its block (see newBlock())
-let offsets = [];          // where each token starts in the text (see offsetOf())
+// Two numbers for each token, each in a list of its own with room for more
+// (see roomFor()): where it starts in the text (see offsetOf()), and the
+// inline state after it (see stateOf()).
+let offsets = new Int32Array(0);
+let states = new Uint8Array(0);
 // The tokens from `lagFrom` on start `lag` characters further on than
 // `offsets` tells: an edit moves the start of every token after it, and
 // moving them one by one took a long document's first edit tens of
@@ -100,7 +104,6 @@ let lag = 0;
 function offsetOf(index) {
   return index >= lagFrom ? offsets[index] + lag : offsets[index];
 }
-let states = [];           // the inline state after each token
 // The reference definitions in force: the first of each label in the text,
 // or for the first screen of a long document a guess (`linksGuessed`).
 let links = Object.create(null);
@@ -112,11 +115,12 @@ let covering = true;
 // text after it in a link (no automatic links) until a closing </a> or the
 // end of a link or picture written in Markdown; an inline <pre>, <code>,
 // <kbd> or <script> leaves it unescaped, until the closing tag. A state is
-// written "link,raw" ("00" for neither), as the lexer has it after a block.
-const plainState = '00';
+// a number, 2 for a link and 1 for unescaped text (0 for neither), as the
+// lexer has it after a block.
+const plainState = 0;
 
 function stateOf(lexerState) {
-  return (lexerState.inLink ? '1' : '0') + (lexerState.inRawBlock ? '1' : '0');
+  return (lexerState.inLink ? 2 : 0) | (lexerState.inRawBlock ? 1 : 0);
 }
 
 // Whether `visit` returns true for a token of `list` or a token inside one,
@@ -309,8 +313,8 @@ function blockLex(source, state, linksAfter) {
     owner[at] = next;
   }
   lexer.inlineQueue = [];
-  lexer.state.inLink = state.charAt(0) === '1';
-  lexer.state.inRawBlock = state.charAt(1) === '1';
+  lexer.state.inLink = (state & 2) !== 0;
+  lexer.state.inRawBlock = (state & 1) !== 0;
   made.states = [];
   return { lexer: lexer, made: made, queue: queue, owner: owner, at: 0 };
 }
@@ -329,14 +333,21 @@ function inlineLex(lexing, end) {
   }
 }
 
-function covers(made, source) {
-  let at = 0;
+// Whether the tokens of `made` hold `source` from `at` to its end, each
+// its own part of it.
+function covers(made, source, at = 0) {
+  return heldUpTo(made, source, at) === source.length;
+}
+
+// Where the text the tokens of `made` hold ends in `source`, which they
+// hold from `at` on, each its own part of it; -1 when they do not.
+function heldUpTo(made, source, at) {
   for (const token of made) {
     if (!source.startsWith(token.raw, at))
-      return false;
+      return -1;
     at += token.raw.length;
   }
-  return at === source.length;
+  return at;
 }
 
 // How many tokens at the start of `list` (tokens in a row) lie wholly within
@@ -460,15 +471,34 @@ function spliced(list, from, to, items) {
   return list;
 }
 
+// `list`, a typed array of which the first `length` numbers are in use,
+// with those from `to` on moved to `from + count`: room for `count` numbers
+// at `from` in place of those from..to. A list without room enough, or with
+// far more than it needs, gives way to one with room for half as many again.
+// (The numbers after a long change move in one copy: moved one by one, in
+// code the engine had not yet made fast, they took a long paste 20 ms.)
+function roomFor(list, length, from, to, count) {
+  const end = from + count;
+  const needed = length - (to - from) + count;
+  if (needed <= list.length && (needed >= list.length >> 2 || list.length <= 1024)) {
+    list.copyWithin(end, to, length);
+    return list;
+  }
+  const made = new list.constructor(Math.max(1024, needed + (needed >> 1)));
+  made.set(list.subarray(0, from));
+  made.set(list.subarray(to, length), end);
+  return made;
+}
+
 // The starts of tokens from..to given way to `made`: theirs, and those of the
 // tokens after them, as much further on as the text grew. Those after them
 // take it as the lag, and the tokens between this change and the last (most
 // often few) take on the lag that lies between them, so that one lag stands
-// for the tokens after both. (A list of numbers of its own, not one of those
-// that spliced() moves tokens in, whose code would have to take both.)
+// for the tokens after both.
 function moveOffsets(from, to, made) {
+  const count = tokens.length;
   const start = from > 0 ? offsetOf(from - 1) + tokens[from - 1].raw.length : 0;
-  const grown = start + lengthOf(made) - (to < tokens.length ? offsetOf(to) : textLength());
+  const end = to < count ? offsetOf(to) : textLength();
   if (lag !== 0 && lagFrom < to) {
     for (let index = lagFrom; index < from; ++index)
       offsets[index] += lag;
@@ -476,30 +506,14 @@ function moveOffsets(from, to, made) {
     for (let index = to; index < lagFrom; ++index)
       offsets[index] -= lag;
   }
-  // The starts after the change move along: by the engine's own splice for a
-  // short change, one by one for a long one (as spliced() would).
-  const shift = made.length - (to - from);
-  const count = offsets.length;
-  if (shift > 0 && shift <= 1024) {
-    offsets.splice(to, 0, ...new Array(shift).fill(0));
-  } else if (shift < 0 && shift >= -1024) {
-    offsets.splice(to + shift, -shift);
-  } else if (shift > 0) {
-    for (let index = 0; index < shift; ++index)
-      offsets.push(0);
-    for (let index = count - 1; index >= to; --index)
-      offsets[index + shift] = offsets[index];
-  } else if (shift < 0) {
-    for (let index = to; index < count; ++index)
-      offsets[index + shift] = offsets[index];
-    offsets.length = count + shift;
-  }
-  for (let index = 0, at = start; index < made.length; ++index) {
+  offsets = roomFor(offsets, count, from, to, made.length);
+  let at = start;
+  for (let index = 0; index < made.length; ++index) {
     offsets[from + index] = at;
     at += made[index].raw.length;
   }
   lagFrom = from + made.length;
-  lag = lagFrom < offsets.length ? lag + grown : 0;
+  lag = to < count ? lag + at - end : 0;
 }
 
 // The text, joined from the tokens when it is needed whole: an edit needs
@@ -517,17 +531,21 @@ function textLength() {
   return last < 0 ? 0 : offsetOf(last) + tokens[last].raw.length;
 }
 
-// Replaces tokens from..to with `made`; returns the message, which tells the
-// tokens made as `made` and `count` (what goes to the page may differ: the
-// first `shown` of them are on the page already, and go without their
-// blocks). `newText`, when given, is the whole text they make.
+// Replaces tokens from..to with `made`, a list of the caller's own whose
+// tokens give way to their blocks in it; returns the message, which tells
+// the tokens made as `made` and `count` (what goes to the page may differ:
+// the first `shown` of them, blocks already, are on the page already, and go
+// without their blocks). `newText`, when given, is the whole text they make.
 function replace(id, from, to, made, newText, shown = 0) {
+  const count = tokens.length;
   moveOffsets(from, to, made);
-  const blocks = made.map(blockOf);
-  tokens = spliced(tokens, from, to, blocks);
-  states = spliced(states, from, to, made.states);
+  for (let index = shown; index < made.length; ++index)
+    made[index] = blockOf(made[index]);
+  tokens = spliced(tokens, from, to, made);
+  states = roomFor(states, count, from, to, made.length);
+  states.set(made.states, from);
   text = newText === undefined ? null : newText;
-  return { id: id, from: from + shown, to: to, blocks: shown ? blocks.slice(shown) : blocks, done: false, made: from,
+  return { id: id, from: from + shown, to: to, blocks: shown ? made.slice(shown) : made, done: false, made: from,
            count: made.length };
 }
 
@@ -595,13 +613,14 @@ function* lexUpTo(source, start, end, context, from, to, stream) {
   });
   inlineLex(lexing, lexing.made.length);
   let made = lexing.made;
+  const covering = (!ahead || ahead.covering) && covers(made, part, lexed);
   if (ahead) {
     const states = ahead.states.concat(made.states);
     made = ahead.concat(made);
     made.states = states;
     made.stale = changedLabels(ahead.links, links).length > 0;
   }
-  made.covering = covers(made, part);
+  made.covering = covering;
   // The list is this call's own: the blocks past `end` are cut off it (a
   // long insertion's are not copied once more for it).
   let length = context - start;
@@ -625,19 +644,25 @@ function* lexUpTo(source, start, end, context, from, to, stream) {
 // the end of its text, where the lexer starts afresh as it would go on (it
 // looks back at the block before only when that is no blank line). Returns
 // the blocks, with their states, the state after them, how much of `part`
-// they hold (`lexed`), the definitions they make (`definitions`) and those
-// they were lexed with (`links`); null for none.
+// they hold (`lexed`) and whether they hold it each its own part
+// (`covering`), the definitions they make (`definitions`) and those they
+// were lexed with (`links`); null for none.
 function* streamed(part, until, from, stream) {
   const ahead = [];
   ahead.states = [];
   ahead.definitions = [];
   ahead.links = links;
   ahead.lexed = 0;
+  ahead.covering = true;
   ahead.state = stateBefore(from);
   stream.from = from;
   for (;;) {
-    const cut = part.indexOf('\n\n', ahead.lexed + (ahead.length ? stepLength : shortStepLength));
-    if (cut < 0 || cut + shortStepLength > until)
+    // The last step is cut short, to leave about two short steps of the
+    // insertion: all that is left after it is lexed in the turn the page
+    // waits through (a whole step more made that turn half as long again).
+    const reach = Math.min(ahead.lexed + (ahead.length ? stepLength : shortStepLength), until - 2 * shortStepLength);
+    const cut = part.indexOf('\n\n', reach);
+    if (reach < ahead.lexed + shortStepLength / 2 || cut < 0 || cut + shortStepLength > until)
       break;
     const lexing = lexStep(part, ahead.lexed, ahead.state, cut);
     const made = lexing.made;
@@ -647,6 +672,7 @@ function* streamed(part, until, from, stream) {
     inlineLex(lexing, count);
     const kept = made.slice(0, count).map(blockOf);
     post({ id: stream.id, from: from + ahead.length, to: from + ahead.length, blocks: kept, done: false, more: true });
+    ahead.covering = ahead.covering && heldUpTo(kept, part, ahead.lexed) >= 0;
     for (let index = 0; index < count; ++index) {
       ahead.push(kept[index]);
       ahead.states.push(made.states[index]);
@@ -812,7 +838,7 @@ function* relexWithin(id, start, removed, inserted, first, last, reached) {
     // go with the blocks they stood before.
     const streamedHere = sent > 0 && stream.made === made[0];
     const kept = keptAfter(made, from, to, after, streamedHere ? sent : 0);
-    const message = replace(id, from, to - (made.length - kept.length), kept, undefined, streamedHere ? sent : 0);
+    const message = replace(id, from, to - kept, made, undefined, streamedHere ? sent : 0);
     // The blocks sent while the change was lexed that know only the
     // definitions from before it (renderEdit() lexes again those that name
     // a label it changed).
@@ -828,10 +854,12 @@ function* relexWithin(id, start, removed, inserted, first, last, reached) {
   }
 }
 
-// `made` without the blocks at its end that came out as the blocks before
-// `to` were, after the change (which ends before token `after`), each from
-// the same state: those stay, and the page takes in only what changed (the
-// text lexed after a long insertion runs to a quarter of its length).
+// Cuts off `made` (a list of the caller's own) the blocks at its end that
+// came out as the blocks before `to` were, after the change (which ends
+// before token `after`), each from the same state, and returns how many:
+// those stay, and the page takes in only what changed (the text lexed after
+// a long insertion runs to a quarter of its length). The list is cut, not
+// copied: a long insertion's is as long as the insertion.
 function keptAfter(made, from, to, after, sent) {
   let count = made.length;
   let end = to;
@@ -840,11 +868,9 @@ function keptAfter(made, from, to, after, sent) {
     --count;
     --end;
   }
-  if (count === made.length)
-    return made;
-  const kept = made.slice(0, count);
-  kept.states = made.states.slice(0, count);
-  kept.covering = made.covering;
+  const kept = made.length - count;
+  made.length = count;
+  made.states.length = count;
   return kept;
 }
 
@@ -1045,9 +1071,9 @@ const stepLength = 64 * 1024;
 // A long insertion's steps (see streamed()) leave less at their ends: the
 // first is this short, so that the page, which takes longer over the blocks
 // than the worker makes them, starts on them sooner; and the steps go on
-// until this much of the insertion is left, which is lexed at the end with
-// as much of the text after it, in one turn that the page would otherwise
-// wait through.
+// until about twice this much of the insertion is left, which is lexed at
+// the end with this much of the text after it, in one turn that the page
+// would otherwise wait through.
 const shortStepLength = 16 * 1024;
 
 // Renders `newText` whole, as renderAll() does, in steps: a step at a time,
@@ -1072,6 +1098,11 @@ function* renderInSteps(id, newText, guesses) {
   const old = tokens;
   const made = [];
   made.states = [];
+  // Where each block starts, and whether each step's blocks hold its text,
+  // learnt step by step: a long document's blocks are not gone through
+  // again at the end, where the page waits for the last of them.
+  const starts = [];
+  let held = true;
   let lexed = 0;
   let state = plainState;
   let whole = false;
@@ -1085,6 +1116,7 @@ function* renderInSteps(id, newText, guesses) {
     }
     const step = lexing.made.slice(0, count);
     const stepEnd = lexed + lengthOf(step);
+    held = held && heldUpTo(step, newText, lexed) >= 0;
     for (const definition of definitionsOf(step)) {
       if (addLink(known, definition) && made.length > 0 && !guesses.has(definition.tag))
         unguessed.set(definition.tag, made.length);
@@ -1120,27 +1152,24 @@ function* renderInSteps(id, newText, guesses) {
     // take: it waits for them.
     if (made.length === 0 && unanswered === 0)
       sendNext();
-    for (let index = 0; index < count; ++index) {
+    for (let index = 0, at = lexed; index < count; ++index) {
       made.push(blockOf(step[index]));
       made.states.push(lexing.made.states[index]);
+      starts.push(at);
+      at += step[index].raw.length;
     }
     state = made.states[made.length - 1];
     lexed = stepEnd;
     yield;
   }
   tokens = made;
-  states = made.states;
-  // Filled in order, not made at its length and then filled: a list with
-  // holes is spliced the slow way.
-  offsets = [];
+  states = new Uint8Array(made.states);
+  made.states = undefined;     // kept in `states`, not twice
+  offsets = new Int32Array(starts);
   lagFrom = 0;
   lag = 0;
-  for (let index = 0, at = 0; index < made.length; ++index) {
-    offsets.push(at);
-    at += made[index].raw.length;
-  }
   text = newText;
-  covering = covers(made, newText);
+  covering = held && lexed === newText.length;
   links = known;
   linksGuessed = false;
   // The blocks lexed with a guess that turned out otherwise.

@@ -416,6 +416,12 @@ private Q_SLOTS:
                 stepped += QStringLiteral("[two\nlines]: /two\n\n");
         }
         QTest::newRow("long document with definitions found late") << QStringList{QStringLiteral("Short.\n"), stepped};
+        // The same document opened afresh, lexed in steps, then changed by a
+        // long paste and cut back: where each block starts, and the state the
+        // lexer leaves after it, move along with the blocks after the change.
+        const qsizetype stepMiddle = stepped.indexOf(QStringLiteral("Step 2000 "));
+        QTest::newRow("long document opened, pasted into and cut") << QStringList{
+            stepped, QString(stepped).insert(stepMiddle, openLink + QStringLiteral("\n") + pasted), stepped};
         // A long paste whose code blocks stand far from the part in view: they
         // are highlighted once shown, as a fresh page's are.
         QString withCode;
