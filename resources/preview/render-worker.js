@@ -391,13 +391,22 @@ function newBlock(token, html, rawHtml, headings) {
 
 // The block a token renders to, made once per token and kept on it (a
 // WeakMap of hundreds of thousands of tokens costs the collector more than
-// the rendering). Blank lines render to nothing.
+// the rendering). Blank lines render to nothing, and the blank lines of one
+// short text share one block: they are half the blocks of a long document.
+// (A text that short is the engine's own copy, not a part of the document's
+// text that would keep all of it.)
 const parser = library ? new marked.Parser(marked.defaults) : null;
+const blankBlocks = new Map();
 function blockOf(token) {
   let block = token.rendered;
   if (!block) {
     if (token.type === 'space') {
-      block = newBlock(token, '', false, false);
+      block = blankBlocks.get(token.raw);
+      if (block === undefined) {
+        block = newBlock(token, '', false, false);
+        if (token.raw.length <= 8)
+          blankBlocks.set(token.raw, block);
+      }
     } else {
       // Raw HTML is text of the document's own, and starts with a "<". The
       // rest of the HTML is the renderer's, in lower case.
