@@ -1,35 +1,23 @@
 #pragma once
 
-#include <QList>
+#include "git/gitprocess.h"
+
 #include <QObject>
-#include <QPair>
 #include <QString>
-#include <QStringList>
 
 #include <functional>
 #include <optional>
-
-class QProcess;
-class QTimer;
 
 // The git connection of one document's file. It runs git for that one file,
 // one step at a time and never waiting for it: every operation starts git and
 // returns at once, and the outcome arrives later with exactly one `Updated`.
 //
-// Git runs without a shell: each step is a process with an argument list, the
-// file's folder as its working directory and "--" before the file's name, so
-// names, messages and branch names reach git unchanged as one argument each.
-// Git never asks for a password: it gets no terminal, no askpass program and no
-// terminal prompts, so a remote that wants credentials fails instead of waiting.
-//
-// Git works on the file's own repository and runs nothing of that repository's
-// by itself: variables that locate another repository are removed from its
-// environment, a bare repository is never found by looking around the file's
-// folder, the repository's file-system monitor never runs, and the status query
+// Each step runs through GitProcess in the file's folder, with "--" before the
+// file's name, so git works on the file's own repository, runs nothing of that
+// repository's by itself and never outlives its time. The status query also
 // runs none of the content filters that the repository's own configuration
 // defines. What the user's Add, Commit, Fetch and Push run by the repository's
-// configuration (hooks, filters, signing, transports) still runs. A step that
-// runs past the time limit is ended with every process it started.
+// configuration (hooks, filters, signing, transports) still runs.
 //
 // The properties keep what the last chain of steps learnt; accessors are named
 // after them (`branch()` for Branch, `status()` for Status, and so on), since
@@ -62,17 +50,16 @@ public:
     static constexpr qint64 NoFileCode = -1;
     static constexpr qint64 NoUpstreamCode = 2;   // fetch or push found no upstream branch
     static constexpr qint64 RefusedCode = 3;      // git was not run: the file is gone, or the message cannot be kept
-    static constexpr qint64 TimedOutCode = 124;  // git was stopped after the time limit
-    static constexpr qint64 NotStartedCode = 127; // git was not found or could not be started
+    static constexpr qint64 TimedOutCode = GitProcess::TimedOutCode;
+    static constexpr qint64 NotStartedCode = GitProcess::NotStartedCode;
 
     // How long one git step may run before it is stopped.
-    static constexpr int DefaultTimeLimitMs = 10000;
+    static constexpr int DefaultTimeLimitMs = GitProcess::DefaultTimeLimitMs;
 
     // Keeps `path` (the file's native path; empty for a document without a file)
     // and starts the first chain at once: upstream branch, status, ahead count.
     // Without a file it reports "No file specified" before returning.
     explicit FileGit(const QString &path, QObject *parent = nullptr);
-    ~FileGit() override;
 
     // Stages the file, then reports its status and ahead count. A file that
     // no longer exists is not added (git would stage its removal).
@@ -119,7 +106,7 @@ public:
     QString statusText() const { return m_statusText; }
 
     // Changes how long one git step may run (DefaultTimeLimitMs unless set).
-    void setTimeLimit(int milliseconds) { m_timeLimitMs = milliseconds; }
+    void setTimeLimit(int milliseconds);
 
     // The status and its text for git's trimmed porcelain status output: only
     // the code before the first blank counts, compared ignoring letter case.
@@ -154,17 +141,9 @@ Q_SIGNALS:
     void Failed(FileGit::Operations operation, const QString &reason);
 
 private:
-    // How one git step ended.
-    struct StepResult
-    {
-        qint64 exitCode = 0;
-        QString output; // standard output
-        QString errors; // standard error, or our own text when git did not run
-    };
-    using Continuation = std::function<void(const StepResult &)>;
-
-    // Configuration for one git command, as names and values.
-    using ConfigEntries = QList<QPair<QString, QString>>;
+    using StepResult = GitProcess::Result;
+    using Continuation = GitProcess::Continuation;
+    using ConfigEntries = GitProcess::ConfigEntries;
     // The configuration that turns off every content filter that the
     // repository's own configuration defines (not the user's or the system's),
     // given the `git config --show-scope -z --name-only` listing of filter entries.
@@ -185,9 +164,6 @@ private:
     bool start(Operations operation);
     void runGit(const QStringList &arguments, Continuation then, const ConfigEntries &config = {});
     void finishWithoutGit(qint64 exitCode, const QString &reason, Continuation then);
-    void endStep();
-    void stepFinishedLater(const StepResult &result);
-    void stepFinished(const StepResult &result);
     void complete(Next next);
     void succeed(Next next);
     void fail(const StepResult &result);
@@ -217,9 +193,7 @@ private:
     qint64 m_statusCode = 0;
     QString m_statusText;
 
-    QProcess *m_process = nullptr; // made by the first operation, reused after
-    QTimer *m_timeLimit = nullptr;
-    int m_timeLimitMs = DefaultTimeLimitMs;
-    bool m_timedOut = false;
-    Continuation m_pending;
+    // Runs every step; none without a file. A step still running when this
+    // object goes is ended with it.
+    GitProcess *m_process = nullptr;
 };

@@ -23,6 +23,8 @@
 #endif
 
 using Statuses = FileGit::Statuses;
+using GitFixture::ScopedVariable;
+using GitFixture::writeExecutable;
 
 namespace {
 
@@ -40,51 +42,10 @@ QString gitOutput(const QString &folder, const QStringList &arguments)
     return result.output.trimmed();
 }
 
-// Sets an environment variable for one scope.
-class ScopedVariable
-{
-public:
-    ScopedVariable(const char *name, const QByteArray &value)
-        : m_name(name)
-        , m_old(qgetenv(name))
-        , m_wasSet(qEnvironmentVariableIsSet(name))
-    {
-        qputenv(name, value);
-    }
-    ~ScopedVariable()
-    {
-        if (m_wasSet)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    QByteArray m_old;
-    bool m_wasSet;
-};
-
-void writeExecutable(const QString &path, const QByteArray &script)
-{
-    GitFixture::writeFile(QFileInfo(path).absolutePath(), QFileInfo(path).fileName(), script);
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
-
 // A script that leaves `marker` behind when it runs, then behaves as `rest`.
 QByteArray markingScript(const QString &marker, const QByteArray &rest = "exit 1")
 {
     return "#!/bin/sh\ntouch '" + QFile::encodeName(marker) + "'\n" + rest + "\n";
-}
-
-// Whether the process has ended; a zombie that nobody collects has ended too.
-bool processEnded(const QString &pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray line = stat.readAll();
-    return line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
 }
 
 // Run as root, git would write into a repository whose permissions forbid it.
@@ -899,33 +860,6 @@ private Q_SLOTS:
                  QStringLiteral("Into the document's repository\n\nnew.md"));
         QCOMPARE(head(other.work), otherHead);
         QCOMPARE(gitOutput(other.work, {QStringLiteral("status"), QStringLiteral("--porcelain")}), QString());
-    }
-
-    // A transport that hangs is ended with every process it started.
-    void hangingRemoteLeavesNoProcessBehind()
-    {
-        makeRepository();
-        const QString pids = parent(QStringLiteral("pids"));
-        const QString transport = parent(QStringLiteral("transport"));
-        writeExecutable(transport, "#!/bin/sh\necho $$ >> '" + QFile::encodeName(pids) + "'\nsleep 30 &\necho $! >> '"
-                                       + QFile::encodeName(pids) + "'\nwait\n");
-        const QString folder = m_repository.work;
-        gitOutput(folder, {QStringLiteral("config"), QStringLiteral("core.sshCommand"), transport});
-        gitOutput(folder, {QStringLiteral("config"), QStringLiteral("ssh.variant"), QStringLiteral("simple")});
-        gitOutput(folder, {QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("origin"),
-                           QStringLiteral("ssh://example.invalid/repo.git")});
-
-        FileGit fileGit(work(QStringLiteral("notes.md")));
-        QSignalSpy updates(&fileGit, &FileGit::Updated);
-        QVERIFY(settle(fileGit, updates));
-        fileGit.setTimeLimit(3000);
-        fileGit.Fetch();
-        QVERIFY(settle(fileGit, updates, 1));
-        QCOMPARE(fileGit.statusCode(), FileGit::TimedOutCode);
-
-        const QStringList started = QString::fromLatin1(readFile(pids)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        QCOMPARE(started.size(), 2); // the transport's shell and its child
-        QVERIFY(TestEnvironment::waitFor([&] { return std::all_of(started.cbegin(), started.cend(), processEnded); }));
     }
 
     // Each failure says what failed, and nothing changes in the repository.

@@ -37,4 +37,26 @@ void writeFile(const QString &repositoryFolder, const QString &relativePath, con
 // Whether git can be run at all.
 bool available();
 
+// Writes `script` to the file at `path` and makes it executable by its owner.
+void writeExecutable(const QString &path, const QByteArray &script);
+
+// Whether the process with this number has ended; a zombie that nobody
+// collects has ended too.
+bool processEnded(const QString &pid);
+
+// Sets an environment variable for one scope.
+class ScopedVariable
+{
+public:
+    ScopedVariable(const char *name, const QByteArray &value);
+    ~ScopedVariable();
+    ScopedVariable(const ScopedVariable &) = delete;
+    ScopedVariable &operator=(const ScopedVariable &) = delete;
+
+private:
+    const char *m_name;
+    QByteArray m_old;
+    bool m_wasSet;
+};
+
 } // namespace GitFixture
