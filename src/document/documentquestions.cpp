@@ -46,6 +46,20 @@ void DocumentQuestions::showFailure(const QString &title, const QString &message
     Dialogs::showMessage(Dialogs::message(Dialogs::Icon::Stop, title, message, reason), window());
 }
 
+// ---- Git -----------------------------------------------------------------------------
+
+bool DocumentQuestions::askToReplaceWithUpstream(const QString &fileName, const QString &upstream)
+{
+    const QString explanation = QStringLiteral("After fetching, the file is restored from its upstream branch %1. "
+                                               "Its uncommitted changes will be lost.")
+                                    .arg(upstream);
+    return Dialogs::showMessage(Dialogs::message(Dialogs::Icon::Caution, QStringLiteral("Fetch"),
+                                                 QStringLiteral("Replace your changes to \"%1\"?").arg(fileName),
+                                                 explanation, {.action = QStringLiteral("Yes"), .cancel = QStringLiteral("No")}),
+                                window())
+           == Dialogs::Button::Action;
+}
+
 // ---- Saving ------------------------------------------------------------------------
 
 bool DocumentQuestions::save(bool saveAs)

@@ -18,7 +18,8 @@ class QWidget;
 // open document holds, asking before writing over a file another program
 // changed or through a link that replaced it), the save question before the
 // document closes, a reload that cannot read the file, the HTML export's
-// file, and the notes side file's failures. It has no widget and no page: it
+// file, the question before a git fetch replaces the file's changes, and the
+// notes side file's failures. It has no widget and no page: it
 // works on the document's model and asks through Dialogs, so that each flow
 // runs on real files with the Dialogs responder answering.
 //
@@ -98,6 +99,12 @@ public:
     void removeNote(const MarkdownNote &note);
     // Shows a note's text.
     void showNote(const MarkdownNote &note);
+
+    // --- Git ----------------------------------------------------------------------
+    // Asks "Replace your changes to ...?" (Yes, No) before a fetch restores
+    // the file `fileName` from the upstream branch `upstream`, which loses
+    // its uncommitted changes. True for Yes.
+    bool askToReplaceWithUpstream(const QString &fileName, const QString &upstream);
 
     // A failure of something the document did (a write, a print, a git
     // step): its title, a sentence naming what failed, and the reason.

@@ -511,6 +511,9 @@ void MarkdownFile::bindGit()
     // Without a file the driver reports "No file specified" before it can be
     // listened to; the button learns it at the first status refresh.
     m_git = new FileGit(path(), this);
+    m_git->setDiscardQuestion([this](const QString &fileName, const QString &upstream) {
+        return m_questions->askToReplaceWithUpstream(fileName, upstream);
+    });
     m_toolbar->followGit(m_git);
     connect(m_git, &FileGit::Failed, this, [this](FileGit::Operations operation, const QString &reason) {
         const GitButtonLook::FailureMessage shown = GitButtonLook::failureMessage(operation, QFileInfo(path()).fileName());

@@ -1,6 +1,5 @@
 #include "git/filegit.h"
 
-#include "platform/dialogs.h"
 #include "platform/runtimeexception.h"
 
 #include <QFileInfo>
@@ -369,17 +368,6 @@ void FileGit::statusFinished(const StepResult &result)
     succeed(Next::CommitDelta);
 }
 
-bool FileGit::askToDiscardChanges()
-{
-    const QString explanation = QStringLiteral("After fetching, the file is restored from its upstream branch %1. "
-                                               "Its uncommitted changes will be lost.")
-                                    .arg(m_branch);
-    return Dialogs::showMessage(Dialogs::message(Dialogs::Icon::Caution, QStringLiteral("Fetch"),
-                                                 QStringLiteral("Replace your changes to \"%1\"?").arg(QFileInfo(m_path).fileName()),
-                                                 explanation, {.action = QStringLiteral("Yes"), .cancel = QStringLiteral("No")}))
-           == Dialogs::Button::Action;
-}
-
 // ---- Operations ------------------------------------------------------------
 
 void FileGit::getBranch()
@@ -478,7 +466,8 @@ void FileGit::Fetch()
                 return fail(status);
             if (!status.output.trimmed().isEmpty()) {
                 QPointer<FileGit> alive(this);
-                const bool discard = askToDiscardChanges();
+                const bool discard = m_discardQuestion
+                    && m_discardQuestion(QFileInfo(m_path).fileName(), m_branch);
                 if (!alive)
                     return;
                 if (!discard) {

@@ -19,6 +19,9 @@
 // defines. What the user's Add, Commit, Fetch and Push run by the repository's
 // configuration (hooks, filters, signing, transports) still runs.
 //
+// It asks the user nothing: before Fetch replaces uncommitted changes it asks
+// the question its owner set (setDiscardQuestion).
+//
 // The properties keep what the last chain of steps learnt; accessors are named
 // after them (`branch()` for Branch, `status()` for Status, and so on), since
 // `Status()` is also the operation that refreshes it.
@@ -56,6 +59,10 @@ public:
     // How long one git step may run before it is stopped.
     static constexpr int DefaultTimeLimitMs = GitProcess::DefaultTimeLimitMs;
 
+    // Whether Fetch may replace the uncommitted changes of the file named
+    // `fileName` with its version in the upstream branch `upstream`.
+    using DiscardQuestion = std::function<bool(const QString &fileName, const QString &upstream)>;
+
     // Keeps `path` (the file's native path; empty for a document without a file)
     // and starts the first chain at once: upstream branch, status, ahead count.
     // Without a file it reports "No file specified" before returning.
@@ -70,8 +77,9 @@ public:
     // refused without running git.
     virtual void Commit(const QString &subject, const QString &description);
     // Fetches, then restores the file from its upstream branch (only when the
-    // fetch succeeded; when the file has uncommitted changes the user is asked
-    // first, and "No" ends the operation there), then reports status and count.
+    // fetch succeeded; when the file has uncommitted changes the discard
+    // question is asked first, and without a yes the operation ends there,
+    // having run nothing more), then reports status and count.
     // Without an upstream there is nothing to restore from: it fails with
     // NoUpstreamCode and runs nothing.
     virtual void Fetch();
@@ -107,6 +115,10 @@ public:
 
     // Changes how long one git step may run (DefaultTimeLimitMs unless set).
     void setTimeLimit(int milliseconds);
+
+    // The question Fetch asks before it replaces uncommitted changes; without
+    // one the changes are kept.
+    void setDiscardQuestion(DiscardQuestion question) { m_discardQuestion = std::move(question); }
 
     // The status and its text for git's trimmed porcelain status output: only
     // the code before the first blank counts, compared ignoring letter case.
@@ -177,7 +189,6 @@ private:
     void queryStatusWith(const ConfigEntries &filtersOff, const std::function<void(const StepResult &)> &then);
     void handleResultStatus(const QString &output);
     void statusFinished(const StepResult &result);
-    bool askToDiscardChanges();
 
     QString m_branch;
     qint64 m_commitDelta = 0;
@@ -196,4 +207,5 @@ private:
     // Runs every step; none without a file. A step still running when this
     // object goes is ended with it.
     GitProcess *m_process = nullptr;
+    DiscardQuestion m_discardQuestion;
 };

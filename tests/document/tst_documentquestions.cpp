@@ -469,6 +469,27 @@ private Q_SLOTS:
         QTEST(m_dialogs.messages.last().explanation, "explanation");
     }
 
+    // Before a fetch restores the file from its upstream, losing its
+    // uncommitted changes: Yes goes on, No (or a closed box) keeps them.
+    void askToReplaceWithUpstream()
+    {
+        Asked doc(write(QStringLiteral("notes.md"), "# Notes\n"));
+        m_dialogs.answer = Dialogs::Button::Cancel;
+        QVERIFY(!doc.questions->askToReplaceWithUpstream(QStringLiteral("notes.md"), QStringLiteral("origin/main")));
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        const Dialogs::Message &question = m_dialogs.messages.first();
+        QCOMPARE(question.icon, Dialogs::Icon::Caution);
+        QCOMPARE(question.title, QStringLiteral("Fetch"));
+        QCOMPARE(question.message, QStringLiteral("Replace your changes to \"notes.md\"?"));
+        QCOMPARE(question.explanation, QStringLiteral("After fetching, the file is restored from its upstream branch "
+                                                      "origin/main. Its uncommitted changes will be lost."));
+        QCOMPARE((QStringList{question.actionCaption, question.alternateCaption, question.cancelCaption}),
+                 (QStringList{"Yes", QString(), "No"}));
+        m_dialogs.answer = Dialogs::Button::Action;
+        QVERIFY(doc.questions->askToReplaceWithUpstream(QStringLiteral("notes.md"), QStringLiteral("origin/main")));
+        QCOMPARE(doc.document->text(), QStringLiteral("# Notes\n")); // asking changes nothing
+    }
+
     // The HTML export saves the rendered HTML under the document's name and
     // shows the file; only the export's own answers open the dialog, and an
     // untitled document is told why it cannot export.

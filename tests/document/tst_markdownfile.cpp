@@ -607,6 +607,24 @@ private Q_SLOTS:
         QCOMPARE(failure.message, QStringLiteral("Git could not add \"README.md\"."));
         QVERIFY2(failure.explanation.contains(QLatin1String("index.lock': File exists")), qPrintable(failure.explanation));
         QVERIFY(doc.file->toolbar()->buttonGit()->isEnabled());
+
+        // Fetch would replace the saved edit: the document asks first, and No
+        // keeps the file as it is.
+        m_dialogs.menuChoice = QStringLiteral("Refresh");
+        doc.file->toolbar()->buttonGit()->Press();
+        QVERIFY(TestEnvironment::waitFor([&]() {
+            return doc.file->toolbar()->buttonGit()->isEnabled() && doc.file->git()->status() == FileGit::Statuses::Modified;
+        }));
+        const qsizetype asked = m_dialogs.messages.size();
+        m_dialogs.answer = Dialogs::Button::Cancel;
+        m_dialogs.menuChoice = QStringLiteral("Fetch");
+        doc.file->toolbar()->buttonGit()->Press();
+        QVERIFY(TestEnvironment::waitFor([&]() { return doc.file->toolbar()->buttonGit()->isEnabled(); }));
+        QCOMPARE(m_dialogs.messages.size(), asked + 1);
+        QCOMPARE(m_dialogs.messages.last().title, QStringLiteral("Fetch"));
+        QCOMPARE(m_dialogs.messages.last().message, QStringLiteral("Replace your changes to \"README.md\"?"));
+        QCOMPARE(contents(path), QByteArray("more # Readme\n"));
+        QCOMPARE(doc.file->toolbar()->buttonGit()->toolTip(), QStringLiteral("Modified"));
     }
 
     // The print menu routes to the panes; the HTML export saves the preview's

@@ -1,5 +1,4 @@
 #include "git/filegit.h"
-#include "platform/dialogs.h"
 #include "platform/runtimeexception.h"
 
 #include "gitfixture.h"
@@ -111,8 +110,6 @@ private Q_SLOTS:
         QVERIFY(GitFixture::available());
         permissionsHoldForGit(); // for every test alike, whichever runs first
     }
-
-    void cleanup() { Dialogs::clearResponder(); }
 
     void parseStatus_data()
     {
@@ -530,8 +527,8 @@ private Q_SLOTS:
         gitOutput(other, {QStringLiteral("push"), QStringLiteral("-q")});
 
         int questions = 0;
-        Dialogs::setResponder({[&](const Dialogs::Message &) { ++questions; return Dialogs::Button::Cancel; }, {}, {}, {}});
         FileGit fileGit(work(QStringLiteral("notes.md")));
+        fileGit.setDiscardQuestion([&](const QString &, const QString &) { ++questions; return false; });
         QSignalSpy updates(&fileGit, &FileGit::Updated);
         QVERIFY(settle(fileGit, updates));
         fileGit.Fetch();
@@ -542,8 +539,8 @@ private Q_SLOTS:
         QCOMPARE(fileGit.status(), Statuses::Modified); // the upstream's text over the local HEAD
     }
 
-    // Uncommitted edits are only replaced when the user agrees, and never by a
-    // fetch that failed.
+    // Uncommitted edits are only replaced when the question its owner set
+    // answers yes (never without one), and never by a fetch that failed.
     void fetchAsksBeforeReplacingEdits()
     {
         makeRepository();
@@ -556,33 +553,42 @@ private Q_SLOTS:
         GitFixture::writeFile(m_repository.work, QStringLiteral("notes.md"), "# Local edit\n");
         const QString before = gitOutput(m_repository.work, {QStringLiteral("rev-parse"), QStringLiteral("origin/main")});
 
-        QList<Dialogs::Message> questions;
-        Dialogs::Button answer = Dialogs::Button::Cancel;
-        Dialogs::setResponder({[&](const Dialogs::Message &m) { questions << m; return answer; }, {}, {}, {}});
+        // The file's name and the upstream it would be restored from.
+        QList<QStringList> questions;
+        bool answer = false;
         FileGit fileGit(notes);
         QSignalSpy updates(&fileGit, &FileGit::Updated);
         QVERIFY(settle(fileGit, updates));
 
-        fileGit.Fetch(); // "No": nothing runs
+        fileGit.Fetch(); // without a question to ask: nothing runs
         QVERIFY(settle(fileGit, updates, 1));
-        QCOMPARE(questions.size(), 1);
-        QCOMPARE(questions.first().actionCaption, QStringLiteral("Yes"));
-        QCOMPARE(questions.first().cancelCaption, QStringLiteral("No"));
+        QCOMPARE(readFile(notes), QByteArray("# Local edit\n"));
+        QCOMPARE(gitOutput(m_repository.work, {QStringLiteral("rev-parse"), QStringLiteral("origin/main")}), before);
+        QCOMPARE(fileGit.status(), Statuses::Modified);
+        QCOMPARE(fileGit.statusCode(), qint64(0));
+
+        fileGit.setDiscardQuestion([&](const QString &fileName, const QString &upstream) {
+            questions << QStringList{fileName, upstream};
+            return answer;
+        });
+        fileGit.Fetch(); // "No": nothing runs
+        QVERIFY(settle(fileGit, updates, 2));
+        QCOMPARE(questions, (QList<QStringList>{{QStringLiteral("notes.md"), QStringLiteral("origin/main")}}));
         QCOMPARE(readFile(notes), QByteArray("# Local edit\n"));
         QCOMPARE(gitOutput(m_repository.work, {QStringLiteral("rev-parse"), QStringLiteral("origin/main")}), before);
         QCOMPARE(fileGit.status(), Statuses::Modified);
 
-        answer = Dialogs::Button::Action; // "Yes", but the fetch fails
+        answer = true; // "Yes", but the fetch fails
         const QString moved = m_repository.origin + QStringLiteral(".away");
         QVERIFY(QDir().rename(m_repository.origin, moved));
         fileGit.Fetch();
-        QVERIFY(settle(fileGit, updates, 2));
+        QVERIFY(settle(fileGit, updates, 3));
         QVERIFY(fileGit.statusCode() != 0);
         QCOMPARE(readFile(notes), QByteArray("# Local edit\n"));
 
         QVERIFY(QDir().rename(moved, m_repository.origin));
         fileGit.Fetch(); // "Yes", and it succeeds
-        QVERIFY(settle(fileGit, updates, 3));
+        QVERIFY(settle(fileGit, updates, 4));
         QCOMPARE(questions.size(), 3);
         QCOMPARE(fileGit.statusCode(), qint64(0));
         QCOMPARE(readFile(notes), QByteArray("# Upstream\n"));
