@@ -14,7 +14,6 @@
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QFontMetricsF>
-#include <QHash>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMutex>
@@ -218,44 +217,14 @@ void DiffViewer::runBuild(const std::shared_ptr<BuildChannel> &channel, LineDiff
         result->rows = std::move(*rows);
         result->largestNumber = largestLineNumber(result->rows);
 
-        // The widest row sets the horizontal scroll range. Text is at most
-        // twice the widest glyph per character (wide characters included), so
-        // only rows long enough to beat the widest found so far are measured.
+        // The widest row sets the horizontal scroll range.
         const QFontMetricsF metrics(font);
-        const double perCharacter = 2 * metrics.maxWidth();
-        QList<qsizetype> byLength(result->rows.size());
-        for (qsizetype k = 0; k < byLength.size(); ++k)
-            byLength[k] = k;
-        std::sort(byLength.begin(), byLength.end(), [&](qsizetype a, qsizetype b) {
-            return result->rows[a].Content.size() > result->rows[b].Content.size();
-        });
-        double widest = 0;
-        for (const qsizetype k : byLength) {
-            const QString &content = result->rows[k].Content;
-            if (double(content.size()) * perCharacter <= widest || channel->stop)
-                break;
-            widest = std::max(widest, metrics.horizontalAdvance(content));
-        }
+        const double widest = LineDiff::widestText(
+            result->rows, [&metrics](const QString &text) { return metrics.horizontalAdvance(text); },
+            // Text is at most twice the widest glyph per character, wide characters included.
+            2 * metrics.maxWidth(), &channel->stop);
         result->contentWidth = result->rows.isEmpty() ? 0 : widest + TextMargin;
-
-        // Each moved line's two places, by the line numbers they name.
-        QHash<qint64, qsizetype> oldPlaces;
-        QHash<qint64, qsizetype> newPlaces;
-        for (qsizetype k = 0; k < result->rows.size(); ++k) {
-            const DiffRange &row = result->rows[k];
-            if (row.Type != DiffRange::ChangeTypes::Moved)
-                continue;
-            if (row.isMovedAway())
-                oldPlaces.insert(row.LineStart, k);
-            else
-                newPlaces.insert(row.DestinationLineStart, k);
-        }
-        for (auto it = oldPlaces.cbegin(); it != oldPlaces.cend(); ++it) {
-            const qsizetype other = newPlaces.value(result->rows[it.value()].PartnerLine, -1);
-            if (other >= 0)
-                result->movePairs.append({std::min(it.value(), other), std::max(it.value(), other)});
-        }
-        std::sort(result->movePairs.begin(), result->movePairs.end());
+        result->movePairs = LineDiff::movePairs(result->rows);
 
         post([result](DiffViewer &viewer) { viewer.adopt(std::move(*result)); });
     } catch (const RuntimeException &error) {

@@ -356,3 +356,44 @@ QList<DiffRange> LineDiff::fold(const QList<DiffRange> &fullRows, qint64 context
     }
     return rows;
 }
+
+QList<std::pair<qsizetype, qsizetype>> LineDiff::movePairs(const QList<DiffRange> &rows)
+{
+    QHash<qint64, qsizetype> oldPlaces; // by base line
+    QHash<qint64, qsizetype> newPlaces; // by compare line
+    for (qsizetype k = 0; k < rows.size(); ++k) {
+        const DiffRange &row = rows[k];
+        if (row.Type != Type::Moved)
+            continue;
+        if (row.isMovedAway())
+            oldPlaces.insert(row.LineStart, k);
+        else
+            newPlaces.insert(row.DestinationLineStart, k);
+    }
+    QList<std::pair<qsizetype, qsizetype>> pairs;
+    for (auto it = oldPlaces.cbegin(); it != oldPlaces.cend(); ++it) {
+        const qsizetype other = newPlaces.value(rows[it.value()].PartnerLine, -1);
+        if (other >= 0)
+            pairs.append({std::min(it.value(), other), std::max(it.value(), other)});
+    }
+    std::sort(pairs.begin(), pairs.end());
+    return pairs;
+}
+
+double LineDiff::widestText(const QList<DiffRange> &rows, const std::function<double(const QString &)> &width,
+                            double characterWidthBound, const std::atomic<bool> *stop)
+{
+    QList<qsizetype> byLength(rows.size());
+    for (qsizetype k = 0; k < byLength.size(); ++k)
+        byLength[k] = k;
+    std::sort(byLength.begin(), byLength.end(),
+              [&](qsizetype a, qsizetype b) { return rows[a].Content.size() > rows[b].Content.size(); });
+    double widest = 0;
+    for (const qsizetype k : byLength) {
+        const QString &content = rows[k].Content;
+        if (double(content.size()) * characterWidthBound <= widest || stopped(stop))
+            break;
+        widest = std::max(widest, width(content));
+    }
+    return widest;
+}

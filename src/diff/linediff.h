@@ -10,6 +10,7 @@
 #include <atomic>
 #include <functional>
 #include <optional>
+#include <utility>
 
 // The line diff of the diff pane: a pure function from two texts to rows.
 //
@@ -69,4 +70,20 @@ public:
 
     // The text of a fold row.
     static QString foldText(qint64 hiddenLines, bool open);
+
+    // The two rows of each moved line that both stand among `rows`, as the
+    // upper and the lower row's index, ordered by the upper one. Each old
+    // place pairs with the new place its text names (by the line numbers the
+    // rows carry), not merely with the next moved row on the other side, so
+    // crossing moves keep their own partners; a place whose partner is
+    // folded away has none.
+    static QList<std::pair<qsizetype, qsizetype>> movePairs(const QList<DiffRange> &rows);
+
+    // The width of the widest row's text as `width` measures it; 0 without
+    // rows. No UTF-16 unit of text is wider than `characterWidthBound`, so
+    // rows are measured longest first, and only while one could still be
+    // wider than the widest found. Once `stop` becomes true it answers the
+    // widest found so far.
+    static double widestText(const QList<DiffRange> &rows, const std::function<double(const QString &)> &width,
+                             double characterWidthBound, const std::atomic<bool> *stop = nullptr);
 };

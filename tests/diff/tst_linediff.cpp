@@ -217,6 +217,9 @@ private slots:
     void progress();
     void stopsWhenAsked();
     void largeInputsInBoundedWork();
+    void movePairs_data();
+    void movePairs();
+    void widestText();
 };
 
 void TestLineDiff::rows_data()
@@ -505,6 +508,66 @@ void TestLineDiff::largeInputsInBoundedWork()
     for (const DiffRange &row : *reordered)
         unchanged += row.Type == Type::Unchanged;
     QVERIFY(unchanged > 0);
+}
+
+using Pairs = QList<std::pair<qsizetype, qsizetype>>;
+
+void TestLineDiff::movePairs_data()
+{
+    QTest::addColumn<QList<DiffRange>>("rows");
+    QTest::addColumn<Pairs>("pairs");
+    const auto built = [](const char *base, const char *compare) {
+        return *LineDiff::build({QString::fromLatin1(base), QString::fromLatin1(compare), -1, {}});
+    };
+    QTest::newRow("one line moved down") << built("a\nb\nc\nd", "a\nc\nd\nb") << Pairs{{1, 4}};
+    // Both old places lie above both new ones: each keeps its own partner.
+    QTest::newRow("crossing moves") << built("p\nq\nx\ny", "x\ny\nq\np") << Pairs{{0, 5}, {1, 4}};
+    QTest::newRow("a line moved up") << built("a\nb\nc\nd", "d\na\nb\nc") << Pairs{{0, 4}};
+    QTest::newRow("no moves") << built("a\nb", "a\nc") << Pairs{};
+    // Rows as a host may hold them: a new place whose old place is not among
+    // them, and two places that name each other across a fold.
+    QTest::newRow("partner missing")
+        << QList<DiffRange>{mv(0, 3, QStringLiteral("b (Moved from line 2)"), 2), fold(0, QStringLiteral("1 hidden lines..."))}
+        << Pairs{};
+    QTest::newRow("across a fold")
+        << QList<DiffRange>{mv(2, DiffRange::MovedAway, QStringLiteral("b (Moved to line 40)"), 40),
+                            fold(0, QStringLiteral("30 hidden lines...")),
+                            mv(39, 40, QStringLiteral("b (Moved from line 2)"), 2)}
+        << Pairs{{0, 2}};
+}
+
+void TestLineDiff::movePairs()
+{
+    QFETCH(QList<DiffRange>, rows);
+    QFETCH(Pairs, pairs);
+    QCOMPARE(LineDiff::movePairs(rows), pairs);
+}
+
+void TestLineDiff::widestText()
+{
+    // Every character 7 wide, but "WW" 100 wide; no character wider than 60.
+    QStringList measured;
+    const auto width = [&measured](const QString &text) {
+        measured << text;
+        return text == QLatin1String("WW") ? 100.0 : 7.0 * double(text.size());
+    };
+    const QList<DiffRange> rows{r(Type::Unchanged, 1, 1, QStringLiteral("a")), r(Type::Added, 1, 2, QStringLiteral("bbbb")),
+                                r(Type::Removed, 2, 2, QStringLiteral("WW")),
+                                r(Type::Unchanged, 3, 3, QStringLiteral("cccccccc"))};
+    QCOMPARE(LineDiff::widestText(rows, width, 60), 100.0);
+    // Longest first; "a" cannot beat 100 at 60 a character and is not measured.
+    QCOMPARE(measured, (QStringList{"cccccccc", "bbbb", "WW"}));
+
+    // Where no row can beat the longest, only the longest is measured.
+    measured.clear();
+    QCOMPARE(LineDiff::widestText(rows, width, 7), 56.0);
+    QCOMPARE(measured, QStringList{"cccccccc"});
+
+    QCOMPARE(LineDiff::widestText({}, width, 60), 0.0);
+    const std::atomic<bool> stop = true;
+    measured.clear();
+    QCOMPARE(LineDiff::widestText(rows, width, 60, &stop), 0.0);
+    QVERIFY(measured.isEmpty());
 }
 
 MARVOLIN_TEST_MAIN(TestLineDiff)
