@@ -1,5 +1,6 @@
 #include "diff/diffviewer.h"
 
+#include "diff/diffbuild.h"
 #include "diff/diffgeometry.h"
 #include "diff/diffpagelayout.h"
 #include "diff/diffpalette.h"
@@ -16,7 +17,6 @@
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
@@ -25,7 +25,6 @@
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QSignalBlocker>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
@@ -49,24 +48,6 @@ QFont rowFont()
 }
 
 } // namespace
-
-// What a build and the pane share: the pane to post to, cleared when the pane
-// abandons the build or goes away, and the stop flag the build watches. Posts
-// happen under the lock, so none can reach a pane that is being destroyed.
-struct DiffViewer::BuildChannel
-{
-    QMutex mutex;
-    DiffViewer *receiver = nullptr;
-    std::atomic<bool> stop = false;
-};
-
-struct DiffViewer::BuildResult
-{
-    QList<DiffRange> rows;
-    QList<std::pair<qsizetype, qsizetype>> movePairs;
-    double contentWidth = 0;
-    qint64 largestNumber = 1;
-};
 
 DiffViewer::DiffViewer(QWidget *parent)
     : QWidget(parent), m_font(rowFont())
@@ -162,78 +143,23 @@ int DiffViewer::horizontalOffset() const
 
 void DiffViewer::abandonBuild()
 {
-    if (!m_channel)
-        return;
-    QMutexLocker lock(&m_channel->mutex);
-    m_channel->receiver = nullptr;
-    m_channel->stop = true;
-    lock.unlock();
-    m_channel.reset();
+    if (m_build)
+        std::exchange(m_build, nullptr)->abandon();
 }
 
 void DiffViewer::updateTexts()
 {
     abandonBuild();
-    auto channel = std::make_shared<BuildChannel>();
-    channel->receiver = this;
-    m_channel = channel;
     m_loading = true;
     m_progress = 0;
-    LineDiff::Input input{m_baseText, m_compareText, m_changeContextLines, m_openFolds};
-    QThreadPool::globalInstance()->start(
-        [channel, input = std::move(input), builder = m_builder, font = m_font]() mutable {
-            runBuild(channel, std::move(input), std::move(builder), std::move(font));
-        });
+    DiffBuild::Receiver receiver;
+    receiver.context = this;
+    receiver.progress = [this](double progress) { adoptProgress(progress); };
+    receiver.finished = [this](DiffBuild::Result &result) { adopt(result); };
+    receiver.failed = [this](const QString &reason) { adoptFailure(reason); };
+    m_build = DiffBuild::start({m_baseText, m_compareText, m_changeContextLines, m_openFolds}, m_builder, m_font,
+                               std::move(receiver));
     update();
-}
-
-void DiffViewer::runBuild(const std::shared_ptr<BuildChannel> &channel, LineDiff::Input input, Builder builder,
-                          QFont font)
-{
-    // Hands work to the pane on the interface thread, unless the pane has
-    // abandoned this build or is gone by then.
-    const auto post = [&channel](std::function<void(DiffViewer &)> work) {
-        QMutexLocker lock(&channel->mutex);
-        if (!channel->receiver) // abandoned (which also stops it) or gone
-            return;
-        QMetaObject::invokeMethod(
-            channel->receiver,
-            [channel, work = std::move(work)] {
-                if (channel->receiver)
-                    work(*channel->receiver);
-            },
-            Qt::QueuedConnection);
-    };
-
-    try {
-        const auto progress = [&post](double value) {
-            post([value](DiffViewer &viewer) { viewer.adoptProgress(value); });
-        };
-        auto rows = builder(input, progress, &channel->stop);
-        if (!rows || channel->stop)
-            return;
-
-        auto result = std::make_shared<BuildResult>();
-        result->rows = std::move(*rows);
-        result->largestNumber = largestLineNumber(result->rows);
-
-        // The widest row sets the horizontal scroll range.
-        const QFontMetricsF metrics(font);
-        const double widest = LineDiff::widestText(
-            result->rows, [&metrics](const QString &text) { return metrics.horizontalAdvance(text); },
-            // Text is at most twice the widest glyph per character, wide characters included.
-            2 * metrics.maxWidth(), &channel->stop);
-        result->contentWidth = result->rows.isEmpty() ? 0 : widest + TextMargin;
-        result->movePairs = LineDiff::movePairs(result->rows);
-
-        post([result](DiffViewer &viewer) { viewer.adopt(std::move(*result)); });
-    } catch (const RuntimeException &error) {
-        post([message = error.message()](DiffViewer &viewer) { viewer.adoptFailure(message); });
-    } catch (const std::exception &error) {
-        post([message = QString::fromLocal8Bit(error.what())](DiffViewer &viewer) { viewer.adoptFailure(message); });
-    } catch (...) {
-        post([](DiffViewer &viewer) { viewer.adoptFailure(QStringLiteral("unknown error")); });
-    }
 }
 
 void DiffViewer::adoptProgress(double progress)
@@ -242,9 +168,9 @@ void DiffViewer::adoptProgress(double progress)
     update();
 }
 
-void DiffViewer::adopt(BuildResult result)
+void DiffViewer::adopt(DiffBuild::Result &result)
 {
-    m_channel.reset();
+    m_build.reset();
     m_loading = false;
     m_built = true;
     m_progress = 1;
@@ -262,7 +188,7 @@ void DiffViewer::adopt(BuildResult result)
 void DiffViewer::adoptFailure(const QString &message)
 {
     // The rows shown stay; the pane says why they were not replaced.
-    m_channel.reset();
+    m_build.reset();
     m_loading = false;
     m_built = true;
     m_buildError = message;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "diff/diffbuild.h"
 #include "diff/diffrange.h"
 #include "diff/diffselection.h"
 #include "diff/linediff.h"
@@ -38,8 +39,7 @@ class DiffViewer : public QWidget
 public:
     // Computes a build's rows on the worker thread. Returns nothing when `stop`
     // became true.
-    using Builder = std::function<std::optional<QList<DiffRange>>(
-        const LineDiff::Input &input, const LineDiff::Progress &progress, const std::atomic<bool> *stop)>;
+    using Builder = DiffBuild::Builder;
 
     explicit DiffViewer(QWidget *parent = nullptr);
     ~DiffViewer() override;
@@ -148,18 +148,13 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
-    struct BuildChannel;
-    struct BuildResult;
-
     void updateTexts();
     void abandonBuild();
-    void adopt(BuildResult result);
+    void adopt(DiffBuild::Result &result);
     void adoptProgress(double progress);
     void adoptFailure(const QString &message);
     // Writes the rows as a PDF to `path`; the reason it failed, or "".
     QString writePdf(const QString &path) const;
-    static void runBuild(const std::shared_ptr<BuildChannel> &channel, LineDiff::Input input, Builder builder,
-                         QFont font);
 
     // Paints the pane into an area of the given size; the gutter's width when
     // it drew rows, for the scroll ranges.
@@ -193,7 +188,7 @@ private:
     double m_contentWidth = 0;
     qint64 m_largestNumber = 1;
 
-    std::shared_ptr<BuildChannel> m_channel;
+    std::shared_ptr<DiffBuild> m_build; // the one whose rows are awaited
     bool m_loading = false;
     bool m_built = false; // a build has completed since the inputs last changed
     double m_progress = 0;
