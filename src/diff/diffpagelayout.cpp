@@ -1,8 +1,16 @@
 #include "diff/diffpagelayout.h"
 
+#include "platform/dialogs.h"
+#include "platform/pagesetup.h"
+#include "platform/pdfsaving.h"
+
 #include <QFont>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSaveFile>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -164,4 +172,71 @@ void DiffPageLayout::paint(const QList<DiffRange> &rows, QPainter &painter, QPag
         }
     }
     painter.restore();
+}
+
+bool DiffPageLayout::print(const QList<DiffRange> &rows, QPrinter *setup, QWidget *parent)
+{
+    if (rows.isEmpty())
+        return false;
+    std::unique_ptr<QPrinter> ownPrinter;
+    QPrinter *printer = setup;
+    if (!printer) {
+        ownPrinter = std::make_unique<QPrinter>();
+        printer = ownPrinter.get();
+    }
+    QPrintDialog dialog(printer, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    printer->setFullPage(true);
+    QPainter painter;
+    if (!painter.begin(printer)) {
+        Dialogs::showMessage({Dialogs::Icon::Caution, QStringLiteral("Print"),
+                              QStringLiteral("The diff could not be printed."),
+                              QStringLiteral("The printer could not be started.")},
+                             parent);
+        return false;
+    }
+    paint(rows, painter, *printer);
+    painter.end();
+    return true;
+}
+
+bool DiffPageLayout::printToPdf(const QList<DiffRange> &rows, const QString &file, QWidget *parent)
+{
+    PdfSaving::Request request;
+    request.title = QStringLiteral("Print to PDF");
+    request.file = file;
+    request.parent = parent;
+    bool written = false;
+    // With no rows there is nothing to write: the file is not made.
+    PdfSaving::save(request, [&rows, &written](const QString &path, const PdfSaving::Finished &finished) {
+        if (rows.isEmpty())
+            return;
+        const QString failure = writePdf(rows, path);
+        written = failure.isEmpty();
+        finished(failure);
+    });
+    return written;
+}
+
+QString DiffPageLayout::writePdf(const QList<DiffRange> &rows, const QString &path)
+{
+    QSaveFile output(path);
+    if (!output.open(QIODevice::WriteOnly))
+        return output.errorString();
+    {
+        QPdfWriter writer(&output);
+        writer.setPageSize(PageSetup::defaultPageSize());
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setResolution(72);
+        writer.setCreator(QStringLiteral("Marvolin"));
+        QPainter painter;
+        if (!painter.begin(&writer))
+            return QStringLiteral("The PDF could not be started.");
+        paint(rows, painter, writer);
+        painter.end();
+    }
+    if (!output.commit())
+        return output.errorString();
+    return {};
 }

@@ -6,6 +6,8 @@
 
 class QPainter;
 class QPagedPaintDevice;
+class QPrinter;
+class QWidget;
 
 // The diff on paper and in PDF: every row of the pane (folds as the pane shows
 // them), with both line numbers, a marker and the row's text wrapped to the
@@ -44,4 +46,19 @@ public:
     // pages as needed. The painter must be active on the device, with no
     // transformation.
     static void paint(const QList<DiffRange> &rows, QPainter &painter, QPagedPaintDevice &device);
+
+    // Prints the rows after the print dialog for `setup` (a new default setup
+    // when none is given) over `parent`. Returns whether pages were printed:
+    // false with no rows (no dialog is shown) or when the dialog is cancelled.
+    static bool print(const QList<DiffRange> &rows, QPrinter *setup, QWidget *parent);
+
+    // Writes the rows as a PDF on the system's default paper to `file`, asking
+    // for the file in a save dialog titled "Print to PDF" when none is given.
+    // Returns whether the file was written: false with no file or no rows; a
+    // failed write is shown to the user and leaves an existing file whole.
+    static bool printToPdf(const QList<DiffRange> &rows, const QString &file, QWidget *parent);
+
+private:
+    // Writes the rows as a PDF to `path`; the reason it failed, or "".
+    static QString writePdf(const QList<DiffRange> &rows, const QString &path);
 };

@@ -4,9 +4,6 @@
 #include "diff/diffgeometry.h"
 #include "diff/diffpagelayout.h"
 #include "diff/diffpalette.h"
-#include "platform/dialogs.h"
-#include "platform/pagesetup.h"
-#include "platform/pdfsaving.h"
 #include "platform/runtimeexception.h"
 #include "ui/foundation/korvantisystemcolors.h"
 #include "ui/foundation/openingevent.h"
@@ -19,10 +16,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPdfWriter>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -752,67 +745,10 @@ void DiffViewer::showContextMenu()
 
 bool DiffViewer::Print(QPrinter *setup)
 {
-    if (m_rows.isEmpty())
-        return false;
-    std::unique_ptr<QPrinter> ownPrinter;
-    QPrinter *printer = setup;
-    if (!printer) {
-        ownPrinter = std::make_unique<QPrinter>();
-        printer = ownPrinter.get();
-    }
-    QPrintDialog dialog(printer, this);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    printer->setFullPage(true);
-    QPainter painter;
-    if (!painter.begin(printer)) {
-        Dialogs::showMessage({Dialogs::Icon::Caution, QStringLiteral("Print"),
-                              QStringLiteral("The diff could not be printed."),
-                              QStringLiteral("The printer could not be started.")},
-                             this);
-        return false;
-    }
-    DiffPageLayout::paint(m_rows, painter, *printer);
-    painter.end();
-    return true;
+    return DiffPageLayout::print(m_rows, setup, this);
 }
 
 bool DiffViewer::PrintToPDF(const QString &file)
 {
-    PdfSaving::Request request;
-    request.title = QStringLiteral("Print to PDF");
-    request.file = file;
-    request.parent = this;
-    bool written = false;
-    // With no rows there is nothing to write: the file is not made.
-    PdfSaving::save(request, [this, &written](const QString &path, const PdfSaving::Finished &finished) {
-        if (m_rows.isEmpty())
-            return;
-        const QString failure = writePdf(path);
-        written = failure.isEmpty();
-        finished(failure);
-    });
-    return written;
-}
-
-QString DiffViewer::writePdf(const QString &path) const
-{
-    QSaveFile output(path);
-    if (!output.open(QIODevice::WriteOnly))
-        return output.errorString();
-    {
-        QPdfWriter writer(&output);
-        writer.setPageSize(PageSetup::defaultPageSize());
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        writer.setResolution(72);
-        writer.setCreator(QStringLiteral("Marvolin"));
-        QPainter painter;
-        if (!painter.begin(&writer))
-            return QStringLiteral("The PDF could not be started.");
-        DiffPageLayout::paint(m_rows, painter, writer);
-        painter.end();
-    }
-    if (!output.commit())
-        return output.errorString();
-    return {};
+    return DiffPageLayout::printToPdf(m_rows, file, this);
 }

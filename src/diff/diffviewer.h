@@ -153,8 +153,6 @@ private:
     void adopt(DiffBuild::Result &result);
     void adoptProgress(double progress);
     void adoptFailure(const QString &message);
-    // Writes the rows as a PDF to `path`; the reason it failed, or "".
-    QString writePdf(const QString &path) const;
 
     // Paints the pane into an area of the given size; the gutter's width when
     // it drew rows, for the scroll ranges.
