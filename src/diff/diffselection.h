@@ -41,11 +41,15 @@ public:
     // an anchor.
     void dragTo(qsizetype row);
 
-    // The highest selected position among the rows, or -1.
+    // The highest selected position among the rows, or -1. Positions past
+    // the last row (a rebuild with fewer rows leaves them selected) name no
+    // row the user sees, so they are not counted: the arrow keys then start
+    // as with nothing selected, rather than from a row that is gone, where
+    // Down could go nowhere and Up would land on the last row by chance.
     qsizetype referenceRow(qsizetype rowCount) const;
 
-    // The row an Up or Down key goes to from the reference row (with nothing
-    // selected: the last row for Up, the first for Down), or -1 when it stays.
+    // The row an Up or Down key goes to from the reference row (with none:
+    // the last row for Up, the first for Down), or -1 when it stays.
     qsizetype arrowTarget(bool down, qsizetype rowCount) const;
 
     // The selected rows as text, in row order: each row's marker (nothing for a

@@ -1,10 +1,13 @@
 #pragma once
 
 // The text of a PDF that Qt's PDF writer made: its content streams decoded
-// through each font's ToUnicode map. Enough to check what a page says; not a
-// general PDF reader.
+// through each font's ToUnicode map, with where each text object starts, its
+// colour and the filled rectangles. Enough to check what a page says and
+// marks; not a general PDF reader.
 #include <QByteArray>
+#include <QColor>
 #include <QList>
+#include <QRectF>
 #include <QHash>
 #include <QRegularExpression>
 #include <QString>
@@ -20,7 +23,29 @@ inline QByteArray inflate(const QByteArray &data)
     return qUncompress(QByteArray(4, '\0') + data);
 }
 
-inline QString extract(const QByteArray &pdf)
+// One text object of a page: its text, where it starts and its colour.
+struct Run
+{
+    QString text;
+    double x = 0;
+    QColor colour;
+};
+
+// A filled rectangle of a page and its colour.
+struct Fill
+{
+    QRectF rect;
+    QColor colour;
+};
+
+struct Content
+{
+    QList<Run> runs;
+    QList<Fill> fills;
+};
+
+// What the pages show, in page order: text objects and filled rectangles.
+inline Content read(const QByteArray &pdf)
 {
     struct Object
     {
@@ -111,30 +136,55 @@ inline QString extract(const QByteArray &pdf)
         }
     }
 
-    QString out;
-    static const QRegularExpression token(QStringLiteral("/(F\\d+) [\\d.]+ Tf|<([0-9A-Fa-f]*)> Tj|BT"));
+    Content content;
+    static const QRegularExpression token(QStringLiteral(
+        "([\\d.]+) ([\\d.]+) ([\\d.]+) scn|/(F\\d+) [\\d.]+ Tf|(-?[\\d.]+) (-?[\\d.]+) Td|<([0-9A-Fa-f]*)> Tj|\\bBT\\b"
+        "|(-?[\\d.]+) (-?[\\d.]+) ([\\d.]+) ([\\d.]+) re\\s+f\\b"));
     QList<int> ids = objects.keys();
     std::sort(ids.begin(), ids.end());
     for (const int id : ids) {
         const QByteArray &stream = objects[id].stream;
-        if (!stream.contains("BT"))
+        if (!stream.contains("BT") && !stream.contains(" re"))
             continue;
         QHash<uint, QString> map;
+        QColor colour(Qt::black);
+        bool placed = false; // the open text object has its place
         for (auto it = token.globalMatch(QString::fromLatin1(stream)); it.hasNext();) {
             const auto match = it.next();
+            const auto number = [&match](int group) { return match.captured(group).toDouble(); };
             if (!match.captured(1).isEmpty()) {
-                map = byName.value(match.captured(1));
+                colour = QColor::fromRgbF(float(number(1)), float(number(2)), float(number(3)));
+            } else if (!match.captured(4).isEmpty()) {
+                map = byName.value(match.captured(4));
+            } else if (!match.captured(5).isEmpty()) {
+                if (!placed && !content.runs.isEmpty())
+                    content.runs.last().x = number(5);
+                placed = true;
             } else if (match.captured(0) == QLatin1String("BT")) {
-                out += QLatin1Char('\n');
-            } else {
-                const QString hex = match.captured(2);
+                content.runs.append({QString(), 0, colour});
+                placed = false;
+            } else if (!match.captured(8).isEmpty()) {
+                content.fills.append({QRectF(number(8), number(9), number(10), number(11)), colour});
+            } else if (!content.runs.isEmpty()) {
+                const QString hex = match.captured(7);
                 for (qsizetype k = 0; k + 4 <= hex.size(); k += 4)
-                    out += map.value(hex.mid(k, 4).toUInt(nullptr, 16));
+                    content.runs.last().text += map.value(hex.mid(k, 4).toUInt(nullptr, 16));
             }
         }
     }
-    out.replace(QLatin1Char('\t'), QLatin1Char(' '));
-    return out.normalized(QString::NormalizationForm_KC);
+    // Qt's writer maps the blank to a tab; ligatures come out as one character.
+    for (Run &run : content.runs)
+        run.text = run.text.replace(QLatin1Char('\t'), QLatin1Char(' ')).normalized(QString::NormalizationForm_KC);
+    return content;
+}
+
+// The text of every text object, each on a line of its own.
+inline QString extract(const QByteArray &pdf)
+{
+    QString out;
+    for (const Run &run : read(pdf).runs)
+        out += QLatin1Char('\n') + run.text;
+    return out;
 }
 
 } // namespace PdfText

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMutex>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -71,6 +72,66 @@ struct Gate
         };
     }
 };
+
+// A paint device that keeps the text drawn on it, and where: what a paint
+// says, without reading pixels.
+class TextRecorder : public QPaintDevice
+{
+public:
+    struct Text
+    {
+        QString text;
+        QPointF at;
+    };
+
+    explicit TextRecorder(QSize size)
+        : m_size(size)
+    {
+    }
+
+    QList<Text> texts() const { return m_engine.texts; }
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth: return m_size.width();
+        case PdmHeight: return m_size.height();
+        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 96;
+        case PdmDepth: return 32;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+
+private:
+    struct Engine : QPaintEngine
+    {
+        QList<Text> texts;
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState &) override {}
+        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+        void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+        void drawPath(const QPainterPath &) override {}
+        void drawTextItem(const QPointF &at, const QTextItem &item) override { texts.append({item.text(), at}); }
+        Type type() const override { return User; }
+    };
+    QSize m_size;
+    mutable Engine m_engine;
+};
+
+// What the pane draws as text when painted for a host of its size.
+QList<TextRecorder::Text> paintedTexts(DiffViewer &viewer)
+{
+    TextRecorder recorder(viewer.size());
+    QPainter painter(&recorder);
+    viewer.Paint(painter);
+    painter.end();
+    return recorder.texts();
+}
 
 // Records the keys the pane leaves unhandled (they go on to the parent).
 class KeyRecorder : public QWidget
@@ -152,6 +213,8 @@ private slots:
     void tellsItsHostWhenItOpensAndCloses();
     void keys_data();
     void keys();
+    void arrowsAfterTheRowsShrank_data();
+    void arrowsAfterTheRowsShrank();
     void pointer_data();
     void pointer();
     void copiesInRowOrder_data();
@@ -163,6 +226,7 @@ private slots:
     void dragScrollsAtTheEdges();
     void followsTheAppearance();
     void writesPdf();
+    void pdfMarksEachKind();
     void reportsAFailedPdfWrite();
 };
 
@@ -207,6 +271,11 @@ void TestDiffViewer::showsLoadingWhileABuildIsHeld()
     QCOMPARE(QColor(loading.pixel(int(box.left()) + 8, int(box.center().y()))), QColor(0xF6F8FA));
     QCOMPARE(QColor(loading.pixel(2, 2)), QColor(0xFFFFFF)); // no gutter while loading
     QCOMPARE(viewer.diffs().size(), 5);
+    // It says how far the build has come, and nothing else.
+    const auto texts = paintedTexts(viewer);
+    QCOMPARE(texts.size(), 1);
+    QCOMPARE(texts[0].text, QStringLiteral("Loading Diff... 42%"));
+    QCOMPARE(texts[0].at.x(), box.left() + 16);
 
     gate.release();
     QVERIFY(TestEnvironment::waitFor([&] { return !viewer.isLoading(); }));
@@ -229,6 +298,9 @@ void TestDiffViewer::dropsAnAbandonedBuild()
     QCOMPARE(viewer.loadingProgress(), 0.0);
     QTest::qWait(50);
     QCOMPARE(viewer.loadingProgress(), 0.0); // the first build's post never arrives
+    const auto texts = paintedTexts(viewer);
+    QCOMPARE(texts.size(), 1);
+    QCOMPARE(texts[0].text, QStringLiteral("Loading Diff... 0%"));
 
     gate.release();
     QVERIFY(TestEnvironment::waitFor([&] { return !viewer.isLoading(); }));
@@ -386,6 +458,37 @@ void TestDiffViewer::keys()
     QTest::keyClick(fixture.viewer, Qt::Key(key), shift ? Qt::ShiftModifier : Qt::NoModifier);
     QTEST(fixture.selected(), "after");
     QCOMPARE(fixture.parent.passedOn.isEmpty(), handled);
+}
+
+void TestDiffViewer::arrowsAfterTheRowsShrank_data()
+{
+    QTest::addColumn<Rows>("before"); // of twenty rows; ten stay
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("shift");
+    QTest::addColumn<Rows>("after");
+    QTest::newRow("Down from a row that is gone") << Rows{15} << int(Qt::Key_Down) << false << Rows{0};
+    QTest::newRow("Up from a row that is gone") << Rows{15} << int(Qt::Key_Up) << false << Rows{9};
+    QTest::newRow("Shift+Down from a row that is gone") << Rows{15} << int(Qt::Key_Down) << true << Rows{0, 15};
+    QTest::newRow("Down from the highest row still there") << Rows{4, 15} << int(Qt::Key_Down) << false << Rows{5};
+}
+
+// Positions left past the last row by a rebuild with fewer rows stay
+// selected, but the arrows go from the rows shown.
+void TestDiffViewer::arrowsAfterTheRowsShrank()
+{
+    QFETCH(Rows, before);
+    QFETCH(int, key);
+    QFETCH(bool, shift);
+    Fixture fixture(numbers(20), numbers(20));
+    select(*fixture.viewer, before);
+    fixture.viewer->setBaseText(numbers(10));
+    fixture.viewer->setCompareText(numbers(10));
+    QVERIFY(fixture.waitForRows());
+    QCOMPARE(fixture.viewer->diffs().size(), 10);
+    QCOMPARE(fixture.selected(), before);
+    QTest::keyClick(fixture.viewer, Qt::Key(key), shift ? Qt::ShiftModifier : Qt::NoModifier);
+    QTEST(fixture.selected(), "after");
+    QVERIFY(fixture.parent.passedOn.isEmpty());
 }
 
 void TestDiffViewer::pointer_data()
@@ -718,6 +821,53 @@ void TestDiffViewer::writesPdf()
     QCOMPARE(asked.title, QStringLiteral("Print to PDF"));
     QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("empty.pdf"))));
     QVERIFY(!empty.viewer->Print()); // no print dialog either
+}
+
+// On paper each kind of row has its marker in the marker column, in its
+// colour, on its fill; both places of a moved line are "m"; unchanged rows
+// have neither. The numbers stand in their two columns.
+void TestDiffViewer::pdfMarksEachKind()
+{
+    QTemporaryDir folder;
+    Fixture fixture(QStringLiteral("same\nold\nmoved\ngone\nend"), QStringLiteral("same\nnew\nend\nmoved\nadded"));
+    const QString file = folder.filePath(QStringLiteral("kinds.pdf"));
+    qputenv("PAPERSIZE", "letter");
+    QVERIFY(fixture.viewer->PrintToPDF(file));
+    qunsetenv("PAPERSIZE");
+    QFile pdf(file);
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    const PdfText::Content page = PdfText::read(pdf.readAll());
+
+    const QColor grey(0x787878);
+    const QColor black(Qt::black);
+    const QList<std::tuple<QString, double, QColor>> expected{
+        {"1", 36, grey}, {"1", 76, grey}, {"same", 131, black},
+        {"2", 36, grey}, {"1", 76, grey}, {"-", 116, QColor(0xB40000)}, {"old", 131, black},
+        {"3", 36, grey}, {"m", 116, QColor(0x0050B4)}, {"moved (Moved to line 4)", 131, black},
+        {"4", 36, grey}, {"2", 76, grey}, {"~", 116, QColor(0x967800)}, {"gone  ->  new", 131, black},
+        {"5", 36, grey}, {"3", 76, grey}, {"end", 131, black},
+        {"5", 36, grey}, {"4", 76, grey}, {"m", 116, QColor(0x0050B4)}, {"moved (Moved from line 3)", 131, black},
+        {"5", 36, grey}, {"5", 76, grey}, {"+", 116, QColor(0x008000)}, {"added", 131, black},
+    };
+    QCOMPARE(page.runs.size(), expected.size());
+    for (qsizetype k = 0; k < expected.size(); ++k) {
+        const auto &[text, x, colour] = expected[k];
+        QCOMPARE(page.runs[k].text, text);
+        QCOMPARE(page.runs[k].x, x);
+        QCOMPARE(page.runs[k].colour.rgb(), colour.rgb());
+    }
+
+    // One fill a changed row, from margin to margin of the letter page.
+    QList<QRgb> fills;
+    for (const PdfText::Fill &fill : page.fills) {
+        if (fill.colour != QColor(Qt::white)) {
+            fills << fill.colour.rgb();
+            QCOMPARE(fill.rect.left(), 36.0);
+            QCOMPARE(fill.rect.width(), 612.0 - 72);
+        }
+    }
+    QCOMPARE(fills, (QList<QRgb>{QColor(0xFFE6E6).rgb(), QColor(0xE6F0FF).rgb(), QColor(0xFFFFC8).rgb(),
+                                  QColor(0xE6F0FF).rgb(), QColor(0xE6FFE6).rgb()}));
 }
 
 void TestDiffViewer::reportsAFailedPdfWrite()
