@@ -4,6 +4,7 @@
 #include "diff/diffgeometry.h"
 #include "diff/diffpagelayout.h"
 #include "diff/diffpalette.h"
+#include "diff/diffscrollbars.h"
 #include "platform/runtimeexception.h"
 #include "ui/foundation/korvantisystemcolors.h"
 #include "ui/foundation/openingevent.h"
@@ -17,7 +18,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
-#include <QSignalBlocker>
 #include <QTimer>
 
 #include <algorithm>
@@ -28,7 +28,6 @@ using namespace DiffGeometry;
 namespace {
 
 constexpr double ScrollAnimationDuration = 0.25; // seconds
-constexpr double ScrollBarsLinger = 1.5;         // seconds after the last scroll activity
 
 QFont rowFont()
 {
@@ -48,7 +47,6 @@ DiffViewer::DiffViewer(QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_clock.start();
-    m_lastScrollActivity = -1e9; // no activity yet: the first auto-hide check hides the bars
 
     const QFontMetricsF metrics(m_font);
     m_rowHeight = metrics.height() + 6;
@@ -58,26 +56,12 @@ DiffViewer::DiffViewer(QWidget *parent)
         return LineDiff::build(input, progress, stop);
     };
 
-    m_scrollbarY = new QScrollBar(Qt::Vertical, this);
-    m_scrollbarY->setGeometry(width() - int(ScrollBarThickness), 0, int(ScrollBarThickness),
-                              std::max(0, height() - int(ScrollBarThickness)));
-    m_scrollbarY->setSingleStep(VerticalLineStep);
-    m_scrollbarY->setPageStep(180);
-    m_scrollbarY->setRange(0, 0);
-    m_scrollbarY->hide();
-    m_scrollbarX = new QScrollBar(Qt::Horizontal, this);
-    m_scrollbarX->setGeometry(0, height() - int(ScrollBarThickness), std::max(0, width() - int(ScrollBarThickness)),
-                              int(ScrollBarThickness));
-    m_scrollbarX->setSingleStep(HorizontalLineStep);
-    m_scrollbarX->setPageStep(200);
-    m_scrollbarX->setRange(0, 0);
-    m_scrollbarX->hide();
+    m_scrollBars = new DiffScrollBars(this);
+    m_scrollbarY = m_scrollBars->vertical();
+    m_scrollbarX = m_scrollBars->horizontal();
     connect(m_scrollbarY, &QScrollBar::valueChanged, this, &DiffViewer::onScroll);
     connect(m_scrollbarX, &QScrollBar::valueChanged, this, &DiffViewer::onScroll);
 
-    m_autoHideTimer = new QTimer(this);
-    m_autoHideTimer->setInterval(200);
-    connect(m_autoHideTimer, &QTimer::timeout, this, &DiffViewer::autoHideTimer_Action);
     m_autoScrollTimer = new QTimer(this);
     m_autoScrollTimer->setInterval(30);
     connect(m_autoScrollTimer, &QTimer::timeout, this, &DiffViewer::autoScrollTimer_Action);
@@ -172,7 +156,7 @@ void DiffViewer::adopt(DiffBuild::Result &result)
     m_movePairs = std::move(result.movePairs);
     m_contentWidth = result.contentWidth;
     m_largestNumber = result.largestNumber;
-    m_barsResting = false; // new rows show their bars once
+    m_scrollBars->wake(); // new rows show their bars once
     ScrollTo(0, false);
     repaint();
     emit buildFinished();
@@ -195,7 +179,7 @@ void DiffViewer::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     if (const auto gutter = paintView(painter, QSizeF(size())))
-        applyScrollRanges(*gutter);
+        m_scrollBars->fit(scrollRanges(double(m_rows.size()) * m_rowHeight, m_contentWidth, *gutter, width(), height()));
 }
 
 void DiffViewer::Paint(QPainter &g, const QRegion &)
@@ -205,23 +189,10 @@ void DiffViewer::Paint(QPainter &g, const QRegion &)
     const auto gutter = paintView(g, area);
     if (!gutter)
         return;
-    // Measured from the pane's left edge, and never showing a bar: the
-    // picture may be going anywhere but the screen.
-    const auto overflow = paintedOverflow(double(m_rows.size()) * m_rowHeight, m_contentWidth + *gutter, area.width(),
-                                          area.height());
-    const auto fit = [](QScrollBar *bar, double overflow) {
-        const QSignalBlocker block(bar);
-        if (overflow > 0) {
-            if (bar->maximum() != int(overflow))
-                bar->setMaximum(int(overflow));
-        } else if (bar->isVisible()) {
-            bar->hide();
-            bar->setValue(0);
-        }
-    };
-    fit(m_scrollbarY, overflow.vertical);
-    fit(m_scrollbarX, overflow.horizontal);
-    layoutScrollBars();
+    // Measured from the pane's left edge: the picture may be going anywhere
+    // but the screen.
+    m_scrollBars->fitQuietly(paintedOverflow(double(m_rows.size()) * m_rowHeight, m_contentWidth + *gutter,
+                                             area.width(), area.height()));
 }
 
 const DiffRange *DiffViewer::diffRangeFromPoint(double x, double y, qsizetype *index) const
@@ -263,10 +234,7 @@ std::optional<double> DiffViewer::paintView(QPainter &painter, QSizeF area)
 QRectF DiffViewer::paintBox(QPainter &painter, const DiffPalette &palette, QSizeF area)
 {
     // The box replaces the rows, so the bars have nothing to scroll.
-    for (QScrollBar *bar : {m_scrollbarY, m_scrollbarX}) {
-        if (bar->isVisible())
-            bar->hide();
-    }
+    m_scrollBars->hide();
     const QRectF box = loadingBox(area.width(), area.height());
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(palette.rule);
@@ -412,70 +380,9 @@ qsizetype DiffViewer::LineIndexAtY(double y) const
     return lineIndexAtY(y, verticalOffset(), m_rowHeight, m_rows.size());
 }
 
-void DiffViewer::applyScrollRanges(double gutterWidth)
-{
-    const ScrollRanges ranges = scrollRanges(double(m_rows.size()) * m_rowHeight, m_contentWidth, gutterWidth,
-                                             width(), height());
-    // The pane sets these itself: that is not the user scrolling.
-    const QSignalBlocker blockY(m_scrollbarY);
-    const QSignalBlocker blockX(m_scrollbarX);
-    const auto apply = [this](QScrollBar *bar, bool needed, int maximum, int page, const QRectF &geometry) {
-        if (needed) {
-            bar->setRange(0, maximum);
-            bar->setPageStep(page);
-            bar->setGeometry(geometry.toRect());
-            // Hiding a bar repaints the pane under it: showing it again here
-            // would keep it on screen for good.
-            if (!bar->isVisible() && !m_barsResting)
-                bar->show();
-        } else {
-            if (bar->isVisible())
-                bar->hide();
-            bar->setValue(0);
-        }
-    };
-    apply(m_scrollbarX, ranges.horizontalNeeded, ranges.horizontalMaximum, ranges.horizontalPage, ranges.horizontalBar);
-    apply(m_scrollbarY, ranges.verticalNeeded, ranges.verticalMaximum, ranges.verticalPage, ranges.verticalBar);
-    layoutScrollBars();
-    if ((m_scrollbarX->isVisible() || m_scrollbarY->isVisible()) && !m_autoHideTimer->isActive())
-        m_autoHideTimer->start();
-}
-
-void DiffViewer::layoutScrollBars()
-{
-    const bool horizontal = m_scrollbarX->isVisible();
-    const bool vertical = m_scrollbarY->isVisible();
-    if (horizontal) {
-        const int barWidth = std::max(0, width() - m_scrollbarX->x() - (vertical ? int(ScrollBarThickness) : 0));
-        m_scrollbarX->resize(barWidth, m_scrollbarX->height());
-    }
-    if (vertical)
-        m_scrollbarY->resize(m_scrollbarY->width(), height() - (horizontal ? int(ScrollBarThickness) : 0));
-}
-
 void DiffViewer::registerScrollActivity()
 {
-    m_lastScrollActivity = now();
-    m_barsResting = false;
-    if (m_scrollbarY->maximum() > 0)
-        m_scrollbarY->show();
-    if (m_scrollbarX->maximum() > 0)
-        m_scrollbarX->show();
-    layoutScrollBars();
-    if ((m_scrollbarX->isVisible() || m_scrollbarY->isVisible()) && !m_autoHideTimer->isActive())
-        m_autoHideTimer->start();
-}
-
-void DiffViewer::autoHideTimer_Action()
-{
-    if (now() - m_lastScrollActivity <= ScrollBarsLinger)
-        return;
-    if (m_scrollbarY->isVisible())
-        m_scrollbarY->hide();
-    if (m_scrollbarX->isVisible())
-        m_scrollbarX->hide();
-    m_barsResting = true;
-    m_autoHideTimer->stop(); // until the bars show again
+    m_scrollBars->showActivity();
 }
 
 void DiffViewer::onScroll()
@@ -578,7 +485,7 @@ void DiffViewer::autoScrollTimer_Action()
 void DiffViewer::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    layoutScrollBars();
+    m_scrollBars->layout();
 }
 
 // ---- selection, keys and pointer -------------------------------------------

@@ -22,6 +22,7 @@ class QPainter;
 class QPrinter;
 class QScrollBar;
 class QTimer;
+class DiffScrollBars;
 struct DiffPalette;
 
 // The diff pane of a document: the edits of a compare text against a base text
@@ -168,10 +169,7 @@ private:
     double viewHeight() const;
     double now() const;
     void registerScrollActivity();
-    void layoutScrollBars();
-    void applyScrollRanges(double gutterWidth);
     void onScroll();
-    void autoHideTimer_Action();
     void autoScrollTimer_Action();
     void AnimateScrollStep();
 
@@ -200,18 +198,14 @@ private:
     bool m_draggingSelection = false;
     double m_lastMouseY = 0;
 
-    QScrollBar *m_scrollbarY = nullptr;
+    DiffScrollBars *m_scrollBars = nullptr;
+    QScrollBar *m_scrollbarY = nullptr; // the two bars of m_scrollBars
     QScrollBar *m_scrollbarX = nullptr;
-    QTimer *m_autoHideTimer = nullptr;
     QTimer *m_autoScrollTimer = nullptr;
     QTimer *m_smoothScrollTimer = nullptr;
     QElapsedTimer m_clock;
-    double m_lastScrollActivity = 0;
     double m_scrollAnimationStart = 0;
     double m_startScrollY = 0;
     double m_targetScrollY = 0;
-    // The auto-hide has hidden the bars since the last scroll activity or new
-    // rows; paints leave them hidden until then.
-    bool m_barsResting = false;
     bool m_opened = false;
 };
