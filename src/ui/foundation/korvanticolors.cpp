@@ -20,7 +20,11 @@ QColor shifted(const QColor &colour, Component component, double delta)
         saturation = float(std::clamp(double(saturation) + delta, 0.0, 1.0));
     else
         value = float(std::clamp(double(value) + delta, 0.0, 1.0));
-    return QColor::fromHsvF(hue, saturation, value, alpha).toRgb();
+    // A colour is four whole bytes. Qt keeps finer channels, which the next
+    // operation on the result would read: the section header's border, the
+    // sidebar blue saturated again, would come out 003B73, not 003A73.
+    const QColor result = QColor::fromHsvF(hue, saturation, value, alpha);
+    return QColor(result.red(), result.green(), result.blue(), result.alpha());
 }
 
 } // namespace

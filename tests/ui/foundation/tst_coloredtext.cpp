@@ -73,8 +73,9 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-        const QColor background = Lighten(fromValue(DarkBlue), 20);
-        QCOMPARE(field->palette().color(QPalette::Base), background);
+        // 033C73 with its HSV value raised by 0.20.
+        const QColor background(0x0457A6);
+        QCOMPARE(field->palette().color(QPalette::Base).rgb(), background.rgb());
         QCOMPARE(field->palette().color(QPalette::Text), QColor(Qt::white));
         QVERIFY(!field->hasFrame());
         const QImage picture = field->grab().toImage();

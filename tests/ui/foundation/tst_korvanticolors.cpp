@@ -128,6 +128,28 @@ private Q_SLOTS:
             QVERIFY(qAbs(hsv.hueF() - colour.toHsv().hueF()) < 0.01);
     }
 
+    // The shades the program paints with, in whole bytes: each operation
+    // starts from the bytes the one before gave.
+    void programShades_data()
+    {
+        QTest::addColumn<QColor>("shade");
+        QTest::addColumn<QColor>("expected");
+        const QColor blue = fromValue(DarkBlue);
+        QTest::newRow("section header band and sidebar") << Desaturate(blue, 15) << QColor(0x144473);
+        QTest::newRow("section header border") << Saturate(Desaturate(blue, 15), 20) << QColor(0x003A73);
+        QTest::newRow("text field") << Lighten(blue, 20) << QColor(0x0457A6);
+        QTest::newRow("title strip") << Saturate(blue, 10) << QColor(0x003B73);
+    }
+
+    void programShades()
+    {
+        QFETCH(QColor, shade);
+        QFETCH(QColor, expected);
+        QCOMPARE(shade.spec(), QColor::Rgb);
+        QCOMPARE(shade.rgba(), expected.rgba());
+        QCOMPARE(shade, expected);
+    }
+
     void greysCountAsHueZero()
     {
         // The HSV model gives greys the hue 0, so saturating one tints it red.

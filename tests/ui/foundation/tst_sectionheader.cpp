@@ -119,8 +119,9 @@ private Q_SLOTS:
         QImage picture = header->grab().toImage();
         const qreal scale = picture.devicePixelRatio();
         const auto at = [&picture, scale](int x, int y) { return picture.pixelColor(QPoint(x, y) * scale); };
-        const QColor band = Desaturate(fromValue(DarkBlue), 15);
-        const QColor border = Saturate(band, 20);
+        // 033C73 desaturated by 15, and that saturated by 20.
+        const QColor band(0x144473);
+        const QColor border(0x003A73);
         QCOMPARE(at(100, 5).rgb(), band.rgb());
         QCOMPARE(at(298, 10).rgb(), border.rgb()); // one pen width inside the right edge
         QCOMPARE(at(100, 29).rgb(), border.rgb());
