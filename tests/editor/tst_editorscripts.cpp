@@ -5,8 +5,6 @@
 #include <QtTest>
 
 using namespace EditorScripts;
-Q_DECLARE_METATYPE(EditorScripts::Command)
-Q_DECLARE_METATYPE(EditorScripts::Delivery)
 
 namespace {
 
@@ -153,71 +151,6 @@ private Q_SLOTS:
         const QString custom = EditorScripts::setup(setup);
         QVERIFY(!custom.contains(QStringLiteral("setTheme")));
         QVERIFY(!custom.contains(QStringLiteral("setMode")));
-    }
-
-    void commands_data()
-    {
-        QTest::addColumn<Command>("command");
-        QTest::addColumn<QString>("script");
-        QTest::addColumn<Delivery>("delivery");
-        using C = Command;
-        const Delivery queued = Delivery::Queued;
-        const Delivery readyOnly = Delivery::ReadyOnly;
-        QTest::newRow("CenterSelection") << C::CenterSelection << "editor.centerSelection();" << queued;
-        QTest::newRow("GotoPageDown") << C::GotoPageDown << "window.editor.gotoPageDown();" << readyOnly;
-        QTest::newRow("GotoPageUp") << C::GotoPageUp << "window.editor.gotoPageUp();" << readyOnly;
-        QTest::newRow("MatchingExpandTo") << C::MatchingExpandTo << "editor.jumpToMatching(true,true);" << queued;
-        QTest::newRow("MatchingJumpTo") << C::MatchingJumpTo << "editor.jumpToMatching(true);" << queued;
-        QTest::newRow("NavigateEnd") << C::NavigateEnd << "window.editor.navigateFileEnd();" << readyOnly;
-        QTest::newRow("NavigateLineEnd") << C::NavigateLineEnd << "window.editor.navigateLineEnd();" << readyOnly;
-        QTest::newRow("NavigateLineStart") << C::NavigateLineStart << "window.editor.navigateLineStart();" << readyOnly;
-        QTest::newRow("NavigateStart") << C::NavigateStart << "window.editor.navigateFileStart();" << readyOnly;
-        QTest::newRow("NavigateWordLeft") << C::NavigateWordLeft << "window.editor.navigateWordLeft();" << readyOnly;
-        QTest::newRow("NavigateWordRight") << C::NavigateWordRight << "window.editor.navigateWordRight();" << readyOnly;
-        QTest::newRow("SelectDown") << C::SelectDown << "editor.getSelection().selectDown();" << queued;
-        QTest::newRow("SelectLine") << C::SelectLine << "window.editor.getSession().getSelection().selectLine();" << readyOnly;
-        QTest::newRow("SelectPageDown") << C::SelectPageDown << "editor.selectPageDown();" << queued;
-        QTest::newRow("SelectPageUp") << C::SelectPageUp << "editor.selectPageUp();" << queued;
-        QTest::newRow("SelectToEnd") << C::SelectToEnd << "editor.getSelection().selectFileEnd();" << queued;
-        QTest::newRow("SelectToStart") << C::SelectToStart << "editor.getSelection().selectFileStart();" << queued;
-        QTest::newRow("SelectUp") << C::SelectUp << "editor.getSelection().selectUp();" << queued;
-        QTest::newRow("SelectWord") << C::SelectWord << "window.editor.getSelection().selectWord();" << readyOnly;
-        QTest::newRow("SelectWordLeft") << C::SelectWordLeft << "window.editor.getSelection().selectWordLeft();" << readyOnly;
-        QTest::newRow("SelectWordRight") << C::SelectWordRight << "window.editor.getSelection().selectWordRight();" << readyOnly;
-        QTest::newRow("CommentToggle") << C::CommentToggle << "editor.toggleCommentLines();" << queued;
-        QTest::newRow("CommentBlockToggle") << C::CommentBlockToggle << "editor.toggleBlockComment();" << queued;
-        QTest::newRow("Indent") << C::Indent << "window.editor.indent();" << readyOnly;
-        QTest::newRow("Outdent") << C::Outdent << "window.editor.blockOutdent();" << readyOnly;
-        QTest::newRow("SelectionCopyLinesDown") << C::SelectionCopyLinesDown << "editor.copyLinesDown();" << queued;
-        QTest::newRow("SelectionCopyLinesUp") << C::SelectionCopyLinesUp << "editor.copyLinesUp();" << queued;
-        QTest::newRow("SelectionDuplicate") << C::SelectionDuplicate << "editor.duplicateSelection();" << queued;
-        QTest::newRow("SelectionLowercase") << C::SelectionLowercase << "editor.toLowerCase();" << queued;
-        QTest::newRow("SelectionUppercase") << C::SelectionUppercase << "editor.toUpperCase();" << queued;
-        QTest::newRow("SelectionMoveLines") << C::SelectionMoveLinesDown << "editor.moveLinesDown();" << queued;
-        QTest::newRow("SelectionMoveLinesUp") << C::SelectionMoveLinesUp << "editor.moveLinesUp();" << queued;
-        QTest::newRow("SelectionSplitLine") << C::SelectionSplitLine << "editor.splitLine();" << queued;
-        QTest::newRow("SelectionTranspose") << C::SelectionTranspose << "editor.transposeSelections(1);" << queued;
-        QTest::newRow("SelectionTransposeLetters") << C::SelectionTransposeLetters << "editor.transposeLetters();" << queued;
-        QTest::newRow("ShowReplace") << C::ShowReplace
-                                     << "ace.config.loadModule('ace/ext/searchbox', function(e) {e.Search(editor, true);});"
-                                     << readyOnly;
-        QTest::newRow("ShowSettingsMenu")
-            << C::ShowSettingsMenu
-            << "ace.config.loadModule('ace/ext/settings_menu', function(module) {module.init(editor);editor.showSettingsMenu();});"
-            << queued;
-        QTest::newRow("ShowShortcutsMenu")
-            << C::ShowShortcutsMenu
-            << "ace.config.loadModule('ace/ext/keybinding_menu', function(module) {module.init(editor);editor.showKeyboardShortcuts();});"
-            << queued;
-    }
-
-    void commands()
-    {
-        QFETCH(Command, command);
-        QFETCH(QString, script);
-        QFETCH(Delivery, delivery);
-        QCOMPARE(EditorScripts::command(command).script, script);
-        QCOMPARE(EditorScripts::command(command).delivery, delivery);
     }
 
     // Calls with values: numbers in decimal, texts only inside literals.

@@ -11,6 +11,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 using Editor = KorvantiSyntaxEditor;
@@ -115,7 +117,12 @@ class TestKorvantiSyntaxEditor : public QObject
 {
     Q_OBJECT
 
+    // The editor the command rows share, made by the first of them.
+    std::unique_ptr<Editor> m_commandEditor;
+
 private Q_SLOTS:
+    void cleanupTestCase() { m_commandEditor.reset(); }
+
     void stateWaitsForTheHandshake()
     {
         Editor editor;
@@ -336,12 +343,19 @@ private Q_SLOTS:
         editor.Undo();
         QTRY_COMPARE_WITH_TIMEOUT(editor.Text(), QStringLiteral("one"), TestEnvironment::waitLimitMs);
 
+        // Two steps, each its own: one Undo takes back one of them, and only one.
         typeInPage(editor, QStringLiteral("editor.navigateFileEnd(); editor.insert(' two');"));
+        QTRY_COMPARE_WITH_TIMEOUT(editor.Text(), QStringLiteral("one two"), TestEnvironment::waitLimitMs);
         QVERIFY(TestEnvironment::waitFor([&]() { return editor.CanUndo(); }));
-        QVERIFY(TestEnvironment::waitFor([&]() {
-            editor.Undo();
-            return editor.Text() == QLatin1String("one");
-        }));
+        typeInPage(editor, QStringLiteral("editor.insert(' three');"));
+        QTRY_COMPARE_WITH_TIMEOUT(editor.Text(), QStringLiteral("one two three"), TestEnvironment::waitLimitMs);
+        editor.Undo();
+        QTRY_COMPARE_WITH_TIMEOUT(editor.Text(), QStringLiteral("one two"), TestEnvironment::waitLimitMs);
+        QTest::qWait(300);
+        QCOMPARE(editor.Text(), QStringLiteral("one two"));
+        QVERIFY(editor.CanUndo());
+        editor.Undo();
+        QTRY_COMPARE_WITH_TIMEOUT(editor.Text(), QStringLiteral("one"), TestEnvironment::waitLimitMs);
         QVERIFY(editor.CanRedo());
         QVERIFY(!editor.IsDirty());
         editor.Redo();
@@ -522,8 +536,32 @@ private Q_SLOTS:
         editor.GotoLine(5);
         QCOMPARE(editor.CurrentLine(), 4);
 
+        // A page is as many rows as the view shows whole; the selection runs
+        // that many rows down from the cursor, or up.
+        const int page = js(editor, QStringLiteral("Math.floor(editor.renderer.layerConfig.height / "
+                                                   "editor.renderer.layerConfig.lineHeight)")).toInt();
+        QVERIFY2(page >= 10, qPrintable(QString::number(page)));
+        const auto offsetOfRow = [&lines](int row) {
+            qint64 offset = 0;
+            for (int i = 0; i < row; ++i)
+                offset += lines[i].size() + 1;
+            return offset;
+        };
+        const auto rowsText = [&lines](int from, int count) { return lines.mid(from, count).join(QLatin1Char('\n')) + '\n'; };
         editor.SelectPageDown();
-        QVERIFY(editor.SelLength() > 0);
+        QTRY_COMPARE_WITH_TIMEOUT(editor.SelText(), rowsText(4, page), TestEnvironment::waitLimitMs);
+        QCOMPARE(editor.SelStart(), offsetOfRow(4));
+        QCOMPARE(editor.SelLength(), offsetOfRow(4 + page) - offsetOfRow(4));
+        QCOMPARE(js(editor, QStringLiteral("editor.getCursorPosition().row")).toInt(), 4 + page);
+        editor.GotoLine(100);
+        editor.SelectPageUp();
+        QTRY_COMPARE_WITH_TIMEOUT(editor.SelText(), rowsText(99 - page, page), TestEnvironment::waitLimitMs);
+        QCOMPARE(editor.SelStart(), offsetOfRow(99 - page));
+        QCOMPARE(editor.SelLength(), offsetOfRow(99) - offsetOfRow(99 - page));
+        // Up from the cursor: the cursor is at its top, the anchor where it was.
+        QCOMPARE(js(editor, QStringLiteral("editor.getCursorPosition().row")).toInt(), 99 - page);
+        QCOMPARE(js(editor, QStringLiteral("editor.selection.getSelectionAnchor().row")).toInt(), 99);
+        editor.GotoLine(5);
 
         // The go-to-line prompt reads a number from the start of the answer.
         js(editor, QStringLiteral("window.prompt = function () { return '12abc'; }"));
@@ -541,6 +579,171 @@ private Q_SLOTS:
         editor.ShowFind();
         QVERIFY(TestEnvironment::waitFor(
             [&]() { return js(editor, QStringLiteral("document.querySelectorAll('.ace_search').length")).toInt() == 1; }));
+    }
+
+    // What each cursor, selection and editing command does in the page, and
+    // whether it waits for a page that is not ready yet (queued) or is
+    // dropped then. Every row starts from its text, mode and cursor.
+    void commands_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("queued");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("setup");    // places the cursor or selection
+        QTest::addColumn<QString>("expected"); // the text afterwards
+        QTest::addColumn<QString>("selected"); // the selected text afterwards, when it counts
+        QTest::addColumn<QString>("check");    // what else holds in the page afterwards
+
+        const QString text = QStringLiteral("alpha beta\ngamma (delta)\n  epsilon 41\nZeta");
+        QStringList numbered;
+        for (int i = 1; i <= 200; ++i)
+            numbered << QStringLiteral("line %1").arg(i);
+        const QString lines = numbered.join(QLatin1Char('\n'));
+        const auto at = [](int row, int column) { return QStringLiteral("editor.selection.moveTo(%1, %2);").arg(row).arg(column); };
+        const auto select = [](int row, int column, int endRow, int endColumn) {
+            return QStringLiteral("editor.selection.setSelectionRange({start: {row: %1, column: %2}, end: {row: %3, column: %4}});")
+                .arg(row).arg(column).arg(endRow).arg(endColumn);
+        };
+        const auto cursor = [](int row, int column) {
+            return QStringLiteral("editor.getCursorPosition().row == %1 && editor.getCursorPosition().column == %2 "
+                                  "&& editor.selection.isEmpty()").arg(row).arg(column);
+        };
+        const QString page = QStringLiteral("Math.floor(editor.renderer.layerConfig.height / editor.renderer.layerConfig.lineHeight)");
+        const auto row = [](const char *name, bool queued, const QString &mode, const QString &start, const QString &setup,
+                            const QString &expected, const QString &selected, const QString &check) {
+            QTest::newRow(name) << QString::fromLatin1(name) << queued << mode << start << setup << expected << selected << check;
+        };
+        const QString md = QStringLiteral("markdown");
+        const QString js = QStringLiteral("javascript");
+        const QString none;
+
+        row("CenterSelection", true, md, lines, QStringLiteral("editor.renderer.scrollToRow(0);") + at(150, 0), lines, none,
+            QStringLiteral("Math.abs(editor.session.getScrollTop() + editor.renderer.$size.scrollerHeight / 2"
+                           " - 150.5 * editor.renderer.lineHeight) <= editor.renderer.lineHeight"));
+        row("GotoPageDown", false, md, lines, at(4, 0), lines, none,
+            QStringLiteral("editor.getCursorPosition().row == 4 + %1 && editor.selection.isEmpty()").arg(page));
+        row("GotoPageUp", false, md, lines, at(150, 0), lines, none,
+            QStringLiteral("editor.getCursorPosition().row == 150 - %1 && editor.selection.isEmpty()").arg(page));
+        // From inside brackets: to the closing one, selecting what lies
+        // between; expanding selects all that the brackets hold.
+        row("MatchingJumpTo", true, js, text, at(1, 9), text, QStringLiteral("lta"),
+            QStringLiteral("editor.getCursorPosition().column == 12"));
+        row("MatchingExpandTo", true, js, text, at(1, 9), text, QStringLiteral("delta"), none);
+        row("NavigateEnd", false, md, text, at(0, 0), text, none, cursor(3, 4));
+        row("NavigateLineEnd", false, md, text, at(1, 0), text, none, cursor(1, 13));
+        row("NavigateLineStart", false, md, text, at(2, 8), text, none, cursor(2, 2));
+        row("NavigateStart", false, md, text, at(2, 3), text, none, cursor(0, 0));
+        row("NavigateWordLeft", false, md, text, at(0, 8), text, none, cursor(0, 6));
+        row("NavigateWordRight", false, md, text, at(0, 0), text, none, cursor(0, 5));
+        row("SelectDown", true, md, text, at(0, 2), text, QStringLiteral("pha beta\nga"), none);
+        row("SelectLine", false, md, text, at(1, 3), text, QStringLiteral("gamma (delta)\n"), none);
+        row("SelectPageDown", true, md, lines, at(4, 0), lines, none,
+            QStringLiteral("editor.getCursorPosition().row == 4 + %1 && editor.selection.getSelectionAnchor().row == 4").arg(page));
+        row("SelectPageUp", true, md, lines, at(150, 0), lines, none,
+            QStringLiteral("editor.getCursorPosition().row == 150 - %1 && editor.selection.getSelectionAnchor().row == 150").arg(page));
+        row("SelectToEnd", true, md, text, at(2, 2), text, QStringLiteral("epsilon 41\nZeta"), none);
+        row("SelectToStart", true, md, text, at(1, 5), text, QStringLiteral("alpha beta\ngamma"), none);
+        row("SelectUp", true, md, text, at(1, 5), text, QStringLiteral(" beta\ngamma"), none);
+        row("SelectWord", false, md, text, at(0, 7), text, QStringLiteral("beta"), none);
+        row("SelectWordLeft", false, md, text, at(0, 10), text, QStringLiteral("beta"), none);
+        row("SelectWordRight", false, md, text, at(0, 0), text, QStringLiteral("alpha"), none);
+        row("CommentToggle", true, js, text, at(0, 2), QStringLiteral("// alpha beta\ngamma (delta)\n  epsilon 41\nZeta"), none, none);
+        row("CommentBlockToggle", true, js, text, select(0, 6, 0, 10),
+            QStringLiteral("alpha /*beta*/\ngamma (delta)\n  epsilon 41\nZeta"), none, none);
+        row("Indent", false, md, text, at(0, 0), QStringLiteral("    alpha beta\ngamma (delta)\n  epsilon 41\nZeta"), none, none);
+        row("Outdent", false, md, text, at(2, 5), QStringLiteral("alpha beta\ngamma (delta)\nepsilon 41\nZeta"), none, none);
+        row("SelectionCopyLinesDown", true, md, text, at(0, 2),
+            QStringLiteral("alpha beta\nalpha beta\ngamma (delta)\n  epsilon 41\nZeta"), none, cursor(1, 2));
+        row("SelectionCopyLinesUp", true, md, text, at(0, 2),
+            QStringLiteral("alpha beta\nalpha beta\ngamma (delta)\n  epsilon 41\nZeta"), none, cursor(0, 2));
+        row("SelectionDuplicate", true, md, text, select(0, 6, 0, 10),
+            QStringLiteral("alpha betabeta\ngamma (delta)\n  epsilon 41\nZeta"), none, none);
+        row("SelectionLowercase", true, md, text, select(3, 0, 3, 4), QStringLiteral("alpha beta\ngamma (delta)\n  epsilon 41\nzeta"),
+            QStringLiteral("zeta"), none);
+        row("SelectionUppercase", true, md, text, select(0, 0, 0, 5), QStringLiteral("ALPHA beta\ngamma (delta)\n  epsilon 41\nZeta"),
+            QStringLiteral("ALPHA"), none);
+        row("SelectionMoveLines", true, md, text, at(0, 2), QStringLiteral("gamma (delta)\nalpha beta\n  epsilon 41\nZeta"), none,
+            cursor(1, 2));
+        row("SelectionMoveLinesUp", true, md, text, at(1, 2), QStringLiteral("gamma (delta)\nalpha beta\n  epsilon 41\nZeta"), none,
+            cursor(0, 2));
+        // A line break takes the blanks after it along.
+        row("SelectionSplitLine", true, md, text, at(0, 5), QStringLiteral("alpha\nbeta\ngamma (delta)\n  epsilon 41\nZeta"), none,
+            cursor(0, 5));
+        row("SelectionTranspose", true, md, text,
+            select(0, 0, 0, 5) + QStringLiteral("editor.selection.addRange(new (ace.require('ace/range').Range)(0, 6, 0, 10));"),
+            QStringLiteral("beta alpha\ngamma (delta)\n  epsilon 41\nZeta"), none, none);
+        row("SelectionTransposeLetters", true, md, text, at(0, 2), QStringLiteral("aplha beta\ngamma (delta)\n  epsilon 41\nZeta"),
+            none, none);
+        // The panels last: they stay open.
+        row("ShowReplace", false, md, text, at(0, 0), text, none,
+            QStringLiteral("!!editor.searchBox && editor.searchBox.element.style.display != 'none'"
+                           " && editor.searchBox.replaceBox.style.display != 'none'"));
+        row("ShowSettingsMenu", true, md, text, at(0, 0), text, none, QStringLiteral("!!document.getElementById('ace_settingsmenu')"));
+        row("ShowShortcutsMenu", true, md, text, at(0, 0), text, none, QStringLiteral("!!document.getElementById('kbshortcutmenu')"));
+    }
+
+    void commands()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, queued);
+        QFETCH(QString, mode);
+        QFETCH(QString, text);
+        QFETCH(QString, setup);
+        QFETCH(QString, expected);
+        QFETCH(QString, selected);
+        QFETCH(QString, check);
+        using Method = void (Editor::*)();
+        static const QHash<QString, Method> methods{
+            {"CenterSelection", &Editor::CenterSelection}, {"GotoPageDown", &Editor::GotoPageDown},
+            {"GotoPageUp", &Editor::GotoPageUp}, {"MatchingExpandTo", &Editor::MatchingExpandTo},
+            {"MatchingJumpTo", &Editor::MatchingJumpTo}, {"NavigateEnd", &Editor::NavigateEnd},
+            {"NavigateLineEnd", &Editor::NavigateLineEnd}, {"NavigateLineStart", &Editor::NavigateLineStart},
+            {"NavigateStart", &Editor::NavigateStart}, {"NavigateWordLeft", &Editor::NavigateWordLeft},
+            {"NavigateWordRight", &Editor::NavigateWordRight}, {"SelectDown", &Editor::SelectDown},
+            {"SelectLine", &Editor::SelectLine}, {"SelectPageDown", &Editor::SelectPageDown},
+            {"SelectPageUp", &Editor::SelectPageUp}, {"SelectToEnd", &Editor::SelectToEnd},
+            {"SelectToStart", &Editor::SelectToStart}, {"SelectUp", &Editor::SelectUp},
+            {"SelectWord", &Editor::SelectWord}, {"SelectWordLeft", &Editor::SelectWordLeft},
+            {"SelectWordRight", &Editor::SelectWordRight}, {"CommentToggle", &Editor::CommentToggle},
+            {"CommentBlockToggle", &Editor::CommentBlockToggle}, {"Indent", &Editor::Indent},
+            {"Outdent", &Editor::Outdent}, {"SelectionCopyLinesDown", &Editor::SelectionCopyLinesDown},
+            {"SelectionCopyLinesUp", &Editor::SelectionCopyLinesUp}, {"SelectionDuplicate", &Editor::SelectionDuplicate},
+            {"SelectionLowercase", &Editor::SelectionLowercase}, {"SelectionUppercase", &Editor::SelectionUppercase},
+            {"SelectionMoveLines", &Editor::SelectionMoveLines}, {"SelectionMoveLinesUp", &Editor::SelectionMoveLinesUp},
+            {"SelectionSplitLine", &Editor::SelectionSplitLine}, {"SelectionTranspose", &Editor::SelectionTranspose},
+            {"SelectionTransposeLetters", &Editor::SelectionTransposeLetters}, {"ShowReplace", &Editor::ShowReplace},
+            {"ShowSettingsMenu", &Editor::ShowSettingsMenu}, {"ShowShortcutsMenu", &Editor::ShowShortcutsMenu},
+        };
+        const Method method = methods.value(command);
+        QVERIFY(method);
+
+        // Before the page is ready: kept for it, or dropped.
+        {
+            Editor loading;
+            (loading.*method)();
+            QCOMPARE(!loading.waitingScripts().isEmpty(), queued);
+        }
+
+        if (!m_commandEditor) {
+            m_commandEditor = std::make_unique<Editor>();
+            QVERIFY(waitReady(*m_commandEditor));
+        }
+        Editor &editor = *m_commandEditor;
+        editor.setMode(mode == QLatin1String("javascript") ? Editor::Modes::Javascript : Editor::Modes::Markdown);
+        editor.setText(text);
+        QVERIFY(TestEnvironment::waitFor([&]() { return pageText(editor) == text; }));
+        js(editor, setup);
+        (editor.*method)();
+        QTRY_COMPARE_WITH_TIMEOUT(editor.Text(), expected, TestEnvironment::waitLimitMs);
+        QCOMPARE(pageText(editor), expected);
+        if (!selected.isNull())
+            QTRY_COMPARE_WITH_TIMEOUT(editor.SelText(), selected, TestEnvironment::waitLimitMs);
+        if (!check.isEmpty())
+            QVERIFY2(TestEnvironment::waitFor([&]() { return js(editor, check).toBool(); }),
+                     qPrintable(js(editor, QStringLiteral("JSON.stringify([editor.getCursorPosition(), "
+                                                          "editor.getSelectionRange(), editor.session.getScrollTop()])"))
+                                    .toString()));
     }
 
     void tabKeyAndEditMenu()
