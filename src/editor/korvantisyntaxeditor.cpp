@@ -1,7 +1,6 @@
 #include "editor/korvantisyntaxeditor.h"
 
 #include "editor/sourceprinter.h"
-#include "editor/sourceprintpage.h"
 #include "platform/lineendings.h"
 #include "platform/menuhandlers.h"
 #include "platform/runtimeexception.h"
@@ -1044,52 +1043,30 @@ bool KorvantiSyntaxEditor::choosePrinter(QPrinter &printer)
     return dialog.exec() == QDialog::Accepted;
 }
 
-QString KorvantiSyntaxEditor::sourcePrintPage(const QString &title)
-{
-    return SourcePrintPage::build(resourceText(QStringLiteral("editor/source-print.html")), title, Text());
-}
-
 void KorvantiSyntaxEditor::PrintDocument(const QString &title)
 {
-    mPrinter->print(sourcePrintPage(title), title);
+    mPrinter->print(Text(), title);
 }
 
 void KorvantiSyntaxEditor::PrintToPDF(const QString &title)
 {
-    mPrinter->printToPdf(sourcePrintPage(title), title);
+    mPrinter->printToPdf(Text(), title);
 }
 
 QString KorvantiSyntaxEditor::PrintDocument1(const QString &title, Themes theme, bool wordWrap, bool landscape)
 {
-    SourcePrintPage::StandAloneOptions options;
-    options.title = title;
-    options.text = Text();
-    options.themeName = ThemeToString(theme);
-    options.modeName = ModeToString(mMode);
-    options.wordWrap = wordWrap;
-    options.landscape = landscape;
-    options.tabSize = mOptions.tabSize;
-    options.useSoftTabs = mOptions.useSoftTabs;
-    options.displayIndentGuides = mOptions.displayIndentGuides;
-    options.libraryMarkup = AddJSFile(QDir(SpecialFolders::resources()).filePath(QStringLiteral("web/jquery/jquery.min.js")))
-        + AddJSFile(QDir(SpecialFolders::resources()).filePath(QStringLiteral("editor/ace-bundle.js")))
-        + QStringLiteral("<script>ace.config.set('basePath', ")
-        + scriptString(resourceUrl(QStringLiteral("web/ace/src-noconflict"))) + QStringLiteral(");</script>");
-    return SourcePrinter::openWithSystem(SourcePrintPage::standAlone(options));
+    return SourcePrinter::openStandAlone({.title = title,
+                                          .text = Text(),
+                                          .themeName = ThemeToString(theme),
+                                          .modeName = ModeToString(mMode),
+                                          .wordWrap = wordWrap,
+                                          .landscape = landscape,
+                                          .tabSize = mOptions.tabSize,
+                                          .useSoftTabs = mOptions.useSoftTabs,
+                                          .displayIndentGuides = mOptions.displayIndentGuides});
 }
 
 QString KorvantiSyntaxEditor::toHTML(bool withStyle)
 {
-    const QString answer = readPage(EditorScripts::readHighlightedHtml()).toString();
-    if (answer.isEmpty())
-        return {};
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(answer.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError)
-        return {};
-    const QJsonObject result = document.object();
-    const QString html = result.value(QLatin1String("html")).toString();
-    if (!withStyle)
-        return html;
-    return QStringLiteral("<style>") + result.value(QLatin1String("css")).toString() + QStringLiteral("</style>\n") + html;
+    return SourcePrintPage::highlightedHtml(readPage(EditorScripts::readHighlightedHtml()).toString(), withStyle);
 }

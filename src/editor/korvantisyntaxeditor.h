@@ -404,8 +404,6 @@ private:
     void updateCustomMode();
     void updateCustomTheme();
     void dragTimer_Action();
-    // The coloured source page of the text, titled `title`.
-    QString sourcePrintPage(const QString &title);
 
     // Cached state: the page's text, selection and undo flags as last known.
     QString mContent;

@@ -1,5 +1,6 @@
 #include "editor/sourceprinter.h"
 
+#include "editor/webui/korvantiwebuicontrol.h"
 #include "platform/dialogs.h"
 #include "platform/htmlviewer.h"
 #include "platform/privatefiles.h"
@@ -22,8 +23,18 @@ SourcePrinter::SourcePrinter(QWidget *host, PrinterChooser choosePrinter)
 {
 }
 
-void SourcePrinter::print(const QString &page, const QString &title)
+namespace {
+
+QString colouredPage(const QString &text, const QString &title)
 {
+    return SourcePrintPage::build(KorvantiWebUIControl::resourceText(QStringLiteral("editor/source-print.html")), title, text);
+}
+
+} // namespace
+
+void SourcePrinter::print(const QString &text, const QString &title)
+{
+    const QString page = colouredPage(text, title);
     close();
     // The printer reads the page from a file (it holds the document's text: a
     // private folder of its own).
@@ -40,8 +51,9 @@ void SourcePrinter::print(const QString &page, const QString &title)
     start(written.file, QString(), title, Operation::Print);
 }
 
-void SourcePrinter::printToPdf(const QString &page, const QString &title)
+void SourcePrinter::printToPdf(const QString &text, const QString &title)
 {
+    const QString page = colouredPage(text, title);
     close();
     start(QString(), page, title, Operation::Pdf);
 }
@@ -143,8 +155,15 @@ void SourcePrinter::close()
     }
 }
 
-QString SourcePrinter::openWithSystem(const QString &page)
+QString SourcePrinter::openStandAlone(SourcePrintPage::StandAloneOptions options)
 {
+    const QString resources = SpecialFolders::resources();
+    options.libraryMarkup = KorvantiWebUIControl::AddJSFile(QDir(resources).filePath(QStringLiteral("web/jquery/jquery.min.js")))
+        + KorvantiWebUIControl::AddJSFile(QDir(resources).filePath(QStringLiteral("editor/ace-bundle.js")))
+        + QStringLiteral("<script>ace.config.set('basePath', ")
+        + HtmlViewer::scriptString(KorvantiWebUIControl::resourceUrl(QStringLiteral("web/ace/src-noconflict")))
+        + QStringLiteral(");</script>");
+    const QString page = SourcePrintPage::standAlone(options);
     const QString name = QString::number(QDateTime::currentSecsSinceEpoch()) + QLatin1Char('-')
         + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral("_print.html");
     const PrivateFiles::Written written = PrivateFiles::write(PrivateFiles::Folder::Shared, name, page.toUtf8());

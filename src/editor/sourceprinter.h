@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/sourceprintpage.h"
 #include "platform/pdfsaving.h"
 
 #include <QObject>
@@ -11,11 +12,12 @@ class HtmlViewer;
 class QPrinter;
 class QWidget;
 
-// The source editor's printing: a page that SourcePrintPage built is loaded
-// into a hidden web view in the editor's window and printed on a printer, or
-// saved as a PDF file the user chooses. While a print runs the window shows
-// its title, and gets its own back afterwards. One print at a time: a new one
-// ends the last.
+// The source editor's printing: the coloured source page of a text (the
+// program's print template, filled by SourcePrintPage) is loaded into a
+// hidden web view in the editor's window and printed on a printer, or saved
+// as a PDF file the user chooses. While a print runs the window shows its
+// title, and gets its own back afterwards. One print at a time: a new one
+// ends the last. It also writes the stand-alone page that prints itself.
 class SourcePrinter : public QObject
 {
     Q_OBJECT
@@ -27,21 +29,23 @@ public:
     // `host` is the editor: its window carries the print view and the title.
     SourcePrinter(QWidget *host, PrinterChooser choosePrinter);
 
-    // Prints `page` once it has loaded from a page file of its own (removed
-    // when the print is done). A page file that cannot be written is shown to
-    // the user as "\"`title`\" could not be printed."; a failed print is not.
-    // Returns at once.
-    void print(const QString &page, const QString &title);
+    // Prints `text` as coloured source titled `title`, once its page has
+    // loaded from a page file of its own (removed when the print is done). A
+    // page file that cannot be written is shown to the user as
+    // "\"`title`\" could not be printed."; a failed print is not. Returns at
+    // once.
+    void print(const QString &text, const QString &title);
 
-    // Saves `page` as a PDF file through PdfSaving ("Save PDF", suggesting
-    // "file.pdf"), which shows the written file in the file manager or the
-    // reason it failed. Returns at once.
-    void printToPdf(const QString &page, const QString &title);
+    // Saves the same page as a PDF file through PdfSaving ("Save PDF",
+    // suggesting "file.pdf"), which shows the written file in the file
+    // manager or the reason it failed. Returns at once.
+    void printToPdf(const QString &text, const QString &title);
 
-    // Writes `page` into a new file in the program's private temporary folder,
+    // Writes the stand-alone page for `options` (with the editor page's own
+    // scripts) into a new file in the program's private temporary folder,
     // opens it with the system and returns the file. Throws RuntimeException
     // when it cannot be written or opened.
-    static QString openWithSystem(const QString &page);
+    static QString openStandAlone(SourcePrintPage::StandAloneOptions options);
 
     // Ends a print: its page file goes, and the window gets its own title back.
     // A print already handed to the printer still finishes there. The editor

@@ -5,6 +5,8 @@
 #include "html/korvantihtmlexporter.h"
 #include "platform/lineendings.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStringList>
 
 namespace {
@@ -76,4 +78,19 @@ QString SourcePrintPage::standAlone(const StandAloneOptions &options)
     lines << QStringLiteral("<script>window.onafterprint = function() {window.close();};window.print();</script>");
     lines << QStringLiteral("</body></html>");
     return lines.join(QLatin1Char('\n'));
+}
+
+QString SourcePrintPage::highlightedHtml(const QString &answer, bool withStyle)
+{
+    if (answer.isEmpty())
+        return {};
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(answer.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError)
+        return {};
+    const QJsonObject result = document.object();
+    const QString html = result.value(QLatin1String("html")).toString();
+    if (!withStyle)
+        return html;
+    return QStringLiteral("<style>") + result.value(QLatin1String("css")).toString() + QStringLiteral("</style>\n") + html;
 }

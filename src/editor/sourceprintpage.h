@@ -35,4 +35,9 @@ public:
     // A page that shows the text in a read-only Ace editor and prints itself
     // once shown, closing its window afterwards. Lines end in line feeds.
     static QString standAlone(const StandAloneOptions &options);
+
+    // The HTML of Ace's static highlighting from the page's answer (the JSON
+    // of {"css", "html"}), its style sheet in front when `withStyle`; "" for
+    // an answer that is empty or not JSON. A missing member counts as empty.
+    static QString highlightedHtml(const QString &answer, bool withStyle);
 };

@@ -103,6 +103,28 @@ private Q_SLOTS:
         QCOMPARE(js("document.querySelectorAll('.md-hr').length").toInt(), 1);
     }
 
+    // Ace's static highlighting as the page answers it: the lines, with the
+    // style sheet in front when asked; nothing for an answer that is not one.
+    void highlightedHtml_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<QString>("styled");
+        QTest::newRow("both members") << R"({"css":".ace_x{}","html":"<div>a</div>"})" << "<div>a</div>"
+                                      << "<style>.ace_x{}</style>\n<div>a</div>";
+        QTest::newRow("no style sheet") << R"({"html":"<div>a</div>"})" << "<div>a</div>" << "<style></style>\n<div>a</div>";
+        QTest::newRow("no lines") << R"({"css":".ace_x{}"})" << "" << "<style>.ace_x{}</style>\n";
+        QTest::newRow("no answer") << "" << "" << "";
+        QTest::newRow("not JSON") << "<div>a</div>" << "" << "";
+    }
+
+    void highlightedHtml()
+    {
+        QFETCH(QString, answer);
+        QTEST(SourcePrintPage::highlightedHtml(answer, false), "plain");
+        QTEST(SourcePrintPage::highlightedHtml(answer, true), "styled");
+    }
+
     void pdfIsWrittenThenShown()
     {
         SystemOpener opener;

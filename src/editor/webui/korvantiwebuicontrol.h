@@ -68,6 +68,18 @@ public:
     // 25 random letters from a-z and A-Z.
     static QString GenerateUUID();
 
+    // Head markup for a style sheet or a script file of the program's
+    // resources (the only files a page loads); empty for any other file, a
+    // missing one or a folder.
+    static QString AddCSSFile(const QString &file);
+    static QString AddJSFile(const QString &file);
+    // The text of a file of the installed resources, read once. A missing file
+    // means a broken installation and raises a RuntimeException.
+    static QString resourceText(const QString &relativePath);
+    // The address a page loads a resource from (for script and style
+    // elements).
+    static QString resourceUrl(const QString &relativePath);
+
 Q_SIGNALS:
     // The page has been built and handed to the web view.
     void Opening();
@@ -108,11 +120,6 @@ protected:
     // The script wrapper around `js`.
     static QString WrapScript(const QString &js);
 
-    // Head markup for a style sheet or a script file of the program's
-    // resources (the only files a page loads); empty for any other file, a
-    // missing one or a folder.
-    static QString AddCSSFile(const QString &file);
-    static QString AddJSFile(const QString &file);
     // Replaces icon placeholders in markup: tags that start with "<fa" become
     // Font Awesome <i> elements, "<icon>" becomes the picture as a PNG data
     // address of the given size (when a picture is given).
@@ -121,13 +128,6 @@ protected:
     static QString ParseContent(const QString &message);
     // The header lines of such a message (after its first line) by name.
     static QHash<QString, QString> ParseHeaders(const QString &message);
-
-    // The text of a file of the installed resources, read once. A missing file
-    // means a broken installation and raises a RuntimeException.
-    static QString resourceText(const QString &relativePath);
-    // The address a page loads a resource from (for script and style
-    // elements).
-    static QString resourceUrl(const QString &relativePath);
 
     // Switches the page's developer tools (the web inspector) on or off. On,
     // the view's context menu offers Inspect, which opens them in a window of
