@@ -11,6 +11,30 @@
 namespace EditorScripts {
 namespace {
 
+const char *const modeNames[] = {
+    "abap", "abc", "actionscript", "ada", "apache_conf", "applescript", "asciidoc", "assembly_x86", "autohotkey",
+    "batchfile", "bro", "c_cpp", "c9search", "cirru", "clojure", "cobol", "coffee", "coldfusion", "csharp", "css",
+    "curly", "d", "dart", "diff", "django", "dockerfile", "dot", "drools", "eiffel", "ejs", "elixir", "elm",
+    "erlang", "forth", "fortran", "ftl", "gcode", "gherkin", "gitignore", "glsl", "gobstones", "golang", "groovy",
+    "haml", "handlebars", "haskell", "haskell_cabal", "haxe", "hjson", "html", "html_elixir", "html_ruby", "ini",
+    "io", "jack", "jade", "java", "javascript", "json", "jsoniq", "jsp", "jsx", "julia", "kotlin", "latex", "lean",
+    "less", "liquid", "lisp", "live_script", "livescript", "logiql", "lsl", "lua", "luapage", "lucene", "makefile",
+    "markdown", "mask", "matlab", "maze", "mel", "mips_assembler", "mipsassembler", "mushcode", "mysql", "nix",
+    "nsis", "objectivec", "ocaml", "pascal", "perl", "pgsql", "php", "plain_text", "powershell", "praat", "prolog",
+    "properties", "protobuf", "python", "r", "razor", "rdoc", "rhtml", "rst", "ruby", "rust", "sass", "scad",
+    "scala", "scheme", "scss", "sh", "sjs", "smarty", "snippets", "soy_template", "space", "sql", "sqlserver",
+    "stylus", "svg", "swift", "swig", "tcl", "tex", "text", "textile", "toml", "tsx", "twig", "typescript", "vala",
+    "vbscript", "velocity", "verilog", "vhdl", "wollok", "xml", "tavlo", "xquery", "yaml",};
+static_assert(sizeof(modeNames) / sizeof(modeNames[0]) == 143);
+
+const char *const themeNames[] = {
+    "ambiance", "chaos", "chrome", "clouds", "clouds_midnight", "cobalt", "crimson_editor", "dawn", "dreamweaver",
+    "eclipse", "github", "idle_fingers", "iplastic", "katzenmilch", "kr_theme", "kuroir", "merbivore",
+    "merbivore_soft", "mono_industrial", "monokai", "pastel_on_dark", "solarized_dark", "solarized_light",
+    "sqlserver", "terminal", "textmate", "tomorrow", "tomorrow_night", "tomorrow_night_blue",
+    "tomorrow_night_bright", "tomorrow_night_eighties", "twilight", "vibrant_ink", "xcode",};
+static_assert(sizeof(themeNames) / sizeof(themeNames[0]) == 34);
+
 QString literal(const QString &text)
 {
     return HtmlViewer::scriptString(text);
@@ -508,6 +532,26 @@ QString readHighlightedHtml()
 QString focusSoon()
 {
     return QStringLiteral("setTimeout(()=>{window.editor.focus();},10);");
+}
+
+QString modeName(int mode)
+{
+    return mode >= 0 && mode < int(std::size(modeNames)) ? QString::fromLatin1(modeNames[mode]) : QString();
+}
+
+QString themeName(int theme)
+{
+    return theme >= 0 && theme < int(std::size(themeNames)) ? QString::fromLatin1(themeNames[theme]) : QString();
+}
+
+std::optional<FoldRows> foldRows(const QJsonValue &fold)
+{
+    const QJsonValue start = fold.toObject().value(QLatin1String("start"));
+    const QJsonValue end = fold.toObject().value(QLatin1String("end"));
+    if (!start.toObject().contains(QLatin1String("row")) || !end.toObject().contains(QLatin1String("row")))
+        return std::nullopt;
+    return FoldRows{start.toObject().value(QLatin1String("row")).toInteger(),
+                    end.toObject().value(QLatin1String("row")).toInteger()};
 }
 
 } // namespace EditorScripts

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QJsonValue>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <variant>
 
 // The scripts the source editor sends to its page, made by pure functions of
@@ -91,6 +93,10 @@ QString insert(const QString &text);
 QStringList insertLines(const QStringList &lines);
 QString setMode(const QString &name);
 QString setTheme(const QString &name);
+// The Ace names of the editor's modes and themes, by their number in its
+// tables (KorvantiSyntaxEditor::Modes and Themes); empty outside them.
+QString modeName(int mode);
+QString themeName(int theme);
 
 // --- Find, replace, go to ------------------------------------------------------
 struct FindOptions
@@ -172,6 +178,13 @@ QString readCanUndo();
 QString readCanRedo();
 // The folds as JSON text: [{start: {row, column}, end: {row, column}}, ...].
 QString readFolds();
+// The first and last row of one such fold; nothing when either row is missing.
+struct FoldRows
+{
+    qint64 first = 0;
+    qint64 last = 0;
+};
+std::optional<FoldRows> foldRows(const QJsonValue &fold);
 QString readRowFolded(qint64 row);
 // Ace's static highlighting of the text as JSON text {css, html}.
 QString readHighlightedHtml();

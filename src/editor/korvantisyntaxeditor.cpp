@@ -24,30 +24,6 @@
 
 namespace {
 
-const QString modeNames[] = {
-    "abap", "abc", "actionscript", "ada", "apache_conf", "applescript", "asciidoc", "assembly_x86", "autohotkey",
-    "batchfile", "bro", "c_cpp", "c9search", "cirru", "clojure", "cobol", "coffee", "coldfusion", "csharp", "css",
-    "curly", "d", "dart", "diff", "django", "dockerfile", "dot", "drools", "eiffel", "ejs", "elixir", "elm",
-    "erlang", "forth", "fortran", "ftl", "gcode", "gherkin", "gitignore", "glsl", "gobstones", "golang", "groovy",
-    "haml", "handlebars", "haskell", "haskell_cabal", "haxe", "hjson", "html", "html_elixir", "html_ruby", "ini",
-    "io", "jack", "jade", "java", "javascript", "json", "jsoniq", "jsp", "jsx", "julia", "kotlin", "latex", "lean",
-    "less", "liquid", "lisp", "live_script", "livescript", "logiql", "lsl", "lua", "luapage", "lucene", "makefile",
-    "markdown", "mask", "matlab", "maze", "mel", "mips_assembler", "mipsassembler", "mushcode", "mysql", "nix",
-    "nsis", "objectivec", "ocaml", "pascal", "perl", "pgsql", "php", "plain_text", "powershell", "praat", "prolog",
-    "properties", "protobuf", "python", "r", "razor", "rdoc", "rhtml", "rst", "ruby", "rust", "sass", "scad",
-    "scala", "scheme", "scss", "sh", "sjs", "smarty", "snippets", "soy_template", "space", "sql", "sqlserver",
-    "stylus", "svg", "swift", "swig", "tcl", "tex", "text", "textile", "toml", "tsx", "twig", "typescript", "vala",
-    "vbscript", "velocity", "verilog", "vhdl", "wollok", "xml", "tavlo", "xquery", "yaml",};
-static_assert(sizeof(modeNames) / sizeof(modeNames[0]) == 143);
-
-const QString themeNames[] = {
-    "ambiance", "chaos", "chrome", "clouds", "clouds_midnight", "cobalt", "crimson_editor", "dawn", "dreamweaver",
-    "eclipse", "github", "idle_fingers", "iplastic", "katzenmilch", "kr_theme", "kuroir", "merbivore",
-    "merbivore_soft", "mono_industrial", "monokai", "pastel_on_dark", "solarized_dark", "solarized_light",
-    "sqlserver", "terminal", "textmate", "tomorrow", "tomorrow_night", "tomorrow_night_blue",
-    "tomorrow_night_bright", "tomorrow_night_eighties", "twilight", "vibrant_ink", "xcode",};
-static_assert(sizeof(themeNames) / sizeof(themeNames[0]) == 34);
-
 using EditorScripts::Command;
 
 QString decodeBase64Text(const QJsonValue &value)
@@ -87,14 +63,12 @@ KorvantiSyntaxEditor::~KorvantiSyntaxEditor()
 
 QString KorvantiSyntaxEditor::ModeToString(Modes mode)
 {
-    const int value = int(mode);
-    return value >= 0 && value < int(std::size(modeNames)) ? modeNames[value] : QString();
+    return EditorScripts::modeName(int(mode));
 }
 
 QString KorvantiSyntaxEditor::ThemeToString(Themes theme)
 {
-    const int value = int(theme);
-    return value >= 0 && value < int(std::size(themeNames)) ? themeNames[value] : QString();
+    return EditorScripts::themeName(int(theme));
 }
 
 // Runs a command as its delivery says: queued commands wait for the page,
@@ -260,17 +234,13 @@ const QHash<QString, KorvantiSyntaxEditor::PageEvent> &KorvantiSyntaxEditor::pag
          }}},
         {QStringLiteral("changefold"), {2, [](KorvantiSyntaxEditor &editor, const QJsonArray &arguments) {
              // A range that cannot be read is passed over silently.
-             const QJsonObject range = QJsonDocument::fromJson(arguments.at(1).toString().toUtf8()).object();
-             const QJsonValue start = range.value(QLatin1String("start"));
-             const QJsonValue end = range.value(QLatin1String("end"));
-             if (!start.toObject().contains(QLatin1String("row")) || !end.toObject().contains(QLatin1String("row")))
+             const auto rows = EditorScripts::foldRows(QJsonDocument::fromJson(arguments.at(1).toString().toUtf8()).object());
+             if (!rows)
                  return;
-             const qint64 first = start.toObject().value(QLatin1String("row")).toInteger();
-             const qint64 last = end.toObject().value(QLatin1String("row")).toInteger();
              if (arguments.at(0).toString().compare(QLatin1String("add"), Qt::CaseInsensitive) == 0)
-                 Q_EMIT editor.FoldAdded(first, last);
+                 Q_EMIT editor.FoldAdded(rows->first, rows->last);
              else
-                 Q_EMIT editor.FoldRemoved(first, last);
+                 Q_EMIT editor.FoldRemoved(rows->first, rows->last);
          }}},
         {QStringLiteral("addbreakpoint"), {1, [](KorvantiSyntaxEditor &editor, const QJsonArray &arguments) {
              const qint64 row = arguments.at(0).toInteger();
@@ -892,19 +862,13 @@ void KorvantiSyntaxEditor::UnfoldAll() { run(Command::UnfoldAll); }
 
 QList<KorvantiSyntaxEditor::FoldRange> KorvantiSyntaxEditor::GetFolds()
 {
-    const QVariant answer = readPage(EditorScripts::readFolds());
-    const QJsonDocument document = QJsonDocument::fromJson(answer.toString().toUtf8());
+    const QJsonArray array = QJsonDocument::fromJson(readPage(EditorScripts::readFolds()).toString().toUtf8()).array();
     QList<FoldRange> folds;
-    const QJsonArray array = document.array();
     for (const QJsonValue &element : array) {
-        const QJsonObject fold = element.toObject();
-        const QJsonValue start = fold.value(QLatin1String("start"));
-        const QJsonValue end = fold.value(QLatin1String("end"));
-        if (!start.isObject() || !end.isObject() || !start.toObject().contains(QLatin1String("row"))
-            || !end.toObject().contains(QLatin1String("row")))
+        const auto rows = EditorScripts::foldRows(element);
+        if (!rows)
             return {};
-        folds.append(FoldRange{start.toObject().value(QLatin1String("row")).toInteger(),
-                               end.toObject().value(QLatin1String("row")).toInteger() + 1});
+        folds.append(FoldRange{rows->first, rows->last + 1});
     }
     return folds;
 }

@@ -2,6 +2,9 @@
 
 #include "testenvironment.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 
 using namespace EditorScripts;
@@ -151,6 +154,35 @@ private Q_SLOTS:
         const QString custom = EditorScripts::setup(setup);
         QVERIFY(!custom.contains(QStringLiteral("setTheme")));
         QVERIFY(!custom.contains(QStringLiteral("setMode")));
+    }
+
+    // A fold as the page describes it gives its first and last row, or
+    // nothing when either is missing.
+    void foldRows_data()
+    {
+        QTest::addColumn<QString>("fold");
+        QTest::addColumn<qint64>("first"); // -1: none
+        QTest::addColumn<qint64>("last");
+        QTest::newRow("both rows") << R"({"start":{"row":2,"column":9},"end":{"row":5,"column":0}})" << qint64(2) << qint64(5);
+        QTest::newRow("one row") << R"({"start":{"row":7},"end":{"row":7}})" << qint64(7) << qint64(7);
+        QTest::newRow("no end") << R"({"start":{"row":2}})" << qint64(-1) << qint64(-1);
+        QTest::newRow("end without a row") << R"({"start":{"row":2},"end":{"column":3}})" << qint64(-1) << qint64(-1);
+        QTest::newRow("start not an object") << R"({"start":2,"end":{"row":5}})" << qint64(-1) << qint64(-1);
+        QTest::newRow("not an object") << "[2, 5]" << qint64(-1) << qint64(-1);
+    }
+
+    void foldRows()
+    {
+        QFETCH(QString, fold);
+        QFETCH(qint64, first);
+        QFETCH(qint64, last);
+        const QJsonDocument document = QJsonDocument::fromJson(fold.toUtf8());
+        const auto rows = EditorScripts::foldRows(document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array()));
+        QCOMPARE(rows.has_value(), first >= 0);
+        if (rows) {
+            QCOMPARE(rows->first, first);
+            QCOMPARE(rows->last, last);
+        }
     }
 
     // Calls with values: numbers in decimal, texts only inside literals.
