@@ -1,5 +1,6 @@
 #include "editor/korvantisyntaxeditor.h"
 
+#include "editor/editordropzone.h"
 #include "editor/sourceprinter.h"
 #include "platform/lineendings.h"
 #include "platform/menuhandlers.h"
@@ -8,7 +9,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -36,6 +36,7 @@ QString decodeBase64Text(const QJsonValue &value)
 KorvantiSyntaxEditor::KorvantiSyntaxEditor(QWidget *parent)
     : KorvantiWebUIControl(parent)
     , mPrinter(new SourcePrinter(this, [this](QPrinter &printer) { return choosePrinter(printer); }))
+    , mDropZone(new EditorDropZone(this, [this] { run(Command::HideDropZone); }))
 {
     const QList<QPair<QString, MenuHandlers::Handler>> handlers{
         {QStringLiteral("EditCopy"), [this]() { return EditCopy_Action(); }},
@@ -263,26 +264,14 @@ const QHash<QString, KorvantiSyntaxEditor::PageEvent> &KorvantiSyntaxEditor::pag
              }
          }}},
         {QStringLiteral("dragenter"), {0, [](KorvantiSyntaxEditor &editor, const QJsonArray &) {
-             if (!editor.dragTimer) {
-                 editor.dragTimer = new QTimer(&editor);
-                 editor.dragTimer->setInterval(100);
-                 connect(editor.dragTimer, &QTimer::timeout, &editor, &KorvantiSyntaxEditor::dragTimer_Action);
-             }
-             // A new drag: whatever an earlier drop was reading is over.
-             editor.loadingFile = false;
-             editor.dragTimer->start();
+             editor.mDropZone->dragEntered();
          }}},
         {QStringLiteral("loadingfile"), {0, [](KorvantiSyntaxEditor &editor, const QJsonArray &) {
-             editor.loadingFile = true;
-             if (editor.dragTimer)
-                 editor.dragTimer->stop();
+             editor.mDropZone->loadingFile();
          }}},
         {QStringLiteral("filedrop"), {2, [](KorvantiSyntaxEditor &editor, const QJsonArray &arguments) {
-             editor.loadingFile = false;
-             Q_EMIT editor.FileDropped(arguments.at(0).toString(), arguments.at(1).toString());
-             if (editor.dragTimer)
-                 editor.dragTimer->stop();
-             editor.run(Command::HideDropZone);
+             editor.mDropZone->dropped(
+                 [&] { Q_EMIT editor.FileDropped(arguments.at(0).toString(), arguments.at(1).toString()); });
          }}},
         {QStringLiteral("tabpress"), {0, [](KorvantiSyntaxEditor &editor, const QJsonArray &) {
              if (editor.mMode == Modes::Php || editor.mMode == Modes::Html)
@@ -313,14 +302,6 @@ void KorvantiSyntaxEditor::ExecuteEvent(const QString &name, const QJsonValue &c
     if (event->arguments > 0 && (!content.isArray() || arguments.size() < event->arguments))
         return;
     event->handler(*this, arguments);
-}
-
-void KorvantiSyntaxEditor::dragTimer_Action()
-{
-    const QPoint pointer = mapFromGlobal(QCursor::pos());
-    const bool overEditor = pointer.x() >= 0 && pointer.x() <= width() && pointer.y() >= 0 && pointer.y() <= height();
-    if (!overEditor && !loadingFile)
-        run(Command::HideDropZone);
 }
 
 // --- Focus and keys ----------------------------------------------------------------

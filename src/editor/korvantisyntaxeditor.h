@@ -15,6 +15,7 @@
 class QEventLoop;
 class QPrinter;
 class QTimer;
+class EditorDropZone;
 class SourcePrinter;
 
 // The source editor: the Ace code editor in a web page. The control keeps a
@@ -403,7 +404,6 @@ private:
     void InternalClearBreakpoints();
     void updateCustomMode();
     void updateCustomTheme();
-    void dragTimer_Action();
 
     // Cached state: the page's text, selection and undo flags as last known.
     QString mContent;
@@ -436,8 +436,6 @@ private:
     bool mHasFocus = false;
     QElapsedTimer lastFocusLost;
     bool isCheckingFold = false;
-    bool loadingFile = false;
-    QTimer *dragTimer = nullptr;
 
     EditorScripts::Options mOptions;
 
@@ -452,4 +450,5 @@ private:
     QList<qint64> Breakpoints;
 
     SourcePrinter *mPrinter;
+    EditorDropZone *mDropZone;
 };
