@@ -69,8 +69,7 @@ void DiffScrollBars::fit(const ScrollRanges &ranges)
     apply(m_horizontal, ranges.horizontalNeeded, ranges.horizontalMaximum, ranges.horizontalPage, ranges.horizontalBar);
     apply(m_vertical, ranges.verticalNeeded, ranges.verticalMaximum, ranges.verticalPage, ranges.verticalBar);
     layout();
-    if ((m_horizontal->isVisible() || m_vertical->isVisible()) && !m_autoHide->isActive())
-        m_autoHide->start();
+    watchWhileShown();
 }
 
 void DiffScrollBars::fitQuietly(Overflow overflow)
@@ -107,8 +106,7 @@ void DiffScrollBars::showActivity()
     if (m_horizontal->maximum() > 0)
         m_horizontal->show();
     layout();
-    if ((m_horizontal->isVisible() || m_vertical->isVisible()) && !m_autoHide->isActive())
-        m_autoHide->start();
+    watchWhileShown();
 }
 
 void DiffScrollBars::layout()
@@ -122,6 +120,13 @@ void DiffScrollBars::layout()
     }
     if (vertical)
         m_vertical->resize(m_vertical->width(), m_pane->height() - (horizontal ? thickness : 0));
+}
+
+// A bar on screen is looked at until it goes.
+void DiffScrollBars::watchWhileShown()
+{
+    if ((m_horizontal->isVisible() || m_vertical->isVisible()) && !m_autoHide->isActive())
+        m_autoHide->start();
 }
 
 void DiffScrollBars::hideWhenIdle()

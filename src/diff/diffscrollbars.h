@@ -44,6 +44,7 @@ public:
     void layout();
 
 private:
+    void watchWhileShown();
     void hideWhenIdle();
     double now() const;
 
