@@ -1,11 +1,17 @@
 #include "platform/dialogs.h"
 
+#include "platform/messagebar.h"
+#include "platform/typingpause.h"
+#include "platform/unhandledexceptions.h"
+
+#include <QApplication>
 #include <QCursor>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QThread>
@@ -46,6 +52,119 @@ QMessageBox::Icon boxIcon(Icon icon)
     return QMessageBox::Information;
 }
 
+// The box of a message and its buttons.
+struct Box
+{
+    QMessageBox *box = nullptr;
+    QPushButton *action = nullptr;
+    QPushButton *alternate = nullptr;
+    QPushButton *cancel = nullptr;
+
+    // The button it closed with.
+    Button answer() const
+    {
+        if (alternate && box->clickedButton() == alternate)
+            return Button::Alternate;
+        if (box->clickedButton() == action)
+            return Button::Action;
+        return cancel ? Button::Cancel : Button::Action;
+    }
+};
+
+Box makeBox(const Message &message, QWidget *parent)
+{
+    Box made;
+    made.box = new QMessageBox(parent);
+    QMessageBox &box = *made.box;
+    box.setIcon(boxIcon(message.icon));
+    box.setWindowTitle(message.title);
+    box.setText(message.message);
+    box.setInformativeText(message.explanation);
+    // File names, note texts and replies are shown as they are, never read as
+    // markup (set last, so that it reaches the explanation too).
+    box.setTextFormat(Qt::PlainText);
+    made.action = box.addButton(message.actionCaption, QMessageBox::AcceptRole);
+    if (message.alternateVisible)
+        made.alternate = box.addButton(message.alternateCaption, QMessageBox::DestructiveRole);
+    if (message.cancelVisible) {
+        made.cancel = box.addButton(message.cancelCaption, QMessageBox::RejectRole);
+        box.setEscapeButton(made.cancel);
+    }
+    box.setDefaultButton(made.action);
+    return made;
+}
+
+// The messages of showUnasked that wait for their turn, oldest first.
+struct Unasked
+{
+    Message message;
+    QPointer<QWidget> window;
+    bool bound = false; // to a window, which may go
+    std::function<void(Button)> answered;
+};
+
+QList<Unasked> &unasked()
+{
+    static QList<Unasked> waiting;
+    return waiting;
+}
+
+// The one of them showing.
+QPointer<QMessageBox> &unaskedShown()
+{
+    static QPointer<QMessageBox> shown;
+    return shown;
+}
+
+bool unaskedTurn()
+{
+    unasked().removeIf([](const Unasked &message) { return message.bound && !message.window; });
+    if (unasked().isEmpty())
+        return true;
+    if (unaskedShown() || QApplication::activeModalWidget())
+        return false;
+    const Unasked &first = unasked().first();
+    return first.bound ? first.window->isActiveWindow() : QApplication::activeWindow() != nullptr;
+}
+
+void showFirstUnasked();
+
+void waitForUnaskedTurn()
+{
+    static bool waiting = false;
+    if (waiting)
+        return;
+    waiting = true;
+    TypingPause::whenPaused(qApp, &unaskedTurn, []() {
+        waiting = false;
+        showFirstUnasked();
+    });
+}
+
+// Shows the first waiting message, modal but without a loop of its own, and
+// the next one once it has gone (with its window, if that goes first).
+void showFirstUnasked()
+{
+    if (unasked().isEmpty())
+        return;
+    const Unasked first = unasked().takeFirst();
+    const Box made = makeBox(first.message, first.window);
+    made.box->setAttribute(Qt::WA_DeleteOnClose);
+    // Over its own window only: the others stay free to type in.
+    made.box->setWindowModality(first.window ? Qt::WindowModal : Qt::ApplicationModal);
+    TypingPause::hold(made.box->buttons());
+    QObject::connect(made.box, &QDialog::finished, made.box, [made, answered = first.answered]() {
+        if (answered)
+            UnhandledExceptions::guard([&]() { answered(made.answer()); });
+    });
+    QObject::connect(made.box, &QObject::destroyed, qApp, []() {
+        if (!unasked().isEmpty())
+            waitForUnaskedTurn();
+    });
+    unaskedShown() = made.box;
+    made.box->show();
+}
+
 } // namespace
 
 Message message(Icon icon, const QString &title, const QString &text, const QString &explanation, const Buttons &buttons)
@@ -71,31 +190,46 @@ Button showMessage(const Message &message, QWidget *parent)
 {
     if (responder().message)
         return responder().message(message);
+    const Box made = makeBox(message, parent);
+    // Gone with its parent while it was open, it was answered by nobody.
+    const QPointer<QMessageBox> box = made.box;
+    box->exec();
+    if (!box)
+        return made.cancel ? Button::Cancel : Button::Action;
+    const Button answer = made.answer();
+    delete box;
+    return answer;
+}
 
-    QMessageBox box(parent);
-    box.setIcon(boxIcon(message.icon));
-    box.setWindowTitle(message.title);
-    box.setText(message.message);
-    box.setInformativeText(message.explanation);
-    // File names, note texts and replies are shown as they are, never read as
-    // markup (set last, so that it reaches the explanation too).
-    box.setTextFormat(Qt::PlainText);
-    QPushButton *action = box.addButton(message.actionCaption, QMessageBox::AcceptRole);
-    QPushButton *cancel = nullptr;
-    QPushButton *alternate = nullptr;
-    if (message.alternateVisible)
-        alternate = box.addButton(message.alternateCaption, QMessageBox::DestructiveRole);
-    if (message.cancelVisible) {
-        cancel = box.addButton(message.cancelCaption, QMessageBox::RejectRole);
-        box.setEscapeButton(cancel);
+void showUnasked(const Message &message, QWidget *window, std::function<void(Button)> answered)
+{
+    if (responder().message) {
+        const Button button = responder().message(message);
+        if (answered)
+            answered(button);
+        return;
     }
-    box.setDefaultButton(action);
-    box.exec();
-    if (alternate && box.clickedButton() == alternate)
-        return Button::Alternate;
-    if (box.clickedButton() == action)
-        return Button::Action;
-    return cancel ? Button::Cancel : Button::Action;
+    unasked().append({message, window, window != nullptr, std::move(answered)});
+    if (unasked().size() == 1)
+        waitForUnaskedTurn();
+}
+
+MessageBar *askInView(const Message &message, std::function<void(Button)> answered)
+{
+    std::optional<Button> now;
+    if (responder().inView)
+        now = responder().inView(message);
+    else if (responder().message)
+        now = responder().message(message);
+    if (now) {
+        answered(*now);
+        return nullptr;
+    }
+    auto *bar = new MessageBar(message);
+    QObject::connect(bar, &MessageBar::answered, bar, [answered = std::move(answered)](Button button) {
+        UnhandledExceptions::guard([&]() { answered(button); });
+    });
+    return bar;
 }
 
 bool runWithProgress(const Wait &wait, const Work &work, QWidget *parent)

@@ -8,10 +8,12 @@
 #include <functional>
 #include <optional>
 
+class MessageBar;
 class QWidget;
 
 // Modal message boxes and open/save dialogs go through here, so that tests can
-// answer them without a person at the screen.
+// answer them without a person at the screen; so do the questions the program
+// raises by itself, which keep out of the way of the user's typing.
 namespace Dialogs {
 
 enum class Icon { Note, Caution, Stop, Question };
@@ -80,6 +82,21 @@ struct MenuItem
 // Shows a modal message dialog and returns the button that closed it.
 Button showMessage(const Message &message, QWidget *parent = nullptr);
 
+// A message the program raises by itself, not in answer to what the user
+// just did (a pinned or recent file gone, damaged settings): the dialog of
+// showMessage, but it waits, behind the ones raised before it, until the
+// user's typing has paused, no other dialog is open and `window` is the
+// active window (with no window, any window of the program), and its buttons
+// take no press for its first moment (TypingPause). Returns at once;
+// `answered`, when given, gets the button it closed with, and is never called
+// when `window` goes first.
+void showUnasked(const Message &message, QWidget *window, std::function<void(Button)> answered = {});
+
+// A question put inside a view instead of a dialog: the bar (MessageBar) the
+// view places, whose press `answered` gets. It takes no key from the view.
+// Returns null when a responder answered at once instead.
+MessageBar *askInView(const Message &message, std::function<void(Button)> answered);
+
 // Returns the chosen file's native path, or an empty string when cancelled.
 QString chooseFileToOpen(const FileRequest &request, QWidget *parent = nullptr);
 // Lets the user choose several files; returns their native paths in the
@@ -115,6 +132,7 @@ std::optional<MenuItem> popUpMenu(const QList<MenuItem> &items, QWidget *parent 
 // and see every request; an empty responder restores the real dialogs.
 struct Responder
 {
+    // Answers showMessage and showUnasked at once.
     std::function<Button(const Message &)> message;
     std::function<QString(const FileRequest &)> openFile;
     std::function<QString(const FileRequest &)> saveFile;
@@ -129,6 +147,9 @@ struct Responder
     // Asked on the interface thread while the work of runWithProgress runs:
     // true lets it run to its end, false cancels it.
     std::function<bool(const Wait &)> progress;
+    // Answers askInView at once, or with nothing lets the view's bar show
+    // the question. When unset, `message` answers it.
+    std::function<std::optional<Button>(const Message &)> inView;
 };
 void setResponder(const Responder &responder);
 void clearResponder();

@@ -1,9 +1,14 @@
 #include "platform/dialogs.h"
+#include "platform/messagebar.h"
+#include "platform/typingpause.h"
 
 #include "testenvironment.h"
 
 #include <QAbstractButton>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 
@@ -14,7 +19,35 @@ class TestDialogs : public QObject
 {
     Q_OBJECT
 
+private:
+    // Types `count` letters into whatever has the keyboard, 60 ms apart;
+    // true when no dialog stood in the way meanwhile.
+    static bool typeLetters(int count)
+    {
+        bool dialogSeen = false;
+        for (int key = 0; key < count; ++key) {
+            dialogSeen = dialogSeen || QApplication::activeModalWidget();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A);
+            QTest::qWait(60);
+        }
+        return !dialogSeen && !QApplication::activeModalWidget();
+    }
+
+    static bool buttonsTakePresses(QWidget *dialog)
+    {
+        return TestEnvironment::waitFor([dialog]() {
+            const QList<QAbstractButton *> buttons = dialog->findChildren<QAbstractButton *>();
+            return std::all_of(buttons.begin(), buttons.end(), [](QAbstractButton *button) { return button->isEnabled(); });
+        });
+    }
+
 private Q_SLOTS:
+    void initTestCase()
+    {
+        // As the program does at start-up.
+        TypingPause::watch();
+    }
+
     void messageButtons_data()
     {
         QTest::addColumn<QString>("action");
@@ -83,6 +116,93 @@ private Q_SLOTS:
         QCOMPARE(texts, (QStringList{"Question", "Which <b>one</b>?", "Say."}));
         QCOMPARE(icon, QMessageBox::Question);
         QTEST(int(answer), "answer");
+    }
+
+    // A message the program raises by itself waits, behind the ones raised
+    // before it, until the user's typing has paused and its own window is
+    // the active one; a Return in its first moment does not answer it.
+    void unaskedMessagesWaitTheirTurn()
+    {
+        Dialogs::clearResponder();
+        QLineEdit own;
+        QLineEdit other;
+        own.move(0, 0);
+        other.move(400, 0);
+        own.show();
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QList<Dialogs::Button> answers;
+        Dialogs::showUnasked(Dialogs::message(Dialogs::Icon::Caution, QStringLiteral("Own"), QStringLiteral("Over its window."),
+                                              QString(), {.action = QStringLiteral("Yes"), .cancel = QStringLiteral("No")}),
+                             &own, [&answers](Dialogs::Button answer) { answers << answer; });
+        Dialogs::showUnasked(Dialogs::message(Dialogs::Icon::Note, QStringLiteral("Any"), QStringLiteral("Over any window.")), nullptr,
+                             [&answers](Dialogs::Button answer) { answers << answer; });
+        QVERIFY(typeLetters(25));
+        QCOMPARE(other.text(), QString(25, QLatin1Char('a')));
+        QTest::qWait(TypingPause::pauseMs + 300);
+        QVERIFY(!QApplication::activeModalWidget()); // not over the window in front
+
+        own.activateWindow();
+        QVERIFY(TestEnvironment::waitFor([]() { return QApplication::activeModalWidget(); }));
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        QCOMPARE(box->windowTitle(), QStringLiteral("Own"));
+        QCOMPARE(box->parentWidget(), &own);
+        QTest::keyClick(box, Qt::Key_Return);
+        QTest::keyClick(box, Qt::Key_Escape);
+        QVERIFY(box->isVisible());
+        QVERIFY(answers.isEmpty());
+        QVERIFY(buttonsTakePresses(box));
+        QTest::keyClick(box, Qt::Key_Escape);
+        QCOMPARE(answers, QList<Dialogs::Button>{Dialogs::Button::Cancel});
+
+        // The next waits for a window of the program to be active.
+        own.activateWindow();
+        QVERIFY(TestEnvironment::waitFor([]() { return QApplication::activeModalWidget(); }));
+        box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        QCOMPARE(box->windowTitle(), QStringLiteral("Any"));
+        QVERIFY(buttonsTakePresses(box));
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(answers, (QList<Dialogs::Button>{Dialogs::Button::Cancel, Dialogs::Button::Action}));
+    }
+
+    // A question asked inside a view takes no key: the typing there goes
+    // on, a typed Return does not answer it, it shows once the typing has
+    // paused, and its buttons take no click for their first moment.
+    void questionInAView()
+    {
+        Dialogs::clearResponder();
+        QWidget view;
+        view.resize(600, 300);
+        auto *edit = new QLineEdit(&view);
+        view.show();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        edit->setFocus();
+        QList<Dialogs::Button> answers;
+        QPointer<MessageBar> bar = Dialogs::askInView(
+            Dialogs::message(Dialogs::Icon::Caution, QStringLiteral("File Changed"), QStringLiteral("Changed on disk."),
+                             QStringLiteral("Reload?"), {.action = QStringLiteral("Yes"), .cancel = QStringLiteral("No")}),
+            [&answers](Dialogs::Button answer) { answers << answer; });
+        QVERIFY(bar);
+        bar->setParent(&view);
+        bar->setGeometry(0, 100, 600, bar->heightFor(600));
+        QVERIFY(typeLetters(20));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QVERIFY(!bar->isVisible());
+        QVERIFY(TestEnvironment::waitFor([&bar]() { return bar->isVisible(); }));
+        QVERIFY(edit->hasFocus());
+        QCOMPARE(edit->text(), QString(20, QLatin1Char('a')));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTest::mouseClick(bar->button(Dialogs::Button::Action), Qt::LeftButton);
+        QVERIFY(answers.isEmpty());
+        QCOMPARE(bar->button(Dialogs::Button::Action)->focusPolicy(), Qt::NoFocus);
+        QVERIFY(buttonsTakePresses(bar));
+        QTest::mouseClick(bar->button(Dialogs::Button::Cancel), Qt::LeftButton);
+        QCOMPARE(answers, QList<Dialogs::Button>{Dialogs::Button::Cancel});
+        QVERIFY(TestEnvironment::waitFor([&bar]() { return !bar; }));
     }
 };
 
