@@ -2,12 +2,14 @@
 
 #include "platform/dialogs.h"
 #include "platform/identity.h"
+#include "platform/typingpause.h"
 #include "platform/workercall.h"
 #include "windows/picturecanvas.h"
 #include "windows/releasenotesviewer.h"
 #include "windows/updatedownload.h"
 #include "windows/updaterlayout.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -343,6 +345,24 @@ void KorvantiUpdater::onFeedEvaluated(const UpdateFeed::Result &feed)
     setDescription(feed.offer.notes.toString(QUrl::FullyEncoded));
     m_downloadUrl = feed.offer.download;
     m_digest = feed.offer.digest;
+    if (!m_silent) {
+        present();
+        return;
+    }
+    // A check the program ran by itself comes while the user may be typing:
+    // the window waits for a pause, over no other dialog, and its buttons
+    // take no key for its first moment, so that a Return meant for a
+    // document does not start a download.
+    TypingPause::whenPaused(this, []() { return !QApplication::activeModalWidget(); }, [this]() {
+        if (m_ended)
+            return;
+        present();
+        TypingPause::hold({m_buttonDownload, m_buttonCancel});
+    });
+}
+
+void KorvantiUpdater::present()
+{
     show();
     raise();
     activateWindow();

@@ -31,11 +31,12 @@ template <typename T> class QFutureWatcher;
 // waits) and, when the server answers, makes the one updater, which fetches
 // the feed (UpdateFeed). When the feed offers a newer build for this
 // platform, the window shows the installed and the offered version and the
-// release notes; Download fetches the installer into the Downloads folder
-// under a temporary name, checks its MD5 digest on a worker thread, moves it
-// to its own name (never over another file), opens it with the system and
-// quits the program the way the Quit command does, so that unsaved documents
-// are asked about. Cancel ends the run at any stage after asking.
+// release notes (after a silent check, the one the program runs by itself,
+// once the user's typing has paused, its buttons held for a moment);
+// Download fetches the installer into the Downloads folder under a temporary
+// name, checks its MD5 digest on a worker thread, moves it to its own name
+// (never over another file), opens it with the system and quits the program
+// the way the Quit command does, so that unsaved documents are asked about. Cancel ends the run at any stage after asking.
 //
 // The feed is read up to UpdateFeed::maximumBytes and made sense of on a
 // worker thread, so that no feed holds the interface; a larger one is refused.
@@ -147,6 +148,8 @@ private:
 
     void onContentReceived(const ReplyReading::Body &content);
     void onFeedEvaluated(const UpdateFeed::Result &feed);
+    // Shows the offer in front, Download taking the keys.
+    void present();
     void buttonDownload_Pressed();
     void buttonCancel_Pressed();
     void onDownloadReadyRead();

@@ -1,4 +1,5 @@
 #include "platform/dialogs.h"
+#include "platform/typingpause.h"
 #include "windows/korvantiupdater.h"
 #include "windows/releasenotesviewer.h"
 
@@ -9,6 +10,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -78,7 +80,8 @@ private:
                         [entry](const TestHttpServer::Request &) { return TestHttpServer::text(entry, "application/json"); });
     }
 
-    // Runs a check and waits until its window shows or its run has ended.
+    // Runs a check and waits until its window shows, its buttons taking
+    // presses, or its run has ended.
     KorvantiUpdater *check(bool silent)
     {
         KorvantiUpdater::Check(bundle, feedAddress(), silent, logo());
@@ -86,7 +89,9 @@ private:
         if (!updater)
             return nullptr;
         QPointer<KorvantiUpdater> guard(updater);
-        TestEnvironment::waitFor([&guard]() { return !guard || guard->isVisible() || !KorvantiUpdater::instance(); });
+        TestEnvironment::waitFor([&guard]() {
+            return !guard || !KorvantiUpdater::instance() || (guard->isVisible() && guard->buttonCancel()->isEnabled());
+        });
         return guard && guard->isVisible() ? guard.data() : nullptr;
     }
 
@@ -103,6 +108,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         KorvantiUpdater::setQuitHandler([this]() { ++m_quits; });
+        // As the program does at start-up.
+        TypingPause::watch();
     }
 
     void cleanupTestCase()
@@ -274,6 +281,43 @@ private Q_SLOTS:
         QVERIFY(check(false)); // afresh
         updater = KorvantiUpdater::instance();
         updater->buttonCancel()->click();
+    }
+
+    // The offer of a check the program ran by itself waits while the user
+    // types, and a Return or an Escape typed in its first moment neither
+    // downloads nor cancels.
+    void silentOfferWaitsForAPauseInTheTyping()
+    {
+        serveFeed(40, QStringLiteral("/dl/marvolin.deb"), md5(installer));
+        QLineEdit document;
+        document.show();
+        document.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&document));
+        int typed = 0;
+        bool shownWhileTyping = false;
+        QTimer typist;
+        connect(&typist, &QTimer::timeout, this, [&]() {
+            shownWhileTyping = shownWhileTyping || (KorvantiUpdater::instance() && KorvantiUpdater::instance()->isVisible());
+            if (++typed == 30)
+                typist.stop();
+            QTest::keyClick(&document, Qt::Key_A);
+        });
+        typist.start(60);
+        KorvantiUpdater::Check(bundle, feedAddress(), true, logo());
+        QPointer<KorvantiUpdater> updater = KorvantiUpdater::instance();
+        QVERIFY(updater);
+        QVERIFY(TestEnvironment::waitFor([&]() { return !typist.isActive(); }));
+        QVERIFY(!shownWhileTyping);
+        QCOMPARE(document.text(), QString(30, QLatin1Char('a')));
+        QVERIFY(TestEnvironment::waitFor([&]() { return updater->isVisible(); }));
+        QTest::keyClick(updater, Qt::Key_Return);
+        QTest::keyClick(updater, Qt::Key_Escape);
+        QCOMPARE(updater->pages()->currentIndex(), 0);
+        QVERIFY(m_messages.isEmpty());
+        QVERIFY(TestEnvironment::waitFor([&]() { return updater->buttonDownload()->isEnabled(); }));
+        QTest::keyClick(updater, Qt::Key_Escape);
+        QCOMPARE(m_messages, QStringList{QStringLiteral("Are you sure you wish to cancel the update process?")});
+        QVERIFY(!KorvantiUpdater::instance());
     }
 
     // The download: only a file whose digest matched is moved to its own
