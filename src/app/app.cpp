@@ -20,6 +20,7 @@
 #include "platform/sentryclient.h"
 #include "platform/settingsprovider.h"
 #include "platform/specialfolders.h"
+#include "platform/typingpause.h"
 #include "windows/windowsettings.h"
 
 #include <QApplication>
@@ -251,48 +252,50 @@ void App::openRecentLink(const QString &url, bool newWindow)
 namespace {
 
 // Says that a file of a list (`listName`) can no longer be found, where it was,
-// and asks whether to take it off the list: true for Remove.
-bool askToForgetMissing(const QString &title, const QString &message, const QString &nativePath, const QString &listName,
-                        const QString &removeCaption, QWidget *parent)
+// and asks, as a question the user did not ask for, whether to take it off
+// the list: `remove` runs for Remove.
+void askToForgetMissing(const QString &title, const QString &message, const QString &nativePath, const QString &listName,
+                        const QString &removeCaption, QWidget *window, std::function<void()> remove)
 {
     const QString explanation = QStringLiteral("It was at %1, and may have been moved, renamed or deleted. "
                                                "Do you wish to remove it from the %2?")
                                     .arg(nativePath, listName);
-    return Dialogs::showMessage(Dialogs::message(Dialogs::Icon::Caution, title, message, explanation,
-                                                 {.action = removeCaption, .cancel = QStringLiteral("Keep")}),
-                                parent)
-           == Dialogs::Button::Action;
+    Dialogs::showUnasked(Dialogs::message(Dialogs::Icon::Caution, title, message, explanation,
+                                          {.action = removeCaption, .cancel = QStringLiteral("Keep")}),
+                         window, [remove = std::move(remove)](Dialogs::Button answer) {
+                             if (answer == Dialogs::Button::Action)
+                                 remove();
+                         });
 }
 
 } // namespace
 
 void App::offerToForgetRecent(const BookmarkedFolderItem &file)
 {
-    if (askToForgetMissing(QStringLiteral("Recent File Missing"),
-                           QStringLiteral("The file \u201C%1\u201D can no longer be found.").arg(file.name()), file.nativePath(),
-                           QStringLiteral("recent files"), QStringLiteral("Remove"),
-                           frontmostWindow() ? frontmostWindow()->windowWidget() : nullptr))
-        recents()->RemoveRecent(file);
+    askToForgetMissing(QStringLiteral("Recent File Missing"),
+                       QStringLiteral("The file \u201C%1\u201D can no longer be found.").arg(file.name()), file.nativePath(),
+                       QStringLiteral("recent files"), QStringLiteral("Remove"),
+                       frontmostWindow() ? frontmostWindow()->windowWidget() : nullptr,
+                       [this, file]() { recents()->RemoveRecent(file); });
 }
 
 void App::offerToForgetPins(const QStringList &nativePaths, QWidget *window)
 {
-    bool removed = false;
     for (const QString &file : nativePaths) {
         const bool asked = std::any_of(m_askedPins.cbegin(), m_askedPins.cend(),
                                        [&file](const QString &earlier) { return Paths::sameFile(earlier, file); });
         if (asked)
             continue;
         m_askedPins << file;
-        if (askToForgetMissing(QStringLiteral("Pinned File Missing"),
-                               QStringLiteral("The pinned file \u201C%1\u201D can no longer be found.").arg(QFileInfo(file).fileName()),
-                               file, QStringLiteral("pinned files"), QStringLiteral("Remove from the pinned files"), window)) {
-            PinnedFiles::setPinned(file, false);
-            removed = true;
-        }
+        askToForgetMissing(QStringLiteral("Pinned File Missing"),
+                           QStringLiteral("The pinned file \u201C%1\u201D can no longer be found.").arg(QFileInfo(file).fileName()),
+                           file, QStringLiteral("pinned files"), QStringLiteral("Remove from the pinned files"), window,
+                           [self = QPointer<App>(this), file]() {
+                               PinnedFiles::setPinned(file, false);
+                               if (self)
+                                   self->onPinsChanged();
+                           });
     }
-    if (removed)
-        onPinsChanged();
 }
 
 int App::DefaultView() const
@@ -348,6 +351,9 @@ void App::Opening(const QStringList &arguments)
         return;
     }
 
+    // The questions the program raises by itself wait for a pause in the
+    // user's typing.
+    TypingPause::watch();
     // What the program put into the temporary folder goes with it; it is
     // the first instance's alone.
     connect(qApp, &QCoreApplication::aboutToQuit, this, []() { PrivateFiles::removeMade(); });
@@ -386,7 +392,7 @@ void App::tellNotListening()
                                                "Marvolin by a file manager or from the command line are not opened until it "
                                                "is started again; open them with File > Open meanwhile.")
                                     .arg(m_ipc->listenError());
-    Dialogs::showMessage(Dialogs::message(Dialogs::Icon::Caution, QStringLiteral("Marvolin"),
+    Dialogs::showUnasked(Dialogs::message(Dialogs::Icon::Caution, QStringLiteral("Marvolin"),
                                           QStringLiteral("Files opened while Marvolin runs cannot reach this window."), explanation),
                          frontmostWindow() ? frontmostWindow()->windowWidget() : nullptr);
 }
@@ -418,7 +424,7 @@ void App::tellSettingsDamage()
                                + QStringLiteral("It was kept as \"%1\"; the settings that could still be read are in use.").arg(found.keptAs);
         }
     }
-    Dialogs::showMessage(Dialogs::message(Dialogs::Icon::Caution, QStringLiteral("Marvolin"),
+    Dialogs::showUnasked(Dialogs::message(Dialogs::Icon::Caution, QStringLiteral("Marvolin"),
                                           QStringLiteral("The settings could not be read."), explanation.join(QStringLiteral("\n\n"))),
                          frontmostWindow() ? frontmostWindow()->windowWidget() : nullptr);
 }

@@ -98,9 +98,10 @@ public:
     // A main window changed the pinned files: every main window shows the
     // pins anew.
     void onPinsChanged();
-    // A main window found pinned files gone: asks, over `window`, whether
-    // each is to leave the pinned files, once per file and run (a file kept
-    // is not asked about again by the next window that opens the pins).
+    // A main window found pinned files gone: asks, over `window` (as
+    // questions the user did not ask for), whether each is to leave the
+    // pinned files, once per file and run (a file kept is not asked about
+    // again by the next window that opens the pins).
     void offerToForgetPins(const QStringList &nativePaths, QWidget *window);
     // Whether diffs show while editing, as the setting "showDiffs" read at
     // start-up.

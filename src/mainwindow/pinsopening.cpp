@@ -18,7 +18,7 @@ void PinsOpening::tellOnceShown(QWidget *window, const std::function<void(const 
         return;
     deferCall(window, 0, [window, missing, found = *this]() {
         for (const Dialogs::Message &message : found.m_messages)
-            Dialogs::showMessage(message, window);
+            Dialogs::showUnasked(message, window);
         if (!found.m_missing.isEmpty())
             missing(found.m_missing);
     });

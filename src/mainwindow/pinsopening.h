@@ -19,8 +19,9 @@ public:
     // What opening the file at `nativePath` found (a verdict other than Open).
     void add(const OpenableFile::Result &examined, const QString &nativePath);
 
-    // Once `window` shows: the messages over it, then the files found
-    // missing to `missing`, for whoever keeps the pins to ask about them.
+    // Once `window` shows: the messages over it (as questions the user did
+    // not ask for, Dialogs::showUnasked), then the files found missing to
+    // `missing`, for whoever keeps the pins to ask about them.
     void tellOnceShown(QWidget *window, const std::function<void(const QStringList &nativePaths)> &missing) const;
 
 private:

@@ -13,7 +13,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 #include <algorithm>
@@ -250,6 +254,66 @@ private Q_SLOTS:
             QVERIFY(window && window->close());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_app.settings()->setValue(QStringLiteral("pinnedFiles"), QStringLiteral("[]"));
+        m_app.setFrontmostWindow(first);
+    }
+
+    // The question about a missing pinned file is one the user did not ask
+    // for: it does not come while the user types in another window, and
+    // comes over its own window once that is active, its buttons held for a
+    // moment.
+    void missingPinWaitsItsTurn()
+    {
+        AppMainWindow *first = front();
+        const QString gone = QDir(m_docs).filePath(QStringLiteral("gone-pinned.md"));
+        PinnedFiles::setPinned(gone, true);
+        Dialogs::Responder responder;
+        responder.openFiles = [this](const Dialogs::FileRequest &) { return std::exchange(m_chosen, {}); };
+        Dialogs::setResponder(responder); // real message boxes
+        const auto restore = qScopeGuard([this]() { initTestCase(); });
+        // A box that comes while the user types is noted and closed.
+        bool typingOn = true;
+        bool boxWhileTyping = false;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&]() {
+            if (QWidget *box = typingOn ? QApplication::activeModalWidget() : nullptr) {
+                boxWhileTyping = true;
+                box->close();
+            }
+        });
+        watch.start(50);
+        QPointer<QWidget> made = m_app.newMainWindow()->windowWidget();
+        QLineEdit typing;
+        typing.show();
+        typing.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&typing));
+        for (int key = 0; key < 30; ++key) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A);
+            QTest::qWait(60);
+        }
+        QTest::qWait(1300);
+        typingOn = false;
+        QVERIFY(!boxWhileTyping);
+        QCOMPARE(typing.text(), QString(30, QLatin1Char('a')));
+
+        made->activateWindow();
+        QVERIFY(TestEnvironment::waitFor([]() { return QApplication::activeModalWidget(); }));
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        QCOMPARE(box->parentWidget(), made.data());
+        QCOMPARE(box->windowTitle(), QStringLiteral("Pinned File Missing"));
+        QPushButton *remove = nullptr;
+        for (QPushButton *button : box->findChildren<QPushButton *>()) {
+            QVERIFY(!button->isEnabled());
+            if (button->text() == QLatin1String("Remove from the pinned files"))
+                remove = button;
+        }
+        QVERIFY(remove);
+        QVERIFY(TestEnvironment::waitFor([remove]() { return remove->isEnabled(); }));
+        remove->click();
+        QVERIFY(TestEnvironment::waitFor([]() { return !QApplication::activeModalWidget(); }));
+        QVERIFY(!PinnedFiles::files().contains(gone));
+        QVERIFY(made->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_app.setFrontmostWindow(first);
     }
 
