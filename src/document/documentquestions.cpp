@@ -171,6 +171,9 @@ bool DocumentQuestions::askBeforeOverwriting()
         reload();
         return false;
     case Dialogs::Button::Cancel:
+        // The user has answered about this change: the file-change watch
+        // does not ask about it again.
+        m_document->declineDiskVersion();
         break;
     }
     return false;
@@ -221,7 +224,7 @@ bool DocumentQuestions::askToSave()
 
 // ---- Reading ------------------------------------------------------------------------
 
-void DocumentQuestions::reload()
+void DocumentQuestions::reload(const std::function<void(const Dialogs::Message &)> &tell)
 {
     if (path().isEmpty())
         return;
@@ -229,8 +232,13 @@ void DocumentQuestions::reload()
     // A file that is gone is the watch's to tell; what stands in its place
     // instead, or a text that is not UTF-8, is told here.
     const OpenableFile::Verdict verdict = reading.result.verdict;
-    if (verdict != OpenableFile::Verdict::Open && verdict != OpenableFile::Verdict::Missing)
-        Dialogs::showMessage(OpenableFile::message(reading.result, path(), OpenableFile::Purpose::Reload), window());
+    if (verdict == OpenableFile::Verdict::Open || verdict == OpenableFile::Verdict::Missing)
+        return;
+    const Dialogs::Message message = OpenableFile::message(reading.result, path(), OpenableFile::Purpose::Reload);
+    if (tell)
+        tell(message);
+    else
+        Dialogs::showMessage(message, window());
 }
 
 // ---- Exporting ----------------------------------------------------------------------

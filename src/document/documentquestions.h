@@ -2,6 +2,7 @@
 
 #include "document/markdownnote.h"
 #include "document/notesfile.h"
+#include "platform/dialogs.h"
 
 #include <QList>
 #include <QObject>
@@ -75,10 +76,10 @@ public:
 
     // --- Reading ----------------------------------------------------------------
     // Reads the file again under the rules of opening, and tells the user
-    // what keeps it from being read (or that it is not UTF-8 text). A file
-    // that is gone is the file-change watch's to tell; a document without a
-    // file reads nothing.
-    void reload();
+    // what keeps it from being read (or that it is not UTF-8 text): through
+    // `tell` when given, else in a dialog. A file that is gone is the
+    // file-change watch's to tell; a document without a file reads nothing.
+    void reload(const std::function<void(const Dialogs::Message &)> &tell = {});
 
     // --- Exporting --------------------------------------------------------------
     // Asks the view for the rendered HTML (htmlWanted), which htmlReady then

@@ -133,8 +133,13 @@ MarkdownDocument::Reading MarkdownDocument::apply(const OpenableFile::Result &re
             markGone();
         return {result, false};
     }
-    const bool before = isModified();
     const DocumentText::Decoded decoded = DocumentText::decode(result.bytes);
+    // The text the file holds stands already: the panes keep it as it is.
+    if (m_read && decoded.text == m_text) {
+        matchFile(result.look, decoded.byteOrderMark);
+        return {result, true};
+    }
+    const bool before = isModified();
     setTextOnly(decoded.text);
     m_savedText = decoded.text;
     m_byteOrderMark = decoded.byteOrderMark;
@@ -145,6 +150,33 @@ MarkdownDocument::Reading MarkdownDocument::apply(const OpenableFile::Result &re
     Q_EMIT loaded();
     reportModified(before);
     return {result, true};
+}
+
+bool MarkdownDocument::takeFileIfSame()
+{
+    if (m_path.isEmpty())
+        return false;
+    const OpenableFile::Result result = OpenableFile::examine(m_path);
+    if (result.verdict != OpenableFile::Verdict::Open)
+        return false;
+    const DocumentText::Decoded decoded = DocumentText::decode(result.bytes);
+    if (decoded.text != m_text)
+        return false;
+    matchFile(result.look, decoded.byteOrderMark);
+    return true;
+}
+
+void MarkdownDocument::matchFile(const FileReading::Look &look, bool byteOrderMark)
+{
+    const bool before = isModified();
+    m_savedText = m_text;
+    m_byteOrderMark = byteOrderMark;
+    m_disk = look;
+    m_declined.reset();
+    m_read = true;
+    m_gone = false;
+    Q_EMIT fileMatched();
+    reportModified(before);
 }
 
 // ---- The file-change watch --------------------------------------------------------

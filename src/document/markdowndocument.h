@@ -111,8 +111,15 @@ public:
     Reading load(const OpenableFile::Result &examined);
     // Reads the file again under the rules of opening. A file that may not be
     // opened leaves the text as it is; that version of it then counts as
-    // told, so the watch does not report it again.
+    // told, so the watch does not report it again. A file that holds the text
+    // as it stands becomes the version read without touching the text
+    // (fileMatched, not loaded).
     Reading reload();
+    // Whether the file holds exactly the text as it stands (another program
+    // wrote the same text, or wrote it back): then that version becomes the
+    // one read, and the document holds nothing its file does not. Reads the
+    // file; the text is never touched.
+    bool takeFileIfSame();
 
     // --- The file-change watch -----------------------------------------------------
     // What stands at the path now. Only looks: nothing is opened, so a named
@@ -148,6 +155,9 @@ public:
 Q_SIGNALS:
     // The text was replaced by what the file holds (opening, a reload).
     void loaded();
+    // The file was found to hold the text as it stands, which stays as it
+    // was: that version is now the one read.
+    void fileMatched();
     // An edit changed the text.
     void textChanged();
     // isModified() turned.
@@ -161,6 +171,9 @@ Q_SIGNALS:
 
 private:
     Reading apply(const OpenableFile::Result &result);
+    // The file at `look` holds the text as it stands: that version becomes
+    // the one read.
+    void matchFile(const FileReading::Look &look, bool byteOrderMark);
     void setTextOnly(const QString &text);
     // Raises modifiedChanged when isModified() is no longer `before`.
     void reportModified(bool before);

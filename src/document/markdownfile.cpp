@@ -7,6 +7,7 @@
 #include "git/filegit.h"
 #include "git/windowcommitmessage.h"
 #include "platform/deferredcall.h"
+#include "platform/messagebar.h"
 #include "platform/runtimeexception.h"
 #include "preview/frontmatter.h"
 #include "preview/markdownviewer.h"
@@ -53,6 +54,10 @@ MarkdownFile::MarkdownFile(const QString &path, bool editable, QWidget *parent, 
 
 MarkdownFile::~MarkdownFile()
 {
+    // The bar goes with the document; the document does not lay itself out
+    // for it while it goes.
+    if (m_messageBar)
+        m_messageBar->disconnect(this);
     for (const QPointer<QWidget> &window : std::as_const(m_agentWindows)) {
         if (window)
             window->close();
@@ -180,11 +185,30 @@ void MarkdownFile::initView(int viewIndex)
     input.editable = m_isEditable;
     input.findVisible = m_toolbar->isFindVisible();
     input.findHeight = DocumentToolbar::findHeight;
+    if (m_messageBar && !m_messageBar->isHidden())
+        input.messageHeight = m_messageBar->heightFor(width());
     input.diffWanted = misDiffVisible;
     input.view = viewIndex;
     const PaneLayout::Output layout = m_panes->layOut(input);
     m_toolbar->layOut(width(), layout.headerVisible, layout.find);
     m_toolbar->showDiffWanted(misDiffVisible);
+    if (m_messageBar && !layout.message.isEmpty()) {
+        m_messageBar->setGeometry(layout.message);
+        m_messageBar->raise();
+    }
+}
+
+void MarkdownFile::showMessageBar(MessageBar *bar)
+{
+    if (!bar)
+        return;
+    if (m_messageBar)
+        m_messageBar->deleteLater();
+    m_messageBar = bar;
+    bar->setParent(this);
+    connect(bar, &MessageBar::appeared, this, [this]() { initView(-1); });
+    // Gone, answered or withdrawn: the panes take the room back.
+    connect(bar, &QObject::destroyed, this, [this]() { initView(-1); });
 }
 
 void MarkdownFile::setIsDiffVisible(bool visible)
@@ -211,6 +235,7 @@ void MarkdownFile::bindDocument()
 {
     connect(m_document, &MarkdownDocument::textChanged, this, &MarkdownFile::document_TextChanged);
     connect(m_document, &MarkdownDocument::loaded, this, &MarkdownFile::document_Loaded);
+    connect(m_document, &MarkdownDocument::fileMatched, this, &MarkdownFile::document_FileMatched);
     connect(m_document, &MarkdownDocument::pathChanged, this, &MarkdownFile::document_PathChanged);
     // An edit, or a file that went: the row shows the state as it turns,
     // without waiting for the editor's pause.
@@ -281,6 +306,20 @@ void MarkdownFile::document_Loaded()
     refreshGitStatus();
     if (hasEditor())
         m_document->separateText();
+}
+
+void MarkdownFile::document_FileMatched()
+{
+    if (!m_panesOpen)
+        return;
+    // A document opened empty compares with the first text its file holds.
+    if (m_diffBase.isEmpty()) {
+        m_diffBase = m_document->text();
+        if (DiffViewer *diff = m_panes->madeDiff())
+            diff->setBaseText(m_diffBase);
+    }
+    changedStateAssigned();
+    refreshGitStatus();
 }
 
 void MarkdownFile::document_PathChanged()
@@ -363,9 +402,9 @@ void MarkdownFile::setOpenedFile(const OpenableFile::Result &examined)
     m_document->load(examined);
 }
 
-void MarkdownFile::Reload()
+void MarkdownFile::Reload(const std::function<void(const Dialogs::Message &)> &tell)
 {
-    m_questions->reload();
+    m_questions->reload(tell);
 }
 
 bool MarkdownFile::SaveChanges(bool saveAs)

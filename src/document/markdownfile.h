@@ -19,6 +19,7 @@
 
 class DiffViewer;
 class FileGit;
+class MessageBar;
 class KorvantiSplitter;
 class KorvantiSyntaxEditor;
 class MarkdownViewer;
@@ -116,9 +117,11 @@ public:
     // Reads the file into the editor, the preview and the diff pane and clears
     // the changed state, under the rules of opening: a file that has become a
     // named pipe, a device, a folder, binary or too large is not read, and the
-    // user is told so (and warned of text that is not UTF-8). A document
-    // without a file, or whose file is missing, keeps everything as it is.
-    void Reload();
+    // user is told so (and warned of text that is not UTF-8), through `tell`
+    // when given, else in a dialog. A document without a file, or whose file
+    // is missing, keeps everything as it is; a file that holds the text as
+    // it stands leaves the panes alone.
+    void Reload(const std::function<void(const Dialogs::Message &)> &tell = {});
     // Writes the editor's text, exactly as it stands (behind the byte-order
     // mark the file had), replacing the file in one step; asks for a file
     // first ("Save Markdown File", in the document's folder with its name)
@@ -139,6 +142,10 @@ public:
     // Asks "Save Changes" (Yes, No, Cancel). True when the caller may close
     // the document: after a save that succeeded, or after No.
     bool AskToSave();
+    // Puts a question or a note about the document's file under the toolbar,
+    // above the panes, until it is answered or withdrawn (deleted); the panes
+    // make room for it once it appears. The document takes it over.
+    void showMessageBar(MessageBar *bar);
 
     // The whole text, front matter included, as it stands.
     QString SourceCode() const;
@@ -249,6 +256,9 @@ private:
     void followText();
     // The text read from the file, in every pane.
     void document_Loaded();
+    // The file was found to hold the text as it stands: the panes keep it,
+    // the changed state and the git status follow.
+    void document_FileMatched();
     void document_PathChanged();
     // After a save: the git status, the changed state and the host follow.
     void questions_Saved(bool wroteOwnFile);
@@ -271,6 +281,7 @@ private:
     // Controls.
     DocumentToolbar *m_toolbar = nullptr;
     DocumentPanes *m_panes = nullptr;
+    QPointer<MessageBar> m_messageBar;
 
     // The document.
     MarkdownDocument *m_document = nullptr;

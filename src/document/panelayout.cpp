@@ -28,6 +28,10 @@ Output compute(const Input &input)
         out.find = box(0, y, w, input.findHeight);
         y += input.findHeight;
     }
+    if (input.messageHeight > 0) {
+        out.message = box(0, y, w, input.messageHeight);
+        y += input.messageHeight;
+    }
 
     int bottom = 0;
     out.lastDiffHeight = input.lastDiffHeight;

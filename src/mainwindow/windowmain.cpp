@@ -14,6 +14,7 @@
 #include "platform/dialogs.h"
 #include "platform/extensions.h"
 #include "platform/paths.h"
+#include "platform/typingpause.h"
 #include "preview/markdownviewer.h"
 #include "ui/foundation/titlestrip.h"
 
@@ -65,6 +66,9 @@ windowMain::windowMain(const Services &services, bool loadPins, QWidget *parent)
     m_frame->setObjectName(QStringLiteral("frame"));
     layout->addWidget(m_frame);
     m_frame->installEventFilter(this);
+    // The questions the program raises by itself wait for a pause in the
+    // typing.
+    TypingPause::watch();
 
     m_rectSidebar = new QWidget(m_frame);
     m_rectSidebar->setObjectName(QStringLiteral("rectSidebar"));
@@ -79,8 +83,6 @@ windowMain::windowMain(const Services &services, bool loadPins, QWidget *parent)
     m_watch = std::make_unique<FileChangeWatch>(FileChangeWatch::Host{
         .documents = [this]() { return documents().mid(1); },
         .holds = [this](const MarkdownFile *document) { return m_rows->holds(document); },
-        .ask = std::bind_front(&windowMain::ask, this),
-        .window = this,
     });
 
     const TitleStrip strip = TitleStrip::make(m_frame, QStringLiteral("Marvolin"));

@@ -328,6 +328,43 @@ private Q_SLOTS:
         QCOMPARE(document->diskChange(), Change::None);
     }
 
+    // A file another program brings to hold the text as it stands becomes
+    // the version read (its byte-order mark with it): the document holds
+    // nothing its file lacks, and the text, which the panes show already, is
+    // not read into them again. A file that holds anything else is not taken.
+    void fileThatComesToHoldTheText()
+    {
+        const QString path = write(QStringLiteral("matched.md"), "one\n");
+        auto document = opened(path);
+        QSignalSpy loaded(document.get(), &MarkdownDocument::loaded);
+        QSignalSpy matched(document.get(), &MarkdownDocument::fileMatched);
+        QSignalSpy modified(document.get(), &MarkdownDocument::modifiedChanged);
+        document->setText(QStringLiteral("mine\n"));
+        // Its line endings are part of what a save writes.
+        for (const QByteArray &other : {QByteArray("theirs\n"), QByteArray("mine\r\n")}) {
+            TestEnvironment::rewriteFile(path, other, 10);
+            QVERIFY(!document->takeFileIfSame());
+            QVERIFY(document->isModified());
+        }
+
+        TestEnvironment::rewriteFile(path, "\xEF\xBB\xBFmine\n", 20);
+        QVERIFY(document->takeFileIfSame());
+        QVERIFY(!document->isModified());
+        QCOMPARE(document->diskChange(), Change::None);
+        QCOMPARE(document->savedText(), QStringLiteral("mine\n"));
+        QVERIFY(document->byteOrderMark());
+        QCOMPARE(modified.size(), 2);
+        QCOMPARE(matched.size(), 1);
+
+        // A rewrite of the same text without edits is read the same way.
+        TestEnvironment::rewriteFile(path, "\xEF\xBB\xBFmine\n", 30);
+        QCOMPARE(document->diskChange(), Change::Modified);
+        QVERIFY(document->reload().applied);
+        QCOMPARE(document->diskChange(), Change::None);
+        QCOMPARE(matched.size(), 2);
+        QVERIFY(loaded.isEmpty());
+    }
+
     // A file deleted while open: told once, the document counts as changed,
     // and saving makes the file again; a file that comes back is a change.
     void deletion()

@@ -4,6 +4,7 @@
 #include "mainwindow/sidebarmodel.h"
 #include "mainwindow/windowmain.h"
 #include "platform/dialogs.h"
+#include "platform/messagebar.h"
 #include "platform/settingsprovider.h"
 #include "preview/markdownviewer.h"
 #include "ui/foundation/coloredbutton.h"
@@ -15,6 +16,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QMimeData>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QTimer>
 #include <QTreeView>
@@ -29,6 +31,60 @@ QString text(const QString &file)
     QFile in(file);
     return in.open(QIODevice::ReadOnly) ? QString::fromUtf8(in.readAll()) : QStringLiteral("<missing>");
 }
+
+void append(const QString &file, const QByteArray &bytes)
+{
+    QFile out(file);
+    if (out.open(QIODevice::Append))
+        out.write(bytes);
+}
+
+// Types into whatever has the keyboard, a key every 60 ms, as a user does
+// ("\n" is Return), and notes the window each key went to and whether a
+// dialog stood in the way. A dialog still open once the typing is over is
+// closed, as the user would close it.
+class Typist : public QObject
+{
+public:
+    explicit Typist(const QString &keys)
+        : m_keys(keys)
+    {
+        connect(&m_timer, &QTimer::timeout, this, &Typist::next);
+        m_timer.start(60);
+    }
+
+    bool done() const { return !m_timer.isActive(); }
+    // The active window at each key.
+    QList<QWidget *> windows;
+    bool dialogSeen = false;
+
+private:
+    void next()
+    {
+        QWidget *dialog = QApplication::activeModalWidget();
+        dialogSeen = dialogSeen || dialog;
+        if (m_next == m_keys.size()) {
+            if (dialog)
+                dialog->close();
+            else
+                m_timer.stop();
+            return;
+        }
+        windows << QApplication::activeWindow();
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        const QChar key = m_keys.at(m_next++);
+        if (!target)
+            return;
+        if (key == QLatin1Char('\n'))
+            QTest::keyClick(target, Qt::Key_Return);
+        else
+            QTest::keyClicks(target, QString(key));
+    }
+
+    QString m_keys;
+    qsizetype m_next = 0;
+    QTimer m_timer;
+};
 
 } // namespace
 
@@ -108,6 +164,53 @@ private:
         if (message.cancelVisible)
             shown << message.cancelCaption;
         return shown.join(QStringLiteral(" / "));
+    }
+
+    // Gives the document's editor the keyboard, its cursor at the end.
+    static bool typingIn(windowMain *window, MarkdownFile *document)
+    {
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window))
+            return false;
+        document->editor()->NavigateEnd();
+        document->SetFocus();
+        return TestEnvironment::waitFor([document]() {
+            const QWidget *proxy = document->editor()->focusProxy();
+            return proxy && proxy->hasFocus()
+                   && document->editor()->executeJavaScriptSync(QStringLiteral("window.editor.isFocused()")).toBool();
+        });
+    }
+
+    // The document's question or note, shown in its bar.
+    static MessageBar *barOf(MarkdownFile *document)
+    {
+        MessageBar *bar = document->findChild<MessageBar *>();
+        return bar && bar->isVisible() ? bar : nullptr;
+    }
+
+    // Presses a bar's button once it takes presses.
+    static bool press(MessageBar *bar, Dialogs::Button answer)
+    {
+        QPushButton *button = bar->button(answer);
+        if (!button || !TestEnvironment::waitFor([button]() { return button->isEnabled(); }))
+            return false;
+        QTest::mouseClick(button, Qt::LeftButton);
+        return true;
+    }
+
+    windowMain::Services editingServices() const
+    {
+        windowMain::Services services = m_services;
+        services.defaultView = []() { return 1; };
+        // One file, one document in every window of the test.
+        services.documentHolding = [this](const QString &path, const MarkdownFile *except) -> MarkdownFile * {
+            for (const QPointer<windowMain> &window : m_windows) {
+                if (MarkdownFile *holder = window ? window->documentHolding(path, except) : nullptr)
+                    return holder;
+            }
+            return nullptr;
+        };
+        return services;
     }
 
     static bool edited(MarkdownFile *document, const QString &script)
@@ -884,6 +987,144 @@ private Q_SLOTS:
         QCOMPARE(labels(m_windows.last()), (QStringList{"Home", "a.md"}));
         initTestCase();
     }
+
+    // The watch's question about a file another program appends to while
+    // the user types in its document: no key goes to the question or
+    // answers it (a typed Return included); it waits in the document's bar
+    // until the typing pauses, and No there keeps every key.
+    void watchAsksOutOfTheTypistsWay()
+    {
+        windowMain *window = newWindow(editingServices());
+        const QString path = file(QStringLiteral("typing.md"), "# Typing\n\n");
+        window->OpenDocument(path, true);
+        MarkdownFile *document = window->currentViewer();
+        QVERIFY(ready(window, document));
+        const auto restore = qScopeGuard([this]() { initTestCase(); });
+        Dialogs::clearResponder(); // the real questions
+        QVERIFY(typingIn(window, document));
+
+        const QString typed = QStringLiteral("one two three four five\nsix seven eight nine ten\neleven twelve");
+        Typist typist(typed);
+        QTimer::singleShot(1000, this, [&path]() { append(path, "A line from another program.\n"); });
+        QVERIFY(TestEnvironment::waitFor([&typist]() { return typist.done(); }));
+        QVERIFY2(TestEnvironment::waitFor([document, &typed]() { return document->model()->text() == "# Typing\n\n" + typed; }, 5000),
+                 qPrintable(document->model()->text()));
+        QVERIFY(!typist.dialogSeen);
+        QCOMPARE(text(path), QStringLiteral("# Typing\n\nA line from another program.\n"));
+
+        QVERIFY(TestEnvironment::waitFor([document]() { return barOf(document); }));
+        MessageBar *bar = barOf(document);
+        QCOMPARE(bar->message().title, QStringLiteral("File Changed"));
+        QVERIFY(document->editor()->focusProxy()->hasFocus());
+        QVERIFY(press(bar, Dialogs::Button::Cancel)); // No
+        QVERIFY(TestEnvironment::waitFor([document]() { return !document->findChild<MessageBar *>(); }));
+        window->timerFileCheck_Action();
+        QVERIFY(!document->findChild<MessageBar *>());
+        QCOMPARE(document->model()->text(), "# Typing\n\n" + typed);
+        QVERIFY(document->IsChanged());
+    }
+
+    // The question for a document of one window never comes over the window
+    // the user types in: every key stays there, and the question waits in
+    // its own document.
+    void watchAsksInItsOwnWindow()
+    {
+        windowMain *first = newWindow(editingServices());
+        const QString changed = file(QStringLiteral("changed.md"), "# Changed\n");
+        first->OpenDocument(changed, true);
+        MarkdownFile *edited = first->currentViewer();
+        QVERIFY(ready(first, edited));
+        edited->setSourceCode(QStringLiteral("# Changed, with edits\n"));
+        windowMain *second = newWindow(editingServices());
+        first->move(0, 0);
+        second->move(950, 0);
+        const QString typedIn = file(QStringLiteral("typed-in.md"), "# Typed in\n\n");
+        second->OpenDocument(typedIn, true);
+        MarkdownFile *typing = second->currentViewer();
+        QVERIFY(ready(second, typing));
+        const auto restore = qScopeGuard([this]() { initTestCase(); });
+        Dialogs::clearResponder();
+        QVERIFY(typingIn(second, typing));
+
+        const QString typed = QStringLiteral("the keys of the other window\nall of them stay here");
+        Typist typist(typed);
+        QTimer::singleShot(800, this, [&changed]() { append(changed, "Written elsewhere.\n"); });
+        QVERIFY(TestEnvironment::waitFor([&typist]() { return typist.done(); }));
+        QVERIFY2(TestEnvironment::waitFor([typing, &typed]() { return typing->model()->text() == "# Typed in\n\n" + typed; }, 5000),
+                 qPrintable(typing->model()->text()));
+        QCOMPARE(typist.windows, QList<QWidget *>(typed.size(), second));
+        QVERIFY(!typist.dialogSeen);
+        QVERIFY(TestEnvironment::waitFor([edited]() { return barOf(edited); }));
+        QCOMPARE(barOf(edited)->message().title, QStringLiteral("File Changed"));
+        QCOMPARE(edited->model()->text(), QStringLiteral("# Changed, with edits\n"));
+        QCOMPARE(QApplication::activeWindow(), second);
+        QVERIFY(!typing->findChild<MessageBar *>());
+    }
+
+    // The changed state follows the file too: another program that writes
+    // the very text shown leaves the document unchanged, asks nothing, and
+    // withdraws the question it had asked about an earlier version.
+    void fileThatComesToHoldTheText()
+    {
+        windowMain *window = newWindow();
+        window->timerFileCheck()->stop();
+        const QString path = file(QStringLiteral("same.md"), "# Same\n");
+        window->OpenDocument(path, true);
+        MarkdownFile *document = window->currentViewer();
+        const auto restore = qScopeGuard([this]() { initTestCase(); });
+        Dialogs::Responder responder;
+        responder.message = [this](const Dialogs::Message &message) {
+            m_messages << message;
+            return Dialogs::Button::Cancel;
+        };
+        responder.inView = [](const Dialogs::Message &) { return std::optional<Dialogs::Button>(); };
+        Dialogs::setResponder(responder);
+
+        document->setSourceCode(QStringLiteral("# Same, edited\n"));
+        TestEnvironment::rewriteFile(path, "# Same, edited\n", 10);
+        window->timerFileCheck_Action();
+        QVERIFY(!document->IsChanged());
+        QVERIFY(!document->findChild<MessageBar *>());
+
+        document->setSourceCode(QStringLiteral("# Same, edited again\n"));
+        TestEnvironment::rewriteFile(path, "# Theirs\n", 20);
+        window->timerFileCheck_Action();
+        window->timerFileCheck_Action();
+        QCOMPARE(document->findChildren<MessageBar *>().size(), 1);
+        TestEnvironment::rewriteFile(path, "# Same, edited again\n", 30);
+        window->timerFileCheck_Action();
+        QVERIFY(TestEnvironment::waitFor([document]() { return !document->findChild<MessageBar *>(); }));
+        QVERIFY(!document->IsChanged());
+        QCOMPARE(document->SourceCode(), QStringLiteral("# Same, edited again\n"));
+        QVERIFY(window->close());
+        QVERIFY(m_messages.isEmpty());
+    }
+
+    // One outside change, one question: a conflict the save found and the
+    // user answered Cancel is not asked again by the watch; the next change
+    // is.
+    void oneQuestionPerOutsideChange()
+    {
+        windowMain *window = newWindow();
+        window->timerFileCheck()->stop();
+        const QString path = file(QStringLiteral("once.md"), "# Once\n");
+        window->OpenDocument(path, true);
+        MarkdownFile *document = window->currentViewer();
+        document->setSourceCode(QStringLiteral("# Once, edited\n"));
+        TestEnvironment::rewriteFile(path, "# Theirs\n", 10);
+        m_answers << Dialogs::Button::Cancel << Dialogs::Button::Cancel;
+        QVERIFY(!document->SaveChanges(false));
+        window->timerFileCheck_Action();
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages.first().title, QStringLiteral("Save Markdown File"));
+        TestEnvironment::rewriteFile(path, "# Theirs again\n", 20);
+        window->timerFileCheck_Action();
+        QCOMPARE(m_messages.size(), 2);
+        QCOMPARE(m_messages.last().title, QStringLiteral("File Changed"));
+        QCOMPARE(document->SourceCode(), QStringLiteral("# Once, edited\n"));
+        QCOMPARE(text(path), QStringLiteral("# Theirs again\n"));
+    }
+
 };
 
 MARVOLIN_TEST_MAIN(TestWindowMain)
