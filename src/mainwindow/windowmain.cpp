@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QLabel>
@@ -66,6 +67,11 @@ windowMain::windowMain(const Services &services, bool loadPins, QWidget *parent)
     m_frame->setObjectName(QStringLiteral("frame"));
     layout->addWidget(m_frame);
     m_frame->installEventFilter(this);
+    // A Markdown file or folder dropped anywhere on the window opens: the
+    // parts that take no drops leave them to the window, and the pages that
+    // take drops of their own are passed by (eventFilter).
+    setAcceptDrops(true);
+    qApp->installEventFilter(this);
     // The questions the program raises by itself wait for a pause in the
     // typing.
     TypingPause::watch();
@@ -109,10 +115,7 @@ void windowMain::buildList()
     connect(m_listExplorer, &SidebarView::closePressed, this,
             [this](const QModelIndex &row) { closeDocument(m_rows->documentRowAt(row)); });
     connect(m_listExplorer, &SidebarView::contextMenuWanted, this, &windowMain::listExplorer_ContextMenu);
-    connect(m_listExplorer, &SidebarView::filesDropped, this, [this](const QStringList &paths) {
-        for (const QString &path : paths)
-            OpenDocument(path, true);
-    });
+    connect(m_listExplorer, &SidebarView::filesDropped, this, &windowMain::openDropped);
 }
 
 QTreeView *windowMain::listExplorer() const
@@ -140,9 +143,52 @@ bool windowMain::event(QEvent *event)
 
 bool windowMain::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_frame && event->type() == QEvent::Resize)
-        layoutFrame();
+    switch (event->type()) {
+    case QEvent::Resize:
+        if (watched == m_frame)
+            layoutFrame();
+        break;
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::DragLeave:
+    case QEvent::Drop:
+        if (watched->isWidgetType() && takesDrag(static_cast<QWidget *>(watched), event))
+            return true;
+        break;
+    default:
+        break;
+    }
     return lsWindow::eventFilter(watched, event);
+}
+
+bool windowMain::takesDrag(QWidget *target, QEvent *event)
+{
+    // The sidebar answers its own drags.
+    if (target->window() != this || m_listExplorer->isAncestorOf(target) || target == m_listExplorer)
+        return false;
+    if (event->type() == QEvent::DragLeave) {
+        const bool taken = m_dragTarget == target;
+        m_dragTarget = nullptr;
+        return taken;
+    }
+    // A page (the Home document, a preview, the editor) would take a
+    // Markdown file as a drop of its own and open nothing; what a drag holds
+    // that the window cannot open (text, pictures) is the page's.
+    auto *drop = static_cast<QDropEvent *>(event);
+    const QStringList paths = OpenablePaths::fromDrag(drop->mimeData());
+    if (paths.isEmpty())
+        return false;
+    drop->acceptProposedAction();
+    m_dragTarget = event->type() == QEvent::Drop ? nullptr : target;
+    if (event->type() == QEvent::Drop)
+        openDropped(paths);
+    return true;
+}
+
+void windowMain::openDropped(const QStringList &paths)
+{
+    for (const QString &path : paths)
+        OpenDocument(path, true);
 }
 
 void windowMain::layoutFrame()

@@ -180,6 +180,10 @@ private:
     void selectIndex(const QModelIndex &index);
     void removeDocumentRow(MarkdownFile *document);
     void closeDocument(MarkdownFile *document);
+    // Drags of Markdown files and folders over any part of the window but
+    // the sidebar, which answers its own: true when the window took it.
+    bool takesDrag(QWidget *target, QEvent *event);
+    void openDropped(const QStringList &paths);
     void pinDocument(MarkdownFile *document);
 
     void listExplorer_SelectionChanged();
@@ -210,4 +214,6 @@ private:
     QHash<QString, QImage> m_icons;
     bool m_selecting = false;
     bool m_closing = false;
+    // The part of the window whose drag the window took.
+    QPointer<QWidget> m_dragTarget;
 };

@@ -1125,6 +1125,43 @@ private Q_SLOTS:
         QCOMPARE(text(path), QStringLiteral("# Theirs again\n"));
     }
 
+    // A Markdown file dropped anywhere on the window opens as a drop on the
+    // sidebar does: on the Home page, a preview, the editor and the title
+    // strip.
+    void dropsAnywhere()
+    {
+        windowMain *window = newWindow(editingServices());
+        window->timerFileCheck()->stop();
+        const QString first = file(QStringLiteral("first.md"));
+        window->OpenDocument(first, true);
+        MarkdownFile *document = window->currentViewer();
+        QVERIFY(ready(window, document));
+        window->selectRow(0);
+        MarkdownFile *home = window->currentViewer();
+        QVERIFY(TestEnvironment::waitFor([home]() { return home->viewer()->focusProxy(); }));
+        const QList<std::pair<QString, QWidget *>> targets{
+            {QStringLiteral("on home.md"), home->viewer()->focusProxy()},
+            {QStringLiteral("on preview.md"), document->viewer()},
+            {QStringLiteral("on editor.md"), document->editor()->focusProxy()},
+            {QStringLiteral("on title.md"), window->rectTitlebar()},
+        };
+        QStringList expected{QStringLiteral("Home"), QStringLiteral("first.md")};
+        for (const auto &[name, target] : targets) {
+            QVERIFY2(target, qPrintable(name));
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(file(name))});
+            QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, {});
+            QApplication::sendEvent(target, &enter);
+            QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, {});
+            QApplication::sendEvent(target, &drop);
+            QVERIFY2(enter.isAccepted() && drop.isAccepted(), qPrintable(name));
+            expected << name;
+            QCOMPARE(labels(window), expected);
+            QCOMPARE(window->currentViewer()->path(), QDir(m_docs).filePath(name));
+        }
+        QVERIFY(m_messages.isEmpty());
+    }
+
 };
 
 MARVOLIN_TEST_MAIN(TestWindowMain)
