@@ -206,11 +206,23 @@ void App::getFrontmostWindow()
 
 void App::OpenFile(const BookmarkedFolderItem &file, bool newWindow)
 {
-    if (newWindow)
+    // A file open in a window is one document: that window shows it, and no
+    // new window stays empty for it.
+    if (newWindow && !documentHolding(file.nativePath()))
         setFrontmostWindow(newMainWindow());
     else
         getFrontmostWindow();
     frontmostWindow()->OpenDocument(file, true);
+}
+
+MarkdownFile *App::documentHolding(const QString &nativePath, const MarkdownFile *except) const
+{
+    for (MainWindowInterface *window : m_mainWindows) {
+        const auto *main = dynamic_cast<const AppMainWindow *>(window);
+        if (MarkdownFile *holder = main ? main->documentHolding(nativePath, except) : nullptr)
+            return holder;
+    }
+    return nullptr;
 }
 
 void App::openLinkedDocument(const QString &nativePath, bool newWindow)

@@ -14,6 +14,7 @@
 class DocumentInterface;
 class FileGit;
 class MainWindowInterface;
+class MarkdownFile;
 class RecentFiles;
 class SentryClient;
 class SettingsProvider;
@@ -78,10 +79,14 @@ public:
 
     // The open main windows, in the order they were made.
     QList<MainWindowInterface *> mainWindows() const { return m_mainWindows; }
+    // The open document of any main window, other than `except`, that holds
+    // the file a path leads to; null when none does.
+    MarkdownFile *documentHolding(const QString &nativePath, const MarkdownFile *except = nullptr) const;
 
     // Opens `file` in the front main window (made when none is open), or in a
     // new main window with `newWindow`; the window puts it first in the recent
-    // files.
+    // files. A file a main window holds already is shown there, with or
+    // without `newWindow`.
     void OpenFile(const BookmarkedFolderItem &file, bool newWindow);
 
     // The preview's links, connected to its DocumentLinkPressed and

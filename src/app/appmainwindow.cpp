@@ -40,14 +40,10 @@ windowMain::Services AppMainWindow::servicesOf(const App *app)
     services.showDiffs = app->ShowDiffs();
     services.defaultView = [app]() { return app->DefaultView(); };
     services.agentWindows = true;
-    // A file open in any main window is not saved onto from another.
-    services.documentHolding = [app](const QString &nativePath, const MarkdownFile *except) -> MarkdownFile * {
-        for (MainWindowInterface *window : app->mainWindows()) {
-            const auto *main = dynamic_cast<const AppMainWindow *>(window);
-            if (MarkdownFile *holder = main ? main->documentHolding(nativePath, except) : nullptr)
-                return holder;
-        }
-        return nullptr;
+    // A file open in any main window is not saved onto from another, nor
+    // opened again in another.
+    services.documentHolding = [app](const QString &nativePath, const MarkdownFile *except) {
+        return app->documentHolding(nativePath, except);
     };
     return services;
 }

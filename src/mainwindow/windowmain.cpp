@@ -307,8 +307,17 @@ void windowMain::OpenDocument(const QString &nativePath, bool show)
     }
     if (!OpenablePaths::isMarkdownName(path))
         return;
-    if (MarkdownFile *open = documentHolding(path)) {
-        selectIndex(m_sidebar->indexOf(open));
+    // One file is one document, in every window: the window that holds it
+    // shows it.
+    MarkdownFile *open = documentHolding(path);
+    if (!open && m_services.documentHolding)
+        open = m_services.documentHolding(path, nullptr);
+    if (open) {
+        auto *holder = qobject_cast<windowMain *>(open->window());
+        if (holder == this && !show)
+            selectIndex(m_sidebar->indexOf(open));
+        else if (holder && show)
+            holder->showDocument(open);
         Q_EMIT RecentFileUsed(open->path());
         return;
     }
@@ -362,6 +371,15 @@ bool windowMain::ask(const QString &title, const QString &message, const QString
                                                  {.action = yes, .cancel = no}),
                                 this)
            == Dialogs::Button::Action;
+}
+
+void windowMain::showDocument(MarkdownFile *document)
+{
+    selectIndex(m_sidebar->indexOf(document));
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
 }
 
 // ---- Rows -----------------------------------------------------------------------------

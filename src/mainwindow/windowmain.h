@@ -61,8 +61,8 @@ public:
         bool agentWindows = false;
         // The open document of any main window, other than `except`, that
         // holds the file a path leads to. No document is saved onto a file
-        // another holds; without this only this window's documents are
-        // looked at.
+        // another holds, and no file opens twice; without this only this
+        // window's documents are looked at.
         std::function<MarkdownFile *(const QString &nativePath, const MarkdownFile *except)> documentHolding;
     };
 
@@ -75,11 +75,16 @@ public:
 
     // Adds an untitled, editable document and shows it.
     void NewDocument();
-    // Opens a Markdown file into a new row (or selects the row that holds it
-    // already) and puts it first in the recent files; a folder goes to
-    // OpenFolder. A file that is missing, unreadable, not text or too large
-    // is refused with a message; other files are ignored.
+    // Opens a Markdown file into a new row and puts it first in the recent
+    // files; a folder goes to OpenFolder. A file that is missing, unreadable,
+    // not text or too large is refused with a message; other files are
+    // ignored. A file that a document holds already, here or in another
+    // main window (Services::documentHolding), makes no second document:
+    // with `show` that window comes to the front showing it; without, a row
+    // here is selected and another window's is left alone.
     void OpenDocument(const QString &nativePath, bool show);
+    // Selects the document's row and brings the window to the front.
+    void showDocument(MarkdownFile *document);
     // A folder's "index.md" alone, else every Markdown file beneath it
     // (asking first when more than ten files are found).
     void OpenFolder(const QString &folder);

@@ -21,6 +21,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <functional>
 
 // Every route by which a file reaches the program ends in a document row of
 // the real main window: the command line, a later launch (files and
@@ -212,6 +213,41 @@ private Q_SLOTS:
         m_app.setFrontmostWindow(first);
     }
 
+    // One file, one document: a later launch, File > Open and a link that
+    // asks for a new window, each of a file another main window holds, bring
+    // that window to the front showing it, and make no document or window.
+    void aFileOpenElsewhereComesToTheFront()
+    {
+        AppMainWindow *first = front();
+        const QString held = QDir(m_docs).filePath(QStringLiteral("first.md"));
+        auto *second = dynamic_cast<AppMainWindow *>(m_app.newMainWindow(false));
+        QVERIFY(second);
+        const qsizetype windows = m_app.mainWindows().size();
+        const QList<std::function<void()>> routes{
+            [&]() { m_app.onIPCDataAvailable(QStringLiteral("load=") + BookmarkedFolderItem::fromNativePath(held).shellPath()); },
+            [&]() {
+                m_chosen = {held};
+                QVERIFY(m_app._FileOpen_Action());
+            },
+            [&]() { m_app.openLinkedDocument(held, true); },
+        };
+        for (const auto &route : routes) {
+            first->selectRow(0);
+            second->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(second));
+            QCOMPARE(m_app.frontmostWindow(), second);
+            route();
+            QCOMPARE(second->documents().size(), 1);
+            QCOMPARE(m_app.mainWindows().size(), windows);
+            QCOMPARE(first->currentViewer()->path(), held);
+            QVERIFY(QTest::qWaitForWindowActive(first));
+            QCOMPARE(m_app.frontmostWindow(), first);
+        }
+        QVERIFY(m_messages.isEmpty());
+        QVERIFY(second->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     // Pinned files gone since they were pinned: a window that opens the pins
     // shows first and then asks about each, once per run; Remove takes the
     // file off the pins, Keep keeps it, and the next window that opens the
@@ -233,8 +269,10 @@ private Q_SLOTS:
             opened << made;
             QSignalSpy missing(made, &windowMain::PinnedFilesMissing);
             QCOMPARE(m_messages.size(), asked);
-            QCOMPARE(made->documents().size(), 2);
-            QCOMPARE(made->documents().last()->path(), pinned);
+            // The pinned file opens in the first of them; the second finds it
+            // open there and makes no second document of it.
+            QCOMPARE(made->documents().size(), window == 0 ? 2 : 1);
+            QCOMPARE(dynamic_cast<AppMainWindow *>(opened.first().data())->documents().last()->path(), pinned);
             QVERIFY(TestEnvironment::waitFor([&missing]() { return !missing.isEmpty(); }));
             QCOMPARE(missing.first().first().toStringList(), window == 0 ? (QStringList{removed, kept}) : QStringList{kept});
         }

@@ -1162,6 +1162,34 @@ private Q_SLOTS:
         QVERIFY(m_messages.isEmpty());
     }
 
+    // One file, one document, in every window: opening a file another
+    // window holds, by its path or through a link, brings that window to
+    // the front showing it; the pinned files it holds are not opened again.
+    void oneDocumentInEveryWindow()
+    {
+        const QString held = file(QStringLiteral("held.md"));
+        const QString pinned = file(QStringLiteral("pinned.md"));
+        const QString link = QDir(m_docs).filePath(QStringLiteral("link.md"));
+        QVERIFY(QFile::link(held, link));
+        PinnedFiles::setPinned(pinned, true);
+        windowMain *first = newWindow(editingServices());
+        first->OpenDocument(held, true);
+        MarkdownFile *holder = first->currentViewer();
+        first->selectRow(0);
+        windowMain *second = newWindow(editingServices());
+        QCOMPARE(labels(second), QStringList{"Home"});
+        second->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(second));
+        m_recents.clear();
+        second->OpenDocument(QDir(m_docs).filePath(QStringLiteral("sub/../link.md")), true);
+        QCOMPARE(labels(second), QStringList{"Home"});
+        QCOMPARE(labels(first), (QStringList{"Home", "pinned.md", "held.md"}));
+        QCOMPARE(first->currentViewer(), holder);
+        QVERIFY(QTest::qWaitForWindowActive(first));
+        QCOMPARE(m_recents, QStringList{held});
+        QVERIFY(m_messages.isEmpty());
+    }
+
 };
 
 MARVOLIN_TEST_MAIN(TestWindowMain)
