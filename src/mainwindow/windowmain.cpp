@@ -526,9 +526,10 @@ void windowMain::listExplorer_ContextMenu(const QModelIndex &index)
     const QString file = document->path();
     const QString choice = chosen->text;
     if (choice == QLatin1String("Open in New Window")) {
-        if (!m_sidebar->isPinned(document))
-            closeDocument(document);
-        Q_EMIT OpenInNewWindowRequested(file);
+        // The document moves, pinned or not, so that its file stays one
+        // document; a Cancel of its save question cancels the command.
+        if (closeDocument(document))
+            Q_EMIT OpenInNewWindowRequested(file);
     } else if (choice == QLatin1String("Show on Disk")) {
         Extensions::ShowOnDisk(file);
     } else if (choice == QLatin1String("Close")) {
@@ -602,24 +603,25 @@ void windowMain::closeFile(int row)
     closeDocument(m_rows->documentRowAt(rowAt(row)));
 }
 
-void windowMain::closeDocument(MarkdownFile *document)
+bool windowMain::closeDocument(MarkdownFile *document)
 {
     if (!document)
-        return;
+        return false;
     QPointer<MarkdownFile> asked = document;
     // A key typed just before the close counts.
     document->SettleEdits();
     if (!asked)
-        return;
+        return false;
     if (document->IsEditable() && document->IsChanged() && !document->AskToSave())
-        return;
+        return false;
     // The rows may have changed while the question was open.
     if (!asked || !m_rows->holds(asked))
-        return;
+        return false;
     const QModelIndex index = m_sidebar->indexOf(asked);
     if (m_listExplorer->selectedIndex() == index)
         selectRow(rowOf(index) - 1);
     removeDocumentRow(asked);
+    return true;
 }
 
 void windowMain::closeEvent(QCloseEvent *event)

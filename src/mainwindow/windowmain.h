@@ -184,7 +184,9 @@ private:
     void setCurrentViewer(MarkdownFile *document);
     void selectIndex(const QModelIndex &index);
     void removeDocumentRow(MarkdownFile *document);
-    void closeDocument(MarkdownFile *document);
+    // Whether the document closed (not when its save question was
+    // cancelled).
+    bool closeDocument(MarkdownFile *document);
     // Drags of Markdown files and folders over any part of the window but
     // the sidebar, which answers its own: true when the window took it.
     bool takesDrag(QWidget *target, QEvent *event);

@@ -1190,6 +1190,43 @@ private Q_SLOTS:
         QVERIFY(m_messages.isEmpty());
     }
 
+    // "Open in New Window" moves the document, pinned or not; a Cancel of
+    // its save question cancels the whole command.
+    void openInNewWindowIsCancelled()
+    {
+        const QString pinned = file(QStringLiteral("pinned.md"));
+        PinnedFiles::setPinned(pinned, true);
+        windowMain *window = newWindow();
+        window->timerFileCheck()->stop();
+        const QString a = file(QStringLiteral("a.md"));
+        window->OpenDocument(a, true);
+        window->currentViewer()->setSourceCode(QStringLiteral("# Edited\n"));
+        const auto restore = qScopeGuard([this]() { initTestCase(); });
+        QList<int> choices{0, 0};
+        Dialogs::Responder responder;
+        responder.message = [this](const Dialogs::Message &message) {
+            m_messages << message;
+            return m_answers.isEmpty() ? Dialogs::Button::Action : m_answers.takeFirst();
+        };
+        responder.menu = [&choices](const QList<Dialogs::MenuItem> &) { return choices.takeFirst(); };
+        Dialogs::setResponder(responder);
+        QWidget *viewport = window->listExplorer()->viewport();
+        const auto openInNewWindow = [&](int row) {
+            const QPoint at = rowPoint(window, row, 50);
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at), Qt::NoModifier);
+            QApplication::sendEvent(viewport, &event);
+        };
+        m_answers << Dialogs::Button::Cancel;
+        openInNewWindow(2);
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages.first().title, QStringLiteral("Save Changes"));
+        QCOMPARE(m_windows.size(), 1);
+        QCOMPARE(labels(window), (QStringList{"Home", "pinned.md", "a.md"}));
+        openInNewWindow(1);
+        QCOMPARE(labels(window), (QStringList{"Home", "a.md"}));
+        QCOMPARE(m_windows.size(), 2);
+        QCOMPARE(labels(m_windows.last()), (QStringList{"Home", "pinned.md"}));
+    }
 };
 
 MARVOLIN_TEST_MAIN(TestWindowMain)
