@@ -94,8 +94,11 @@ bool FileChangeWatch::keepsQuestion(MarkdownFile *document)
         withdraw(document);
         return true;
     }
-    // A note stays until it is read, unless there is something new to say.
-    if (found->kind == Kind::Note && action == Action::Nothing)
+    // A note stays until it is read, unless there is something new to say;
+    // the one of a file gone, until the file is there again (saved, or
+    // brought back).
+    const bool stands = found->kind == Kind::Gone ? document->model()->isGone() : found->kind == Kind::Note;
+    if (stands && action == Action::Nothing)
         return true;
     // The change no longer calls for the question (the document was saved or
     // read again, or its edits were undone), or there is something new to
@@ -136,7 +139,7 @@ void FileChangeWatch::tellFileGone(MarkdownFile *document)
         QStringLiteral("Its text stays open here as unsaved: save it to write the file \"%1\" again, "
                        "or close it to let it go.")
             .arg(file));
-    put(document, Kind::Note, note, {});
+    put(document, Kind::Gone, note, {});
 }
 
 void FileChangeWatch::reload(MarkdownFile *document)

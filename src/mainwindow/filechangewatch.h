@@ -49,7 +49,8 @@ private:
     // What a document was asked or told.
     enum class Kind {
         ChangedOnDisk, // "File Changed": reload over the edits?
-        Note,          // "File Deleted", or why the file cannot be read
+        Gone,          // "File Deleted"
+        Note,          // why the file cannot be read
     };
     struct Question
     {

@@ -1100,6 +1100,36 @@ private Q_SLOTS:
         QVERIFY(m_messages.isEmpty());
     }
 
+    // The note of a file gone stays until the file is there again: saved
+    // from the document, or brought back by another program.
+    void goneNoteLastsWhileTheFileIsGone()
+    {
+        windowMain *window = newWindow();
+        window->timerFileCheck()->stop();
+        const QString path = file(QStringLiteral("gone.md"), "# Gone\n");
+        window->OpenDocument(path, true);
+        MarkdownFile *document = window->currentViewer();
+        const auto restore = qScopeGuard([this]() { initTestCase(); });
+        Dialogs::Responder responder;
+        responder.inView = [](const Dialogs::Message &) { return std::optional<Dialogs::Button>(); };
+        Dialogs::setResponder(responder);
+        for (const bool saved : {true, false}) {
+            QVERIFY(QFile::remove(path));
+            window->timerFileCheck_Action();
+            window->timerFileCheck_Action();
+            QCOMPARE(document->findChildren<MessageBar *>().size(), 1);
+            QCOMPARE(document->findChild<MessageBar *>()->message().title, QStringLiteral("File Deleted"));
+            if (saved)
+                QVERIFY(document->SaveChanges(false));
+            else
+                TestEnvironment::writeFile(path, "# Gone\n");
+            window->timerFileCheck_Action();
+            QVERIFY(TestEnvironment::waitFor([document]() { return !document->findChild<MessageBar *>(); }));
+            QVERIFY(!document->IsChanged());
+            QCOMPARE(text(path), QStringLiteral("# Gone\n"));
+        }
+    }
+
     // One outside change, one question: a conflict the save found and the
     // user answered Cancel is not asked again by the watch; the next change
     // is.
