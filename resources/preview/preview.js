@@ -563,6 +563,8 @@
     for (const block of list) {
       block.nodes = block.cleaned.nodes;
       highlightQueue.push(...block.cleaned.code);
+      for (const code of block.cleaned.code)
+        codeOwners.set(code, block);
       block.cleaned = null;
       block.run = null;
       if (block.headings === null) {
@@ -570,10 +572,16 @@
         if (!block.checked)
           headingsChanged();
       }
+      showIds(block);
       nodes.push(...block.nodes);
     }
     run.stand.replaceWith(...nodes);
     dropRun(run);
+    for (const block of list) {
+      if (searching !== null && block.hits > 0)
+        markBlock(block);
+    }
+    reportSectionSoon();
     // Its code is highlighted next, also when it was shown out of turn (a
     // heading the reader went to, say).
     if (highlightQueue.length)
@@ -670,6 +678,7 @@
     whole = true;
     dropAllRuns();
     unmark();
+    searching = null;
     const fragment = finish(sanitize(blocks.map(function (block) { return block.html; }).join('')));
     blocks.forEach(function (block) {
       block.nodes = none;
@@ -738,7 +747,9 @@
   function applyBlocks(message) {
     if (message.from === message.to && message.html.length === 0)
       return;
+    // An update drops the hits of a search.
     unmark();
+    searching = null;
     if (extendOpenUnit(message)) {
       nearDue = true;
       return;
@@ -850,6 +861,8 @@
     headingsMayChange(unit, unit.concat(list));
     for (const block of unit)
       block.cleaned = null;
+    lead.copy = null;
+    prepareAt = 0;
     lead.cut = false;
     lead.endsOpen = false;
     // The unit is read on from where it would be, taken in anew: in steps
@@ -887,6 +900,7 @@
   // document's list for each of the many small messages of one list, nor
   // spreading a long list.
   function replaceBlocks(from, to, list) {
+    prepareAt = Math.min(prepareAt, from);
     if (to === blocks.length) {
       blocks.length = from;
       for (const block of list)
@@ -906,7 +920,7 @@
       html: html, rawHtml: rawHtml, hasHeadings: hasHeadings, kind: kind, lines: lines, characters: characters,
       opens: opens, members: none, lead: null, cut: false, endsOpen: false, nodes: none,
       headings: !hasHeadings ? none : kind === 'heading' && !rawHtml ? madeHeading(html) : null, run: null,
-      cleaned: null, gone: false, checked: false
+      cleaned: null, gone: false, checked: false, headingIds: undefined, copy: null, hits: 0, firstHit: 0
     };
   }
 
@@ -964,8 +978,12 @@
 
   // A block that comes again, to be joined anew.
   function again(block) {
-    return pageBlock(block.html, block.rawHtml, block.hasHeadings, block.kind, block.lines, block.characters,
-                     block.opens);
+    const made = pageBlock(block.html, block.rawHtml, block.hasHeadings, block.kind, block.lines, block.characters,
+                           block.opens);
+    // A block that stood alone reads the same wherever it stands.
+    if (block.lead === null && block.members.length === 0)
+      made.copy = block.copy;
+    return made;
   }
 
   function unitOf(block) {
@@ -1030,6 +1048,7 @@
   function joinMembers(open) {
     const lead = open.lead;
     lead.members = open.blocks.slice(1);
+    lead.copy = null;
     lead.headings = open.blocks.some(function (block) { return block.hasHeadings; }) ? null : none;
     for (const member of lead.members) {
       member.lead = lead;
@@ -1381,6 +1400,11 @@
       schedule();
       return;
     }
+    finishPrintWaiters();
+    if (wholeWaiters.length && !serveWholeWaiters(deadline)) {
+      schedule();
+      return;
+    }
     if (pending === 0 && (shownChanges.length || payloadFill !== null)) {
       // A long document's tree goes out in a turn of its own.
       if (reported) {
@@ -1391,6 +1415,8 @@
       if (!fillPayload(deadline))
         schedule();
     }
+    if (!scheduled)
+      prepareWhenIdle();
   }
 
   // Whether the page has nothing left to do for what it was given: no
@@ -1398,7 +1424,16 @@
   // heading known and reported, every code block shown highlighted.
   function settled() {
     return incoming === null && pending === 0 && !scheduled && inbox.length === 0 && soon.length === 0 && reportsOwed === 0 && waiters.length === 0
-      && highlightNext >= highlightQueue.length && asked.size === 0 && shownChanges.length === 0 && payloadFill === null;
+      && highlightNext >= highlightQueue.length && !highlightingShown() && shownChanges.length === 0 && payloadFill === null;
+  }
+
+  // Whether the highlighter has code of the page (not of a copy) to do.
+  function highlightingShown() {
+    for (const code of asked.values()) {
+      if (code.isConnected)
+        return true;
+    }
+    return false;
   }
 
   // Callbacks waiting for every block to be shown.
@@ -1445,6 +1480,10 @@
   }
 
   function headingsIn(nodes) {
+    return headingNodesIn(nodes).map(headingEntry);
+  }
+
+  function headingNodesIn(nodes) {
     const found = [];
     for (const node of nodes) {
       if (node.nodeType !== Node.ELEMENT_NODE)
@@ -1453,7 +1492,7 @@
         found.push(node);
       found.push(...node.querySelectorAll('h1, h2, h3, h4, h5, h6'));
     }
-    return found.map(headingEntry);
+    return found;
   }
 
   // Elements the sanitiser keeps as they are, with all their text, when
@@ -1577,18 +1616,87 @@
     return true;
   }
 
-  // The document's headings, in their order.
+  // The document's headings, in their order, each with the id it carries
+  // (see numberIds).
   function headingEntries() {
     if (failed)
       return [];
-    if (whole || blocks.length === 0)
-      return headingsIn([content]);
+    if (whole || blocks.length === 0) {
+      const elements = headingNodesIn([content]);
+      const entries = numberIds(elements.map(headingEntry));
+      elements.forEach(function (heading, index) { setHeadingId(heading, entries[index].id); });
+      return entries;
+    }
     const entries = [];
     for (const block of blocks) {
       if (block.headings !== null && block.headings.length)
         entries.push(...block.headings);
     }
-    return entries;
+    return numberIds(entries);
+  }
+
+  // Every id a heading carries is its own, in the page, the heading tree and
+  // the export alike: the first heading of a text has its slug, each repeat
+  // the slug and the first number that makes it an id no heading before it
+  // has ("intro", "intro-1", "intro-2"), as the export numbers every id the
+  // page repeats. An outline entry, an anchor link and a search hit then
+  // land on the heading they name.
+  function numberIds(entries) {
+    const taken = new Set();
+    return entries.map(function (entry) {
+      let id = entry.id;
+      if (id !== '' && taken.has(id)) {
+        let number = 1;
+        while (taken.has(id + '-' + number))
+          ++number;
+        id += '-' + number;
+      }
+      taken.add(id);
+      return id === entry.id ? entry : { level: entry.level, id: id, text: entry.text };
+    });
+  }
+
+  // The numbered ids go to the blocks that hold the headings (`headingIds`),
+  // and to the headings of those shown.
+  function giveIds(entries) {
+    if (whole || failed)
+      return;
+    let at = 0;
+    for (const block of blocks) {
+      if (block.headings === null || block.headings.length === 0)
+        continue;
+      const count = block.headings.length;
+      let same = block.headingIds !== undefined && block.headingIds.length === count;
+      for (let index = 0; same && index < count; ++index)
+        same = block.headingIds[index] === entries[at + index].id;
+      if (!same) {
+        block.headingIds = entries.slice(at, at + count).map(function (entry) { return entry.id; });
+        if (block.run === null && block.nodes.length)
+          showIds(block);
+      }
+      at += count;
+    }
+  }
+
+  function showIds(block) {
+    if (block.headingIds === undefined)
+      return;
+    const elements = headingNodesIn(block.nodes);
+    if (elements.length === block.headingIds.length)
+      elements.forEach(function (heading, index) { setHeadingId(heading, block.headingIds[index]); });
+  }
+
+  // A heading's id, and its anchor's, which shares it.
+  function setHeadingId(heading, id) {
+    const before = heading.id;
+    if (before === id || !id)
+      return;
+    heading.id = id;
+    const anchor = heading.querySelector(':scope > .header-anchor');
+    if (anchor !== null && anchor.id === before) {
+      anchor.id = id;
+      anchor.setAttribute('href', '#' + id);
+    }
   }
 
   function treeOf(entries) {
@@ -1664,6 +1772,7 @@
     checkHeadings();
     if (reportedHeadings === null || whole || failed)
       reportedHeadings = headingEntries();
+    giveIds(reportedHeadings);
     const same = sentHeadings !== null && sameEntries(sentHeadings, reportedHeadings);
     sentHeadings = reportedHeadings;
     send('headings', same ? '' : treeOf(reportedHeadings), complete);
@@ -1718,7 +1827,10 @@
       if (highlighted.size >= 4096)
         highlighted.delete(highlighted.keys().next().value);
       highlighted.set(key, made);
+      markAgain(block);
     }
+    if (preparing?.pending.delete(reply.id) && preparing.pending.size === 0)
+      schedule();
     if (asked.size === 0) {
       restHighlighter();
       schedule();
@@ -1751,10 +1863,20 @@
       highlighter.terminate();
       highlighter = null;
       asked.clear();
+      preparing?.pending.clear();
       highlightQueue = [];
       highlightNext = 0;
       schedule();
     };
+  }
+
+  // Asks the highlighter for a code block; the request's number.
+  function askHighlighter(code) {
+    if (!highlighter)
+      startHighlighter();
+    asked.set(++nextHighlight, code);
+    highlighter.postMessage({ id: nextHighlight, classes: classesOf(code), text: code.textContent });
+    return nextHighlight;
   }
 
   // Sends queued code blocks to the highlighter (those highlighted before
@@ -1768,11 +1890,9 @@
       const known = highlighted.get(key);
       if (known) {
         applyHighlight(block, known);
+        markAgain(block);
       } else {
-        if (!highlighter)
-          startHighlighter();
-        asked.set(++nextHighlight, block);
-        highlighter.postMessage({ id: nextHighlight, classes: classesOf(block), text: block.textContent });
+        askHighlighter(block);
       }
       if (performance.now() >= deadline)
         break;
@@ -1870,7 +1990,20 @@
       leaveEnd();
   });
 
+  // A report of the section in view, in the next frame: after a scroll, and
+  // once blocks were shown in place of their stand (a jump lands among
+  // stands, which hold no links).
   let sectionPending = false;
+  function reportSectionSoon() {
+    if (sectionPending)
+      return;
+    sectionPending = true;
+    window.requestAnimationFrame(function () {
+      sectionPending = false;
+      reportSection();
+    });
+  }
+
   window.addEventListener('scroll', function () {
     noteHeight();
     if (isAtEnd())
@@ -1881,13 +2014,7 @@
       goToEnd();
     resized = false;
     lastScrollY = window.scrollY;
-    if (sectionPending)
-      return;
-    sectionPending = true;
-    window.requestAnimationFrame(function () {
-      sectionPending = false;
-      reportSection();
-    });
+    reportSectionSoon();
   });
 
   backToTop.addEventListener('click', function () {
@@ -1906,19 +2033,33 @@
         // A joined unit's blocks are named by its first.
         if (block.lead)
           continue;
-        const named = block.headings?.some(function (entry) { return entry.id === id; })
+        const ids = block.headingIds ?? block.headings?.map(function (entry) { return entry.id; });
+        const named = ids?.includes(id)
           || ((block.rawHtml || block.headings === null)
               && [block].concat(block.members).some(function (member) { return member.html.includes(id); }));
         if (!named)
           continue;
         if (block.run)
           showRun(block.run);
-        const found = document.getElementById(id);
-        if (found && block.nodes.some(function (node) { return node === found || node.contains(found); }))
+        const found = withId(block.nodes, id);
+        if (found)
           return found;
       }
     }
     return document.getElementById(id);
+  }
+
+  // The element with `id` among `nodes` and inside them, a heading first.
+  function withId(nodes, id) {
+    const found = [];
+    for (const node of nodes) {
+      if (node.nodeType !== Node.ELEMENT_NODE)
+        continue;
+      if (node.id === id)
+        found.push(node);
+      found.push(...node.querySelectorAll('[id="' + CSS.escape(id) + '"]'));
+    }
+    return found.find(function (element) { return /^H[1-6]$/.test(element.nodeName); }) ?? found[0] ?? null;
   }
 
   // --- Links ----------------------------------------------------------------
@@ -1972,6 +2113,586 @@
   // A printed page shows every block.
   window.addEventListener('beforeprint', showAll);
 
+  // --- The whole document ---------------------------------------------------
+
+  // Acts on the whole document (a search, copying it all, the export) work
+  // from each block's copy, not from the page: laying out every block of a
+  // long document takes seconds. A block's copy is what a page that showed
+  // every block would hold of it: its HTML cleaned, its code highlighted and
+  // its anchors without ids, as the export writes it (`html`, with the ids
+  // its elements carry, `ids`); the texts of its text nodes, as mark.js looks
+  // for hits in them (`pieces`); and its text as the page reads it
+  // (`text`, with the line breaks it wants before and after it). A unit's
+  // copy is its first block's. Copies are made once the page has nothing
+  // more pressing to do, a batch at a time, and at once, in slices, for an
+  // act that waits for them; a block that comes again keeps its copy.
+  let prepareAt = 0;      // the blocks before it have their copies
+  let preparing = null;   // a batch whose code the highlighter has: {list, made, members, pending}
+  const prepareLength = 32 * 1024;
+  let wholeWaiters = [];  // callbacks waiting for every copy
+  let idlePrepare = 0;
+
+  function rendered() {
+    return incoming === null && pending === 0 && inbox.length === 0 && !failed;
+  }
+
+  // Whether every block has its copy (then also the export and the
+  // clipboard can be made at once).
+  function preparedNow() {
+    while (prepareAt < blocks.length && (blocks[prepareAt].lead !== null || blocks[prepareAt].copy !== null))
+      ++prepareAt;
+    return whole || failed || (rendered() && preparing === null && prepareAt >= blocks.length);
+  }
+
+  // Makes copies until `deadline`; true once every block has one.
+  function prepare(deadline) {
+    for (;;) {
+      if (preparing !== null) {
+        if (preparing.pending.size)
+          return false;
+        keepCopies(preparing);
+        preparing = null;
+      }
+      if (preparedNow())
+        return true;
+      if (!rendered())
+        return false;
+      if (performance.now() >= deadline)
+        return false;
+      const list = [];
+      let length = 0;
+      for (let at = prepareAt; at < blocks.length && length < prepareLength; ++at) {
+        const block = blocks[at];
+        if (block.lead !== null)
+          continue;
+        if (block.copy !== null)
+          break;
+        list.push(block, ...block.members);
+        length += block.html.length + totalLength(block.members);
+      }
+      const made = cleaned(list);
+      if (!made) {
+        showWhole();
+        return true;
+      }
+      preparing = { list: list, made: made, members: list.map(function (block) { return block.members; }),
+                    pending: new Set() };
+      list.forEach(function (block, index) {
+        for (const code of made[index].code) {
+          const known = highlighted.get(classesOf(code) + '\n' + code.textContent);
+          if (known)
+            applyHighlight(code, known);
+          else
+            preparing.pending.add(askHighlighter(code));
+        }
+      });
+    }
+  }
+
+  function keepCopies(batch) {
+    batch.list.forEach(function (block, index) {
+      if (block.lead === null && !block.gone && block.members === batch.members[index])
+        block.copy = copyOf(batch.made[index].nodes);
+    });
+  }
+
+  // Elements whose text mark.js leaves alone.
+  const unsearched = 'script, style, title, head, html';
+
+  function copyOf(nodes) {
+    const holder = document.createElement('div');
+    holder.append(...nodes);
+    for (const anchor of holder.querySelectorAll('.header-anchor[id]')) {
+      if (anchor.parentElement?.id === anchor.id)
+        anchor.removeAttribute('id');
+    }
+    const ids = Array.from(holder.querySelectorAll('[id]'), function (element) { return element.id; });
+    const pieces = [];
+    const walker = document.createTreeWalker(holder, NodeFilter.SHOW_TEXT);
+    while (walker.nextNode()) {
+      const node = walker.currentNode;
+      if (!node.parentNode.matches(unsearched))
+        pieces.push(node.data);
+    }
+    const text = readText(holder);
+    return { html: holder.innerHTML, ids: ids.length ? ids : none, pieces: pieces, text: text.text,
+             before: text.before, after: text.after };
+  }
+
+  // The text of `root` as the page reads it (its innerText), without laying
+  // it out: blocks on lines of their own, a paragraph set off by an empty
+  // line, table cells apart by a tab, white space collapsed but in code. The
+  // line breaks it wants before and after its text come apart, to be joined
+  // with those of the text beside it.
+  const blockElements = new Set(['ADDRESS', 'ARTICLE', 'ASIDE', 'BLOCKQUOTE', 'CAPTION', 'CENTER', 'DD', 'DETAILS',
+    'DIALOG', 'DIR', 'DIV', 'DL', 'DT', 'FIELDSET', 'FIGCAPTION', 'FIGURE', 'FOOTER', 'FORM', 'H1', 'H2', 'H3', 'H4',
+    'H5', 'H6', 'HEADER', 'HGROUP', 'HR', 'LEGEND', 'LI', 'LISTING', 'MAIN', 'MENU', 'NAV', 'OL', 'P', 'PLAINTEXT', 'PRE',
+    'SECTION', 'SUMMARY', 'TABLE', 'TR', 'UL', 'XMP']);
+  const unreadElements = new Set(['SCRIPT', 'STYLE', 'TEMPLATE', 'NOSCRIPT', 'TITLE', 'HEAD', 'IFRAME', 'OBJECT',
+    'EMBED', 'AUDIO', 'VIDEO', 'CANVAS', 'DATALIST', 'SELECT', 'TEXTAREA', 'INPUT', 'BUTTON', 'IMG', 'SVG', 'MATH',
+    'svg', 'math']);
+  const preElements = new Set(['PRE', 'LISTING', 'PLAINTEXT', 'XMP', 'TEXTAREA']);
+
+  function readText(root) {
+    const items = []; // texts, and numbers: line breaks wanted there
+    let space = false; // a collapsed blank waits to be written
+    const breakWanted = function (count) {
+      space = false;
+      const last = items[items.length - 1];
+      if (typeof last === 'number')
+        items[items.length - 1] = Math.max(last, count);
+      else
+        items.push(count);
+    };
+    const write = function (text) {
+      if (space && typeof items[items.length - 1] === 'string')
+        items.push(' ');
+      space = false;
+      items.push(text);
+    };
+    const visit = function (node, pre) {
+      if (node.nodeType === Node.TEXT_NODE) {
+        if (pre) {
+          write(node.data);
+          return;
+        }
+        const parts = node.data.split(/[ \t\n\r\f]+/);
+        parts.forEach(function (part, index) {
+          if (index > 0)
+            space = true;
+          if (part)
+            write(part);
+        });
+        return;
+      }
+      if (node.nodeType !== Node.ELEMENT_NODE || unreadElements.has(node.nodeName) || node.hidden)
+        return;
+      const name = node.nodeName;
+      if (name === 'BR') {
+        space = false;
+        items.push('\n');
+        return;
+      }
+      const block = blockElements.has(name);
+      if (block)
+        breakWanted(name === 'P' ? 2 : 1);
+      else if (name === 'TD' || name === 'TH')
+        space = false;
+      const inPre = pre || preElements.has(name);
+      if (name === 'DETAILS' && !node.open) {
+        const summary = Array.from(node.children).find(function (child) { return child.nodeName === 'SUMMARY'; });
+        if (summary)
+          visit(summary, inPre);
+      } else {
+        for (let child = node.firstChild; child !== null; child = child.nextSibling)
+          visit(child, inPre);
+      }
+      if ((name === 'TD' || name === 'TH') && node.nextElementSibling !== null) {
+        space = false;
+        items.push('\t');
+      }
+      if (block)
+        breakWanted(name === 'P' ? 2 : 1);
+    };
+    for (let child = root.firstChild; child !== null; child = child.nextSibling)
+      visit(child, false);
+    let before = 0;
+    let after = 0;
+    while (typeof items[0] === 'number')
+      before = Math.max(before, items.shift());
+    while (typeof items[items.length - 1] === 'number')
+      after = Math.max(after, items.pop());
+    const text = items.map(function (item) { return typeof item === 'number' ? '\n'.repeat(item) : item; }).join('');
+    return { text: text, before: before, after: after };
+  }
+
+  // The whole text, as the page reads it.
+  function wholeText() {
+    if (whole || failed)
+      return readText(content).text;
+    let text = '';
+    let wanted = 0;
+    for (const block of blocks) {
+      const copy = block.copy;
+      if (block.lead !== null || copy === null || copy.text === '')
+        continue;
+      if (text !== '')
+        text += '\n'.repeat(Math.max(wanted, copy.before));
+      text += copy.text;
+      wanted = copy.after;
+    }
+    return text;
+  }
+
+  // The whole content as a page of its own holds it: every id names one
+  // element. A heading's anchor gives up the id it shares with its heading
+  // (on screen it names the section in view), and an id that comes again (an
+  // id the document's own HTML repeats, or one that a heading has) gets a
+  // number, which a heading's anchor follows. Headings keep the ids the page
+  // gave them.
+  function exportHtml() {
+    if (whole || failed)
+      return standalone(content);
+    const taken = new Set();
+    let html = '';
+    for (const block of blocks) {
+      const copy = block.copy;
+      if (block.lead !== null || copy === null)
+        continue;
+      const wanted = wantedIds(block);
+      if (wanted.length === 0) {
+        html += copy.html;
+        continue;
+      }
+      const ids = wanted.map(function (id) { return freeId(id, taken); });
+      if (ids.every(function (id, index) { return id === copy.ids[index]; })) {
+        html += copy.html;
+        continue;
+      }
+      const holder = probeDocument.createElement('div');
+      holder.innerHTML = copy.html;
+      Array.from(holder.querySelectorAll('[id]')).forEach(function (element, index) {
+        if (ids[index] !== undefined)
+          setElementId(element, ids[index]);
+      });
+      html += holder.innerHTML;
+    }
+    return html;
+  }
+
+  // The ids the block's elements want, in their order: its headings' as
+  // numbered, the others' as written.
+  function wantedIds(block) {
+    const copy = block.copy;
+    if (copy.ids.length === 0 || block.headingIds === undefined)
+      return copy.ids;
+    const holder = copy.headingAt ?? (copy.headingAt = headingSlots(copy.html));
+    const wanted = copy.ids.slice();
+    holder.forEach(function (slot, index) {
+      if (block.headingIds[index] !== undefined)
+        wanted[slot] = block.headingIds[index];
+    });
+    return wanted;
+  }
+
+  // Which of a copy's ids are its headings', in order.
+  function headingSlots(html) {
+    const holder = probeDocument.createElement('div');
+    holder.innerHTML = html;
+    const slots = [];
+    Array.from(holder.querySelectorAll('[id]')).forEach(function (element, index) {
+      if (/^H[1-6]$/.test(element.nodeName))
+        slots.push(index);
+    });
+    return slots;
+  }
+
+  function freeId(id, taken) {
+    if (taken.has(id)) {
+      let number = 1;
+      while (taken.has(id + '-' + number))
+        ++number;
+      id += '-' + number;
+    }
+    taken.add(id);
+    return id;
+  }
+
+  function setElementId(element, id) {
+    element.id = id;
+    element.querySelector(':scope > .header-anchor')?.setAttribute('href', '#' + id);
+  }
+
+  // Calls `callback` once every block has its copy.
+  function whenPrepared(callback) {
+    wholeWaiters.push(callback);
+    schedule();
+  }
+
+  function serveWholeWaiters(deadline) {
+    if (!prepare(deadline))
+      return false;
+    const called = wholeWaiters;
+    wholeWaiters = [];
+    called.forEach(function (callback) { callback(); });
+    return true;
+  }
+
+  // Copies are made while the page is idle, so that the first act on the
+  // whole document finds them.
+  function prepareWhenIdle() {
+    if (idlePrepare || preparedNow())
+      return;
+    idlePrepare = window.requestIdleCallback(function (idle) {
+      idlePrepare = 0;
+      if (settled() || (rendered() && !scheduled && soon.length === 0))
+        prepare(performance.now() + Math.min(sliceMs, idle.timeRemaining()));
+      prepareWhenIdle();
+    }, { timeout: 1000 });
+  }
+
+  // The blocks shown that load something (a picture, a style sheet) are
+  // cleaned again in their place, so that it comes from where it leads now;
+  // those waiting are cleaned when shown. The others stay as they are, and
+  // the reader stays where they were.
+  const loadsSomething = /<(?:img|picture|source|video|audio|track|embed|object|link|style|image|input)\b|\s(?:src|srcset|poster|background|xlink:href)\s*=|url\(/i;
+
+  function showAgain() {
+    for (const block of blocks)
+      block.cleaned = null;
+    const list = [];
+    for (const block of blocks) {
+      if (block.lead === null && block.run === null && block.nodes.length
+          && [block].concat(block.members).some(function (member) { return loadsSomething.test(member.html); }))
+        list.push(block, ...block.members);
+    }
+    const made = cleaned(list);
+    if (!made) {
+      showWhole();
+      return;
+    }
+    const place = readersPlace();
+    list.forEach(function (block, index) {
+      if (block.lead !== null)
+        return;
+      const before = block.nodes.filter(function (node) { return node.parentNode === content; });
+      const nodes = made[index].nodes;
+      if (before.length)
+        before[0].before(...nodes);
+      before.forEach(function (node) { node.remove(); });
+      block.nodes = nodes;
+      highlightQueue.push(...made[index].code);
+      for (const code of made[index].code)
+        codeOwners.set(code, block);
+      showIds(block);
+      if (searching !== null && block.hits > 0)
+        markBlock(block);
+    });
+    place();
+  }
+
+  // The element at the top of the view and where it stands; calling what
+  // comes back scrolls it back there.
+  function readersPlace() {
+    const top = Array.from(content.children).find(function (element) {
+      return element.getBoundingClientRect().bottom > 0;
+    });
+    if (top === undefined)
+      return function () {};
+    const at = top.getBoundingClientRect().top;
+    return function () {
+      if (top.isConnected)
+        window.scrollBy(0, top.getBoundingClientRect().top - at);
+    };
+  }
+
+  // --- Search ---------------------------------------------------------------
+
+  // The search shown: its options and the number of hits in all; each lead
+  // block holds how many of them it has (`hits`) and the number of its
+  // first (`firstHit`). A block's hits are marked once it is shown. A newer
+  // search, or a clear, always wins over a search before it: each has a
+  // number, and one that is no longer the last does nothing more.
+  let searching = null;
+  let searchNumber = 0;
+
+  // The expressions mark.js looks for, with the options given, in its order:
+  // its own, as it tells them when asked to (marking nothing).
+  function expressionsOf(options) {
+    const made = [];
+    const tell = function (message) {
+      const told = /^mark\.js: Searching with expression "\/(.*)\/([a-z]*)"$/s.exec(message);
+      if (told)
+        made.push(new RegExp(told[1], told[2]));
+    };
+    new Marker(document.createElement('div')).mark(options.keyword, Object.assign({}, options, {
+      debug: true, log: { debug: tell, info: tell, warn: function () {}, error: function () {} }
+    }));
+    return made;
+  }
+
+  // How many hits mark.js makes in text nodes of these texts: each keyword
+  // in turn, the longest first, in each text from where the last hit ended,
+  // the texts of the hits made before included (each a text of its own).
+  function countHits(pieces, expressions) {
+    let count = 0;
+    let texts = pieces;
+    expressions.forEach(function (expression, index) {
+      const next = index < expressions.length - 1 ? [] : null;
+      for (let text of texts) {
+        for (;;) {
+          expression.lastIndex = 0;
+          const match = expression.exec(text);
+          if (match === null || match[2] === '')
+            break;
+          ++count;
+          const start = match.index + match[1].length;
+          const end = start + match[2].length;
+          if (next !== null)
+            next.push(text.slice(0, start), text.slice(start, end));
+          text = text.slice(end);
+        }
+        if (next !== null)
+          next.push(text);
+      }
+      texts = next;
+    });
+    return count;
+  }
+
+  function runSearch(options) {
+    unmark();
+    if (whole || failed) {
+      marker()?.mark(options.keyword, options);
+      marked = true;
+      const hits = Array.from(document.getElementsByClassName('search-match'));
+      hits.forEach(function (element, index) { element.classList.add('search-match-' + index); });
+      searching = null;
+      showHit(0, hits[0]);
+      send('searchResults', hits.length);
+      return;
+    }
+    const expressions = Marker ? expressionsOf(options) : [];
+    let total = 0;
+    for (const block of blocks) {
+      if (block.lead !== null)
+        continue;
+      block.hits = block.copy === null || expressions.length === 0 ? 0 : countHits(block.copy.pieces, expressions);
+      block.firstHit = total;
+      total += block.hits;
+    }
+    const withHits = blocks.filter(function (block) { return block.lead === null && block.hits > 0; });
+    searching = { options: options, total: total, withHits: withHits };
+    for (const block of withHits) {
+      if (block.run === null && block.nodes.length)
+        markBlock(block);
+    }
+    showHit(0, null);
+    send('searchResults', total);
+  }
+
+  // Marks the hits of a shown block, numbered from its first.
+  function markBlock(block) {
+    const nodes = block.nodes.filter(function (node) { return node.parentNode === content; });
+    if (!Marker || nodes.length === 0)
+      return;
+    new Marker(nodes).mark(searching.options.keyword, searching.options);
+    marked = true;
+    let number = block.firstHit;
+    for (const node of nodes) {
+      if (node.nodeType !== Node.ELEMENT_NODE)
+        continue;
+      if (node.classList.contains('search-match'))
+        node.classList.add('search-match-' + number++);
+      for (const hit of node.getElementsByClassName('search-match'))
+        hit.classList.add('search-match-' + number++);
+    }
+  }
+
+  // Marks a shown block's hits again once its code was highlighted (the
+  // code's text was replaced, its hits with it).
+  function markAgain(code) {
+    if (searching === null)
+      return;
+    const block = codeOwners.get(code);
+    if (block === undefined || block.hits === 0 || block.run !== null || !code.isConnected)
+      return;
+    const nodes = block.nodes.filter(function (node) { return node.parentNode === content; });
+    new Marker(nodes).unmark({ element: 'span', className: 'search-match' });
+    markBlock(block);
+  }
+
+  // The block each code block shown belongs to.
+  const codeOwners = new WeakMap();
+
+  // Scrolls hit number `index` into view, its block shown first.
+  function showHit(index, found) {
+    if (!found && searching !== null) {
+      const list = searching.withHits;
+      let low = 0;
+      let high = list.length - 1;
+      while (low < high) {
+        const middle = (low + high + 1) >> 1;
+        if (list[middle].firstHit <= index)
+          low = middle;
+        else
+          high = middle - 1;
+      }
+      if (list[low]?.run)
+        showRun(list[low].run);
+    }
+    const hit = found ?? document.getElementsByClassName('search-match-' + index)[0];
+    if (hit) {
+      leaveEnd();
+      hit.scrollIntoView({ behavior: 'smooth' });
+    }
+  }
+
+  // --- Printing -------------------------------------------------------------
+
+  // Callbacks waiting for every block to be shown and its code highlighted.
+  let printWaiters = [];
+
+  function whenReadyToPrint(callback) {
+    printWaiters.push(callback);
+    whenAllShown(function () {});
+  }
+
+  function finishPrintWaiters() {
+    if (!printWaiters.length || runs.size || waiters.length || highlightNext < highlightQueue.length || highlightingShown())
+      return;
+    const called = printWaiters;
+    printWaiters = [];
+    called.forEach(function (callback) { callback(); });
+  }
+
+  // Whether the selection holds the whole content (the reader selected all):
+  // no text of it lies before the selection or after it.
+  function selectsAll() {
+    const selection = document.getSelection();
+    if (!selection || selection.rangeCount === 0)
+      return false;
+    const range = selection.getRangeAt(0);
+    const outside = document.createRange();
+    outside.selectNodeContents(content);
+    if (range.comparePoint(content, 0) !== 0) {
+      if (outside.comparePoint(range.startContainer, range.startOffset) !== 0)
+        return false;
+      outside.setEnd(range.startContainer, range.startOffset);
+      if (outside.toString().trim() !== '')
+        return false;
+      outside.selectNodeContents(content);
+    }
+    if (range.comparePoint(content, content.childNodes.length) !== 0) {
+      if (outside.comparePoint(range.endContainer, range.endOffset) !== 0)
+        return false;
+      outside.setStart(range.endContainer, range.endOffset);
+      if (outside.toString().trim() !== '')
+        return false;
+    }
+    return true;
+  }
+
+  // Copying the whole content copies every block, those still waiting
+  // included: their text and HTML come from their copies. When the copies
+  // are not all made yet, the host puts them on the clipboard once they are.
+  document.addEventListener('copy', function (event) {
+    if (!selectsAll() || failed || whole || runs.size === 0)
+      return;
+    event.preventDefault();
+    if (preparedNow()) {
+      event.clipboardData.setData('text/plain', wholeText());
+      event.clipboardData.setData('text/html', exportHtml());
+      return;
+    }
+    const number = ++copyNumber;
+    whenPrepared(function () {
+      if (number === copyNumber)
+        send('copied', wholeText(), exportHtml());
+    });
+  }, true);
+  let copyNumber = 0;
+
   // --- The host's scripts ---------------------------------------------------
 
   let markInstance = null;
@@ -1988,7 +2709,7 @@
 
   function unmark() {
     if (marked)
-      markInstance?.unmark();
+      marker()?.unmark();
     marked = false;
   }
 
@@ -2113,46 +2834,58 @@
         return;
       unmark();
       if (whole) {
+        const top = window.scrollY;
         showWhole();
+        window.scrollTo(window.scrollX, top);
       } else {
-        measureLines();
-        showAllBlocks();
-        queueNear();
+        showAgain();
       }
       ++reportsOwed;
       schedule();
     },
+    // The marks of an earlier search go at once: the page never shows the
+    // hits of a text the reader no longer looks for.
     search(options) {
+      const number = ++searchNumber;
+      unmark();
+      searching = null;
       setTimeout(function () {
-        whenAllShown(function () {
-          unmark();
-          marker()?.mark(options.keyword, options);
-          marked = true;
-          const hits = Array.from(document.getElementsByClassName('search-match'));
-          hits.forEach(function (element, index) {
-            if (index === 0) {
-              leaveEnd();
-              element.scrollIntoView({ behavior: 'smooth' });
-            }
-            element.classList.add('search-match-' + index);
+        if (number === searchNumber) {
+          whenPrepared(function () {
+            if (number === searchNumber)
+              runSearch(options);
           });
-          send('searchResults', hits.length);
-        });
+        }
       }, 100);
     },
     clearSearch() {
-      setTimeout(unmark, 100);
+      ++searchNumber;
+      unmark();
+      searching = null;
     },
     scrollToHit(options) {
-      leaveEnd();
-      document.getElementsByClassName('search-match-' + options.index)[0]?.scrollIntoView({ behavior: 'smooth' });
+      showHit(options.index, null);
     },
     scrollToAnchor(options) {
       leaveEnd();
       elementWithId(options.anchor)?.scrollIntoView({ behavior: 'smooth' });
     },
     sendHtml(options) {
-      whenAllShown(function () { send('html', options.id, standalone(content)); });
+      const answer = function () { send('html', options.id, exportHtml()); };
+      if (whole || failed)
+        whenReadyToPrint(answer);
+      else
+        whenPrepared(answer);
+    },
+    // Shows every block with its code highlighted, then answers
+    // "printReady": a page printed then holds the whole document as the
+    // reader sees it.
+    preparePrint(options) {
+      whenReadyToPrint(function () { send('printReady', options.id); });
+    },
+    // Whether, besides being settled, every block has its copy.
+    prepared() {
+      return settled() && preparedNow();
     },
     settled: settled
   });

@@ -488,7 +488,8 @@ void MarkdownFile::PrintVisual()
         if (!success)
             m_questions->showFailure(QStringLiteral("Print"), QStringLiteral("The document could not be printed."), error);
     });
-    viewer()->printPage(printer);
+    MarkdownViewer *preview = viewer();
+    preview->printWhenReady([preview, printer]() { preview->printPage(printer); });
 }
 
 void MarkdownFile::PrintVisualToPDF()

@@ -10,7 +10,12 @@
 #include "preview/previewpage.h"
 #include "ui/foundation/korvantisystemcolors.h"
 
+#include <QClipboard>
 #include <QDesktopServices>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QFileInfo>
 #include <QJsonValue>
 #include <QMetaMethod>
@@ -151,8 +156,50 @@ void MarkdownViewer::PrintToPDF()
             QObject::disconnect(*connection);
             finished(success ? QString() : error);
         });
-        printPageToPdf(file);
+        printWhenReady([this, file]() { printPageToPdf(file); });
     });
+}
+
+void MarkdownViewer::printWhenReady(const std::function<void()> &print)
+{
+    showPrintProgress(QStringLiteral("Preparing the document for printing…"));
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(this, &HtmlViewer::printFinished, this, [this, connection]() {
+        QObject::disconnect(*connection);
+        if (m_printProgress)
+            m_printProgress->deleteLater();
+    });
+    const auto printing = [this, print]() {
+        showPrintProgress(QStringLiteral("Printing…"));
+        print();
+    };
+    if (!m_isLoaded) {
+        printing();
+        return;
+    }
+    m_printsWaiting.insert(++m_lastPrint, printing);
+    executeJavaScript(PreviewPage::preparePrintScript(m_lastPrint));
+}
+
+void MarkdownViewer::showPrintProgress(const QString &label)
+{
+    // A long document takes a while to lay out and print: past a moment,
+    // a note says so, without holding the window.
+    if (!m_printProgress) {
+        m_printProgress = new QProgressDialog(label, QString(), 0, 0, window());
+        m_printProgress->setWindowTitle(QStringLiteral("Print"));
+        m_printProgress->setWindowModality(Qt::NonModal);
+        m_printProgress->setMinimumDuration(0);
+        m_printProgress->setAutoClose(false);
+        m_printProgress->setAutoReset(false);
+        m_printProgress->hide();
+        QPointer<QProgressDialog> progress = m_printProgress;
+        QTimer::singleShot(500, this, [progress]() {
+            if (progress)
+                progress->show();
+        });
+    }
+    m_printProgress->setLabelText(label);
 }
 
 bool MarkdownViewer::cancelLoad(const QUrl &url, bool isMainFrame, bool userInitiated)
@@ -226,6 +273,16 @@ QString MarkdownViewer::javaScriptRequest(const QString &method, const QVariantL
             Q_EMIT HeadingsAvailable(m_headings);
     } else if (is("html")) {
         Q_EMIT HTMLReady(parameters.first().toString(), parameters.value(1).toString());
+    } else if (is("printReady")) {
+        const auto print = m_printsWaiting.take(parameters.first().toInt());
+        if (print)
+            deferCall(this, 0, print);
+    } else if (is("copied")) {
+        // The whole content the reader copied, once the page had it all.
+        auto *copied = new QMimeData;
+        copied->setText(parameters.first().toString());
+        copied->setHtml(parameters.value(1).toString());
+        QGuiApplication::clipboard()->setMimeData(copied);
     } else if (is("appearance")) {
         return PreviewPage::appearanceName(KorvantiColors::MacOS::IsDarkMode(false));
     }

@@ -2,8 +2,14 @@
 
 #include "platform/htmlviewer.h"
 
+#include <QHash>
 #include <QJsonArray>
+#include <QPointer>
 #include <QString>
+
+#include <functional>
+
+class QProgressDialog;
 
 // The Markdown preview: shows a Markdown text rendered (marked, sanitised by
 // DOMPurify, code highlighted by highlight.js, styled by Bootstrap) in a page
@@ -51,6 +57,11 @@ public:
     // Asks for a PDF file ("Save PDF"), prints the page to it, and reveals the
     // file once it has been written; a failed write is shown to the reader.
     void PrintToPDF();
+    // Shows every block of the page with its code highlighted, then calls
+    // `print`, which prints the page (printPage() or printPageToPdf()). Until
+    // the print has finished, a note over the window says that it is under
+    // way; the window answers meanwhile.
+    void printWhenReady(const std::function<void()> &print);
 
     // Scrolls the search hit numbered `index` (from 0) into view, if any.
     // Does nothing while ScrollChanged is being raised.
@@ -107,6 +118,7 @@ private:
     void handleURL(const QString &url, bool newWindow);
     void handlePageLink(const QUrl &url, bool newWindow);
     void handleExternalLink(const QString &url);
+    void showPrintProgress(const QString &label);
 
     QString m_path;
     QString m_siteName;
@@ -120,4 +132,8 @@ private:
     bool m_isLoaded = false;
     bool m_wholeTree = false;
     bool m_isUpdatingScroll = false;
+    // Prints waiting for the page to show every block, by their number.
+    QHash<int, std::function<void()>> m_printsWaiting;
+    int m_lastPrint = 0;
+    QPointer<QProgressDialog> m_printProgress;
 };

@@ -186,6 +186,11 @@ QString toHtmlScript(const QString &id)
     return script(QStringLiteral("sendHtml"), {{QStringLiteral("id"), id}});
 }
 
+QString preparePrintScript(int id)
+{
+    return script(QStringLiteral("preparePrint"), {{QStringLiteral("id"), id}});
+}
+
 QString appearanceScript(bool dark)
 {
     return script(QStringLiteral("set"), {{QStringLiteral("appearance"), appearanceName(dark)}}, QStringLiteral("marvolinTheme"));

@@ -39,6 +39,7 @@ QString searchClearScript();
 QString scrollToHitScript(int index);
 QString scrollToAnchorScript(const QString &id);
 QString toHtmlScript(const QString &id);
+QString preparePrintScript(int id);
 
 // The page's colours follow the program's appearance, which it asks for as
 // "appearance" when it loads and is told of by this script when it changes.

@@ -13,6 +13,8 @@
 #include "testpaths.h"
 
 #include <QBuffer>
+#include <QClipboard>
+#include <QMimeData>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -128,6 +130,29 @@ QJsonArray tree(const char *json)
     return QJsonDocument::fromJson(json).array();
 }
 
+// A document long enough that most of its blocks wait out of the page: parts
+// with headings (some of one text), paragraphs, lists, tables and code, a
+// paragraph in the middle and one at the end.
+QString longDocument()
+{
+    QString markdown = QStringLiteral("# Top\n\n");
+    for (int i = 0; markdown.size() < 160 * 1024; ++i) {
+        markdown += QStringLiteral("## Part %1\n\nSome text of part %1, with *emphasis* and `code`.\n\n").arg(i);
+        if (i % 100 == 50)
+            markdown += QStringLiteral("## Again\n\n```js\nlet part%1 = 'far';\n```\n\n- one\n- two\n\n| a | b |\n|---|--:|\n| %1 | x |\n\n"
+                                       "    indented code %1\n\n").arg(i);
+        if (i == 1500)
+            markdown += QStringLiteral("A paragraph in the middle.\n\n");
+    }
+    return markdown + QStringLiteral("The very last words.\n");
+}
+
+// JavaScript: the page's content as a page that shows it all gives it out: a
+// heading's anchor without the id of its heading.
+const char *contentAsExported = "(() => { const copy = document.getElementById('content').cloneNode(true);"
+                                "  copy.querySelectorAll('.header-anchor').forEach(a => a.removeAttribute('id'));"
+                                "  return copy.innerHTML; })()";
+
 using TestEnvironment::writeFile;
 
 } // namespace
@@ -140,6 +165,43 @@ class TestMarkdownViewer : public QObject
 
     App m_shell;
     std::unique_ptr<Viewer> m_shared;
+    // The long document, as the preview shows it, and as a page that shows
+    // every block at once (one pass): what the acts on the whole document
+    // must give.
+    std::unique_ptr<Viewer> m_long;
+    std::unique_ptr<Viewer> m_onePass;
+
+    Viewer &longViewer()
+    {
+        if (!m_long) {
+            m_long = std::make_unique<Viewer>();
+            m_long->setPath(QDir(TestEnvironment::home()).filePath(QStringLiteral("long/long.md")));
+            m_long->showText(longDocument());
+        }
+        return *m_long;
+    }
+
+    Viewer &onePassViewer()
+    {
+        if (!m_onePass) {
+            m_onePass = std::make_unique<Viewer>();
+            m_onePass->showText(longDocument());
+            // A page about to print shows every block; all of them laid out,
+            // as a page of one pass lays them out.
+            m_onePass->js(QStringLiteral("window.dispatchEvent(new Event('beforeprint'));"
+                                         "document.head.append(Object.assign(document.createElement('style'), "
+                                         "{textContent: '#content > * { content-visibility: visible !important; }'}))"));
+            m_onePass->highlighted();
+            m_onePass->js(QStringLiteral("window.dispatchEvent(new Event('afterprint'))"));
+        }
+        return *m_onePass;
+    }
+
+    // The number of blocks of the page still waiting out of it.
+    static int waiting(Viewer &viewer)
+    {
+        return viewer.js(QStringLiteral("document.querySelectorAll('#content > [aria-hidden]').length")).toInt();
+    }
     // The system's URL opening comes here.
     SystemOpener m_systemOpener{{QStringLiteral("file"), QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mailto")}};
 
@@ -158,6 +220,8 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         m_shared.reset();
+        m_long.reset();
+        m_onePass.reset();
         Dialogs::clearResponder();
     }
 
@@ -180,9 +244,11 @@ private Q_SLOTS:
         QTest::newRow("letters beyond ASCII") << "## Über uns\n\nSetext Заголовок\n===\n"
             << tree(R"([{"level":2,"id":"über-uns","text":"Über uns","children":[]},
                 {"level":1,"id":"setext-заголовок","text":"Setext Заголовок","children":[]}])");
-        QTest::newRow("punctuation and duplicates") << "# Q&A: Part 1\n# Intro\n# Intro\n"
+        // Repeats are numbered, each its own id, as the export numbers them.
+        QTest::newRow("punctuation and duplicates") << "# Q&A: Part 1\n# Intro\n# Intro\n# Intro 1\n"
             << tree(R"([{"level":1,"id":"qa-part-1","text":"Q&A: Part 1","children":[]},
-                {"level":1,"id":"intro","text":"Intro","children":[]},{"level":1,"id":"intro","text":"Intro","children":[]}])");
+                {"level":1,"id":"intro","text":"Intro","children":[]},{"level":1,"id":"intro-1","text":"Intro","children":[]},
+                {"level":1,"id":"intro-1-1","text":"Intro 1","children":[]}])");
         QTest::newRow("names of document properties keep their ids") << "# Title\n## Links\n## Images\n"
             << tree(R"([{"level":1,"id":"title","text":"Title","children":[{"level":2,"id":"links","text":"Links","children":[]},
                 {"level":2,"id":"images","text":"Images","children":[]}]}])");
@@ -559,6 +625,18 @@ private Q_SLOTS:
         QVERIFY(exported.contains(QLatin1String("id=\"example-1\">Example<a aria-hidden=\"true\" "
                                                 "class=\"header-anchor text-decoration-none\" href=\"#example-1\">")));
         QCOMPARE(viewer.js(QStringLiteral("document.querySelectorAll('#content [id]').length")).toInt(), 9); // the page itself is left as it was
+
+        // Asked for at once, the export of a long document holds every block,
+        // as a page that showed them all in one pass holds them: its code
+        // highlighted, the repeated headings numbered.
+        Viewer &shown = longViewer();
+        QVERIFY(waiting(shown) > 0);
+        const QString all = shown.allHtml();
+        const QString onePass = onePassViewer().js(QString::fromLatin1(contentAsExported)).toString();
+        QVERIFY(onePass.contains(QLatin1String("<span class=\"hljs-keyword\">let</span> part1450")));
+        QVERIFY(onePass.contains(QLatin1String("id=\"again-14\"")));
+        QCOMPARE(all.size(), onePass.size());
+        QCOMPARE(all, onePass);
     }
 
     // The page follows the program's own appearance from the start and on
@@ -651,16 +729,142 @@ private Q_SLOTS:
             if (i == 1500)
                 markdown += QStringLiteral("A paragraph in the middle.\n\n");
         }
+        markdown += QStringLiteral("```js\nlet last = 1;\n```\n");
         Viewer viewer;
         viewer.showText(markdown);
         const QString middle = QStringLiteral("document.getElementById('content').textContent.includes('A paragraph in the middle.')");
         QVERIFY(!viewer.js(middle).toBool());
+        // What the page holds when it is printed: every block, its code
+        // highlighted.
+        viewer.js(QStringLiteral("window.addEventListener('beforeprint', () => { window.printed = "
+                                 "document.querySelectorAll('#content pre code').length + ' ' "
+                                 "+ document.querySelectorAll('#content pre code.hljs').length; })"));
         const QString pdf = QDir(TestEnvironment::home()).filePath(QStringLiteral("every-block.pdf"));
         QSignalSpy printed(&viewer, &HtmlViewer::printFinished);
-        viewer.printPageToPdf(pdf);
+        viewer.printWhenReady([&viewer, pdf]() { viewer.printPageToPdf(pdf); });
         QVERIFY(printed.wait(60000));
         QVERIFY(printed.first().first().toBool());
         QVERIFY(viewer.js(middle).toBool());
+        QCOMPARE(viewer.js(QStringLiteral("window.printed")).toString(), QStringLiteral("1 1"));
+    }
+
+    // A search of a long document counts every hit a page that showed every
+    // block would mark, without showing them all; each hit is marked once
+    // its block is shown, and the steps to one far below land on it.
+    void searchOfALongDocument()
+    {
+        Viewer &viewer = longViewer();
+        const qsizetype before = viewer.counts.size();
+        viewer.Search(QStringLiteral("part 1,again"));
+        QVERIFY(TestEnvironment::waitFor([&]() { return viewer.counts.size() > before; }));
+        Viewer &onePass = onePassViewer();
+        onePass.js(QStringLiteral("new Mark(document.getElementById('content')).mark(['part 1', 'again'], {element: 'span', "
+                                  "className: 'one-pass', separateWordSearch: false})"));
+        const int marked = onePass.js(QStringLiteral("document.getElementsByClassName('one-pass').length")).toInt();
+        onePass.js(QStringLiteral("new Mark(document.getElementById('content')).unmark()"));
+        QVERIFY(marked > 1000);
+        QCOMPARE(viewer.counts.last(), marked);
+        QVERIFY(waiting(viewer) > 0);
+        const QString inView = QStringLiteral("(() => { const box = document.getElementsByClassName('search-match-%1')[0]"
+                                              "?.getBoundingClientRect(); return box !== undefined && box.top >= 0 "
+                                              "&& box.bottom <= window.innerHeight; })()");
+        QVERIFY(TestEnvironment::waitFor([&]() { return viewer.js(inView.arg(0)).toBool(); }));
+        for (const int index : {marked - 1, marked / 2}) {
+            viewer.ScrollTo(index);
+            QVERIFY(TestEnvironment::waitFor([&]() { return viewer.js(inView.arg(index)).toBool(); }));
+        }
+        viewer.SearchClear();
+        viewer.js(QStringLiteral("window.scrollTo(0, 0)"));
+    }
+
+    // A clear, or a new search, wins over the search before it, however
+    // soon it comes: while words are typed, the page shows no hits of an
+    // earlier text, and a clear leaves none.
+    void searchThenClear()
+    {
+        Viewer &viewer = longViewer();
+        const QString shownHits = QStringLiteral("Array.from(new Set(Array.from(document.getElementsByClassName('search-match'), "
+                                                 "hit => hit.textContent.toLowerCase()))).join()");
+        const qsizetype before = viewer.counts.size();
+        viewer.Search(QStringLiteral("some"));
+        viewer.SearchClear();
+        QTest::qWait(1500);
+        QVERIFY(viewer.highlighted());
+        QCOMPARE(viewer.js(shownHits).toString(), QString());
+        QCOMPARE(viewer.counts.size(), before);
+
+        for (const QString &typed : {QStringLiteral("p"), QStringLiteral("pa"), QStringLiteral("par"), QStringLiteral("part 14")}) {
+            viewer.Search(typed);
+            QCOMPARE(viewer.js(shownHits).toString(), QString());
+        }
+        QVERIFY(TestEnvironment::waitFor([&]() { return viewer.counts.size() > before; }));
+        QCOMPARE(viewer.counts.size(), before + 1);
+        QCOMPARE(viewer.js(shownHits).toString(), QStringLiteral("part 14"));
+        viewer.SearchClear();
+        QCOMPARE(viewer.js(shownHits).toString(), QString());
+        viewer.js(QStringLiteral("window.scrollTo(0, 0)"));
+    }
+
+    // Select All and Copy in the preview put the whole document on the
+    // clipboard, those blocks still waiting out of the page included, as text
+    // (as a page that showed them all reads) and as HTML.
+    void copyAll()
+    {
+        Viewer &viewer = longViewer();
+        QVERIFY(waiting(viewer) > 0);
+        QGuiApplication::clipboard()->clear();
+        viewer.activateWindow();
+        viewer.focusProxy()->setFocus();
+        QTest::keyClick(viewer.focusProxy(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(viewer.focusProxy(), Qt::Key_C, Qt::ControlModifier);
+        QVERIFY(TestEnvironment::waitFor([]() { return !QGuiApplication::clipboard()->text().isEmpty(); }));
+        viewer.js(QStringLiteral("document.getSelection().removeAllRanges()"));
+        const QString text = QGuiApplication::clipboard()->text();
+        QVERIFY(text.contains(QLatin1String("A paragraph in the middle.")));
+        QVERIFY(text.endsWith(QLatin1String("The very last words.")));
+        const QString read = onePassViewer().js(QStringLiteral("document.getElementById('content').innerText")).toString().trimmed();
+        qsizetype differ = 0;
+        while (differ < std::min(text.size(), read.size()) && text.at(differ) == read.at(differ))
+            ++differ;
+        QVERIFY2(text == read, qPrintable(QStringLiteral("at %1: [%2] and [%3]").arg(differ)
+                                              .arg(text.mid(differ - 60, 120), read.mid(differ - 60, 120))));
+        const QString html = QGuiApplication::clipboard()->mimeData()->html();
+        QVERIFY(html.contains(QLatin1String("<p>A paragraph in the middle.</p>")));
+        QVERIFY(html.contains(QLatin1String("<span class=\"hljs-keyword\">let</span> part1450")));
+    }
+
+    // A jump (the scroll bar dragged, End) lands among blocks not yet shown:
+    // once they are, the section there is reported.
+    void aJumpReportsItsSection()
+    {
+        Viewer &viewer = longViewer();
+        viewer.sections.clear();
+        viewer.js(QStringLiteral("window.scrollTo(0, document.documentElement.scrollHeight * 0.6)"));
+        QVERIFY(TestEnvironment::waitFor([&]() { return !viewer.sections.isEmpty(); }));
+        QVERIFY2(viewer.sections.last().startsWith(QLatin1String("part-")), qPrintable(viewer.sections.last()));
+        viewer.js(QStringLiteral("window.scrollTo(0, 0)"));
+    }
+
+    // A document saved into another folder shows its blocks anew, and the
+    // reader stays where they were.
+    void setPathWhileScrolled()
+    {
+        Viewer &viewer = longViewer();
+        viewer.ScrollTo(QStringLiteral("part-1500"));
+        const QString top = QStringLiteral("Math.round(document.getElementById('part-1500').getBoundingClientRect().top)");
+        QVERIFY(TestEnvironment::waitFor([&]() {
+            const int at = viewer.js(top).toInt();
+            QTest::qWait(200);
+            return at >= 0 && at < 100 && viewer.js(top).toInt() == at;
+        }));
+        QVERIFY(viewer.highlighted());
+        const int before = viewer.js(top).toInt();
+        viewer.setPath(QDir(TestEnvironment::home()).filePath(QStringLiteral("elsewhere/long.md")));
+        QTest::qWait(300);
+        QVERIFY(viewer.highlighted());
+        QCOMPARE(viewer.js(top).toInt(), before);
+        viewer.setPath(QDir(TestEnvironment::home()).filePath(QStringLiteral("long/long.md")));
+        viewer.js(QStringLiteral("window.scrollTo(0, 0)"));
     }
 
     void links()
