@@ -3,6 +3,7 @@
 #include "document/markdownfile.h"
 #include "mainwindow/sidebarmodel.h"
 #include "mainwindow/sidebarview.h"
+#include "preview/markdownviewer.h"
 
 #include <QLoggingCategory>
 
@@ -34,9 +35,11 @@ void SidebarDocuments::headingsAvailable(MarkdownFile *document, const QJsonArra
     if (!row.data(SidebarModel::CellTagRole).isValid())
         qCInfo(marvolinTiming, "outline filled: %lld headings", static_cast<long long>(headings.size()));
     // New headings show at the next expansion: an expanded row collapses
-    // first, while its heading rows still stand.
-    m_view->collapse(row);
-    m_model->setHeadings(document, headings);
+    // first, while its heading rows still stand. The whole tree that goes on
+    // from a first screen's keeps the rows the reader expanded and selected.
+    if (!m_model->keepsHeadingRows(document, headings))
+        m_view->collapse(row);
+    m_model->setHeadings(document, headings, document->viewer()->hasWholeTree());
 }
 
 void SidebarDocuments::remove(MarkdownFile *document)

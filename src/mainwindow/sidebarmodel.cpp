@@ -26,6 +26,8 @@ struct SidebarModel::Node
     bool changed = false;
     bool editable = false;
     bool expandable = false;
+    // A document row's tree is a first screen's, the rest to follow.
+    bool partialTree = false;
 
     int row() const
     {
@@ -129,12 +131,52 @@ bool SidebarModel::headingsDiffer(const DocumentInterface *document, const QJson
     return row->cellTag.toJsonArray() != tree;
 }
 
-void SidebarModel::setHeadings(const DocumentInterface *document, const QJsonArray &tree)
+namespace {
+
+// Whether `tree` holds `before` as it stands and goes on from it: each node
+// of `before` the same in `tree`, the last ones (those a first screen ends
+// with) with more children after theirs, and more nodes after them.
+bool goesOnFrom(const QJsonArray &before, const QJsonArray &tree)
+{
+    if (before.size() > tree.size())
+        return false;
+    for (qsizetype at = 0; at < before.size(); ++at) {
+        const QJsonObject old = before.at(at).toObject();
+        const QJsonObject now = tree.at(at).toObject();
+        for (const QLatin1String key : {QLatin1String("level"), QLatin1String("id"), QLatin1String("text")}) {
+            if (old.value(key) != now.value(key))
+                return false;
+        }
+        const QJsonArray oldChildren = old.value(QLatin1String("children")).toArray();
+        const QJsonArray children = now.value(QLatin1String("children")).toArray();
+        if (at + 1 < before.size() ? oldChildren != children : !goesOnFrom(oldChildren, children))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool SidebarModel::keepsHeadingRows(const DocumentInterface *document, const QJsonArray &tree) const
+{
+    const Node *row = topLevelNode(document);
+    return row && row->partialTree && goesOnFrom(row->cellTag.toJsonArray(), tree);
+}
+
+void SidebarModel::setHeadings(const DocumentInterface *document, const QJsonArray &tree, bool whole)
 {
     Node *row = topLevelNode(document);
     if (!row || row->kind != Kind::Document)
         return;
     const QModelIndex index = indexOfNode(row);
+    if (keepsHeadingRows(document, tree)) {
+        addFollowing(row, row->cellTag.toJsonArray(), tree);
+        row->cellTag = tree;
+        row->partialTree = !whole;
+        rowChanged(row, {CellTagRole});
+        return;
+    }
+    row->partialTree = !whole;
     if (!row->children.empty()) {
         beginRemoveRows(index, 0, int(row->children.size()) - 1);
         row->children.clear();
@@ -147,6 +189,29 @@ void SidebarModel::setHeadings(const DocumentInterface *document, const QJsonArr
         endInsertRows();
     }
     rowChanged(row, {CellTagRole});
+}
+
+// The rows of `tree` that `before` (whose rows stand under `parent`) lacks:
+// the children the last of them gained, and the nodes after it.
+void SidebarModel::addFollowing(Node *parent, const QJsonArray &before, const QJsonArray &tree)
+{
+    if (!before.isEmpty()) {
+        Node *last = parent->children.at(before.size() - 1).get();
+        const QJsonObject node = tree.at(before.size() - 1).toObject();
+        const QJsonArray children = node.value(QLatin1String("children")).toArray();
+        addFollowing(last, before.last().toObject().value(QLatin1String("children")).toArray(), children);
+        last->cellTag = node;
+        last->expandable = !children.isEmpty();
+        rowChanged(last, {CellTagRole, ExpandableRole});
+    }
+    if (tree.size() > before.size()) {
+        beginInsertRows(indexOfNode(parent), int(before.size()), int(tree.size()) - 1);
+        QJsonArray added;
+        for (qsizetype at = before.size(); at < tree.size(); ++at)
+            added.append(tree.at(at));
+        addHeadings(parent, added);
+        endInsertRows();
+    }
 }
 
 void SidebarModel::addHeadings(Node *parent, const QJsonArray &nodes)

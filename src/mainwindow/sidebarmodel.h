@@ -80,8 +80,15 @@ public:
     // (exactly: a change of letter case in a heading is a change). A row
     // without a tree holds an empty one.
     bool headingsDiffer(const DocumentInterface *document, const QJsonArray &tree) const;
-    // Stores the tree on the document's row and makes its heading rows anew.
-    void setHeadings(const DocumentInterface *document, const QJsonArray &tree);
+    // Stores the tree on the document's row and makes its heading rows anew;
+    // `whole` tells whether it is the whole document's tree, or the first
+    // screen's of a long document still coming. The whole tree that follows
+    // a first screen's and goes on from it only adds the rows it brings, so
+    // that what was expanded and selected stays.
+    void setHeadings(const DocumentInterface *document, const QJsonArray &tree, bool whole = true);
+    // Whether setHeadings() with `tree` keeps the document's heading rows
+    // that stand now.
+    bool keepsHeadingRows(const DocumentInterface *document, const QJsonArray &tree) const;
 
     // ---- Pins
 
@@ -132,6 +139,7 @@ private:
     void applyPins();
     void rowChanged(Node *node, const QList<int> &roles);
     void addHeadings(Node *parent, const QJsonArray &nodes);
+    void addFollowing(Node *parent, const QJsonArray &before, const QJsonArray &tree);
 
     PinStore m_pins;
     QStringList m_pinned;

@@ -90,6 +90,43 @@ private Q_SLOTS:
         QCOMPARE(sidebar.labels(), (QStringList{"Home", "b.md", "a.md", "Top", "Untitled Document"}));
     }
 
+    // The whole heading tree that follows a first screen's keeps what the
+    // reader expanded and selected in the meantime; another tree starts
+    // over (the row's heading rows are made anew, collapsed).
+    void wholeTreeAfterTheFirstScreens()
+    {
+        Sidebar sidebar;
+        const FakeDocument *a = &sidebar.documents.at(0);
+        const auto json = [](const char *text) { return QJsonDocument::fromJson(text).array(); };
+        const QJsonArray first = json(R"([{"level":1,"id":"top","text":"Top","children":[
+            {"level":2,"id":"one","text":"One","children":[{"level":3,"id":"deep","text":"Deep","children":[]}]}]}])");
+        const QJsonArray whole = json(R"([{"level":1,"id":"top","text":"Top","children":[
+            {"level":2,"id":"one","text":"One","children":[{"level":3,"id":"deep","text":"Deep","children":[]},
+                {"level":3,"id":"deeper","text":"Deeper","children":[]}]},
+            {"level":2,"id":"two","text":"Two","children":[]}]},{"level":1,"id":"end","text":"End","children":[]}])");
+        sidebar.model.setHeadings(a, first, false);
+        const auto expandAll = [&]() {
+            for (int row = 2; row < 5; ++row)
+                sidebar.view.expand(sidebar.view.rowAt(row));
+        };
+        expandAll();
+        sidebar.view.setCurrentIndex(sidebar.view.rowAt(5));
+        QCOMPARE(sidebar.labels(), (QStringList{"Home", "b.md", "a.md", "Top", "One", "Deep", "Untitled Document"}));
+        QVERIFY(sidebar.model.keepsHeadingRows(a, whole));
+        sidebar.model.setHeadings(a, whole, true);
+        QCOMPARE(sidebar.labels(), (QStringList{"Home", "b.md", "a.md", "Top", "One", "Deep", "Deeper", "Two", "End",
+                                                "Untitled Document"}));
+        QCOMPARE(sidebar.view.selectedIndex().data().toString(), QStringLiteral("Deep"));
+        QCOMPARE(sidebar.view.rowAt(5).data(SidebarModel::CellTagRole).toJsonObject().value("id").toString(), QStringLiteral("deep"));
+        QCOMPARE(sidebar.view.rowAt(4).data(SidebarModel::CellTagRole).toJsonObject().value("children").toArray().size(), 2);
+
+        // A whole tree goes on from no tree; nor does a first screen's that
+        // differs.
+        QVERIFY(!sidebar.model.keepsHeadingRows(a, first));
+        sidebar.model.setHeadings(a, first, false);
+        QVERIFY(!sidebar.model.keepsHeadingRows(a, json(R"([{"level":1,"id":"top","text":"Other","children":[]}])")));
+    }
+
     // A press on a document row's pin or close icon acts instead of
     // selecting; anywhere else on a row it selects, and below the rows it
     // does nothing. The Home row and heading rows have no icons; a pinned
