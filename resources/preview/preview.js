@@ -50,10 +50,12 @@
   const codeMark = 'data-code-' + random;
   const headingMark = 'data-heading-' + random;
   // How long one slice of work may hold the page; while it applies an edit,
-  // longer (a frame is drawn after each slice, and an edit's many messages
-  // change nothing in view, or little).
+  // or makes the copies an act on the whole document waits for, longer (a
+  // frame is drawn after each slice, and an edit's many messages change
+  // nothing in view, or little).
   const sliceMs = 12;
   const editSliceMs = 24;
+  const wholeSliceMs = 48;
   // How much HTML one batch cleans at most.
   const batchLength = 64 * 1024;
   // How much HTML one run of waiting blocks holds at most: what the page
@@ -981,7 +983,7 @@
     const made = pageBlock(block.html, block.rawHtml, block.hasHeadings, block.kind, block.lines, block.characters,
                            block.opens);
     // A block that stood alone reads the same wherever it stands.
-    if (block.lead === null && block.members.length === 0)
+    if (block.lead === null && block.members.length === 0 && block.copy !== coming)
       made.copy = block.copy;
     return made;
   }
@@ -1376,7 +1378,7 @@
 
   function work() {
     scheduled = false;
-    const deadline = performance.now() + (editing && pending > 0 ? editSliceMs : sliceMs);
+    const deadline = performance.now() + (wholeWaiters.length ? wholeSliceMs : editing && pending > 0 ? editSliceMs : sliceMs);
     const applied = applyInbox(deadline);
     if (nearDue && applied) {
       nearDue = false;
@@ -1829,7 +1831,7 @@
       highlighted.set(key, made);
       markAgain(block);
     }
-    if (preparing?.pending.delete(reply.id) && preparing.pending.size === 0)
+    if (batches.some(function (batch) { return batch.pending.delete(reply.id) && batch.pending.size === 0; }))
       schedule();
     if (asked.size === 0) {
       restHighlighter();
@@ -1863,20 +1865,47 @@
       highlighter.terminate();
       highlighter = null;
       asked.clear();
-      preparing?.pending.clear();
+      batches.forEach(function (batch) { batch.pending.clear(); });
       highlightQueue = [];
       highlightNext = 0;
       schedule();
     };
   }
 
-  // Asks the highlighter for a code block; the request's number.
-  function askHighlighter(code) {
-    if (!highlighter)
+  // Asks the highlighter for a code block (the copies' own for a copy's);
+  // the request's number.
+  function askHighlighter(code, forCopy) {
+    if (!forCopy && !highlighter)
       startHighlighter();
+    if (forCopy && copyHighlighters.length === 0) {
+      for (let count = 0; count < copyHighlighterCount; ++count) {
+        const made = new Worker(highlighterAddress);
+        made.onmessage = function (event) { highlightedBlock(event.data); };
+        made.onerror = function (event) {
+          event.preventDefault();
+          stopCopyHighlighters();
+          batches.forEach(function (batch) {
+            batch.pending.forEach(function (id) { asked.delete(id); });
+            batch.pending.clear();
+          });
+          schedule();
+        };
+        copyHighlighters.push(made);
+      }
+    }
     asked.set(++nextHighlight, code);
-    highlighter.postMessage({ id: nextHighlight, classes: classesOf(code), text: code.textContent });
+    const worker = forCopy ? copyHighlighters[nextHighlight % copyHighlighters.length] : highlighter;
+    worker.postMessage({ id: nextHighlight, classes: classesOf(code), text: code.textContent });
     return nextHighlight;
+  }
+
+  // The copies' highlighters, a few, each with code of its own.
+  let copyHighlighters = [];
+  const copyHighlighterCount = 3;
+
+  function stopCopyHighlighters() {
+    copyHighlighters.forEach(function (worker) { worker.terminate(); });
+    copyHighlighters = [];
   }
 
   // Sends queued code blocks to the highlighter (those highlighted before
@@ -2126,11 +2155,14 @@
   // copy is its first block's. Copies are made once the page has nothing
   // more pressing to do, a batch at a time, and at once, in slices, for an
   // act that waits for them; a block that comes again keeps its copy.
-  let prepareAt = 0;      // the blocks before it have their copies
-  let preparing = null;   // a batch whose code the highlighter has: {list, made, members, pending}
+  let prepareAt = 0;      // the blocks before it have their copies, or are in a batch
+  let batches = [];       // batches whose code the copies' highlighter has: {list, made, members, pending}
   const prepareLength = 32 * 1024;
+  const batchesAtOnce = 8;
   let wholeWaiters = [];  // callbacks waiting for every copy
   let idlePrepare = 0;
+  // The copy of a block in a batch (its code being highlighted).
+  const coming = Object.freeze({});
 
   function rendered() {
     return incoming === null && pending === 0 && inbox.length === 0 && !failed;
@@ -2141,23 +2173,26 @@
   function preparedNow() {
     while (prepareAt < blocks.length && (blocks[prepareAt].lead !== null || blocks[prepareAt].copy !== null))
       ++prepareAt;
-    return whole || failed || (rendered() && preparing === null && prepareAt >= blocks.length);
+    return whole || failed || (rendered() && batches.length === 0 && prepareAt >= blocks.length);
   }
 
-  // Makes copies until `deadline`; true once every block has one.
+  // Makes copies until `deadline`; true once every block has one. Several
+  // batches are cleaned while the highlighter goes over the code of those
+  // before them, with a highlighter of their own (the page's code waits for
+  // none of theirs).
   function prepare(deadline) {
     for (;;) {
-      if (preparing !== null) {
-        if (preparing.pending.size)
-          return false;
-        keepCopies(preparing);
-        preparing = null;
-      }
-      if (preparedNow())
-        return true;
-      if (!rendered())
+      batches = batches.filter(function (batch) {
+        if (batch.pending.size)
+          return true;
+        keepCopies(batch);
         return false;
-      if (performance.now() >= deadline)
+      });
+      if (preparedNow()) {
+        stopCopyHighlighters();
+        return true;
+      }
+      if (!rendered() || batches.length >= batchesAtOnce || performance.now() >= deadline)
         return false;
       const list = [];
       let length = 0;
@@ -2170,20 +2205,25 @@
         list.push(block, ...block.members);
         length += block.html.length + totalLength(block.members);
       }
+      if (list.length === 0)
+        return false;
       const made = cleaned(list);
       if (!made) {
         showWhole();
         return true;
       }
-      preparing = { list: list, made: made, members: list.map(function (block) { return block.members; }),
-                    pending: new Set() };
+      const batch = { list: list, made: made, members: list.map(function (block) { return block.members; }),
+                      pending: new Set() };
+      batches.push(batch);
       list.forEach(function (block, index) {
+        if (block.lead === null)
+          block.copy = coming;
         for (const code of made[index].code) {
           const known = highlighted.get(classesOf(code) + '\n' + code.textContent);
           if (known)
             applyHighlight(code, known);
           else
-            preparing.pending.add(askHighlighter(code));
+            batch.pending.add(askHighlighter(code, true));
         }
       });
     }
@@ -2191,8 +2231,11 @@
 
   function keepCopies(batch) {
     batch.list.forEach(function (block, index) {
-      if (block.lead === null && !block.gone && block.members === batch.members[index])
-        block.copy = copyOf(batch.made[index].nodes);
+      if (block.lead !== null || block.copy !== coming)
+        return;
+      block.copy = !block.gone && block.members === batch.members[index] ? copyOf(batch.made[index].nodes) : null;
+      if (block.copy === null)
+        prepareAt = 0;
     });
   }
 
