@@ -9,8 +9,17 @@
 //            page's thread (where scrolling goes) were held up at a time, from
 //            the text until the page has settled
 //   end      a jump to the end of the page, until the page has settled there
-//   find     a search for a common word, until the count of its hits (the
-//            page shows every block for it)
+//   ready    after the cut, until the page has made the copies of its blocks
+//            that acts on the whole document work from (it makes them while
+//            it has nothing else to do)
+//   find     then a search for a common word, until the count of its hits
+//            has come and the first hit is marked in the page
+//   next     a step to the hit in the middle of them and one to the last,
+//            each until that hit is marked in the page (the longer of the
+//            two)
+//   copy     Select All and Copy in the page, until the clipboard holds the
+//            whole text
+//   export   the rendered HTML for an export, until it has come
 //   small    one more paragraph in the middle, until the updated tree
 //   large    a fifth of the text pasted in the middle, until the updated tree
 //   cut      the same fifth cut again, until the updated tree
@@ -34,9 +43,12 @@
 #include "preview/markdownviewer.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMimeData>
 #include <QTemporaryDir>
+#include <QWebEnginePage>
 
 #include <algorithm>
 #include <cstdio>
@@ -135,7 +147,14 @@ double untilPage(TimedViewer &viewer, const QString &condition = settled)
 
 struct Figures
 {
-    double first = -1, whole = -1, code = -1, programHeld = -1, pageHeld = -1, end = -1, find = -1;
+    double first = -1, whole = -1, code = -1, programHeld = -1, pageHeld = -1, end = -1;
+};
+
+// What acts on the whole document take.
+struct WholeActs
+{
+    double ready = -1, find = -1, next = -1, copy = -1, exported = -1;
+    int hits = -1;
 };
 
 // Shows `document` in a fresh preview.
@@ -163,17 +182,57 @@ Figures showDocument(TimedViewer &viewer, const QString &document)
     return figures;
 }
 
-// Searches the preview for a common word: until the count of its hits.
-double find(TimedViewer &viewer)
+bool hitMarked(TimedViewer &viewer, int index)
 {
+    return viewer.executeJavaScriptSync(QStringLiteral("document.getElementsByClassName('search-match-%1').length > 0").arg(index), 60000)
+        .toBool();
+}
+
+// The acts on the whole document, once the page has made its copies.
+WholeActs wholeActs(TimedViewer &viewer)
+{
+    WholeActs acts;
+    viewer.start();
+    acts.ready = untilPage(viewer, QStringLiteral("window.marvolinPreview.prepared()"));
+
     int hits = -1;
     const QMetaObject::Connection counted = QObject::connect(&viewer, &MarkdownViewer::SearchResultsCount,
                                                              [&hits](int count) { hits = count; });
     viewer.start();
     viewer.Search(QStringLiteral("the"));
-    const bool found = waitUntil([&]() { return hits >= 0; });
+    if (waitUntil([&]() { return hits >= 0; }) && (hits == 0 || waitUntil([&]() { return hitMarked(viewer, 0); })))
+        acts.find = viewer.now();
     QObject::disconnect(counted);
-    return found ? viewer.now() : -1;
+    acts.hits = hits;
+    for (const int index : {hits / 2, hits - 1}) {
+        if (index <= 0)
+            continue;
+        viewer.start();
+        viewer.ScrollTo(index);
+        if (waitUntil([&]() { return hitMarked(viewer, index); }))
+            acts.next = std::max(acts.next, viewer.now());
+        pause(300);
+    }
+    viewer.SearchClear();
+
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    viewer.start();
+    viewer.page()->triggerAction(QWebEnginePage::SelectAll);
+    viewer.page()->triggerAction(QWebEnginePage::Copy);
+    if (waitUntil([&]() { return !clipboard->text().isEmpty(); }))
+        acts.copy = viewer.now();
+    viewer.executeJavaScriptSync(QStringLiteral("document.getSelection().removeAllRanges()"), 60000);
+
+    QString exported;
+    const QMetaObject::Connection answered = QObject::connect(&viewer, &MarkdownViewer::HTMLReady,
+                                                              [&exported](const QString &, const QString &html) { exported = html; });
+    viewer.start();
+    viewer.ToHTML(QStringLiteral("bench"));
+    if (waitUntil([&]() { return !exported.isEmpty(); }))
+        acts.exported = viewer.now();
+    QObject::disconnect(answered);
+    return acts;
 }
 
 // Changes the live preview's text to `changed`.
@@ -212,16 +271,18 @@ double medianOf(const QList<Figures> &all, double Figures::*member)
 // The medians of one document's runs.
 struct Summary
 {
-    double first, whole, code, programHeld, pageHeld, end, find, small, smallHeld, large, largeHeld, cut, cutHeld;
+    double first, whole, code, programHeld, pageHeld, end, small, smallHeld, large, largeHeld, cut, cutHeld, ready, find,
+        next, copy, exported;
 };
 
 // What the last lines sum up over every document: each figure at its worst.
 const QList<QPair<const char *, double Summary::*>> summed{
     {"first", &Summary::first}, {"whole", &Summary::whole}, {"code", &Summary::code},
     {"held (program)", &Summary::programHeld}, {"held (page)", &Summary::pageHeld}, {"end", &Summary::end},
-    {"find", &Summary::find}, {"small update", &Summary::small}, {"held in small update", &Summary::smallHeld},
+    {"small update", &Summary::small}, {"held in small update", &Summary::smallHeld},
     {"large update", &Summary::large}, {"held in large update", &Summary::largeHeld},
-    {"cut", &Summary::cut}, {"held in cut", &Summary::cutHeld}};
+    {"cut", &Summary::cut}, {"held in cut", &Summary::cutHeld}, {"ready", &Summary::ready}, {"find", &Summary::find},
+    {"next hit", &Summary::next}, {"copy all", &Summary::copy}, {"export", &Summary::exported}};
 
 // Runs `document` `runs` times (and once more before, unless `warm`) and
 // prints each run and the medians.
@@ -229,8 +290,11 @@ std::optional<Summary> measure(const QString &document, int runs, bool warm)
 {
     const QString paste = document.left(document.size() / 5);
     QList<Figures> shown, small, large, cut;
+    QList<WholeActs> acts;
     for (int run = warm ? 1 : 0; run <= runs; ++run) {
         TimedViewer viewer;
+        // A document file, so that the page answers an export.
+        viewer.setPath(QDir::temp().filePath(QStringLiteral("bench.md")));
         viewer.resize(1024, 768);
         viewer.show();
         Figures first = showDocument(viewer, document);
@@ -247,34 +311,44 @@ std::optional<Summary> measure(const QString &document, int runs, bool warm)
         pause(300);
         const Figures back = update(viewer, document);
         pause(300);
-        first.find = find(viewer);
+        const WholeActs whole = wholeActs(viewer);
         if (one.whole < 0 || many.whole < 0 || back.whole < 0) {
             std::fprintf(stderr, "no heading tree of an update arrived\n");
             return std::nullopt;
         }
         std::printf("       small update %.1f ms (code %.1f, held %.1f/%.1f), large update %.1f ms (code %.1f, held %.1f/%.1f), "
-                    "cut %.1f ms (code %.1f, held %.1f/%.1f), find %.1f ms%s\n",
+                    "cut %.1f ms (code %.1f, held %.1f/%.1f)\n",
                     one.whole, one.code, one.programHeld, one.pageHeld, many.whole, many.code, many.programHeld,
-                    many.pageHeld, back.whole, back.code, back.programHeld, back.pageHeld, first.find,
-                    run == 0 ? ", warm-up" : "");
+                    many.pageHeld, back.whole, back.code, back.programHeld, back.pageHeld);
+        std::printf("       ready %.1f ms, find %.1f ms (%d hits), next hit %.1f ms, copy all %.1f ms, export %.1f ms%s\n",
+                    whole.ready, whole.find, whole.hits, whole.next, whole.copy, whole.exported, run == 0 ? ", warm-up" : "");
         if (run > 0) {
             shown << first;
             small << one;
             large << many;
             cut << back;
+            acts << whole;
         }
     }
     const auto held = [](const QList<Figures> &all) {
         return std::max(medianOf(all, &Figures::programHeld), medianOf(all, &Figures::pageHeld));
     };
+    const auto actMedian = [&acts](double WholeActs::*member) {
+        QList<double> values;
+        for (const WholeActs &act : acts)
+            values << act.*member;
+        return median(values);
+    };
     const Summary summary{medianOf(shown, &Figures::first), medianOf(shown, &Figures::whole), medianOf(shown, &Figures::code),
                           medianOf(shown, &Figures::programHeld), medianOf(shown, &Figures::pageHeld),
-                          medianOf(shown, &Figures::end), medianOf(shown, &Figures::find), medianOf(small, &Figures::whole),
+                          medianOf(shown, &Figures::end), medianOf(small, &Figures::whole),
                           held(small), medianOf(large, &Figures::whole), held(large), medianOf(cut, &Figures::whole),
-                          held(cut)};
-    std::printf("medians: first %.1f ms, whole %.1f ms, code %.1f ms, held %.1f ms (program) %.1f ms (page), end %.1f ms, "
-                "find %.1f ms\n",
-                summary.first, summary.whole, summary.code, summary.programHeld, summary.pageHeld, summary.end, summary.find);
+                          held(cut), actMedian(&WholeActs::ready), actMedian(&WholeActs::find), actMedian(&WholeActs::next),
+                          actMedian(&WholeActs::copy), actMedian(&WholeActs::exported)};
+    std::printf("medians: first %.1f ms, whole %.1f ms, code %.1f ms, held %.1f ms (program) %.1f ms (page), end %.1f ms\n",
+                summary.first, summary.whole, summary.code, summary.programHeld, summary.pageHeld, summary.end);
+    std::printf("         ready %.1f ms, find %.1f ms, next hit %.1f ms, copy all %.1f ms, export %.1f ms\n",
+                summary.ready, summary.find, summary.next, summary.copy, summary.exported);
     std::printf("         small update %.1f ms (held %.1f/%.1f), large update (%lld characters) %.1f ms (held %.1f/%.1f), "
                 "cut %.1f ms (held %.1f/%.1f)\n",
                 summary.small, medianOf(small, &Figures::programHeld), medianOf(small, &Figures::pageHeld),
