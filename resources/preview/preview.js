@@ -1403,9 +1403,12 @@
       return;
     }
     finishPrintWaiters();
-    if (wholeWaiters.length && !serveWholeWaiters(deadline)) {
-      schedule();
-      return;
+    if (wholeWaiters.length) {
+      const served = serveWholeWaiters(deadline);
+      if (served === false)
+        schedule();
+      if (served !== true)
+        return;
     }
     if (pending === 0 && (shownChanges.length || payloadFill !== null)) {
       // A long document's tree goes out in a turn of its own.
@@ -2176,7 +2179,9 @@
     return whole || failed || (rendered() && batches.length === 0 && prepareAt >= blocks.length);
   }
 
-  // Makes copies until `deadline`; true once every block has one. Several
+  // Makes copies until `deadline`: true once every block has one, false
+  // when the time is spent, null when it waits for something else (the
+  // rendering, the highlighter), which schedules the page's work. Several
   // batches are cleaned while the highlighter goes over the code of those
   // before them, with a highlighter of their own (the page's code waits for
   // none of theirs).
@@ -2192,7 +2197,9 @@
         stopCopyHighlighters();
         return true;
       }
-      if (!rendered() || batches.length >= batchesAtOnce || performance.now() >= deadline)
+      if (!rendered() || batches.length >= batchesAtOnce)
+        return null;
+      if (performance.now() >= deadline)
         return false;
       const list = [];
       let length = 0;
@@ -2206,7 +2213,7 @@
         length += block.html.length + totalLength(block.members);
       }
       if (list.length === 0)
-        return false;
+        return null;
       const made = cleaned(list);
       if (!made) {
         showWhole();
@@ -2452,9 +2459,12 @@
     schedule();
   }
 
+  // Whether the callbacks waiting for every copy were called: false when
+  // the time is spent, null when the copies wait for something else.
   function serveWholeWaiters(deadline) {
-    if (!prepare(deadline))
-      return false;
+    const done = prepare(deadline);
+    if (done !== true)
+      return done;
     const called = wholeWaiters;
     wholeWaiters = [];
     called.forEach(function (callback) { callback(); });
