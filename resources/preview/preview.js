@@ -1647,18 +1647,35 @@
   // page repeats. An outline entry, an anchor link and a search hit then
   // land on the heading they name.
   function numberIds(entries) {
-    const taken = new Set();
+    const taken = new Taken();
     return entries.map(function (entry) {
-      let id = entry.id;
-      if (id !== '' && taken.has(id)) {
-        let number = 1;
-        while (taken.has(id + '-' + number))
-          ++number;
-        id += '-' + number;
-      }
-      taken.add(id);
+      const id = entry.id === '' ? '' : taken.free(entry.id);
       return id === entry.id ? entry : { level: entry.level, id: id, text: entry.text };
     });
+  }
+
+  // The ids given so far. free() gives an id its own: itself, or once it is
+  // taken, with the first number after it that is not ("intro-1"). The
+  // numbers taken of each id are not tried again (a text a long document
+  // repeats thousands of times would try them all for each repeat): every
+  // number up to the last one given is taken.
+  class Taken {
+    constructor() {
+      this.ids = new Set();
+      this.last = new Map();
+    }
+    free(id) {
+      let made = id;
+      if (this.ids.has(id)) {
+        let number = this.last.get(id) ?? 0;
+        do
+          made = id + '-' + ++number;
+        while (this.ids.has(made));
+        this.last.set(id, number);
+      }
+      this.ids.add(made);
+      return made;
+    }
   }
 
   // The numbered ids go to the blocks that hold the headings (`headingIds`),
@@ -1880,35 +1897,31 @@
   function askHighlighter(code, forCopy) {
     if (!forCopy && !highlighter)
       startHighlighter();
-    if (forCopy && copyHighlighters.length === 0) {
-      for (let count = 0; count < copyHighlighterCount; ++count) {
-        const made = new Worker(highlighterAddress);
-        made.onmessage = function (event) { highlightedBlock(event.data); };
-        made.onerror = function (event) {
-          event.preventDefault();
-          stopCopyHighlighters();
-          batches.forEach(function (batch) {
-            batch.pending.forEach(function (id) { asked.delete(id); });
-            batch.pending.clear();
-          });
-          schedule();
-        };
-        copyHighlighters.push(made);
-      }
+    if (forCopy && !copyHighlighter) {
+      copyHighlighter = new Worker(highlighterAddress);
+      copyHighlighter.onmessage = function (event) { highlightedBlock(event.data); };
+      // Without it, the copies keep their code as it is.
+      copyHighlighter.onerror = function (event) {
+        event.preventDefault();
+        stopCopyHighlighter();
+        batches.forEach(function (batch) {
+          batch.pending.forEach(function (id) { asked.delete(id); });
+          batch.pending.clear();
+        });
+        schedule();
+      };
     }
     asked.set(++nextHighlight, code);
-    const worker = forCopy ? copyHighlighters[nextHighlight % copyHighlighters.length] : highlighter;
-    worker.postMessage({ id: nextHighlight, classes: classesOf(code), text: code.textContent });
+    (forCopy ? copyHighlighter : highlighter).postMessage({ id: nextHighlight, classes: classesOf(code), text: code.textContent });
     return nextHighlight;
   }
 
-  // The copies' highlighters, a few, each with code of its own.
-  let copyHighlighters = [];
-  const copyHighlighterCount = 3;
+  // The copies' highlighter, ended once every copy is made.
+  let copyHighlighter = null;
 
-  function stopCopyHighlighters() {
-    copyHighlighters.forEach(function (worker) { worker.terminate(); });
-    copyHighlighters = [];
+  function stopCopyHighlighter() {
+    copyHighlighter?.terminate();
+    copyHighlighter = null;
   }
 
   // Sends queued code blocks to the highlighter (those highlighted before
@@ -2183,8 +2196,8 @@
   // when the time is spent, null when it waits for something else (the
   // rendering, the highlighter), which schedules the page's work. Several
   // batches are cleaned while the highlighter goes over the code of those
-  // before them, with a highlighter of their own (the page's code waits for
-  // none of theirs).
+  // before them: a highlighter of their own, so that the page's code waits
+  // for none of theirs.
   function prepare(deadline) {
     for (;;) {
       batches = batches.filter(function (batch) {
@@ -2194,7 +2207,7 @@
         return false;
       });
       if (preparedNow()) {
-        stopCopyHighlighters();
+        stopCopyHighlighter();
         return true;
       }
       if (!rendered() || batches.length >= batchesAtOnce)
@@ -2250,13 +2263,21 @@
   const unsearched = 'script, style, title, head, html';
 
   function copyOf(nodes) {
-    const holder = document.createElement('div');
+    // In the cleaner's document, which shows nothing and loads nothing: a
+    // picture of a block far below is not fetched for its copy.
+    const holder = (nodes[0]?.ownerDocument ?? probeDocument).createElement('div');
     holder.append(...nodes);
     for (const anchor of holder.querySelectorAll('.header-anchor[id]')) {
       if (anchor.parentElement?.id === anchor.id)
         anchor.removeAttribute('id');
     }
-    const ids = Array.from(holder.querySelectorAll('[id]'), function (element) { return element.id; });
+    const ids = [];
+    const headingAt = [];
+    for (const element of holder.querySelectorAll('[id]')) {
+      if (/^H[1-6]$/.test(element.nodeName))
+        headingAt.push(ids.length);
+      ids.push(element.id);
+    }
     const pieces = [];
     const walker = document.createTreeWalker(holder, NodeFilter.SHOW_TEXT);
     while (walker.nextNode()) {
@@ -2265,8 +2286,8 @@
         pieces.push(node.data);
     }
     const text = readText(holder);
-    return { html: holder.innerHTML, ids: ids.length ? ids : none, pieces: pieces, text: text.text,
-             before: text.before, after: text.after };
+    return { html: holder.innerHTML, ids: ids.length ? ids : none, headingAt: headingAt.length ? headingAt : none,
+             pieces: pieces, text: text.text, before: text.before, after: text.after };
   }
 
   // The text of `root` as the page reads it (its innerText), without laying
@@ -2383,7 +2404,7 @@
   function exportHtml() {
     if (whole || failed)
       return standalone(content);
-    const taken = new Set();
+    const taken = new Taken();
     let html = '';
     for (const block of blocks) {
       const copy = block.copy;
@@ -2394,7 +2415,7 @@
         html += copy.html;
         continue;
       }
-      const ids = wanted.map(function (id) { return freeId(id, taken); });
+      const ids = wanted.map(function (id) { return taken.free(id); });
       if (ids.every(function (id, index) { return id === copy.ids[index]; })) {
         html += copy.html;
         continue;
@@ -2416,36 +2437,12 @@
     const copy = block.copy;
     if (copy.ids.length === 0 || block.headingIds === undefined)
       return copy.ids;
-    const holder = copy.headingAt ?? (copy.headingAt = headingSlots(copy.html));
     const wanted = copy.ids.slice();
-    holder.forEach(function (slot, index) {
+    copy.headingAt.forEach(function (slot, index) {
       if (block.headingIds[index] !== undefined)
         wanted[slot] = block.headingIds[index];
     });
     return wanted;
-  }
-
-  // Which of a copy's ids are its headings', in order.
-  function headingSlots(html) {
-    const holder = probeDocument.createElement('div');
-    holder.innerHTML = html;
-    const slots = [];
-    Array.from(holder.querySelectorAll('[id]')).forEach(function (element, index) {
-      if (/^H[1-6]$/.test(element.nodeName))
-        slots.push(index);
-    });
-    return slots;
-  }
-
-  function freeId(id, taken) {
-    if (taken.has(id)) {
-      let number = 1;
-      while (taken.has(id + '-' + number))
-        ++number;
-      id += '-' + number;
-    }
-    taken.add(id);
-    return id;
   }
 
   function setElementId(element, id) {
@@ -2782,18 +2779,11 @@
       if (anchor.parentElement?.id === anchor.id)
         anchor.removeAttribute('id');
     }
-    const taken = new Set();
+    const taken = new Taken();
     for (const element of copy.querySelectorAll('[id]')) {
-      let id = element.id;
-      if (taken.has(id)) {
-        let number = 1;
-        while (taken.has(id + '-' + number))
-          ++number;
-        id += '-' + number;
-        element.id = id;
-        element.querySelector(':scope > .header-anchor')?.setAttribute('href', '#' + id);
-      }
-      taken.add(id);
+      const id = taken.free(element.id);
+      if (id !== element.id)
+        setElementId(element, id);
     }
     return copy.innerHTML;
   }

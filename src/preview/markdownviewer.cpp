@@ -12,13 +12,12 @@
 
 #include <QClipboard>
 #include <QDesktopServices>
-#include <QGuiApplication>
-#include <QMimeData>
-#include <QProgressDialog>
-#include <QTimer>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QJsonValue>
 #include <QMetaMethod>
+#include <QMimeData>
+#include <QProgressDialog>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -183,21 +182,13 @@ void MarkdownViewer::printWhenReady(const std::function<void()> &print)
 
 void MarkdownViewer::showPrintProgress(const QString &label)
 {
-    // A long document takes a while to lay out and print: past a moment,
-    // a note says so, without holding the window.
+    // A long document takes a while to lay out and print: past half a
+    // second, a note says so, without holding the window.
     if (!m_printProgress) {
         m_printProgress = new QProgressDialog(label, QString(), 0, 0, window());
         m_printProgress->setWindowTitle(QStringLiteral("Print"));
         m_printProgress->setWindowModality(Qt::NonModal);
-        m_printProgress->setMinimumDuration(0);
-        m_printProgress->setAutoClose(false);
-        m_printProgress->setAutoReset(false);
-        m_printProgress->hide();
-        QPointer<QProgressDialog> progress = m_printProgress;
-        QTimer::singleShot(500, this, [progress]() {
-            if (progress)
-                progress->show();
-        });
+        m_printProgress->setMinimumDuration(500);
     }
     m_printProgress->setLabelText(label);
 }
