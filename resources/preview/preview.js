@@ -2271,12 +2271,19 @@
       if (anchor.parentElement?.id === anchor.id)
         anchor.removeAttribute('id');
     }
+    // Each id stands in the HTML as its number between two NULs (which no
+    // text or attribute the parser made holds), to be written as the export
+    // numbers it; so does a heading's anchor's link to it.
     const ids = [];
     const headingAt = [];
     for (const element of holder.querySelectorAll('[id]')) {
       if (/^H[1-6]$/.test(element.nodeName))
         headingAt.push(ids.length);
+      const anchor = element.querySelector(':scope > .header-anchor');
+      if (anchor !== null && getAttribute.call(anchor, 'href') === '#' + element.id)
+        anchor.setAttribute('href', '#\0' + ids.length + '\0');
       ids.push(element.id);
+      element.id = '\0' + (ids.length - 1) + '\0';
     }
     const pieces = [];
     const walker = document.createTreeWalker(holder, NodeFilter.SHOW_TEXT);
@@ -2286,8 +2293,9 @@
         pieces.push(node.data);
     }
     const text = readText(holder);
-    return { html: holder.innerHTML, ids: ids.length ? ids : none, headingAt: headingAt.length ? headingAt : none,
-             pieces: pieces, text: text.text, before: text.before, after: text.after };
+    return { parts: holder.innerHTML.split('\0'), ids: ids.length ? ids : none,
+             headingAt: headingAt.length ? headingAt : none, pieces: pieces, text: text.text, before: text.before,
+             after: text.after };
   }
 
   // The text of `root` as the page reads it (its innerText), without laying
@@ -2410,23 +2418,14 @@
       const copy = block.copy;
       if (block.lead !== null || copy === null)
         continue;
-      const wanted = wantedIds(block);
-      if (wanted.length === 0) {
-        html += copy.html;
+      const parts = copy.parts;
+      if (parts.length === 1) {
+        html += parts[0];
         continue;
       }
-      const ids = wanted.map(function (id) { return taken.free(id); });
-      if (ids.every(function (id, index) { return id === copy.ids[index]; })) {
-        html += copy.html;
-        continue;
-      }
-      const holder = probeDocument.createElement('div');
-      holder.innerHTML = copy.html;
-      Array.from(holder.querySelectorAll('[id]')).forEach(function (element, index) {
-        if (ids[index] !== undefined)
-          setElementId(element, ids[index]);
-      });
-      html += holder.innerHTML;
+      const ids = wantedIds(block).map(function (id) { return attributeText(taken.free(id)); });
+      for (let at = 0; at < parts.length; ++at)
+        html += at % 2 ? ids[Number(parts[at])] : parts[at];
     }
     return html;
   }
@@ -2443,6 +2442,11 @@
         wanted[slot] = block.headingIds[index];
     });
     return wanted;
+  }
+
+  // A text as the HTML serialiser writes it in an attribute.
+  function attributeText(text) {
+    return text.replace(/&/g, '&amp;').replace(/"/g, '&quot;').replace(/\u00a0/g, '&nbsp;');
   }
 
   function setElementId(element, id) {
