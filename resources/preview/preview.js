@@ -583,7 +583,10 @@
       if (searching !== null && block.hits > 0)
         markBlock(block);
     }
-    reportSectionSoon();
+    // (While a long document comes, its first screen is what is in view:
+    // the page is laid out for a report only once it is there.)
+    if (pending === 0)
+      reportSectionSoon();
     // Its code is highlighted next, also when it was shown out of turn (a
     // heading the reader went to, say).
     if (highlightQueue.length)
@@ -2200,12 +2203,13 @@
   // for none of theirs.
   function prepare(deadline) {
     for (;;) {
-      batches = batches.filter(function (batch) {
-        if (batch.pending.size)
-          return true;
-        keepCopies(batch);
-        return false;
-      });
+      // A batch of small blocks is a thousand copies and more: they are
+      // kept a slice at a time too.
+      for (const batch of batches) {
+        if (batch.pending.size === 0 && !keepCopies(batch, deadline))
+          return false;
+      }
+      batches = batches.filter(function (batch) { return batch.kept < batch.list.length; });
       if (preparedNow()) {
         stopCopyHighlighter();
         return true;
@@ -2233,7 +2237,7 @@
         return true;
       }
       const batch = { list: list, made: made, members: list.map(function (block) { return block.members; }),
-                      pending: new Set() };
+                      pending: new Set(), kept: 0 };
       batches.push(batch);
       list.forEach(function (block, index) {
         if (block.lead === null)
@@ -2249,14 +2253,22 @@
     }
   }
 
-  function keepCopies(batch) {
-    batch.list.forEach(function (block, index) {
+  // Keeps the copies of a batch until `deadline`; true once all are.
+  function keepCopies(batch, deadline) {
+    for (; batch.kept < batch.list.length; ++batch.kept) {
+      const index = batch.kept;
+      const block = batch.list[index];
       if (block.lead !== null || block.copy !== coming)
-        return;
+        continue;
       block.copy = !block.gone && block.members === batch.members[index] ? copyOf(batch.made[index].nodes) : null;
       if (block.copy === null)
         prepareAt = 0;
-    });
+      if (performance.now() >= deadline) {
+        ++batch.kept;
+        return batch.kept >= batch.list.length;
+      }
+    }
+    return true;
   }
 
   // Elements whose text mark.js leaves alone.
