@@ -925,7 +925,7 @@
       html: html, rawHtml: rawHtml, hasHeadings: hasHeadings, kind: kind, lines: lines, characters: characters,
       opens: opens, members: none, lead: null, cut: false, endsOpen: false, nodes: none,
       headings: !hasHeadings ? none : kind === 'heading' && !rawHtml ? madeHeading(html) : null, run: null,
-      cleaned: null, gone: false, checked: false, headingIds: undefined, copy: null, hits: 0, firstHit: 0
+      cleaned: null, gone: false, checked: false, headingIds: undefined, copy: null, unit: null, hits: 0, firstHit: 0
     };
   }
 
@@ -983,12 +983,8 @@
 
   // A block that comes again, to be joined anew.
   function again(block) {
-    const made = pageBlock(block.html, block.rawHtml, block.hasHeadings, block.kind, block.lines, block.characters,
-                           block.opens);
-    // A block that stood alone reads the same wherever it stands.
-    if (block.lead === null && block.members.length === 0 && block.copy !== coming)
-      made.copy = block.copy;
-    return made;
+    return pageBlock(block.html, block.rawHtml, block.hasHeadings, block.kind, block.lines, block.characters,
+                     block.opens);
   }
 
   function unitOf(block) {
@@ -1424,7 +1420,7 @@
         schedule();
     }
     if (!scheduled)
-      prepareWhenIdle();
+      prepareSoon();
   }
 
   // Whether the page has nothing left to do for what it was given: no
@@ -1845,16 +1841,25 @@
     asked.delete(reply.id);
     if (block === undefined)
       return;
+    const key = classesOf(block) + '\n' + block.textContent;
+    const same = twins.get(reply.id) ?? none;
+    twins.delete(reply.id);
+    if (copyAsked.get(key) === reply.id)
+      copyAsked.delete(key);
     if (madeByHighlighter(reply.html) && Array.isArray(reply.classes) && !block.dataset.highlighted) {
-      const key = classesOf(block) + '\n' + block.textContent;
       const made = { html: reply.html, classes: reply.classes.map(String) };
       applyHighlight(block, made);
+      for (const twin of same)
+        applyHighlight(twin, made);
       if (highlighted.size >= 4096)
         highlighted.delete(highlighted.keys().next().value);
       highlighted.set(key, made);
       markAgain(block);
     }
-    if (batches.some(function (batch) { return batch.pending.delete(reply.id) && batch.pending.size === 0; }))
+    let emptied = false;
+    for (const batch of batches)
+      emptied = (batch.pending.delete(reply.id) && batch.pending.size === 0) || emptied;
+    if (emptied)
       schedule();
     if (asked.size === 0) {
       restHighlighter();
@@ -1911,6 +1916,8 @@
           batch.pending.forEach(function (id) { asked.delete(id); });
           batch.pending.clear();
         });
+        copyAsked.clear();
+        twins.clear();
         schedule();
       };
     }
@@ -1921,6 +1928,31 @@
 
   // The copies' highlighter, ended once every copy is made.
   let copyHighlighter = null;
+  // The copies' code blocks asked for by their classes and text, each
+  // request's number with the blocks of the same classes and text that
+  // take its answer too (a long document repeats many of its code blocks).
+  const copyAsked = new Map();
+  const twins = new Map();
+
+  // Highlights a copy's code block, at once when code of its classes and
+  // text was highlighted before; else the batch waits for it.
+  function highlightCopy(code, batch) {
+    const key = classesOf(code) + '\n' + code.textContent;
+    const known = highlighted.get(key);
+    if (known) {
+      applyHighlight(code, known);
+      return;
+    }
+    let id = copyAsked.get(key);
+    if (id === undefined) {
+      id = askHighlighter(code, true);
+      copyAsked.set(key, id);
+      twins.set(id, []);
+    } else {
+      twins.get(id).push(code);
+    }
+    batch.pending.add(id);
+  }
 
   function stopCopyHighlighter() {
     copyHighlighter?.terminate();
@@ -1961,31 +1993,42 @@
   }
 
   // The first link whose top lies in the visible band names the section in
-  // view; a change of it goes to the host. Links stand in the page from top
-  // to bottom, so the first one at or below the top is found by halving.
+  // view; a change of it goes to the host. Only the blocks in view are
+  // looked into: the content's blocks stand from top to bottom, so the first
+  // one that reaches into view is found by halving. (A block far from view
+  // is not laid out: asking where a link in it stands would lay it out.)
   function reportSection() {
     backToTop.style.display = scrollOffset() > 20 ? 'block' : 'none';
     if (scrollSection === undefined)
       scrollSection = '';
-    const top = window.scrollY;
-    const bottom = top + window.innerHeight;
-    const links = document.getElementsByTagName('a');
-    const offset = function (index) { return links[index].getBoundingClientRect().top + top; };
+    const height = window.innerHeight;
+    const children = content.children;
     let low = 0;
-    let high = links.length;
+    let high = children.length;
     while (low < high) {
       const middle = (low + high) >> 1;
-      if (offset(middle) < top)
+      if (children[middle].getBoundingClientRect().bottom < 0)
         low = middle + 1;
       else
         high = middle;
     }
-    if (low >= links.length || offset(low) > bottom)
-      return;
-    const id = links[low].id;
-    if (id !== scrollSection) {
-      scrollSection = id;
-      send('currentSection', id);
+    for (let index = low; index < children.length; ++index) {
+      const child = children[index];
+      if (child.getBoundingClientRect().top > height)
+        return;
+      const links = child.nodeName === 'A' ? [child] : child.getElementsByTagName('a');
+      for (const link of links) {
+        const top = link.getBoundingClientRect().top;
+        if (top > height)
+          return;
+        if (top < 0)
+          continue;
+        if (link.id !== scrollSection) {
+          scrollSection = link.id;
+          send('currentSection', link.id);
+        }
+        return;
+      }
     }
   }
 
@@ -2167,21 +2210,31 @@
   // from each block's copy, not from the page: laying out every block of a
   // long document takes seconds. A block's copy is what a page that showed
   // every block would hold of it: its HTML cleaned, its code highlighted and
-  // its anchors without ids, as the export writes it (`html`, with the ids
+  // its anchors without ids, as the export writes it (`parts`, with the ids
   // its elements carry, `ids`); the texts of its text nodes, as mark.js looks
   // for hits in them (`pieces`); and its text as the page reads it
   // (`text`, with the line breaks it wants before and after it). A unit's
-  // copy is its first block's. Copies are made once the page has nothing
-  // more pressing to do, a batch at a time, and at once, in slices, for an
-  // act that waits for them; a block that comes again keeps its copy.
-  let prepareAt = 0;      // the blocks before it have their copies, or are in a batch
-  let batches = [];       // batches whose code the copies' highlighter has: {list, made, members, pending}
-  const prepareLength = 32 * 1024;
+  // copy is its first block's.
+  // A copy is made of the unit's HTML alone, so one is made for each HTML
+  // once: a block that comes again, or that repeats another (a long
+  // document repeats many of its blocks), takes the copy made for that HTML.
+  // Copies are made once the page has nothing more pressing to do, in slices
+  // of the page's own length, and in longer ones while an act waits for
+  // them; several batches are cleaned while the highlighter goes over the
+  // code of those before them.
+  let prepareAt = 0;      // the blocks before it have their copies, or wait for a batch's
+  let batches = [];       // batches whose code the copies' highlighter has: {units, pending, kept}
   const batchesAtOnce = 8;
   let wholeWaiters = [];  // callbacks waiting for every copy
-  let idlePrepare = 0;
-  // The copy of a block in a batch (its code being highlighted).
+  // The copy of a block whose copy a batch makes (its code being highlighted).
   const coming = Object.freeze({});
+  // Copies by the HTML they were made of, and the blocks waiting for the
+  // copy of an HTML a batch makes.
+  let copies = new Map();
+  const waitingFor = new Map(); // HTML → [block, its members, block, its members, ...]
+  // How long cleaning takes, in milliseconds a character: a batch is as long
+  // as a slice cleans (at least one unit).
+  let cleanRate = 1 / 1024;
 
   function rendered() {
     return incoming === null && pending === 0 && inbox.length === 0 && !failed;
@@ -2195,11 +2248,20 @@
     return whole || failed || (rendered() && batches.length === 0 && prepareAt >= blocks.length);
   }
 
+  // The HTML a unit's copy is made of (kept with its first block while its
+  // members stay).
+  function unitHtml(lead) {
+    if (lead.members.length === 0)
+      return lead.html;
+    if (lead.unit?.members !== lead.members)
+      lead.unit = { members: lead.members, html: lead.html + lead.members.map(function (member) { return member.html; }).join('') };
+    return lead.unit.html;
+  }
+
   // Makes copies until `deadline`: true once every block has one, false
   // when the time is spent, null when it waits for something else (the
-  // rendering, the highlighter), which schedules the page's work. Several
-  // batches are cleaned while the highlighter goes over the code of those
-  // before them: a highlighter of their own, so that the page's code waits
+  // rendering, the highlighter), which schedules the page's work. The
+  // copies have a highlighter of their own, so that the page's code waits
   // for none of theirs.
   function prepare(deadline) {
     for (;;) {
@@ -2209,70 +2271,114 @@
         if (batch.pending.size === 0 && !keepCopies(batch, deadline))
           return false;
       }
-      batches = batches.filter(function (batch) { return batch.kept < batch.list.length; });
+      batches = batches.filter(function (batch) { return batch.kept < batch.units.length; });
       if (preparedNow()) {
         stopCopyHighlighter();
+        forgetUnusedCopies();
         return true;
       }
       if (!rendered() || batches.length >= batchesAtOnce)
         return null;
-      if (performance.now() >= deadline)
+      const now = performance.now();
+      if (now >= deadline)
         return false;
-      const list = [];
+      const units = [];
       let length = 0;
-      for (let at = prepareAt; at < blocks.length && length < prepareLength; ++at) {
-        const block = blocks[at];
-        if (block.lead !== null)
-          continue;
-        if (block.copy !== null)
+      const wanted = (deadline - now) / cleanRate;
+      let at = prepareAt;
+      for (; at < blocks.length && (length === 0 || length < wanted); ++at) {
+        // Looking blocks up takes its time too, on a document of many.
+        if ((at & 1023) === 0 && performance.now() >= deadline)
           break;
-        list.push(block, ...block.members);
-        length += block.html.length + totalLength(block.members);
+        const block = blocks[at];
+        if (block.lead !== null || block.copy !== null)
+          continue;
+        const html = unitHtml(block);
+        const made = copies.get(html);
+        if (made !== undefined) {
+          block.copy = made;
+          continue;
+        }
+        block.copy = coming;
+        const waiting = waitingFor.get(html);
+        if (waiting !== undefined) {
+          waiting.push(block, block.members);
+          continue;
+        }
+        waitingFor.set(html, [block, block.members]);
+        units.push({ lead: block, members: block.members, html: html, made: null });
+        length += html.length;
       }
-      if (list.length === 0)
-        return null;
-      const made = cleaned(list);
+      if (units.length === 0) {
+        // The time is spent, or every block waits for a batch's copy; or
+        // has its copy.
+        if (at < blocks.length || batches.length)
+          return at < blocks.length ? false : null;
+        continue;
+      }
+      const started = performance.now();
+      const made = cleaned(units.flatMap(function (unit) { return [unit.lead].concat(unit.members); }));
       if (!made) {
         showWhole();
         return true;
       }
-      const batch = { list: list, made: made, members: list.map(function (block) { return block.members; }),
-                      pending: new Set(), kept: 0 };
+      cleanRate = 0.7 * cleanRate + 0.3 * Math.max(1e-5, (performance.now() - started) / length);
+      const batch = { units: units, pending: new Set(), kept: 0 };
       batches.push(batch);
-      list.forEach(function (block, index) {
-        if (block.lead === null)
-          block.copy = coming;
-        for (const code of made[index].code) {
-          const known = highlighted.get(classesOf(code) + '\n' + code.textContent);
-          if (known)
-            applyHighlight(code, known);
-          else
-            batch.pending.add(askHighlighter(code, true));
-        }
-      });
+      let index = 0;
+      for (const unit of units) {
+        unit.made = made[index];
+        index += 1 + unit.members.length;
+        for (const code of unit.made.code)
+          highlightCopy(code, batch);
+      }
     }
   }
 
-  // Keeps the copies of a batch until `deadline`; true once all are.
+  // Keeps the copies of a batch until `deadline`; true once all are. A
+  // block that changed meanwhile (it left the document, or its unit was
+  // joined anew) is looked at again.
   function keepCopies(batch, deadline) {
-    for (; batch.kept < batch.list.length; ++batch.kept) {
-      const index = batch.kept;
-      const block = batch.list[index];
-      if (block.lead !== null || block.copy !== coming)
-        continue;
-      block.copy = !block.gone && block.members === batch.members[index] ? copyOf(batch.made[index].nodes) : null;
-      if (block.copy === null)
-        prepareAt = 0;
-      if (performance.now() >= deadline) {
-        ++batch.kept;
-        return batch.kept >= batch.list.length;
+    for (; batch.kept < batch.units.length;) {
+      const unit = batch.units[batch.kept++];
+      const copy = copyOf(unit.made.nodes);
+      copies.set(unit.html, copy);
+      // The blocks waiting, each with the members it had then.
+      const waiting = waitingFor.get(unit.html) ?? none;
+      for (let index = 0; index < waiting.length; index += 2) {
+        const block = waiting[index];
+        if (block.copy !== coming)
+          continue;
+        if (!block.gone && block.lead === null && block.members === waiting[index + 1]) {
+          block.copy = copy;
+        } else {
+          block.copy = null;
+          prepareAt = 0;
+        }
       }
+      waitingFor.delete(unit.html);
+      if (performance.now() >= deadline)
+        return batch.kept >= batch.units.length;
     }
     return true;
   }
 
-  // Elements whose text mark.js leaves alone.
-  const unsearched = 'script, style, title, head, html';
+  // The copies no block holds any more go, once every block has its own:
+  // those of an HTML that an edit took out.
+  function forgetUnusedCopies() {
+    if (copies.size < 1024 || copies.size < 2 * blocks.length)
+      return;
+    const kept = new Map();
+    for (const block of blocks) {
+      if (block.lead === null && block.copy !== null && block.copy !== coming)
+        kept.set(unitHtml(block), block.copy);
+    }
+    copies = kept;
+  }
+
+  // Elements whose text mark.js leaves alone (by name, in either case: it
+  // asks whether the element matches their names).
+  const unsearched = new Set(['SCRIPT', 'STYLE', 'TITLE', 'HEAD', 'HTML', 'script', 'style', 'title', 'head', 'html']);
 
   function copyOf(nodes) {
     // In the cleaner's document, which shows nothing and loads nothing: a
@@ -2298,13 +2404,7 @@
       element.id = '\0' + (ids.length - 1) + '\0';
     }
     const pieces = [];
-    const walker = document.createTreeWalker(holder, NodeFilter.SHOW_TEXT);
-    while (walker.nextNode()) {
-      const node = walker.currentNode;
-      if (!node.parentNode.matches(unsearched))
-        pieces.push(node.data);
-    }
-    const text = readText(holder);
+    const text = readText(holder, pieces);
     return { parts: holder.innerHTML.split('\0'), ids: ids.length ? ids : none,
              headingAt: headingAt.length ? headingAt : none, pieces: pieces, text: text.text, before: text.before,
              after: text.after };
@@ -2323,8 +2423,12 @@
     'EMBED', 'AUDIO', 'VIDEO', 'CANVAS', 'DATALIST', 'SELECT', 'TEXTAREA', 'INPUT', 'BUTTON', 'IMG', 'SVG', 'MATH',
     'svg', 'math']);
   const preElements = new Set(['PRE', 'LISTING', 'PLAINTEXT', 'XMP', 'TEXTAREA']);
+  const blanks = /[ \t\n\r\f]/;
+  const blankRuns = /[ \t\n\r\f]+/g;
 
-  function readText(root) {
+  // With `pieces`, the texts of the text nodes that mark.js searches go
+  // there, in the same walk.
+  function readText(root, pieces) {
     const items = []; // texts, and numbers: line breaks wanted there
     let space = false; // a collapsed blank waits to be written
     const breakWanted = function (count) {
@@ -2341,24 +2445,45 @@
       space = false;
       items.push(text);
     };
-    const visit = function (node, pre) {
-      if (node.nodeType === Node.TEXT_NODE) {
+    const visit = function (node, pre, reading) {
+      const type = node.nodeType;
+      if (type === Node.TEXT_NODE) {
+        const data = node.data;
+        if (pieces !== undefined && !unsearched.has(node.parentNode.nodeName))
+          pieces.push(data);
+        if (!reading)
+          return;
         if (pre) {
-          write(node.data);
+          write(data);
           return;
         }
-        const parts = node.data.split(/[ \t\n\r\f]+/);
-        parts.forEach(function (part, index) {
-          if (index > 0)
-            space = true;
-          if (part)
-            write(part);
-        });
+        // Each run of blanks one blank, written between two texts.
+        let text = blanks.test(data) ? data.replace(blankRuns, ' ') : data;
+        if (text.charCodeAt(0) === 32) {
+          space = true;
+          text = text.slice(1);
+        }
+        const trailing = text.charCodeAt(text.length - 1) === 32;
+        if (trailing)
+          text = text.slice(0, -1);
+        if (text)
+          write(text);
+        if (trailing)
+          space = true;
         return;
       }
-      if (node.nodeType !== Node.ELEMENT_NODE || unreadElements.has(node.nodeName) || node.hidden)
+      if (type !== Node.ELEMENT_NODE)
         return;
       const name = node.nodeName;
+      if (reading && (unreadElements.has(name) || node.hidden))
+        reading = false;
+      if (!reading) {
+        if (pieces !== undefined) {
+          for (let child = node.firstChild; child !== null; child = child.nextSibling)
+            visit(child, pre, false);
+        }
+        return;
+      }
       if (name === 'BR') {
         space = false;
         items.push('\n');
@@ -2370,13 +2495,15 @@
       else if (name === 'TD' || name === 'TH')
         space = false;
       const inPre = pre || preElements.has(name);
-      if (name === 'DETAILS' && !node.open) {
-        const summary = Array.from(node.children).find(function (child) { return child.nodeName === 'SUMMARY'; });
-        if (summary)
-          visit(summary, inPre);
-      } else {
-        for (let child = node.firstChild; child !== null; child = child.nextSibling)
-          visit(child, inPre);
+      // Of a closed disclosure, its summary alone is read.
+      const summary = name === 'DETAILS' && !node.open
+        ? Array.from(node.children).find(function (child) { return child.nodeName === 'SUMMARY'; }) ?? null
+        : undefined;
+      for (let child = node.firstChild; child !== null; child = child.nextSibling) {
+        if (summary === undefined || child === summary)
+          visit(child, inPre, true);
+        else if (pieces !== undefined)
+          visit(child, inPre, false);
       }
       if ((name === 'TD' || name === 'TH') && node.nextElementSibling !== null) {
         space = false;
@@ -2386,7 +2513,7 @@
         breakWanted(name === 'P' ? 2 : 1);
     };
     for (let child = root.firstChild; child !== null; child = child.nextSibling)
-      visit(child, false);
+      visit(child, false, true);
     let before = 0;
     let after = 0;
     while (typeof items[0] === 'number')
@@ -2484,17 +2611,24 @@
     return true;
   }
 
-  // Copies are made while the page is idle, so that the first act on the
-  // whole document finds them.
-  function prepareWhenIdle() {
-    if (idlePrepare || preparedNow())
+  // Copies are made in slices of their own once the page has nothing more
+  // pressing to do, so that the first act on the whole document finds them;
+  // the page's own work goes first (the page is settled meanwhile).
+  let preparing = false;
+  const copyChannel = new MessageChannel();
+  copyChannel.port1.onmessage = function () {
+    preparing = false;
+    if (scheduled || wholeWaiters.length)
       return;
-    idlePrepare = window.requestIdleCallback(function (idle) {
-      idlePrepare = 0;
-      if (settled() || (rendered() && !scheduled && soon.length === 0))
-        prepare(performance.now() + Math.min(sliceMs, idle.timeRemaining()));
-      prepareWhenIdle();
-    }, { timeout: 1000 });
+    if (prepare(performance.now() + sliceMs) === false)
+      prepareSoon();
+  };
+
+  function prepareSoon() {
+    if (!preparing && !preparedNow()) {
+      preparing = true;
+      copyChannel.port2.postMessage(null);
+    }
   }
 
   // The blocks shown that load something (a picture, a style sheet) are
@@ -2619,11 +2753,22 @@
       return;
     }
     const expressions = Marker ? expressionsOf(options) : [];
+    // Blocks that repeat one another share their copy, counted once.
+    const counted = new Map();
     let total = 0;
     for (const block of blocks) {
       if (block.lead !== null)
         continue;
-      block.hits = block.copy === null || expressions.length === 0 ? 0 : countHits(block.copy.pieces, expressions);
+      const copy = block.copy;
+      if (copy === null || expressions.length === 0) {
+        block.hits = 0;
+      } else {
+        block.hits = counted.get(copy);
+        if (block.hits === undefined) {
+          block.hits = countHits(copy.pieces, expressions);
+          counted.set(copy, block.hits);
+        }
+      }
       block.firstHit = total;
       total += block.hits;
     }
