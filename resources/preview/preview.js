@@ -2896,13 +2896,18 @@
       event.clipboardData.setData('text/html', exportHtml());
       return;
     }
+    // The clipboard holds a mark of this copy meanwhile: should anything
+    // else be copied before the copies are made, the host keeps that.
     const number = ++copyNumber;
+    const mark = copyMarks + number;
+    event.clipboardData.setData('text/html', '<meta name="marvolin-copy" content="' + mark + '">');
     whenPrepared(function () {
       if (number === copyNumber)
-        send('copied', wholeText(), exportHtml());
+        send('copied', wholeText(), exportHtml(), mark);
     });
   }, true);
   let copyNumber = 0;
+  const copyMarks = Math.random().toString(36).slice(2) + '-';
 
   // --- The host's scripts ---------------------------------------------------
 

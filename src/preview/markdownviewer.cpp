@@ -269,7 +269,13 @@ QString MarkdownViewer::javaScriptRequest(const QString &method, const QVariantL
         if (print)
             deferCall(this, 0, print);
     } else if (is("copied")) {
-        // The whole content the reader copied, once the page had it all.
+        // The whole content the reader copied, once the page had it all,
+        // unless something else was copied meanwhile: the clipboard then no
+        // longer holds the mark the page left there.
+        const QMimeData *now = QGuiApplication::clipboard()->mimeData();
+        const QString mark = QStringLiteral("content=\"%1\"").arg(parameters.value(2).toString());
+        if (now == nullptr || !now->html().contains(mark))
+            return {};
         auto *copied = new QMimeData;
         copied->setText(parameters.first().toString());
         copied->setHtml(parameters.value(1).toString());

@@ -833,6 +833,27 @@ private Q_SLOTS:
         QVERIFY(html.contains(QLatin1String("<span class=\"hljs-keyword\">let</span> part1450")));
     }
 
+    // A copy made before the page has all of the document comes once it has,
+    // unless something else was copied meanwhile: that stays.
+    void copyAllThenCopyElsewhere()
+    {
+        Viewer viewer;
+        viewer.showText(longDocument());
+        QVERIFY(!viewer.js(QStringLiteral("window.marvolinPreview.prepared()")).toBool());
+        viewer.activateWindow();
+        viewer.focusProxy()->setFocus();
+        QTest::keyClick(viewer.focusProxy(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(viewer.focusProxy(), Qt::Key_C, Qt::ControlModifier);
+        QVERIFY(TestEnvironment::waitFor([]() {
+            const QMimeData *held = QGuiApplication::clipboard()->mimeData();
+            return held != nullptr && held->html().contains(QLatin1String("marvolin-copy"));
+        }));
+        QGuiApplication::clipboard()->setText(QStringLiteral("copied elsewhere"));
+        QVERIFY(TestEnvironment::waitFor([&]() { return viewer.js(QStringLiteral("window.marvolinPreview.prepared()")).toBool(); }));
+        QTest::qWait(200);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("copied elsewhere"));
+    }
+
     // A jump (the scroll bar dragged, End) lands among blocks not yet shown:
     // once they are, the section there is reported.
     void aJumpReportsItsSection()
