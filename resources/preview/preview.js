@@ -2611,9 +2611,13 @@
     return true;
   }
 
-  // Copies are made in slices of their own once the page has nothing more
-  // pressing to do, so that the first act on the whole document finds them;
-  // the page's own work goes first (the page is settled meanwhile).
+  // A long document's copies are made in slices of their own once the page
+  // has nothing more pressing to do, so that the first act on the whole
+  // document finds them; the page's own work goes first (the page is
+  // settled meanwhile). A shorter one's are made when an act first asks for
+  // them, which takes a fraction of a second: made ahead, they would keep
+  // the engine busy for a second after every opening of a file.
+  const aheadLength = 512 * 1024;
   let preparing = false;
   const copyChannel = new MessageChannel();
   copyChannel.port1.onmessage = function () {
@@ -2624,8 +2628,19 @@
       prepareSoon();
   };
 
+  // Whether the blocks' HTML reaches `aheadLength`.
+  function preparesAhead() {
+    let length = 0;
+    for (const block of blocks) {
+      length += block.html.length;
+      if (length >= aheadLength)
+        return true;
+    }
+    return false;
+  }
+
   function prepareSoon() {
-    if (!preparing && !preparedNow()) {
+    if (!preparing && !preparedNow() && preparesAhead()) {
       preparing = true;
       copyChannel.port2.postMessage(null);
     }
@@ -3092,9 +3107,10 @@
     preparePrint(options) {
       whenReadyToPrint(function () { send('printReady', options.id); });
     },
-    // Whether, besides being settled, every block has its copy.
+    // Whether, besides being settled, the page has made the copies it makes
+    // ahead: every block's, in a long document.
     prepared() {
-      return settled() && preparedNow();
+      return settled() && (preparedNow() || !preparesAhead());
     },
     settled: settled
   });

@@ -839,7 +839,6 @@ private Q_SLOTS:
     {
         Viewer viewer;
         viewer.showText(longDocument());
-        QVERIFY(!viewer.js(QStringLiteral("window.marvolinPreview.prepared()")).toBool());
         viewer.activateWindow();
         viewer.focusProxy()->setFocus();
         QTest::keyClick(viewer.focusProxy(), Qt::Key_A, Qt::ControlModifier);
@@ -849,8 +848,8 @@ private Q_SLOTS:
             return held != nullptr && held->html().contains(QLatin1String("marvolin-copy"));
         }));
         QGuiApplication::clipboard()->setText(QStringLiteral("copied elsewhere"));
-        QVERIFY(TestEnvironment::waitFor([&]() { return viewer.js(QStringLiteral("window.marvolinPreview.prepared()")).toBool(); }));
-        QTest::qWait(200);
+        // An export waits for the copies too, and comes after the late copy.
+        QVERIFY(viewer.allHtml().contains(QLatin1String("A paragraph in the middle.")));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("copied elsewhere"));
     }
 
