@@ -383,6 +383,17 @@
             return [text.length, digest(text)];
         };
 
+        // A text the host's document took from elsewhere (its file read
+        // again): the selection keeps its offsets, as far as the text reaches.
+        window.marvolinShowText = function (text) {
+            var doc = editor.getSession().getDocument();
+            var range = editor.getSelectionRange();
+            var start = doc.positionToIndex(range.start);
+            var end = doc.positionToIndex(range.end);
+            editor.setValue(text);
+            editor.getSelection().setSelectionRange({start: doc.indexToPosition(start), end: doc.indexToPosition(end)});
+        };
+
         editor.on("change", function (delta) {
             var fromHost = window.settingValue === true;
             sendHistoryStateSoon();

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopedValueRollback>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -54,23 +55,19 @@ QString writeFailure(const QString &target, const QString &reason)
 MarkdownDocument::MarkdownDocument(const QString &path, QObject *parent)
     : QObject(parent)
     , m_path(path)
+    , m_buffer(new TextBuffer(this))
 {
+    connect(m_buffer, &TextBuffer::edited, this, &MarkdownDocument::bufferEdited);
 }
 
 // ---- The text ------------------------------------------------------------------
-
-void MarkdownDocument::setTextOnly(const QString &text)
-{
-    m_text = text;
-    m_frontMatterStale = true;
-}
 
 const FrontMatter &MarkdownDocument::frontMatter() const
 {
     // Split when asked: an edit at every keystroke must not copy the body of
     // a long text each time.
     if (m_frontMatterStale) {
-        m_frontMatter = split(m_text);
+        m_frontMatter = split(text());
         m_frontMatterStale = false;
     }
     return m_frontMatter;
@@ -78,32 +75,26 @@ const FrontMatter &MarkdownDocument::frontMatter() const
 
 void MarkdownDocument::setText(const QString &text)
 {
-    const bool before = isModified();
-    if (text != m_text) {
-        setTextOnly(text);
-        Q_EMIT textChanged();
-    }
-    reportModified(before);
+    m_buffer->setText(text);
 }
 
-bool MarkdownDocument::applyEdits(const QList<EditorText::Edit> &edits)
+void MarkdownDocument::bufferEdited()
 {
-    if (!EditorText::fits(m_text.size(), edits))
-        return false;
-    if (edits.isEmpty())
-        return true;
-    const bool before = isModified();
-    EditorText::apply(m_text, edits);
     m_frontMatterStale = true;
+    // The text read is told as loaded, once the document is the file's.
+    if (m_reading)
+        return;
     Q_EMIT textChanged();
-    reportModified(before);
-    return true;
+    reportModified();
 }
 
-void MarkdownDocument::reportModified(bool before)
+void MarkdownDocument::reportModified()
 {
-    if (isModified() != before)
-        Q_EMIT modifiedChanged(!before);
+    const bool modified = isModified();
+    if (modified != m_modified) {
+        m_modified = modified;
+        Q_EMIT modifiedChanged(modified);
+    }
 }
 
 // ---- Reading -------------------------------------------------------------------
@@ -135,20 +126,22 @@ MarkdownDocument::Reading MarkdownDocument::apply(const OpenableFile::Result &re
     }
     const DocumentText::Decoded decoded = DocumentText::decode(result.bytes);
     // The text the file holds stands already: the panes keep it as it is.
-    if (m_read && decoded.text == m_text) {
+    if (m_read && m_buffer->holds(decoded.text)) {
         matchFile(result.look, decoded.byteOrderMark);
         return {result, true};
     }
-    const bool before = isModified();
-    setTextOnly(decoded.text);
     m_savedText = decoded.text;
     m_byteOrderMark = decoded.byteOrderMark;
     m_disk = result.look;
     m_declined.reset();
     m_read = true;
     m_gone = false;
+    {
+        const QScopedValueRollback<bool> reading(m_reading, true);
+        m_buffer->setText(decoded.text);
+    }
     Q_EMIT loaded();
-    reportModified(before);
+    reportModified();
     return {result, true};
 }
 
@@ -160,7 +153,7 @@ bool MarkdownDocument::takeFileIfSame()
     if (result.verdict != OpenableFile::Verdict::Open)
         return false;
     const DocumentText::Decoded decoded = DocumentText::decode(result.bytes);
-    if (decoded.text != m_text)
+    if (!m_buffer->holds(decoded.text))
         return false;
     matchFile(result.look, decoded.byteOrderMark);
     return true;
@@ -168,15 +161,14 @@ bool MarkdownDocument::takeFileIfSame()
 
 void MarkdownDocument::matchFile(const FileReading::Look &look, bool byteOrderMark)
 {
-    const bool before = isModified();
-    m_savedText = m_text;
+    m_savedText = text();
     m_byteOrderMark = byteOrderMark;
     m_disk = look;
     m_declined.reset();
     m_read = true;
     m_gone = false;
     Q_EMIT fileMatched();
-    reportModified(before);
+    reportModified();
 }
 
 // ---- The file-change watch --------------------------------------------------------
@@ -238,10 +230,9 @@ void MarkdownDocument::markGone()
 {
     if (m_gone)
         return;
-    const bool before = isModified();
     m_gone = true;
     Q_EMIT fileGone();
-    reportModified(before);
+    reportModified();
 }
 
 // ---- Saving -------------------------------------------------------------------------
@@ -275,13 +266,13 @@ MarkdownDocument::SaveObstacle MarkdownDocument::saveObstacle(const Look &known,
 
 QString MarkdownDocument::save(const QString &target)
 {
-    const QString failure = FileWriting::replaceWhole(target, DocumentText::encode(m_text, m_byteOrderMark));
+    const QString written = text();
+    const QString failure = FileWriting::replaceWhole(target, DocumentText::encode(written, m_byteOrderMark));
     if (!failure.isEmpty())
         return writeFailure(target, failure);
-    const bool before = isModified();
     const bool moved = target != m_path;
     m_path = target;
-    m_savedText = m_text;
+    m_savedText = written;
     m_disk = FileReading::look(target);
     m_declined.reset();
     m_read = true;
@@ -289,6 +280,6 @@ QString MarkdownDocument::save(const QString &target)
     if (moved)
         Q_EMIT pathChanged(target);
     Q_EMIT saved();
-    reportModified(before);
+    reportModified();
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include "document/openablefile.h"
 #include "editor/editortext.h"
+#include "editor/textbuffer.h"
 #include "platform/filereading.h"
 #include "preview/frontmatter.h"
 
@@ -13,9 +14,10 @@
 // One Markdown document apart from any view: its text with the front matter
 // of that text, the file it belongs to, the version of that file on disk it
 // was read from or saved as, and whether it holds what that version does not.
-// It has no widget and no page. Views follow its signals, and the source
-// editor's edits reach it as they happen (applyEdits), so that it holds the
-// text at every moment and nothing needs to ask a page for it.
+// It has no widget and no page. The text is one buffer (buffer()), which the
+// source editor binds to and changes as the page's edits happen, so that the
+// document holds the text at every moment and nothing needs to ask a page for
+// it; views follow its signals.
 //
 // It also tells what an outside change of its file calls for, from what stands
 // at the path now, looked at without opening anything (diskChange and the pure
@@ -80,7 +82,10 @@ public:
     // --- The text -------------------------------------------------------------------
     // The text as it stands, in the editor's form (one kind of line ending, no
     // byte-order mark).
-    QString text() const { return m_text; }
+    QString text() const { return m_buffer->text(); }
+    // The buffer that holds it, for the editor to bind to: an edit made there
+    // is the document's (textChanged).
+    TextBuffer *buffer() const { return m_buffer; }
     // The text last read or saved, in the same form.
     QString savedText() const { return m_savedText; }
     // Whether the file began with a byte-order mark; a save puts it back.
@@ -90,7 +95,7 @@ public:
     const FrontMatter &frontMatter() const;
 
     // Whether the text differs, exactly, from the text last read or saved.
-    bool hasEdits() const { return m_text != m_savedText; }
+    bool hasEdits() const { return !m_buffer->holds(m_savedText); }
     // Whether the document holds what its file does not: edits, or a file
     // that is gone.
     bool isModified() const { return m_gone || hasEdits(); }
@@ -98,13 +103,8 @@ public:
     // An edit: the whole text as it stands now.
     void setText(const QString &text);
     // Edits of the text, applied in order. Edits that do not fit the text
-    // change nothing and answer false (the caller then sets the whole text).
-    bool applyEdits(const QList<EditorText::Edit> &edits);
-    // Gives the text a buffer of its own, apart from whoever took a copy (the
-    // version read, a pane), so that the next edit changes it in place: in a
-    // long text, the first keystroke would otherwise copy it whole. For the
-    // moments the user is not typing.
-    void separateText() { EditorText::makeRoom(m_text); }
+    // change nothing and answer false.
+    bool applyEdits(const QList<EditorText::Edit> &edits) { return m_buffer->apply(edits); }
 
     // --- Reading ----------------------------------------------------------------------
     // Takes what opening read already (OpenableFile::examine of the path).
@@ -158,7 +158,7 @@ Q_SIGNALS:
     // The file was found to hold the text as it stands, which stays as it
     // was: that version is now the one read.
     void fileMatched();
-    // An edit changed the text.
+    // An edit changed the text (here or in the buffer, by the editor).
     void textChanged();
     // isModified() turned.
     void modifiedChanged(bool modified);
@@ -174,13 +174,18 @@ private:
     // The file at `look` holds the text as it stands: that version becomes
     // the one read.
     void matchFile(const FileReading::Look &look, bool byteOrderMark);
-    void setTextOnly(const QString &text);
-    // Raises modifiedChanged when isModified() is no longer `before`.
-    void reportModified(bool before);
+    // The buffer changed: an edit, or the text read.
+    void bufferEdited();
+    // Raises modifiedChanged when isModified() is no longer what it last told.
+    void reportModified();
 
     QString m_path;
-    QString m_text;
+    TextBuffer *m_buffer;
     QString m_savedText;
+    // What modifiedChanged last told.
+    bool m_modified = false;
+    // The buffer takes the text read from the file: that is no edit.
+    bool m_reading = false;
     bool m_byteOrderMark = false;
     mutable FrontMatter m_frontMatter;
     mutable bool m_frontMatterStale = true;

@@ -17,7 +17,6 @@
 #include <QHash>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QScopedValueRollback>
 
 // ---- Construction ----------------------------------------------------------------
 
@@ -125,12 +124,10 @@ DiffViewer *MarkdownFile::diff()
 
 void MarkdownFile::panes_EditorMade(KorvantiSyntaxEditor *editor)
 {
-    connect(editor, &KorvantiSyntaxEditor::Edited, this, &MarkdownFile::editor_Edited);
+    // The editor shows the document's text and edits it there; what follows
+    // the text waits for its pause.
+    editor->setBuffer(m_document->buffer());
     connect(editor, &KorvantiSyntaxEditor::Change, this, &MarkdownFile::followText);
-    // The text the document holds now is the editor's starting text.
-    if (m_document->hasBeenRead() || !m_document->text().isEmpty())
-        showInEditor();
-    m_document->separateText();
 }
 
 void MarkdownFile::panes_DiffMade(DiffViewer *diff)
@@ -139,7 +136,6 @@ void MarkdownFile::panes_DiffMade(DiffViewer *diff)
         diff->setBaseText(m_diffBase);
     if (m_panesOpen)
         diff->setCompareText(m_document->text());
-    m_document->separateText();
 }
 
 void MarkdownFile::Opening()
@@ -233,7 +229,6 @@ void MarkdownFile::changedStateAssigned()
 
 void MarkdownFile::bindDocument()
 {
-    connect(m_document, &MarkdownDocument::textChanged, this, &MarkdownFile::document_TextChanged);
     connect(m_document, &MarkdownDocument::loaded, this, &MarkdownFile::document_Loaded);
     connect(m_document, &MarkdownDocument::fileMatched, this, &MarkdownFile::document_FileMatched);
     connect(m_document, &MarkdownDocument::pathChanged, this, &MarkdownFile::document_PathChanged);
@@ -243,28 +238,10 @@ void MarkdownFile::bindDocument()
     connect(m_questions, &DocumentQuestions::saved, this, &MarkdownFile::questions_Saved);
 }
 
-void MarkdownFile::editor_Edited(const QList<EditorText::Edit> &edits)
-{
-    const QScopedValueRollback<bool> taking(m_takingEditorEdits, true);
-    // The model and the editor began from the same text; edits that do not
-    // fit mean they parted, and the editor's text is the one the user sees.
-    const QString shown = m_panes->madeEditor()->Text();
-    if (!m_document->applyEdits(edits) || m_document->text().size() != shown.size()) {
-        qWarning("The document's text and its editor's disagree; the document takes the editor's.");
-        m_document->setText(shown);
-    }
-}
-
 void MarkdownFile::SettleEdits()
 {
     if (KorvantiSyntaxEditor *editor = m_panes->madeEditor())
         editor->SettleEdits();
-}
-
-void MarkdownFile::document_TextChanged()
-{
-    if (!m_takingEditorEdits)
-        followText();
 }
 
 void MarkdownFile::followText()
@@ -274,9 +251,6 @@ void MarkdownFile::followText()
     if (DiffViewer *diff = m_panes->madeDiff())
         diff->setCompareText(m_document->text());
     refreshGitStatus();
-    // The panes keep what they took; typing goes on in a text of its own.
-    if (hasEditor())
-        m_document->separateText();
 }
 
 void MarkdownFile::document_Loaded()
@@ -285,15 +259,10 @@ void MarkdownFile::document_Loaded()
     // read before.
     if (!m_panesOpen)
         return;
+    // The editor shows the text read already: it is the buffer's.
     const QString text = m_document->text();
     viewer()->setPath(path());
     showInPreview();
-    if (KorvantiSyntaxEditor *editor = m_panes->madeEditor()) {
-        const KorvantiSyntaxEditor::Selection selection = editor->ReadSelection();
-        showInEditor();
-        editor->setSelStart(selection.start);
-        editor->setSelLength(selection.length);
-    }
     // The diff pane compares with the text first read.
     if (m_diffBase.isEmpty())
         m_diffBase = text;
@@ -304,8 +273,6 @@ void MarkdownFile::document_Loaded()
     }
     changedStateAssigned();
     refreshGitStatus();
-    if (hasEditor())
-        m_document->separateText();
 }
 
 void MarkdownFile::document_FileMatched()
@@ -363,11 +330,6 @@ void MarkdownFile::showEvent(QShowEvent *event)
         loadOwedPreviewSoon();
 }
 
-void MarkdownFile::showInEditor()
-{
-    m_panes->madeEditor()->setText(m_document->text());
-}
-
 void MarkdownFile::refreshGitStatus()
 {
     // Asked while a command runs, the refresh follows it: that command may
@@ -383,16 +345,19 @@ QString MarkdownFile::SourceCode() const
 void MarkdownFile::setSourceCode(const QString &text)
 {
     const QString held = EditorText::editorForm(text);
-    const bool same = held == m_document->text();
+    const bool same = m_document->buffer()->holds(held);
     // As the user's edit: one step of the editor's history, which Undo takes
     // back with the caret where it stood. Without an editor there is no
-    // history yet: the editor starts from the model's text when it is made.
+    // history yet: the editor starts from the document's text when it is made.
     if (KorvantiSyntaxEditor *editor = m_panes->madeEditor())
         editor->ReplaceText(held);
-    m_document->setText(held);
+    else
+        m_document->setText(held);
     // The same text again changes no pane; the state is assigned all the same.
     if (same)
         changedStateAssigned();
+    else
+        followText();
 }
 
 // ---- Loading and saving ------------------------------------------------------------
@@ -418,8 +383,6 @@ void MarkdownFile::questions_Saved(bool wroteOwnFile)
     // git, which asks for itself).
     if (wroteOwnFile)
         refreshGitStatus();
-    // The version saved keeps the text it was given.
-    m_document->separateText();
     changedStateAssigned();
     Q_EMIT Changed();
     Q_EMIT Saved();

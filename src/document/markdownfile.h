@@ -29,8 +29,9 @@ class MarkdownViewer;
 // (DocumentPanes): the rendered preview and the source editor, shown alone or
 // side by side, with the diff pane of the unsaved edits below them in the
 // editing views. The text, its file and its changed state live in one model
-// (MarkdownDocument): the editor reports its edits to it, and the preview,
-// the diff pane, the git status and the editor itself follow it. Every
+// (MarkdownDocument): the editor is bound to its buffer and edits the text
+// there, and the preview, the diff pane and the git status follow it at the
+// editor's pause. Every
 // question about the file (saving, reloading, exporting, notes) is
 // DocumentQuestions' to ask. The document wires these together, prints and
 // exports through its panes, pins its file and keeps notes in a side file
@@ -245,12 +246,6 @@ private:
     // text now.
     void panes_EditorMade(KorvantiSyntaxEditor *editor);
     void panes_DiffMade(DiffViewer *diff);
-    // The editor's edits reach the model as they happen; what follows the
-    // text waits for the editor's pause (Change).
-    void editor_Edited(const QList<EditorText::Edit> &edits);
-    // A text the model took from elsewhere than the editor's edits changes
-    // the panes at once.
-    void document_TextChanged();
     // What follows the text: the changed state, the preview, the diff pane
     // and the git status.
     void followText();
@@ -262,8 +257,6 @@ private:
     void document_PathChanged();
     // After a save: the git status, the changed state and the host follow.
     void questions_Saved(bool wroteOwnFile);
-    // Shows the model's text in the editor as the document's text.
-    void showInEditor();
     // Shows the model's text in the preview; the Home document's preview
     // waits until the document is shown.
     void showInPreview();
@@ -302,6 +295,4 @@ private:
 
     // Whether the container has opened, and its panes with it.
     bool m_panesOpen = false;
-    // The model is taking the editor's edits: the panes wait for its pause.
-    bool m_takingEditorEdits = false;
 };

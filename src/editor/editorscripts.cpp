@@ -173,14 +173,30 @@ QString setup(const Setup &setup)
 
 // --- Text, selection, modes and themes ---------------------------------------
 
+namespace {
+
+// `change` of the text as the host's own (the page reports no edit for it),
+// then the event "textset" with the text's number and the page's check.
+QString hostText(const QString &change, qint64 number)
+{
+    return QStringLiteral("window.settingValue = true;try {") + change
+        + QStringLiteral("} finally {window.settingValue = false;window.triggerServerEvent('textset', [")
+        + QString::number(number) + QStringLiteral("].concat(window.marvolinTextCheck()));}");
+}
+
+} // namespace
+
 QString setText(const QString &text, qint64 number)
 {
     // The text travels as a JSON string, so it reaches the page with its own
     // line endings, which the page's document then keeps. The page answers
     // with the text's number and a check of what it now holds.
-    return QStringLiteral("window.settingValue = true;try {window.editor.setValue(") + literal(text)
-        + QStringLiteral(");} finally {window.settingValue = false;window.triggerServerEvent('textset', [")
-        + QString::number(number) + QStringLiteral("].concat(window.marvolinTextCheck()));}");
+    return hostText(QStringLiteral("window.editor.setValue(") + literal(text) + QStringLiteral(");"), number);
+}
+
+QString showText(const QString &text, qint64 number)
+{
+    return hostText(call(QStringLiteral("window.marvolinShowText"), literal(text)), number);
 }
 
 QString replaceText(const QString &text, qint64 number)

@@ -81,6 +81,9 @@ QString setup(const Setup &setup);
 // "textset" that the page holds text number `number`, with the length and
 // digest of what it holds (EditorText::digest).
 QString setText(const QString &text, qint64 number);
+// The same, for a text the host's document took from elsewhere (its file read
+// again): the selection keeps its offsets, as far as the new text reaches.
+QString showText(const QString &text, qint64 number);
 // Replaces the whole text as one step of the user's history, changing only
 // what differs, so that Undo brings the caret back where it stood; then
 // tells the host, as setText does, that the page holds text number `number`.

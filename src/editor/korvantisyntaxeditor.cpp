@@ -55,10 +55,14 @@ KorvantiSyntaxEditor::KorvantiSyntaxEditor(QWidget *parent)
     };
     for (const auto &handler : handlers)
         MenuHandlers::AddMenuHandler(this, handler.first, handler.second);
+    setBuffer(new TextBuffer(this));
 }
 
 KorvantiSyntaxEditor::~KorvantiSyntaxEditor()
 {
+    // A buffer of its own goes with the widget's children, after this part of
+    // the editor: it reports nothing to it then.
+    mBuffer->disconnect(this);
     mPrinter->close();
 }
 
@@ -146,7 +150,7 @@ void KorvantiSyntaxEditor::ControlReady()
     mSettlesSent = mSettled = 0;
     // The set-up applied the options, the mode and the theme; the text and the
     // selection follow.
-    setText(mContent);
+    sendText(&EditorScripts::setText);
     // The text the page starts with is where its history begins: one Undo must
     // not empty a document that was just opened.
     ClearHistory();
@@ -283,9 +287,9 @@ const QHash<QString, KorvantiSyntaxEditor::PageEvent> &KorvantiSyntaxEditor::pag
              // Only the last text set is still the page's.
              if (number != editor.mTextsSent || editor.mAwaitingText)
                  return;
-             const QString &text = editor.mContent;
+             const TextBuffer &text = *editor.mBuffer;
              if (arguments.at(1).toInteger() != text.size()
-                 || quint32(arguments.at(2).toInteger()) != EditorText::digest(text, 0, text.size()))
+                 || quint32(arguments.at(2).toInteger()) != text.digest(0, text.size()))
                  editor.askForWholeText(QStringLiteral("the page holds another text than the one set"));
          }}},
     };
@@ -347,34 +351,69 @@ bool KorvantiSyntaxEditor::keyDown(QKeyEvent *event)
 
 // --- Text and selection -------------------------------------------------------------
 
+template <typename Write>
+auto KorvantiSyntaxEditor::writeBuffer(Write write)
+{
+    const QScopedValueRollback<bool> writing(mWritingBuffer, true);
+    return write();
+}
+
+void KorvantiSyntaxEditor::setBuffer(TextBuffer *buffer)
+{
+    if (!buffer || buffer == mBuffer)
+        return;
+    TextBuffer *previous = std::exchange(mBuffer, buffer);
+    connect(buffer, &TextBuffer::edited, this, &KorvantiSyntaxEditor::bufferEdited);
+    connect(buffer, &QObject::destroyed, this, &KorvantiSyntaxEditor::bufferDestroyed);
+    if (previous) {
+        previous->disconnect(this);
+        if (previous->parent() == this)
+            delete previous;
+        bufferEdited();
+    }
+}
+
+void KorvantiSyntaxEditor::bufferDestroyed(QObject *buffer)
+{
+    if (buffer != mBuffer)
+        return;
+    mBuffer = nullptr;
+    setBuffer(new TextBuffer(this));
+    sendText(&EditorScripts::showText);
+}
+
+void KorvantiSyntaxEditor::bufferEdited()
+{
+    if (mWritingBuffer)
+        return;
+    sendText(&EditorScripts::showText);
+}
+
 void KorvantiSyntaxEditor::setText(const QString &text)
 {
-    sendText(text, &EditorScripts::setText);
+    // As the page's document will hold it: one kind of line ending.
+    writeBuffer([&]() { mBuffer->setText(EditorText::editorForm(text)); });
+    sendText(&EditorScripts::setText);
 }
 
 void KorvantiSyntaxEditor::ReplaceText(const QString &text)
 {
-    sendText(text, &EditorScripts::replaceText);
+    writeBuffer([&]() { mBuffer->setText(EditorText::editorForm(text)); });
+    sendText(&EditorScripts::replaceText);
 }
 
-void KorvantiSyntaxEditor::sendText(const QString &text, QString (*script)(const QString &, qint64))
+void KorvantiSyntaxEditor::sendText(QString (*script)(const QString &, qint64))
 {
-    // As the page's document will hold it: one kind of line ending. A copy of
-    // its own, which the edits then change in place: the host keeps the text
-    // it gave, and the first keystroke in a long text would copy it whole.
-    mContent = EditorText::editorForm(text);
-    EditorText::makeRoom(mContent);
-    mLinesStale = true;
-    mReportedLength = mContent.size();
     mEditedSinceChange = false;
     mAwaitingText = false;
-    // A page not ready yet starts with the text, and with no history to keep.
+    // A page not ready yet starts with the buffer's text, and with no history
+    // to keep.
     if (!isReady())
         return;
     // The page answers with the text's number once it holds it: what it
     // reported before that answer was about the text this one replaced.
     ++mTextsSent;
-    ExecuteJS(script(text, mTextsSent));
+    ExecuteJS(script(mBuffer->text(), mTextsSent));
 }
 
 void KorvantiSyntaxEditor::SettleEdits()
@@ -420,29 +459,22 @@ void KorvantiSyntaxEditor::takeEdits(const QJsonArray &arguments)
     const qint64 from = arguments.at(3).toInteger();
     const qint64 to = arguments.at(4).toInteger();
     const quint32 digest = quint32(arguments.at(5).toInteger());
-    if (!EditorText::apply(mContent, edits)) {
+    if (!writeBuffer([&]() { return mBuffer->apply(edits); })) {
         askForWholeText(QStringLiteral("an edit outside the text"));
         return;
     }
-    mLinesStale = true;
-    if (mContent.size() != length || EditorText::digest(mContent, from, to) != digest) {
+    if (mBuffer->size() != length || mBuffer->digest(from, to) != digest) {
         askForWholeText(QStringLiteral("the text differs after an edit"));
         return;
     }
-    mReportedLength = mContent.size();
     mEditedSinceChange = true;
-    Q_EMIT Edited(edits);
 }
 
 void KorvantiSyntaxEditor::takeWholeText(const QString &text)
 {
     mAwaitingText = false;
-    mContent = text;
-    EditorText::makeRoom(mContent);
-    mLinesStale = true;
-    const qsizetype replaced = std::exchange(mReportedLength, text.size());
     mEditedSinceChange = true;
-    Q_EMIT Edited({{0, replaced, text}});
+    writeBuffer([&]() { mBuffer->setText(text); });
 }
 
 void KorvantiSyntaxEditor::askForWholeText(const QString &why)
@@ -522,15 +554,6 @@ qint64 KorvantiSyntaxEditor::CurrentColumn()
 bool KorvantiSyntaxEditor::IsDirty()
 {
     return CanUndo();
-}
-
-QString KorvantiSyntaxEditor::GetLine(qint64 index) const
-{
-    if (mLinesStale) {
-        Lines = mContent.split(QLatin1Char('\n'));
-        mLinesStale = false;
-    }
-    return index >= 0 && index < Lines.size() ? Lines.at(index) : QString();
 }
 
 void KorvantiSyntaxEditor::InsertText(const QString &text)

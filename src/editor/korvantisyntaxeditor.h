@@ -2,6 +2,7 @@
 
 #include "editor/editorscripts.h"
 #include "editor/editortext.h"
+#include "editor/textbuffer.h"
 #include "editor/webui/korvantiwebuicontrol.h"
 
 #include <QElapsedTimer>
@@ -18,13 +19,16 @@ class QTimer;
 class EditorDropZone;
 class SourcePrinter;
 
-// The source editor: the Ace code editor in a web page. The control keeps a
-// copy of the page's text, which every edit in the page reaches as it happens
-// (Edited), and of its selection and undo state; it reports the edits, a pause
-// in them (Change, a second after the last keystroke), selection, focus,
-// folds, breakpoints and dropped files as signals, and offers find and
-// replace, annotations, breakpoints, folds, editing and cursor commands,
-// options, language modes, colour themes and source printing.
+// The source editor: the Ace code editor in a web page. The control shows the
+// text of a TextBuffer and applies every edit made in the page to it as it
+// happens, checked once against the page's own report; it holds no text of
+// its own. A document binds it to the document's buffer (setBuffer); until
+// then it shows a buffer it made for itself. It keeps the page's selection
+// and undo state, reports a pause in the edits (Change, a second after the
+// last keystroke), selection, focus, folds, breakpoints and dropped files as
+// signals, and offers find and replace, annotations, breakpoints, folds,
+// editing and cursor commands, options, language modes, colour themes and
+// source printing.
 //
 // While it has the keyboard focus the editor answers the Edit menu itself:
 // Undo, Cut, Copy, Paste, Delete and Select All, and Find, Replace, Redo and
@@ -92,20 +96,32 @@ public:
     static QString ThemeToString(Themes theme);
 
     // --- Text and selection ---------------------------------------------------
-    // The whole text as the page holds it, kept here from its edits: nothing
-    // is read from the page (an empty editor holds ""). Before the handshake,
-    // the text the page will start with.
-    QString Text() const { return mContent; }
-    // Replaces the whole text, keeping its line endings; raises no Change, and
-    // an edit the page reports from before it took the text raises no Change
-    // or Edited either. Before the handshake it is kept and sent once the page
-    // is ready, as the page's starting text (which Undo cannot take back).
+    // The buffer whose text the editor shows and edits.
+    TextBuffer *buffer() const { return mBuffer; }
+    // Shows `buffer`'s text from now on, and applies the page's edits to it;
+    // the editor does not take it over (a buffer the editor made for itself
+    // goes). Its text reaches the page as a text the owner set (see below),
+    // or as the page's starting text before the handshake. When the buffer
+    // goes first, the editor makes one of its own again, empty.
+    void setBuffer(TextBuffer *buffer);
+    // The whole text as the page holds it: the buffer's (an empty editor
+    // holds ""). Nothing is read from the page. Before the handshake, the text
+    // the page will start with.
+    QString Text() const { return mBuffer->text(); }
+    // Replaces the whole text in the buffer and the page, keeping its line
+    // endings; raises no Change, and an edit the page reports from before it
+    // took the text changes nothing and raises no Change either. Before the
+    // handshake the page starts with it (and Undo cannot take it back).
+    //
+    // A change of the buffer made by its owner reaches the page the same way,
+    // except that the page's selection keeps its offsets (a document's file
+    // read again).
     void setText(const QString &text);
     // Edits made in the page before this call (keys typed a moment ago, in
-    // a long text or on a busy machine) reach Text() and Edited before it
-    // returns: the page reports them and says so, which the call waits for
-    // without handling user input (two seconds at most). For whoever acts on
-    // the text at once, as a save or a close does.
+    // a long text or on a busy machine) reach the buffer before it returns:
+    // the page reports them and says so, which the call waits for without
+    // handling user input (two seconds at most). For the commands that act
+    // on the text at once, as a save or a close does.
     void SettleEdits();
     // Replaces the whole text as one step of the undo history that changes
     // only what differs: the caret keeps its place with nothing selected, and
@@ -135,8 +151,8 @@ public:
     // Whether the page's undo history holds a step; setting it does nothing.
     bool IsDirty();
     void setIsDirty(bool) {}
-    // A line of the text as last read or reported (no page read); "" outside.
-    QString GetLine(qint64 index) const;
+    // A line of the text (no page read); "" outside.
+    QString GetLine(qint64 index) const { return mBuffer->line(index); }
     // Inserts at the cursor, replacing the selection (ready-only).
     virtual void InsertText(const QString &text);
     // Inserts whole lines before the selection's start row (ready-only).
@@ -330,15 +346,12 @@ public:
 Q_SIGNALS:
     void BreakpointAdded(qint64 row);
     void BreakpointRemoved(qint64 row);
-    // The text was edited and has been still for 1000 ms since (what follows
-    // the text, such as a preview, waits for this); read Text() for it. Not
-    // raised for texts the host sets.
+    // The text was edited in the page and has been still for 1000 ms since
+    // (what follows the text, such as a preview, waits for this); the buffer
+    // holds it. Not raised for texts the host sets. Each edit itself reaches
+    // the buffer at once (TextBuffer::edited); a text the page had to send
+    // whole comes as one edit replacing all there was.
     void Change();
-    // The user (or a page script) edited the text: `edits`, applied in order
-    // to the text as it stood, give Text(). Raised as the page reports them,
-    // at once. A text the page had to send whole comes as one edit replacing
-    // all that was reported before.
-    void Edited(const QList<EditorText::Edit> &edits);
     // A file was dropped on the editor's drop zone: its name and its text.
     void FileDropped(const QString &name, const QString &text);
     void FoldAdded(qint64 startRow, qint64 endRow);
@@ -387,12 +400,22 @@ private:
     // The page's report of its edits, or of its whole text.
     void takeEdits(const QJsonArray &arguments);
     void takeWholeText(const QString &text);
-    // The kept text and the page's disagree: it is logged, and the page
-    // sends its whole text, until which its edits are passed over.
+    // The buffer and the page's text disagree: it is logged, and the page
+    // sends its whole text, until which its edits are passed over. The one
+    // way back into step.
     void askForWholeText(const QString &why);
+    // A change of the buffer: the editor's own are in the page already; the
+    // owner's reach the page.
+    void bufferEdited();
+    void bufferDestroyed(QObject *buffer);
+    // Sends the buffer's text to the page by `script` (EditorScripts::setText
+    // and kin), as text number mTextsSent.
+    void sendText(QString (*script)(const QString &, qint64));
     void sendWhenReady(const QString &script);
     void sendWhenReady(const QStringList &lines);
-    void sendText(const QString &text, QString (*script)(const QString &, qint64));
+    // A change the editor makes to its buffer (the page has it, or is sent it).
+    template <typename Write>
+    auto writeBuffer(Write write);
     void run(EditorScripts::Command command);
     template <typename T>
     void setOption(T EditorScripts::Options::*member, const T &value);
@@ -405,11 +428,10 @@ private:
     void updateCustomMode();
     void updateCustomTheme();
 
-    // Cached state: the page's text, selection and undo flags as last known.
-    QString mContent;
-    // The length of the text as the host last learned it (set, or reported
-    // through Edited): a whole text the page sends replaces that much.
-    qsizetype mReportedLength = 0;
+    // The text, shown and edited here, held by the buffer's owner.
+    TextBuffer *mBuffer = nullptr;
+    // The editor is changing its buffer.
+    bool mWritingBuffer = false;
     // The page edited the text since the last Change or set.
     bool mEditedSinceChange = false;
     // The kept text is known to differ from the page's: its whole text is asked for.
@@ -424,9 +446,7 @@ private:
     // Texts the host set in the page, and the last one the page confirmed.
     qint64 mTextsSent = 0;
     qint64 mTextsApplied = 0;
-    // The text's lines, split when first asked for after a change.
-    mutable QStringList Lines;
-    mutable bool mLinesStale = true;
+    // Cached state: the page's selection and undo flags as last known.
     qint64 mSelStart = 0;
     qint64 mSelLength = 0;
     QString mSelText;

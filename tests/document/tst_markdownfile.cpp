@@ -277,6 +277,38 @@ private Q_SLOTS:
         QCOMPARE(doc.saved.size(), 1);
     }
 
+    // One copy of the live text: the editor shows the document's buffer and
+    // types into it, so the editor's text and the document's are one string
+    // at every moment, also after the file was read again (which keeps the
+    // editor's selection where it was).
+    void oneTextInEditorAndDocument()
+    {
+        const QString path = write(QStringLiteral("one.md"), "# One\n\nfirst line\n");
+        Document doc(path, Editor);
+        QVERIFY(doc.ready());
+        KorvantiSyntaxEditor *editor = doc.file->editor();
+        QCOMPARE(editor->buffer(), doc.file->model()->buffer());
+        QVERIFY(doc.focusEditor());
+        doc.key(Qt::Key_End, Qt::ControlModifier);
+        doc.keys(QStringLiteral("typed"));
+        QVERIFY(doc.holds(QStringLiteral("# One\n\nfirst line\ntyped")));
+        QCOMPARE(editor->Text().constData(), doc.file->model()->text().constData());
+
+        editor->setSelStart(7);
+        editor->setSelLength(5);
+        QVERIFY(TestEnvironment::waitFor([&]() { return editor->SelText() == QLatin1String("first"); }));
+        TestEnvironment::writeFile(path, "# One\n\nfirst line, read again\n");
+        doc.file->Reload();
+        QVERIFY(doc.holds(QStringLiteral("# One\n\nfirst line, read again\n")));
+        QVERIFY(!doc.file->IsChanged());
+        QCOMPARE(editor->Text().constData(), doc.file->model()->text().constData());
+        QCOMPARE(editor->SelStart(), 7);
+        QCOMPARE(editor->SelLength(), 5);
+        doc.keys(QStringLiteral("1st"));
+        QVERIFY(doc.holds(QStringLiteral("# One\n\n1st line, read again\n")));
+        QCOMPARE(editor->Text().constData(), doc.file->model()->text().constData());
+    }
+
     // Undo right after a save: the file keeps what was saved, the document
     // is changed again, and the preview and the diff follow the undone text
     // once the editor pauses, although that text is the one they showed

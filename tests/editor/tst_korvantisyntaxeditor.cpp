@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -949,7 +950,7 @@ private Q_SLOTS:
         QVERIFY(waitReady(editor));
         editor.setText(start);
         QString kept = editor.Text();
-        connect(&editor, &Editor::Edited, &editor, [&kept](const QList<EditorText::Edit> &edits) {
+        connect(editor.buffer(), &TextBuffer::edited, &editor, [&kept](const QList<EditorText::Edit> &edits) {
             QVERIFY(EditorText::apply(kept, edits));
         });
         typeInPage(editor, script);
@@ -963,6 +964,41 @@ private Q_SLOTS:
         }));
     }
 
+    // The editor shows the buffer it is given and edits the text there,
+    // holding none of its own (the buffer it made for itself goes). What the
+    // buffer's owner changes reaches the page, keeping the selection's
+    // offsets, and raises no Change. When the buffer goes, the editor shows
+    // an empty one of its own.
+    void showsTheBufferItIsGiven()
+    {
+        Editor editor;
+        const QPointer<TextBuffer> own = editor.buffer();
+        auto given = std::make_unique<TextBuffer>();
+        given->setText(QStringLiteral("given\ntext"));
+        editor.setBuffer(given.get());
+        QVERIFY(!own);
+        QVERIFY(waitReady(editor));
+        QTRY_COMPARE_WITH_TIMEOUT(pageText(editor), QStringLiteral("given\ntext"), TestEnvironment::waitLimitMs);
+        typeInPage(editor, QStringLiteral("editor.navigateFileEnd(); editor.insert('!');"));
+        QTRY_COMPARE_WITH_TIMEOUT(given->text(), QStringLiteral("given\ntext!"), TestEnvironment::waitLimitMs);
+        QCOMPARE(editor.Text().constData(), given->text().constData());
+
+        QSignalSpy changed(&editor, &Editor::Change);
+        QVERIFY(changed.wait(TestEnvironment::waitLimitMs));
+        editor.setSelStart(6);
+        editor.setSelLength(4);
+        QTRY_COMPARE_WITH_TIMEOUT(editor.SelText(), QStringLiteral("text"), TestEnvironment::waitLimitMs);
+        given->setText(QStringLiteral("other\ntext!"));
+        QTRY_COMPARE_WITH_TIMEOUT(pageText(editor), QStringLiteral("other\ntext!"), TestEnvironment::waitLimitMs);
+        QCOMPARE(editor.SelText(), QStringLiteral("text"));
+        QVERIFY(!changed.wait(1500));
+
+        given.reset();
+        QVERIFY(editor.buffer());
+        QCOMPARE(editor.Text(), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(pageText(editor), QString(), TestEnvironment::waitLimitMs);
+    }
+
     // A report that does not agree with the text kept (a lost edit, say) is
     // logged, and the page sends its whole text, which the host then holds.
     void aMismatchBringsTheWholeText()
@@ -971,7 +1007,7 @@ private Q_SLOTS:
         QVERIFY(waitReady(editor));
         editor.setText(QStringLiteral("kept text"));
         QVERIFY(TestEnvironment::waitFor([&]() { return pageText(editor) == QLatin1String("kept text"); }));
-        QSignalSpy edited(&editor, &Editor::Edited);
+        QSignalSpy edited(editor.buffer(), &TextBuffer::edited);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("disagree")));
         // The page's text gains a word the host never hears of...
         editor.executeJavaScript(QStringLiteral("window.settingValue = true; editor.navigateFileEnd(); editor.insert(' lost');"
@@ -991,10 +1027,11 @@ private Q_SLOTS:
         Editor editor;
         QVERIFY(waitReady(editor));
         QSignalSpy changed(&editor, &Editor::Change);
-        QSignalSpy edited(&editor, &Editor::Edited);
         editor.executeJavaScript(QStringLiteral("triggerServerEvent('edits', [1, [[0, 0, 'typed before']], 12, 0, 12, 0]);"
                                                 "triggerServerEvent('change', [1]);"));
         editor.setText(QStringLiteral("set by the host"));
+        // The reports arrive after this: the buffer hears of the typing alone.
+        QSignalSpy edited(editor.buffer(), &TextBuffer::edited);
         typeInPage(editor, QStringLiteral("editor.navigateFileEnd(); editor.insert(', typed after');"));
         QVERIFY(changed.wait(TestEnvironment::waitLimitMs));
         QCOMPARE(changed.size(), 1);
