@@ -612,11 +612,16 @@ bool App::eventFilter(QObject *watched, QEvent *event)
             break;
         const QKeySequence pressed(key->keyCombination());
         if (MainMenuBar::instance()->shortcuts().contains(pressed)) {
-            UnhandledExceptions::guard([this]() {
-                // Keys typed just before the shortcut reach the document
-                // first, so that Save finds it changed and saves them.
-                if (MainWindowInterface *window = frontmostWindow()) {
-                    if (DocumentInterface *document = window->currentViewer())
+            UnhandledExceptions::guard([this, &pressed]() {
+                // Save is offered only for a changed document: keys typed
+                // just before its shortcut reach the document first, so that
+                // it finds them. No other shortcut waits for the editor's
+                // page (Copy answers at once); the commands that read the
+                // text settle the edits themselves.
+                if (pressed == MenuItems::FileSave()->shortcut()) {
+                    MainWindowInterface *window = frontmostWindow();
+                    DocumentInterface *document = window ? window->currentViewer() : nullptr;
+                    if (document && !document->IsChanged())
                         document->SettleEdits();
                 }
                 Event_MenuBarSelected();

@@ -13,6 +13,9 @@ DocumentAgentLink::DocumentAgentLink(MarkdownFile *document)
 
 QString DocumentAgentLink::SourceCode() const
 {
+    // The agent reads the text to send it: keys typed a moment before count.
+    if (m_document)
+        m_document->SettleEdits();
     return m_document ? m_document->SourceCode() : QString();
 }
 

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QScopedValueRollback>
 
 namespace {
@@ -67,8 +68,7 @@ bool DocumentQuestions::save(bool saveAs)
     if (!m_context.editable)
         return false;
     // What was typed a moment before the save is saved too.
-    if (m_context.settleEdits)
-        m_context.settleEdits();
+    settleEdits();
     // True until the save ends, whichever way it ends.
     const QScopedValueRollback<bool> writing(m_writing, true);
     QString target = path();
@@ -191,6 +191,21 @@ bool DocumentQuestions::askBeforeWritingThroughLink(bool moved)
         QStringLiteral("Saving writes the text into the file the link leads to. Do you wish to save there?"),
         {.action = QStringLiteral("Save"), .cancel = QStringLiteral("Cancel")});
     return Dialogs::showMessage(question, window()) == Dialogs::Button::Action;
+}
+
+void DocumentQuestions::settleEdits()
+{
+    if (m_context.settleEdits)
+        m_context.settleEdits();
+}
+
+bool DocumentQuestions::mayClose()
+{
+    const QPointer<DocumentQuestions> alive = this;
+    settleEdits();
+    if (!alive)
+        return false;
+    return !m_context.editable || !m_document->isModified() || askToSave();
 }
 
 bool DocumentQuestions::askToSave()

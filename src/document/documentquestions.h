@@ -73,6 +73,18 @@ public:
     // Asks "Save Changes" (Yes, No, Cancel). True when the caller may close
     // the document: after a save that succeeded, or after No.
     bool askToSave();
+    // Before the document closes (alone, with its window, or at quit): the
+    // keys typed a moment before settle, then an editable document that holds
+    // what its file does not asks to save. True when it may close; false
+    // after Cancel or a save that failed, and when the questions went while
+    // the edits settled.
+    bool mayClose();
+
+    // --- The keys on their way ------------------------------------------------------
+    // Lets the keys typed a moment before reach the model. The commands that
+    // read the text call it first (save, close, print, export, the agent's
+    // send), and nothing else: the wait for the editor's page is theirs alone.
+    void settleEdits();
 
     // --- Reading ----------------------------------------------------------------
     // Reads the file again under the rules of opening, and tells the user

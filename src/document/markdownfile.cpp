@@ -388,9 +388,9 @@ void MarkdownFile::questions_Saved(bool wroteOwnFile)
     Q_EMIT Saved();
 }
 
-bool MarkdownFile::AskToSave()
+bool MarkdownFile::MayClose()
 {
-    return m_questions->askToSave();
+    return m_questions->mayClose();
 }
 
 // ---- Pinning ----------------------------------------------------------------------------
@@ -419,6 +419,7 @@ void MarkdownFile::RequestHTML(const QString &id)
 
 void MarkdownFile::ExportToHTML()
 {
+    m_questions->settleEdits();
     m_questions->exportToHTML();
 }
 
@@ -437,6 +438,7 @@ void MarkdownFile::Prettify()
 
 void MarkdownFile::PrintVisual()
 {
+    m_questions->settleEdits();
     auto *printer = new QPrinter(QPrinter::HighResolution);
     QPrintDialog dialog(printer, window());
     if (dialog.exec() != QDialog::Accepted) {
@@ -457,6 +459,7 @@ void MarkdownFile::PrintVisual()
 
 void MarkdownFile::PrintVisualToPDF()
 {
+    m_questions->settleEdits();
     viewer()->PrintToPDF();
 }
 
@@ -472,21 +475,25 @@ void MarkdownFile::PrintSource()
 
 void MarkdownFile::PrintSource(const QString &title)
 {
+    m_questions->settleEdits();
     editor()->PrintDocument(title);
 }
 
 void MarkdownFile::PrintSourceToPDF()
 {
+    m_questions->settleEdits();
     editor()->PrintToPDF(QString());
 }
 
 void MarkdownFile::PrintDiff()
 {
+    m_questions->settleEdits();
     diff()->Print();
 }
 
 void MarkdownFile::PrintDiffToPDF()
 {
+    m_questions->settleEdits();
     diff()->PrintToPDF();
 }
 

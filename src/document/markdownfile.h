@@ -140,9 +140,11 @@ public:
     // embedded: its panes show that once they open, and the file is not read
     // again.
     void setOpenedFile(const OpenableFile::Result &examined);
-    // Asks "Save Changes" (Yes, No, Cancel). True when the caller may close
-    // the document: after a save that succeeded, or after No.
-    bool AskToSave();
+    // Before the document closes: the keys on their way settle, and an
+    // editable document with edits (or whose file went) asks "Save Changes"
+    // (Yes, No, Cancel). True when the caller may close it: nothing to save,
+    // a save that succeeded, or No.
+    bool MayClose();
     // Puts a question or a note about the document's file under the toolbar,
     // above the panes, until it is answered or withdrawn (deleted); the panes
     // make room for it once it appears. The document takes it over.

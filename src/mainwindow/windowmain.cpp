@@ -608,14 +608,8 @@ bool windowMain::closeDocument(MarkdownFile *document)
     if (!document)
         return false;
     QPointer<MarkdownFile> asked = document;
-    // A key typed just before the close counts.
-    document->SettleEdits();
-    if (!asked)
-        return false;
-    if (document->IsEditable() && document->IsChanged() && !document->AskToSave())
-        return false;
     // The rows may have changed while the question was open.
-    if (!asked || !m_rows->holds(asked))
+    if (!document->MayClose() || !asked || !m_rows->holds(asked))
         return false;
     const QModelIndex index = m_sidebar->indexOf(asked);
     if (m_listExplorer->selectedIndex() == index)
@@ -633,10 +627,8 @@ void windowMain::closeEvent(QCloseEvent *event)
     {
         const QScopedValueRollback<bool> closing(m_closing, true);
         for (const QPointer<MarkdownFile> &document : documents()) {
-            if (document)
-                document->SettleEdits();
             // "Yes" with a cancelled or failed save keeps the window too.
-            if (document && document->IsChanged() && !document->AskToSave()) {
+            if (document && !document->MayClose()) {
                 event->ignore();
                 return;
             }

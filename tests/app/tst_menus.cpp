@@ -291,6 +291,31 @@ private Q_SLOTS:
         QCOMPARE(document.calls, QStringList{"Save"});
         window->document = nullptr;
     }
+
+    // Keys typed just before Save's shortcut reach the document first, so
+    // that Save finds it changed; no other shortcut waits for the editor's
+    // page (Copy answers at once).
+    void onlySaveSettlesTheKeysOnTheirWay()
+    {
+        App *app = &m_app;
+        FakeDocument document(makeFile(QStringLiteral("keys.md")).nativePath());
+        document.settling = [&document]() { document.changed = true; };
+        app->getFrontmostWindow();
+        FakeMainWindow *window = m_made.first();
+        window->document = &document;
+        QApplication::setActiveWindow(window);
+        QVERIFY(TestEnvironment::waitFor([window]() { return QApplication::activeWindow() == window; }));
+        int copies = 0;
+        MenuHandlers::AddMenuHandler(nullptr, QStringLiteral("EditCopy"), [&copies]() { return ++copies; });
+        QTest::keyClick(window, Qt::Key_C, Qt::ControlModifier);
+        MenuHandlers::AddMenuHandler(nullptr, QStringLiteral("EditCopy"), []() { return false; });
+        QCOMPARE(copies, 1);
+        QCOMPARE(document.settles, 0);
+        QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(document.settles, 1);
+        QCOMPARE(document.calls, QStringList{"Save"});
+        window->document = nullptr;
+    }
 };
 
 MARVOLIN_TEST_MAIN(TestMenus)

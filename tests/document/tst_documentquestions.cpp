@@ -143,6 +143,33 @@ private Q_SLOTS:
         QCOMPARE(contents(path), QByteArray("# Settle\nlate late "));
     }
 
+    // Before a close the keys on their way settle; then only an editable
+    // document that holds edits asks, and Cancel keeps it open.
+    void closingAsksOnlyForEdits()
+    {
+        const QString path = write(QStringLiteral("close.md"), "# Close\n");
+        int settled = 0;
+        DocumentQuestions::Context context;
+        context.settleEdits = [&settled]() { ++settled; };
+        Asked doc(path, context);
+        QVERIFY(doc.questions->mayClose());
+        QVERIFY(m_dialogs.messages.isEmpty());
+        doc.edit(QStringLiteral("# Closed\n"));
+        m_dialogs.answer = Dialogs::Button::Cancel;
+        QVERIFY(!doc.questions->mayClose());
+        m_dialogs.answer = Dialogs::Button::Alternate;
+        QVERIFY(doc.questions->mayClose());
+        QCOMPARE(m_dialogs.messages.size(), 2);
+        QCOMPARE(m_dialogs.messages.last().title, QStringLiteral("Save Changes"));
+        QCOMPARE(settled, 3);
+
+        context.editable = false;
+        Asked home(path, context);
+        home.edit(QStringLiteral("# Home\n"));
+        QVERIFY(home.questions->mayClose());
+        QCOMPARE(m_dialogs.messages.size(), 2);
+    }
+
     // A failed save says so with the file's name, keeps the old file whole
     // and the document changed; a cancelled Save As changes nothing; a file
     // deleted meanwhile is written again. A document that is not editable

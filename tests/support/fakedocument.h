@@ -6,6 +6,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 // A document without a view that records the commands sent to it; its path
@@ -22,12 +23,20 @@ public:
 
     QStringList calls;
     bool changed = false;
+    // How often the keys on their way were settled, and what that brings.
+    int settles = 0;
+    std::function<void()> settling;
 
     // A save under another name.
     void setPath(const QString &path) { m_path = path; }
 
     bool IsChanged() override { return changed; }
-    void SettleEdits() override {}
+    void SettleEdits() override
+    {
+        ++settles;
+        if (settling)
+            settling();
+    }
     QString path() const override { return m_path; }
     bool IsEditable() const override { return m_editable; }
     FileGit *git() override { return m_git.get(); }
