@@ -12,7 +12,6 @@
 #include "platform/deferredcall.h"
 #include "platform/dialogs.h"
 #include "platform/filetypegroup1.h"
-#include "platform/filewriting.h"
 #include "platform/identity.h"
 #include "platform/paths.h"
 #include "platform/privatefiles.h"
@@ -21,6 +20,7 @@
 #include "platform/settingsprovider.h"
 #include "platform/specialfolders.h"
 #include "platform/typingpause.h"
+#include "windows/korvantiupdater.h"
 #include "windows/windowsettings.h"
 
 #include <QApplication>
@@ -29,37 +29,15 @@
 #include <QFileInfo>
 #include <QFileOpenEvent>
 #include <QKeyEvent>
-#include <QTemporaryDir>
 #include <QWidget>
 
 #include <algorithm>
 
 namespace {
 
-const QString sqlDateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-
 QImage loadImage(const QString &name)
 {
     return QImage(QDir(SpecialFolders::resources()).filePath(QStringLiteral("images/") + name + QStringLiteral(".png")));
-}
-
-// The folder the Home document goes into, private to the user. Made again
-// whenever it went missing. When another user squats on the usual name, a
-// folder with a random name takes its place for the rest of the run.
-QString homeFolder()
-{
-    const QString folder = SpecialFolders::privateTemporaryFolder(Identity::bundleIdentifier());
-    if (!folder.isEmpty())
-        return folder;
-    static QString fallback;
-    if (fallback.isEmpty() || !QFileInfo(fallback).isDir()) {
-        QTemporaryDir made(QDir(SpecialFolders::temporary()).filePath(Identity::bundleIdentifier() + QStringLiteral("-XXXXXX")));
-        made.setAutoRemove(false);
-        if (!made.isValid())
-            throw RuntimeException(QStringLiteral("The folder for the Home document could not be made."));
-        fallback = made.path();
-    }
-    return fallback;
 }
 
 } // namespace
@@ -480,21 +458,12 @@ bool App::UnhandledException(const UnhandledError &error)
 
 bool App::InitializeSentry(const QString &dsn)
 {
-    if (dsn.trimmed().isEmpty() || dsn.trimmed().compare(QLatin1String("<<YOUR DSN>>"), Qt::CaseInsensitive) == 0) {
+    SentryClient *client = SentryClient::forProgram(dsn, BuildDateTime());
+    if (!client) {
         QCoreApplication::exit(1);
         return false;
     }
-    m_sentry = SentryClient::GetInstance(dsn);
-    m_sentry->setRelease(QStringLiteral("marvolin@%1+%2").arg(Identity::version()).arg(Identity::buildNumber()));
-    m_sentry->setAppContext(Identity::version(), QString::number(Identity::buildNumber()), BuildDateTime());
-    m_sentry->SendOfflineExceptions();
-    SentryClient::Options &options = m_sentry->options();
-    options.include_StackFrame_address = false;
-    options.max_breadcrumbs = 100;
-    options.sample_rate = 1.0;
-    options.save_before_sending = false;
-    options.app_name = QStringLiteral("Sentry_Desktop");
-    options.traces_sample_rate = 0.1;
+    m_sentry = client;
     return true;
 }
 
@@ -534,56 +503,19 @@ void App::handleInstanceMessage(const QString &message)
 
 // ---- Update check
 
-bool App::isUpdateCheckDue(const QDateTime &last, const QDateTime &now)
-{
-    if (!last.isValid() || !now.isValid() || last > now)
-        return false;
-    // The calendar difference now - last: due with a whole year or month in
-    // it, or with more than seven whole days.
-    if (last.addYears(1) <= now || last.addMonths(1) <= now)
-        return true;
-    qint64 days = last.date().daysTo(now.date());
-    if (now.time() < last.time())
-        --days;
-    return days > 7;
-}
-
 void App::checkForUpdates(bool forced)
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    const QString absent = now.addYears(-1).toString(sqlDateTimeFormat);
-    const QString stored = settings()->Lookup(QStringLiteral("lastUpdateCheck"), absent);
-    try {
-        QDateTime last = QDateTime::fromString(stored.trimmed(), sqlDateTimeFormat);
-        // An unreadable time would stop every check for good, the forced
-        // one included: it counts as absent.
-        if (!last.isValid())
-            last = now.addYears(-1);
-        if (!forced && !isUpdateCheckDue(last, now))
-            return;
+    KorvantiUpdater::checkWhenDue(settings(), forced, [this, forced]() {
         if (m_windows.checkForUpdates)
             m_windows.checkForUpdates(Identity::bundleIdentifier(), updateFeedAddress(), !forced, &App::icon1024);
-        settings()->setValue(QStringLiteral("lastUpdateCheck"), now.toString(sqlDateTimeFormat));
-    } catch (...) {
-        // A failed check is silent and leaves the time as it was.
-    }
+    });
 }
 
 // ---- Home document
 
 void App::rebuildHome()
 {
-    QFile templateFile(HomeTemplate().nativePath());
-    if (!templateFile.open(QIODevice::ReadOnly))
-        throw RuntimeException(QStringLiteral("The Home document's template \"%1\" could not be read.").arg(templateFile.fileName()));
-    const QString templateText = QString::fromUtf8(templateFile.readAll());
-    templateFile.close();
-
-    const QString path = QDir(homeFolder()).filePath(QStringLiteral("home.md"));
-    if (!FileWriting::replaceWhole(path, HomeDocument::text(templateText, recents()->Files()).toUtf8()).isEmpty())
-        throw RuntimeException(QStringLiteral("The Home document \"%1\" could not be written.").arg(path));
-    PrivateFiles::noteMade(path);
-    m_homeFile = path;
+    m_homeFile = HomeDocument::write(HomeTemplate().nativePath(), recents()->Files());
 }
 
 void App::onRecentsUpdated()

@@ -181,13 +181,9 @@ public:
 
     // ---- Update check
 
-    // Runs the update check when the last one (setting "lastUpdateCheck")
-    // lies more than seven days, or a month or a year, back, or always when
-    // `forced`. Stores the time once the updater's check returned. An
-    // unreadable stored time counts as absent.
+    // Runs the update check when the updater's schedule says it is due
+    // (KorvantiUpdater::checkWhenDue), or always when `forced`.
     void checkForUpdates(bool forced);
-    // The schedule: whether a check is due at `now` after one at `last`.
-    static bool isUpdateCheckDue(const QDateTime &last, const QDateTime &now);
 
     // ---- Home document
 

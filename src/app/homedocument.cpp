@@ -1,8 +1,38 @@
 #include "app/homedocument.h"
 
+#include "platform/filewriting.h"
+#include "platform/identity.h"
+#include "platform/privatefiles.h"
+#include "platform/runtimeexception.h"
+#include "platform/specialfolders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
 namespace {
 
 const QString recentScheme = QStringLiteral("recent");
+
+// The folder the Home document goes into, private to the user. Made again
+// whenever it went missing. When another user squats on the usual name, a
+// folder with a random name takes its place for the rest of the run.
+QString homeFolder()
+{
+    const QString folder = SpecialFolders::privateTemporaryFolder(Identity::bundleIdentifier());
+    if (!folder.isEmpty())
+        return folder;
+    static QString fallback;
+    if (fallback.isEmpty() || !QFileInfo(fallback).isDir()) {
+        QTemporaryDir made(QDir(SpecialFolders::temporary()).filePath(Identity::bundleIdentifier() + QStringLiteral("-XXXXXX")));
+        made.setAutoRemove(false);
+        if (!made.isValid())
+            throw RuntimeException(QStringLiteral("The folder for the Home document could not be made."));
+        fallback = made.path();
+    }
+    return fallback;
+}
 
 } // namespace
 
@@ -10,6 +40,20 @@ QString HomeDocument::text(const QString &templateText, const QList<BookmarkedFo
 {
     QString result = templateText;
     return result.replace(placeholder(), recentsText(files));
+}
+
+QString HomeDocument::write(const QString &templatePath, const QList<BookmarkedFolderItem> &files)
+{
+    QFile templateFile(templatePath);
+    if (!templateFile.open(QIODevice::ReadOnly))
+        throw RuntimeException(QStringLiteral("The Home document's template \"%1\" could not be read.").arg(templatePath));
+    const QString templateText = QString::fromUtf8(templateFile.readAll());
+
+    const QString path = QDir(homeFolder()).filePath(QStringLiteral("home.md"));
+    if (!FileWriting::replaceWhole(path, text(templateText, files).toUtf8()).isEmpty())
+        throw RuntimeException(QStringLiteral("The Home document \"%1\" could not be written.").arg(path));
+    PrivateFiles::noteMade(path);
+    return path;
 }
 
 QString HomeDocument::recentsText(const QList<BookmarkedFolderItem> &files)

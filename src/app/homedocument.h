@@ -6,7 +6,7 @@
 #include <QString>
 #include <QUrl>
 
-// The text of the generated Home document: the template with every
+// The generated Home document, its text and its file: the template with every
 // "[[RECENTS]]" replaced by one list line per recent file, and the "recent:"
 // links those lines carry.
 class HomeDocument
@@ -17,6 +17,14 @@ public:
 
     // The template with every placeholder replaced by recentsText(files).
     static QString text(const QString &templateText, const QList<BookmarkedFolderItem> &files);
+
+    // Writes text(template, files), the template read from `templatePath`,
+    // as "home.md" in a folder private to the user (made again when it went
+    // missing; when another user holds its usual name, a folder of a random
+    // name for the rest of the run), and returns the path written. Throws
+    // RuntimeException when the template cannot be read or the document
+    // cannot be written.
+    static QString write(const QString &templatePath, const QList<BookmarkedFolderItem> &files);
 
     // One line per file, joined by line feeds, no line feed after the last:
     // "- [name](recent link)<br /><sup>native path</sup>", or

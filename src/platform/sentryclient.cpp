@@ -104,6 +104,24 @@ SentryClient *SentryClient::GetInstance(const QString &dsn)
     return client;
 }
 
+SentryClient *SentryClient::forProgram(const QString &dsn, const QDateTime &buildDate)
+{
+    if (dsn.trimmed().isEmpty() || dsn.trimmed().compare(QLatin1String("<<YOUR DSN>>"), Qt::CaseInsensitive) == 0)
+        return nullptr;
+    SentryClient *client = GetInstance(dsn);
+    client->setRelease(QStringLiteral("marvolin@%1+%2").arg(Identity::version()).arg(Identity::buildNumber()));
+    client->setAppContext(Identity::version(), QString::number(Identity::buildNumber()), buildDate);
+    client->SendOfflineExceptions();
+    Options &options = client->options();
+    options.include_StackFrame_address = false;
+    options.max_breadcrumbs = 100;
+    options.sample_rate = 1.0;
+    options.save_before_sending = false;
+    options.app_name = QStringLiteral("Sentry_Desktop");
+    options.traces_sample_rate = 0.1;
+    return client;
+}
+
 void SentryClient::setAppContext(const QString &version, const QString &build, const QDateTime &buildDate)
 {
     m_appContext = QJsonObject{{QStringLiteral("app_version"), version},

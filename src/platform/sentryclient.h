@@ -45,6 +45,12 @@ public:
     // the program's application-data folder; it lives as long as the
     // application object.
     static SentryClient *GetInstance(const QString &dsn);
+    // The program's own client: nullptr for a DSN left empty or at its
+    // placeholder ("<<YOUR DSN>>", in any letter case); else GetInstance(dsn)
+    // carrying the program's release ("marvolin@1.1.1+39"), version, build
+    // and `buildDate`, with the options the program reports under, once it
+    // has sent the reports kept while the service could not be reached.
+    static SentryClient *forProgram(const QString &dsn, const QDateTime &buildDate);
 
     // Whether the DSN could be read; an unreadable one makes every submit a no-op.
     bool isValid() const { return m_endpoint.isValid(); }

@@ -2,6 +2,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/identity.h"
+#include "platform/settingsprovider.h"
 #include "platform/typingpause.h"
 #include "platform/workercall.h"
 #include "windows/picturecanvas.h"
@@ -288,6 +289,41 @@ void KorvantiUpdater::setDescription(const QString &address)
 QString KorvantiUpdater::percentText(double percent)
 {
     return QString::number(percent, 'f', 2);
+}
+
+// ---- When the program checks by itself
+
+bool KorvantiUpdater::isCheckDue(const QDateTime &last, const QDateTime &now)
+{
+    if (!last.isValid() || !now.isValid() || last > now)
+        return false;
+    // The calendar difference now - last: due with a whole year or month in
+    // it, or with more than seven whole days.
+    if (last.addYears(1) <= now || last.addMonths(1) <= now)
+        return true;
+    qint64 days = last.date().daysTo(now.date());
+    if (now.time() < last.time())
+        --days;
+    return days > 7;
+}
+
+void KorvantiUpdater::checkWhenDue(SettingsProvider *settings, bool forced, const std::function<void()> &check)
+{
+    static const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    static const QString key = QStringLiteral("lastUpdateCheck");
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString stored = settings->Lookup(key, now.addYears(-1).toString(format));
+    try {
+        QDateTime last = QDateTime::fromString(stored.trimmed(), format);
+        if (!last.isValid())
+            last = now.addYears(-1);
+        if (!forced && !isCheckDue(last, now))
+            return;
+        check();
+        settings->setValue(key, now.toString(format));
+    } catch (...) {
+        // A failed check is silent and leaves the time as it was.
+    }
 }
 
 // ---- The feed

@@ -3,6 +3,7 @@
 #include "platform/replyreading.h"
 #include "windows/updatefeed.h"
 
+#include <QDateTime>
 #include <QFuture>
 #include <QImage>
 #include <QList>
@@ -23,6 +24,7 @@ class QStackedWidget;
 class QTemporaryFile;
 class QTimer;
 class ReleaseNotesViewer;
+class SettingsProvider;
 template <typename T> class QFutureWatcher;
 
 // The self-updater: one window that carries a whole update run.
@@ -82,6 +84,18 @@ public:
     // window, and is read only when the window is made. Returns once the
     // probe has answered.
     static void Check(const QString &bundleId, const QString &url, bool silent, const std::function<QImage()> &logo);
+
+    // --- When the program checks by itself --------------------------------------
+    // Whether a check is due `now` after the one at `last`: with a whole year
+    // or month between them, or more than seven whole days; never when either
+    // is unknown or `last` lies ahead.
+    static bool isCheckDue(const QDateTime &last, const QDateTime &now);
+    // Runs `check` when `forced`, or when a check is due after the last one
+    // (the setting "lastUpdateCheck" in `settings`; an unreadable time counts
+    // as absent, so that it cannot stop every check for good), then stores
+    // the time of this one. A check that throws is silent and leaves the time
+    // as it was.
+    static void checkWhenDue(SettingsProvider *settings, bool forced, const std::function<void()> &check);
 
     // The updater of the run under way, or nullptr.
     static KorvantiUpdater *instance();

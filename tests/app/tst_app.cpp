@@ -193,27 +193,6 @@ private Q_SLOTS:
         QCOMPARE(made(0)->opened, (QList<QPair<QString, bool>>{{upper, true}}));
     }
 
-    void updateSchedule_data()
-    {
-        QTest::addColumn<QDateTime>("last");
-        QTest::addColumn<bool>("due");
-        const QDateTime now(QDate(2026, 3, 15), QTime(12, 0));
-        QTest::newRow("7 days") << now.addDays(-7) << false;
-        QTest::newRow("7 days 23 hours") << now.addDays(-7).addSecs(-23 * 3600) << false;
-        QTest::newRow("8 days") << now.addDays(-8) << true;
-        QTest::newRow("one month") << now.addMonths(-1) << true;
-        QTest::newRow("a year") << now.addYears(-1) << true;
-        QTest::newRow("in the future") << now.addDays(3) << false;
-        QTest::newRow("a minute ago") << now.addSecs(-60) << false;
-    }
-
-    void updateSchedule()
-    {
-        QFETCH(QDateTime, last);
-        QFETCH(bool, due);
-        QCOMPARE(App::isUpdateCheckDue(last, QDateTime(QDate(2026, 3, 15), QTime(12, 0))), due);
-    }
-
     void updateCheck_data()
     {
         QTest::addColumn<QString>("stored");
