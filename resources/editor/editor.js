@@ -510,6 +510,12 @@
         $("*").focus(function () {
             send("focusShift", [this.className === "ace_search_field"]);
         });
+        // Copy takes the selection as it stands, not as last reported (the
+        // report waits for the selection to rest): a word double-clicked and
+        // copied at once is the word copied.
+        window.copySelection = function () {
+            send("forCopy", [editor.getSelectedText()]);
+        };
         window.copyFocusedElement = function () {
             var focused = document.activeElement;
             if (focused && focused.className === "ace_search_field")

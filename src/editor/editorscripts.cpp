@@ -431,6 +431,7 @@ CommandScript command(Command command)
         {Command::CommentBlockToggle, {QStringLiteral("editor.toggleBlockComment();"), D::Queued}},
         {Command::CommentToggle, {QStringLiteral("editor.toggleCommentLines();"), D::Queued}},
         {Command::CopyFocusedElement, {QStringLiteral("copyFocusedElement();"), D::Queued}},
+        {Command::CopySelection, {QStringLiteral("copySelection();"), D::ReadyOnly}},
         {Command::CutFocusedElement, {QStringLiteral("cutFocusedElement();"), D::Queued}},
         {Command::DeselectAll, {QStringLiteral("window.editor.clearSelection();"), D::ReadyOnly}},
         {Command::FindNext, {QStringLiteral("window.editor.findNext();"), D::ReadyOnly}},

@@ -154,7 +154,7 @@ enum class Delivery {
 };
 enum class Command {
     CenterSelection, ClearAnnotations, ClearBreakpoints, ClearHistory, CommentBlockToggle, CommentToggle,
-    CopyFocusedElement, CutFocusedElement, DeselectAll, FindNext, FindPrev, Focus, Fold, FoldAll, GotoPageDown,
+    CopyFocusedElement, CopySelection, CutFocusedElement, DeselectAll, FindNext, FindPrev, Focus, Fold, FoldAll, GotoPageDown,
     GotoPageUp, HideDropZone, Indent, MatchingExpandTo, MatchingJumpTo, NavigateEnd, NavigateLineEnd,
     NavigateLineStart, NavigateStart, NavigateWordLeft, NavigateWordRight, Outdent, Redo, SelectDown, SelectLine,
     SelectPageDown, SelectPageUp, SelectToEnd, SelectToStart, SelectUp, SelectWord, SelectWordLeft,

@@ -177,6 +177,8 @@ public:
 
     // --- Clipboard and edit menu ---------------------------------------------
     // Each menu handler runs its operation and answers true (handled).
+    // Copy puts the selection as the page holds it on the clipboard once the
+    // page answers; nothing waits for it.
     virtual void Copy();
     virtual void Cut();
     virtual void Paste();

@@ -50,11 +50,9 @@ void KorvantiSyntaxEditor::ReplaceAll(const QString &text)
 
 void KorvantiSyntaxEditor::Copy()
 {
-    if (focusOnSearch) {
-        run(Command::CopyFocusedElement);
-        return;
-    }
-    QGuiApplication::clipboard()->setText(mSelText);
+    // The page puts what it holds selected on the clipboard ("forcopy"): the
+    // copy waits for nothing, and is never of a selection reported before.
+    run(focusOnSearch ? Command::CopyFocusedElement : Command::CopySelection);
 }
 
 void KorvantiSyntaxEditor::Cut()

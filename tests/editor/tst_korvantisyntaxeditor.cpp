@@ -881,6 +881,13 @@ private Q_SLOTS:
         QCOMPARE(editor.SelLength(), editor.Text().size());
         editor.Delete();
         QTRY_COMPARE_WITH_TIMEOUT(editor.Text(), QString(), TestEnvironment::waitLimitMs);
+
+        // Copy takes the selection as the page holds it, also before the page
+        // has reported it (which waits for the selection to rest).
+        editor.setText(QStringLiteral("one two"));
+        editor.executeJavaScript(QStringLiteral("editor.selection.setSelectionRange({start: {row: 0, column: 4}, end: {row: 0, column: 7}});"));
+        editor.Copy();
+        QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), QStringLiteral("two"), TestEnvironment::waitLimitMs);
     }
 
     void pageEventsBecomeSignals()
