@@ -4,6 +4,7 @@
 #include "platform/messagebar.h"
 
 #include <QFileInfo>
+#include <QPointer>
 #include <QScopedValueRollback>
 
 using Action = MarkdownDocument::DiskAction;
@@ -49,7 +50,17 @@ void FileChangeWatch::checkFile(MarkdownFile *document)
         return;
     // The path is only looked at: a named pipe or a huge file put in the
     // document's place is never opened or read whole here.
-    switch (actionFor(document)) {
+    Action action = actionFor(document);
+    if (action == Action::Reload) {
+        // Keys still on their way to the document are edits it holds: the
+        // file read in silence would go over them.
+        const QPointer<MarkdownFile> watched = document;
+        document->SettleEdits();
+        if (!watched || !m_host.holds(watched))
+            return;
+        action = actionFor(document);
+    }
+    switch (action) {
     case Action::Nothing:
         break;
     case Action::Reload:

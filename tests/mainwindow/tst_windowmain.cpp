@@ -1024,6 +1024,30 @@ private Q_SLOTS:
         QVERIFY(document->IsChanged());
     }
 
+    // A key still on its way to the document when the watch finds the file
+    // changed is an edit: the file is not read over it in silence, and the
+    // change is asked about.
+    void keyOnItsWayWhenTheFileChanges()
+    {
+        windowMain *window = newWindow(editingServices());
+        const QString path = file(QStringLiteral("onitsway.md"), "# On its way\n\n");
+        window->OpenDocument(path, true);
+        MarkdownFile *document = window->currentViewer();
+        QVERIFY(ready(window, document));
+        const auto restore = qScopeGuard([this]() { initTestCase(); });
+        Dialogs::clearResponder(); // the real questions
+        QVERIFY(typingIn(window, document));
+
+        QTest::keyClicks(document->editor()->focusProxy(), QStringLiteral("k"));
+        append(path, "From another program.\n");
+        window->timerFileCheck_Action();
+        QCOMPARE(document->model()->text(), QStringLiteral("# On its way\n\nk"));
+        QCOMPARE(text(path), QStringLiteral("# On its way\n\nFrom another program.\n"));
+        QVERIFY(TestEnvironment::waitFor([document]() { return barOf(document); }));
+        QCOMPARE(barOf(document)->message().title, QStringLiteral("File Changed"));
+        QCOMPARE(document->model()->text(), QStringLiteral("# On its way\n\nk"));
+    }
+
     // The question for a document of one window never comes over the window
     // the user types in: every key stays there, and the question waits in
     // its own document.
