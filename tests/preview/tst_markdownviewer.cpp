@@ -371,29 +371,13 @@ private Q_SLOTS:
     }
 
     // Changes whose reach crosses blocks, made one after the other through the
-    // control's own route, each compared with the same text rendered afresh.
+    // control's own route, each compared with the same text rendered afresh:
+    // those whose raw HTML or code the page takes in across blocks. (The
+    // renderer's own share of these, and the changes that only it sees, are
+    // tested under Node: tests/preview/renderer.)
     void incrementalRenderingEqualsOnePass_data()
     {
         QTest::addColumn<QStringList>("texts");
-        const QString paragraphs = QStringLiteral("One.\n\nTwo with `code`.\n\nThree *em*.\n\nFour http://example.com/ here.\n\n## End\n");
-        QString fence = paragraphs;
-        QString fenceClosed = QString(paragraphs).insert(paragraphs.indexOf(QStringLiteral("Two")), QStringLiteral("```\n"));
-        fenceClosed.insert(fenceClosed.indexOf(QStringLiteral("Four")), QStringLiteral("```\n\n"));
-        QTest::newRow("fence opened, then closed") << QStringList{
-            fence, QString(fence).insert(fence.indexOf(QStringLiteral("Two")), QStringLiteral("```\n")), fenceClosed, fence};
-        const QString uses = QStringLiteral("See [the guide] and [Guide][the guide].\n\nTwo.\n\nThree.\n\n");
-        QTest::newRow("definition added, changed and removed at the end") << QStringList{
-            uses, uses + QStringLiteral("[the guide]: https://example.org/a\n"), uses + QStringLiteral("[the guide]: https://example.org/b\n"),
-            uses + QStringLiteral("[the guide]: https://example.org/b\n[the guide]: https://example.org/c\n"),
-            uses + QStringLiteral("[other]: https://example.org/b\n[the guide]: https://example.org/c\n"), uses};
-        // The lines lexed past an edit, only to look ahead, end inside the
-        // definition: read there, it would have no title.
-        const QString titled = QStringLiteral("See [foo].\n\npara A\n\nextra\n\nline 0\nline 1\n\n[foo]: /url\n\"the title\"\n\n"
-                                              "And [foo] again.\n\nTail.\n\nTail.\n\nTail.\n");
-        QTest::newRow("definition the lookahead cuts short") << QStringList{
-            titled, QString(titled).replace(QStringLiteral("para A"), QStringLiteral("Zpara A"))};
-        QTest::newRow("setext heading made and unmade") << QStringList{
-            paragraphs, QString(paragraphs).replace(QStringLiteral("Three *em*.\n"), QStringLiteral("Three *em*.\n===\n")), paragraphs};
         // An inline <a> left open keeps the text after it in a link (no
         // automatic links), but a link or picture written in Markdown ends
         // that; an inline <code> left open keeps it unescaped.
@@ -441,55 +425,10 @@ private Q_SLOTS:
         QTest::newRow("element left open across messages") << QStringList{
             QStringLiteral("Short.\n"), neverClosed, QString(details).insert(details.indexOf(QStringLiteral("After.")), neverClosed),
             neverClosed.left(neverClosed.size() / 2)};
-        // A long paste goes to the page in steps while it is lexed; when it
-        // brings the definition of a label named before it, the steps sent
-        // are lexed again with it.
-        QString pasted;
-        for (int i = 0; pasted.size() < 200 * 1024; ++i)
-            pasted += QStringLiteral("Pasted %1 names [late].\n\n").arg(i) + (i % 50 == 0 ? QStringLiteral("- a\n- b\n\n") : QString());
-        const QString named = QStringLiteral("See [late] here.\n\n```\nfenced\n```\n\nTwo.\n\nThree.\n");
-        const qsizetype middle = named.indexOf(QStringLiteral("Two."));
-        QTest::newRow("long paste sent in steps") << QStringList{
-            named, QString(named).insert(middle, pasted + QStringLiteral("[late]: /x\n\n")), named, QString(named).insert(middle, pasted)};
-        // One that defines again a label defined before it (the first
-        // definition stays) and one defined after it (its own wins now).
-        const QString around = QStringLiteral("See [late] and [early].\n\n[early]: /first\n\nTwo.\n\nThree.\n\n[late]: /after\n");
-        QTest::newRow("long paste defining labels defined around it") << QStringList{
-            around, QString(around).insert(around.indexOf(QStringLiteral("Two.")),
-                                           pasted + QStringLiteral("[early]: /second\n\n[late]: /x\n\n"))};
-        // One that leaves a fence open: the fence takes in the text after it
-        // up to the next fence line, further than the renderer first looks.
-        const QString far = QStringLiteral("See [late] here.\n\nTwo.\n\n") + many + QStringLiteral("```\ncode\n```\n\nEnd.\n");
-        QTest::newRow("long paste that leaves a fence open") << QStringList{
-            far, QString(far).insert(far.indexOf(QStringLiteral("Two.")), pasted + QStringLiteral("```\n"))};
-        // A long document opened afresh is lexed a step at a time, each with
-        // the definitions it can know by then; the steps whose labels turn
-        // out defined otherwise are lexed again: a line that only looks like
-        // a definition (inside a fence) before the real one, a definition no
-        // line shows as one (in a quote, or with its label over two lines),
-        // and one a fence holds alone. Changed as an edit of a short text, the
-        // same document is lexed with the definitions known.
-        QString stepped;
-        for (int i = 0; stepped.size() < 300 * 1024; ++i) {
-            stepped += QStringLiteral("Step %1 names [early], [quoted], [two lines] and [fake].\n\n").arg(i);
-            if (i == 1200)
-                stepped += QStringLiteral("```\n[early]: /wrong\n[fake]: /fake\n```\n\n");
-            else if (i == 2500)
-                stepped += QStringLiteral("[early]: /right\n\n");
-            else if (i == 3000)
-                stepped += QStringLiteral("> [quoted]: /quoted\n\n");
-            else if (i == 4000)
-                stepped += QStringLiteral("[two\nlines]: /two\n\n");
-        }
-        QTest::newRow("long document with definitions found late") << QStringList{QStringLiteral("Short.\n"), stepped};
-        // The same document opened afresh, lexed in steps, then changed by a
-        // long paste and cut back: where each block starts, and the state the
-        // lexer leaves after it, move along with the blocks after the change.
-        const qsizetype stepMiddle = stepped.indexOf(QStringLiteral("Step 2000 "));
-        QTest::newRow("long document opened, pasted into and cut") << QStringList{
-            stepped, QString(stepped).insert(stepMiddle, openLink + QStringLiteral("\n") + pasted), stepped};
         // A long paste whose code blocks stand far from the part in view: they
         // are highlighted once shown, as a fresh page's are.
+        const QString named = QStringLiteral("See [late] here.\n\n```\nfenced\n```\n\nTwo.\n\nThree.\n");
+        const qsizetype middle = named.indexOf(QStringLiteral("Two."));
         QString withCode;
         for (int i = 0; withCode.size() < 200 * 1024; ++i)
             withCode += QStringLiteral("Pasted %1.\n\n").arg(i) + (i % 50 == 0 ? QStringLiteral("    let x = %1;\n    x += 1;\n\n").arg(i) : QString());
@@ -1405,18 +1344,23 @@ private Q_SLOTS:
     }
 
     // Without its Markdown library or its sanitiser (an installation that
-    // lacks the file) the page renders nothing of the document: it says so in
-    // a danger alert, and the outline is empty.
+    // lacks the file), or with a Markdown library whose lexer keeps what the
+    // renderer relies on elsewhere (another version), the page renders
+    // nothing of the document: it says so in a danger alert, and the outline
+    // is empty.
     void failureAlertWithoutALibrary_data()
     {
         QTest::addColumn<QString>("library");
-        QTest::newRow("Markdown library") << QStringLiteral("web/marked/marked.umd.js");
-        QTest::newRow("sanitiser") << QStringLiteral("web/dompurify/purify.min.js");
+        QTest::addColumn<bool>("otherVersion");
+        QTest::newRow("Markdown library") << QStringLiteral("web/marked/marked.umd.js") << false;
+        QTest::newRow("sanitiser") << QStringLiteral("web/dompurify/purify.min.js") << false;
+        QTest::newRow("Markdown library of another version") << QStringLiteral("web/marked/marked.umd.js") << true;
     }
 
     void failureAlertWithoutALibrary()
     {
         QFETCH(QString, library);
+        QFETCH(bool, otherVersion);
         QTemporaryDir installed;
         const QDir source(QStringLiteral(MARVOLIN_TEST_RESOURCES_DIR));
         for (const QString &folder : {QStringLiteral("preview"), QStringLiteral("web")}) {
@@ -1424,7 +1368,15 @@ private Q_SLOTS:
                                   QFile::encodeName(installed.filePath(folder)).toStdString(),
                                   std::filesystem::copy_options::recursive);
         }
-        QVERIFY(QFile::remove(installed.filePath(library)));
+        if (otherVersion) {
+            QFile file(installed.filePath(library));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray source = file.readAll().replace("inlineQueue", "pendingInline");
+            file.close();
+            writeFile(file.fileName(), source);
+        } else {
+            QVERIFY(QFile::remove(installed.filePath(library)));
+        }
         SpecialFolders::setResources(installed.path());
         const auto restore = qScopeGuard([]() { SpecialFolders::setResources(QStringLiteral(MARVOLIN_TEST_RESOURCES_DIR)); });
 
