@@ -127,17 +127,70 @@ void MarkdownViewer::ToHTML(const QString &id)
     executeJavaScript(PreviewPage::toHtmlScript(id));
 }
 
+namespace {
+
+// The blanks of the page's scripts (JavaScript's "\s"), as a character class.
+QString pageBlanks(const char *before = "", const char *after = "")
+{
+    return QLatin1String("[") + QLatin1String(before)
+           + QLatin1String("\\x{09}-\\x{0d}\\x{20}\\x{a0}\\x{1680}\\x{2000}-\\x{200a}\\x{2028}\\x{2029}\\x{202f}\\x{205f}"
+                           "\\x{3000}\\x{feff}")
+           + QLatin1String(after) + QLatin1String("]");
+}
+
+bool isCased(QChar c)
+{
+    return c.isLower() || c.isUpper() || c.isTitleCase();
+}
+
+// What letter case looks through inside a word: marks, format characters,
+// modifiers, apostrophes and the points within words.
+bool isCaseIgnorable(QChar c)
+{
+    switch (c.category()) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_Enclosing:
+    case QChar::Other_Format:
+    case QChar::Letter_Modifier:
+    case QChar::Symbol_Modifier:
+        return true;
+    default:
+        return QStringView(u"'.:\u00b7\u0387\u055f\u05f4\u2018\u2019\u2024\u2027\ufe13\ufe52\ufe55\uff07\uff0e\uff1a").contains(c);
+    }
+}
+
+// `text` in lower case as the page's scripts make it: Qt lowers each letter
+// alone, JavaScript lowers a capital sigma that ends a word to a final sigma.
+QString lowered(QString text)
+{
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        if (text.at(at) != QChar(0x03a3))
+            continue;
+        qsizetype before = at;
+        while (before > 0 && isCaseIgnorable(text.at(before - 1)))
+            --before;
+        qsizetype after = at + 1;
+        while (after < text.size() && isCaseIgnorable(text.at(after)))
+            ++after;
+        if (before > 0 && isCased(text.at(before - 1)) && !(after < text.size() && isCased(text.at(after))))
+            text[at] = QChar(0x03c2);
+    }
+    return text.toLower();
+}
+
+} // namespace
+
 QString MarkdownViewer::toSlug(const QString &text)
 {
     static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
-    static const QRegularExpression unwanted(QStringLiteral("[^\\p{L}\\p{N}\\p{M}_\\s-]"),
-                                             QRegularExpression::UseUnicodePropertiesOption);
-    static const QRegularExpression blanks(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression unwanted(pageBlanks("^\\p{L}\\p{N}\\p{M}_", "-"), QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression ends(QLatin1Char('^') + pageBlanks() + QLatin1String("+|") + pageBlanks() + QLatin1String("+\\z"));
+    static const QRegularExpression blanks(pageBlanks() + QLatin1Char('+'));
     QString slug = text;
     slug.remove(tags);
-    slug = slug.toLower();
+    slug = lowered(slug);
     slug.remove(unwanted);
-    slug = slug.trimmed();
+    slug.remove(ends);
     slug.replace(blanks, QStringLiteral("-"));
     return slug;
 }

@@ -81,9 +81,10 @@ public:
     // with "" when there is no document file or no loaded page.
     void ToHTML(const QString &id);
 
-    // The anchor id of a heading text, as the page makes them: tags removed,
-    // lower case, letters, digits, "_", blanks and "-" kept, trimmed, each run
-    // of blanks one "-". A heading id comes back unchanged.
+    // The anchor id of a heading text, by the rule of the page's scripts
+    // (protocol.js): tags removed, lower case, letters, digits, marks, "_",
+    // blanks and "-" kept, trimmed, each run of blanks one "-". A heading id
+    // comes back unchanged.
     static QString toSlug(const QString &text);
 
 Q_SIGNALS:

@@ -3,10 +3,33 @@
 #include "preview/previewpage.h"
 
 #include "testenvironment.h"
+#include "testpaths.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QtTest>
+
+namespace {
+
+// The id the page's scripts give a heading of `text` (protocol.js, run by
+// Node); "no answer" when Node fails.
+QString pageSlug(const QString &text)
+{
+    QProcess node;
+    node.start(QStringLiteral(MARVOLIN_NODE),
+               {QStringLiteral("-e"), QStringLiteral("const protocol = require('vm').runInThisContext("
+                                                     "require('fs').readFileSync(process.argv[1], 'utf8') + ';MarvolinProtocol');"
+                                                     "process.stdout.write(protocol.slugOf(require('fs').readFileSync(0, 'utf8')));"),
+                QStringLiteral(MARVOLIN_TEST_RESOURCES_DIR "/preview/protocol.js")});
+    node.write(text.toUtf8());
+    node.closeWriteChannel();
+    if (!node.waitForFinished(30000) || node.exitCode() != 0)
+        return QStringLiteral("no answer");
+    return QString::fromUtf8(node.readAllStandardOutput());
+}
+
+} // namespace
 
 // The page text, the changes sent to it, and the host side of heading ids.
 class TestPreviewPage : public QObject
@@ -31,6 +54,7 @@ private Q_SLOTS:
         QCOMPARE(PreviewPage::HTMLEncode(text), encoded);
     }
 
+    // The host makes the id of a heading it scrolls to by the page's rule.
     void toSlug_data()
     {
         QTest::addColumn<QString>("text");
@@ -43,6 +67,14 @@ private Q_SLOTS:
         QTest::newRow("runs of blanks one hyphen, as in the page") << " Two  blanks\there " << "two-blanks-here";
         QTest::newRow("letters beyond ASCII kept") << "Über uns" << "über-uns";
         QTest::newRow("other scripts kept") << "Введение в API" << "введение-в-api";
+        QTest::newRow("a final sigma") << "ΟΔΗΓΟΣ ΧΡΗΣΗΣ" << "οδηγος-χρησης";
+        QTest::newRow("a dotted capital I") << "İstanbul" << "i̇stanbul";
+        QTest::newRow("titlecase and sharp s") << "ǅemal Straße ẞ" << "ǆemal-straße-ß";
+        QTest::newRow("digits of other scripts, marks") << "١٢٣ Café ṩ" << "١٢٣-café-ṩ";
+        QTest::newRow("symbols and emoji dropped") << "a → b 🎉 c" << "a-b-c";
+        QTest::newRow("blanks of other kinds") << QString::fromUtf8("a\u00a0b\u2003c\u3000d") << "a-b-c-d";
+        QTest::newRow("a byte order mark is a blank") << QString::fromUtf8("\ufeffa\ufeffb") << "a-b";
+        QTest::newRow("format characters dropped") << QString::fromUtf8("a\u200bb\u0085c\u180ed") << "abcd";
     }
 
     void toSlug()
@@ -50,6 +82,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, slug);
         QCOMPARE(MarkdownViewer::toSlug(text), slug);
+        QCOMPARE(pageSlug(text), slug);
     }
 
     void pageCarriesTheMarkdownAsData()
