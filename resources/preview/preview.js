@@ -31,6 +31,7 @@
   const hostCall = typeof window.executeInTavlo === 'function' ? window.executeInTavlo : null;
   const getAttribute = Element.prototype.getAttribute;
   const getAttributeNS = Element.prototype.getAttributeNS;
+  const protocol = MarvolinProtocol;
 
   // A URL attribute survives when it has one of these schemes or none at all
   // (a relative link such as notes.md or #intro).
@@ -101,9 +102,9 @@
       if (heading.namespaceURI === htmlSpace && /^H[1-6]$/.test(heading.nodeName))
         heading.appendChild(anchorFor(heading));
     }
-    for (const element of root.querySelectorAll('[data-heading-id]')) {
-      const id = getAttribute.call(element, 'data-heading-id');
-      element.removeAttribute('data-heading-id');
+    for (const element of root.querySelectorAll('[' + protocol.headingId + ']')) {
+      const id = getAttribute.call(element, protocol.headingId);
+      element.removeAttribute(protocol.headingId);
       if (safeId.test(id))
         element.id = id;
     }
@@ -127,11 +128,11 @@
   function anchorFor(heading) {
     const made = heading.ownerDocument;
     const anchor = made.createElement('a');
-    const id = getAttribute.call(heading, 'data-heading-id') ?? '';
+    const id = getAttribute.call(heading, protocol.headingId) ?? '';
     anchor.setAttribute('aria-hidden', 'true');
     anchor.setAttribute('class', 'header-anchor text-decoration-none');
     anchor.setAttribute('href', '#' + id);
-    anchor.setAttribute('data-heading-id', id);
+    anchor.setAttribute(protocol.headingId, id);
     const icon = made.createElement('i');
     icon.setAttribute('class', 'bi bi-link-45deg');
     anchor.appendChild(icon);
@@ -937,8 +938,7 @@
   // what the parser reads otherwise (a character reference, a carriage
   // return, a NUL) or a tag of another form. (Parsed, the 18,000 headings of
   // a long document took the page a tenth of a second.)
-  const rendererHeading = new RegExp('^<h([1-6]) data-heading-id="([^"&<>]*)" class="mt-4 mb-3 border-bottom pb-1 heading-node" '
-    + headingMark + '="">([^]*)</h\\1>\n$');
+  const rendererHeading = protocol.headingPattern(headingMark);
   const inlineTag = /<\/?[a-z][a-z0-9]*(?:\s+[a-z][a-z-]*(?:="[^"<>]*")?)*\s*\/?>/g;
   function madeHeading(html) {
     const match = rendererHeading.exec(html);
@@ -950,17 +950,11 @@
     return [{ level: Number(match[1]), id: safeId.test(match[2]) ? match[2] : '', text: text.trim() }];
   }
 
-  // The blocks of the worker's `message`: their HTML, and three numbers each
-  // (see render-worker.js, packed()). Whether one with raw HTML leaves an
+  // The blocks of the worker's `message`. Whether one with raw HTML leaves an
   // element open is asked once it matters (see opensAt).
-  const kinds = ['', 'code', 'heading'];
   function newBlocks(message) {
-    const facts = message.facts;
-    return message.html.map(function (html, index) {
-      const flags = facts[3 * index];
-      const rawHtml = (flags & 1) !== 0;
-      return pageBlock(html, rawHtml, (flags & 2) !== 0, kinds[flags >> 2], facts[3 * index + 1], facts[3 * index + 2],
-                       rawHtml ? undefined : false);
+    return protocol.unpack(message, function (html, rawHtml, hasHeadings, kind, lines, characters) {
+      return pageBlock(html, rawHtml, hasHeadings, kind, lines, characters, rawHtml ? undefined : false);
     });
   }
 
@@ -1248,7 +1242,7 @@
     worker = new Worker(workerAddress);
     worker.onmessage = function (event) { receivedList(event.data); };
     worker.onerror = function (event) { event.preventDefault(); showPlain(); };
-    worker.postMessage({ kind: 'setup', codeMark: codeMark, headingMark: headingMark });
+    worker.postMessage({ kind: protocol.requests.setup, codeMark: codeMark, headingMark: headingMark });
   }
 
   function request(message) {
@@ -1259,14 +1253,14 @@
     if (!worker)
       startWorker();
     message.id = ++nextRequest;
-    editing = message.kind === 'edit';
+    editing = message.kind === protocol.requests.edit;
     ++pending;
     worker.postMessage(message);
     armLimit();
   }
 
   function renderText() {
-    request({ kind: 'text', text: shownText() });
+    request({ kind: protocol.requests.text, text: shownText() });
     workerHasText = true;
   }
 
@@ -1307,7 +1301,7 @@
     while (inboxNext < inbox.length && worker === from) {
       received(inbox[inboxNext++]);
       for (; worker === from && inboxEnds.length && inboxEnds[0] <= inboxNext; inboxEnds.shift())
-        worker.postMessage({ kind: 'taken' });
+        worker.postMessage({ kind: protocol.requests.taken });
       if (performance.now() >= deadline)
         break;
     }
@@ -1478,7 +1472,7 @@
     }
     // A heading the renderer made and that is not finished yet carries its
     // id as data.
-    const data = getAttribute.call(heading, 'data-heading-id');
+    const data = getAttribute.call(heading, protocol.headingId);
     const id = data === null ? heading.id : safeId.test(data) ? data : '';
     return { level: Number(heading.nodeName.charAt(1)), id: id, text: text.trim() };
   }
@@ -1517,7 +1511,7 @@
   }
 
   function readsAsCleaned(heading, root) {
-    const data = getAttribute.call(heading, 'data-heading-id');
+    const data = getAttribute.call(heading, protocol.headingId);
     if (data === null ? heading.hasAttribute('id') : !safeId.test(data))
       return false;
     if (!isPlain(heading))
@@ -2985,7 +2979,7 @@
         if (!worker)
           startWorker();
         editing = false;
-        worker.postMessage({ kind: 'start', text: options.content, id: ++nextRequest });
+        worker.postMessage({ kind: protocol.requests.start, text: options.content, id: ++nextRequest });
         send('moreText', options.content.length, options.length);
         return;
       }
@@ -3005,7 +2999,7 @@
       incoming.received += options.content.length;
       const length = incoming.received;
       if (length < incoming.length) {
-        worker?.postMessage({ kind: 'more', text: options.content });
+        worker?.postMessage({ kind: protocol.requests.more, text: options.content });
         send('moreText', length, incoming.length);
         return;
       }
@@ -3021,7 +3015,7 @@
         // The payload element takes the text once the page has nothing more
         // pressing to do.
         setPayload(shown, true);
-        request({ kind: 'last', text: options.content });
+        request({ kind: protocol.requests.last, text: options.content });
         workerHasText = true;
       }
       // A change made while the text came applies to a text the page did not
@@ -3048,7 +3042,7 @@
       if (failed || !workerHasText) {
         renderText();
       } else {
-        request({ kind: 'edit', start: options.start, removed: options.removed, inserted: options.inserted });
+        request({ kind: protocol.requests.edit, start: options.start, removed: options.removed, inserted: options.inserted });
       }
     },
     // Shows every block anew, so that pictures load from where relative

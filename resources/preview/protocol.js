@@ -65,11 +65,15 @@ const MarvolinProtocol = (function () {
              more: message.more, html: list.map(function (block) { return block.html; }), facts: facts };
   }
 
-  // The facts of block `index` of a packed message.
-  function factsOf(message, index) {
-    const flags = message.facts[factsPerBlock * index];
-    return { rawHtml: (flags & 1) !== 0, headings: (flags & 2) !== 0, kind: kinds[flags >> 2],
-             lines: message.facts[factsPerBlock * index + 1], length: message.facts[factsPerBlock * index + 2] };
+  // The blocks of a packed message, each made by `make(html, rawHtml,
+  // headings, kind, lines, characters)`.
+  function unpack(message, make) {
+    const facts = message.facts;
+    return message.html.map(function (html, index) {
+      const flags = facts[factsPerBlock * index];
+      return make(html, (flags & 1) !== 0, (flags & 2) !== 0, kinds[flags >> 2], facts[factsPerBlock * index + 1],
+                  facts[factsPerBlock * index + 2]);
+    });
   }
 
   // Headings carry their id as a data attribute through the page's sanitiser
@@ -105,6 +109,6 @@ const MarvolinProtocol = (function () {
       .replace(/\s+/g, '-');
   }
 
-  return Object.freeze({ requests: requests, pack: pack, factsOf: factsOf, headingId: headingId,
+  return Object.freeze({ requests: requests, pack: pack, unpack: unpack, headingId: headingId,
                          headingHtml: headingHtml, headingPattern: headingPattern, slugOf: slugOf });
 })();

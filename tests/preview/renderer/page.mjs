@@ -58,7 +58,8 @@ export class RendererPage {
         this.waiting.get(message.id)?.();
         continue;
       }
-      const made = message.html.map((html, index) => ({ html, ...this.protocol.factsOf(message, index) }));
+      const made = this.protocol.unpack(message, (html, rawHtml, headings, kind, lines, characters) =>
+        ({ html, rawHtml, headings, kind, lines, characters }));
       this.blocks.splice(message.from, message.to - message.from, ...made);
       if (message.done)
         this.waiting.get(message.id)?.();

@@ -163,7 +163,7 @@ async function editsRenderAsOnePass() {
       const where = `${name}, text ${index}`;
       assert.deepEqual([updated.errors, fresh.errors, whole.errors], [[], [], []], where);
       const blocks = shown(updated);
-      assert.equal(updated.blocks.reduce((sum, block) => sum + block.length, 0), text.length, where);
+      assert.equal(updated.blocks.reduce((sum, block) => sum + block.characters, 0), text.length, where);
       for (const [other, page] of [['a fresh renderer', fresh], ['one pass', whole]]) {
         const expected = shown(page);
         assert.ok(blocks.length === expected.length && blocks.every((block, at) => block === expected[at]),
