@@ -12,7 +12,29 @@
 // follows in slices of a few milliseconds, so scrolling and the page's other
 // work go on meanwhile. A rendering that fails, or that takes longer than its
 // time limit, is stopped: the page then shows the text as it is, under one
-// line saying it could not be rendered.
+// line saying it could not be rendered. What the page and the worker say to
+// each other is in protocol.js.
+//
+// The words of the page's code:
+//   block    the HTML of one top-level token of the Markdown, as the worker
+//            sends it, with what the page learns of it (see pageBlock()).
+//   run      blocks in a row that wait outside the page until the part in
+//            view comes near them, and are then shown together.
+//   stand    a run's stand-in in the content element: an empty element of
+//            about the run's height, where its blocks will stand.
+//   unit     blocks cleaned and shown as one: a block whose raw HTML leaves
+//            an element open takes the blocks after it in, as the element
+//            does, until the HTML is back where it began.
+//   lead, members
+//            a unit's first block, and the blocks it takes in; each member
+//            knows its lead.
+//   reader   the browser's parser reading a unit's HTML block by block, to
+//            learn where the unit ends (a document of its own, written to as
+//            blocks join the unit).
+//   copy     a unit's HTML cleaned apart from the page, for the acts on the
+//            whole document (copy all, export, print, search).
+//   slice    a few milliseconds of the page's work, after which it lets the
+//            browser draw a frame and take the user's input.
 //
 // Everything the document brings is data. The page keeps its own references
 // to its elements and libraries, taken before the document is shown (or, for
