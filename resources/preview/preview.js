@@ -1377,9 +1377,64 @@
     }
   }
 
-  // Work left: runs near the part in view, then the headings of blocks still
-  // waiting, then the heading tree of each finished rendering, then
-  // highlighting.
+  // The page's work, done in slices (see work()) by these tasks in turn.
+  // Each does what it can before the slice's `deadline` (`step`) and says
+  // whether the slice goes on to the next task (true), is spent and another
+  // is due (false), or ends with nothing more due (null). Each says whether
+  // it has nothing left that keeps the page from being settled (`idle`): the
+  // headings of blocks still waiting, the printing and the copies waited for
+  // never do.
+  const tasks = [
+    // The worker's messages, applied; then the runs near the part in view
+    // are queued.
+    { name: 'messages', step(turn) {
+      const applied = applyInbox(turn.deadline);
+      if (nearDue && applied) {
+        nearDue = false;
+        queueNear();
+      }
+      return applied;
+    }, idle() { return incoming === null && pending === 0 && inbox.length === 0; } },
+    { name: 'runs near the part in view', step(turn) { return showSoon(turn.deadline); },
+      idle() { return soon.length === 0; } },
+    { name: 'headings of blocks still waiting', step(turn) { return learnHeadings(turn.deadline); },
+      idle() { return true; } },
+    // A long document's tree takes a while to gather and send: it waits for
+    // a turn of its own when this one is spent.
+    { name: 'heading trees', step(turn) {
+      if (reportsOwed > 0 && performance.now() >= turn.deadline)
+        return false;
+      turn.reported = reportsOwed > 0;
+      for (; reportsOwed > 0; --reportsOwed)
+        report(true);
+      return true;
+    }, idle() { return reportsOwed === 0; } },
+    { name: 'waiting for every block shown', step() {
+      finishWaiters();
+      return true;
+    }, idle() { return waiters.length === 0; } },
+    { name: 'highlighting', step(turn) { return highlightUntil(turn.deadline); },
+      idle() { return highlightNext >= highlightQueue.length && !highlightingShown(); } },
+    { name: 'waiting to print', step() {
+      finishPrintWaiters();
+      return true;
+    }, idle() { return true; } },
+    { name: 'waiting for every copy', step(turn) {
+      return wholeWaiters.length ? serveWholeWaiters(turn.deadline) : true;
+    }, idle() { return true; } },
+    // The payload element takes the changes of the text.
+    { name: 'payload', step(turn) {
+      if (pending === 0 && (shownChanges.length || payloadFill !== null)) {
+        // A long document's tree goes out in a turn of its own.
+        if (turn.reported)
+          return false;
+        applyChanges();
+        return fillPayload(turn.deadline);
+      }
+      return true;
+    }, idle() { return shownChanges.length === 0 && payloadFill === null; } }
+  ];
+
   let scheduled = false;
   const channel = new MessageChannel();
   channel.port1.onmessage = work;
@@ -1391,49 +1446,20 @@
     }
   }
 
+  // One slice of the page's work: the tasks in turn, until one is spent; then,
+  // with nothing more due, the copies are made meanwhile.
   function work() {
     scheduled = false;
-    const deadline = performance.now() + (wholeWaiters.length ? wholeSliceMs : editing && pending > 0 ? editSliceMs : sliceMs);
-    const applied = applyInbox(deadline);
-    if (nearDue && applied) {
-      nearDue = false;
-      queueNear();
-    }
-    if (!applied || !showSoon(deadline) || !learnHeadings(deadline)) {
-      schedule();
-      return;
-    }
-    // A long document's tree takes a while to gather and send: it waits for
-    // a turn of its own when this one is spent.
-    if (reportsOwed > 0 && performance.now() >= deadline) {
-      schedule();
-      return;
-    }
-    const reported = reportsOwed > 0;
-    for (; reportsOwed > 0; --reportsOwed)
-      report(true);
-    finishWaiters();
-    if (!highlightUntil(deadline)) {
-      schedule();
-      return;
-    }
-    finishPrintWaiters();
-    if (wholeWaiters.length) {
-      const served = serveWholeWaiters(deadline);
-      if (served === false)
+    const turn = {
+      deadline: performance.now() + (wholeWaiters.length ? wholeSliceMs : editing && pending > 0 ? editSliceMs : sliceMs),
+      reported: false
+    };
+    for (const task of tasks) {
+      const goesOn = task.step(turn);
+      if (goesOn === false)
         schedule();
-      if (served !== true)
+      if (goesOn !== true)
         return;
-    }
-    if (pending === 0 && (shownChanges.length || payloadFill !== null)) {
-      // A long document's tree goes out in a turn of its own.
-      if (reported) {
-        schedule();
-        return;
-      }
-      applyChanges();
-      if (!fillPayload(deadline))
-        schedule();
     }
     if (!scheduled)
       prepareSoon();
@@ -1443,8 +1469,7 @@
   // rendering under way, nothing near the part in view left to show, every
   // heading known and reported, every code block shown highlighted.
   function settled() {
-    return incoming === null && pending === 0 && !scheduled && inbox.length === 0 && soon.length === 0 && reportsOwed === 0 && waiters.length === 0
-      && highlightNext >= highlightQueue.length && !highlightingShown() && shownChanges.length === 0 && payloadFill === null;
+    return !scheduled && tasks.every(function (task) { return task.idle(); });
   }
 
   // Whether the highlighter has code of the page (not of a copy) to do.
