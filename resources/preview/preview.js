@@ -449,13 +449,11 @@
   // --- Blocks, shown and waiting --------------------------------------------
 
   // The rendered blocks, one per top-level Markdown token, in the order of the
-  // worker's list: {html, rawHtml, hasHeadings, kind, lines, characters,
-  // opens, members, lead, cut, endsOpen, nodes, headings, run, cleaned}. A
-  // shown block has its nodes in the content element; a waiting one belongs
-  // to a run (below) and may hold its nodes already cleaned. `headings` holds
-  // the heading tree's entries for the block's headings, made once, so that
-  // an edit of a long document does not read every heading again (null until
-  // they are known).
+  // worker's list (their fields: see pageBlock()). A shown block has its
+  // nodes in the content element; a waiting one belongs to a run (below) and
+  // may hold its nodes already cleaned. `headings` holds the heading tree's
+  // entries for the block's headings, made once, so that an edit of a long
+  // document does not read every heading again (null until they are known).
   // A block whose raw HTML leaves an element open (`opens`) takes the blocks
   // after it in, as the element does, until the HTML is back where it began:
   // they are cleaned and shown together as one unit, and belong to its first
@@ -943,6 +941,16 @@
     }
   }
 
+  // A block of the page, its fields by their role:
+  //   what the worker sent   html, rawHtml, hasHeadings, kind, lines, characters
+  //   its unit               opens, members, lead, cut, endsOpen, and for a lead
+  //                          its joined HTML (`unit`, see unitHtml())
+  //   where it stands        nodes (shown), run and cleaned (waiting), gone
+  //                          (taken out of the page)
+  //   its headings           headings, checked (see headingsMayChange()),
+  //                          headingIds (the ids the tree gave them)
+  //   the whole document     copy (a lead's, or a block's alone: see
+  //                          prepare()), hits and firstHit (see `searching`)
   function pageBlock(html, rawHtml, hasHeadings, kind, lines, characters, opens) {
     return {
       html: html, rawHtml: rawHtml, hasHeadings: hasHeadings, kind: kind, lines: lines, characters: characters,
