@@ -55,9 +55,6 @@
   const getAttributeNS = Element.prototype.getAttributeNS;
   const protocol = MarvolinProtocol;
 
-  // A URL attribute survives when it has one of these schemes or none at all
-  // (a relative link such as notes.md or #intro).
-  const customAllowed = /^(?:(?:https?|mailto|tel|recent):|[^a-z]|[a-z+.\-]+(?:[^a-z+.\-:]|$))/i;
   // What a heading id may hold once it is made; anything else is never set.
   const safeId = /^[\p{L}\p{N}\p{M}_-]*$/u;
   // Attributes named at random, so that no document can bring one of its own:
@@ -111,73 +108,10 @@
 
   // --- Cleaning blocks ------------------------------------------------------
 
-  function sanitize(html) {
-    // A fragment, not a text: the cleaned tree goes in as it is instead of
-    // being written out and parsed once more.
-    return purifier.sanitize(html, { ALLOWED_URI_REGEXP: customAllowed, RETURN_DOM_FRAGMENT: true });
-  }
-
-  // Anchors and ids for headings, Bootstrap's look for tables, within `root`.
-  function finish(root) {
-    for (const heading of root.querySelectorAll('[' + headingMark + ']')) {
-      heading.removeAttribute(headingMark);
-      if (heading.namespaceURI === htmlSpace && /^H[1-6]$/.test(heading.nodeName))
-        heading.appendChild(anchorFor(heading));
-    }
-    for (const element of root.querySelectorAll('[' + protocol.headingId + ']')) {
-      const id = getAttribute.call(element, protocol.headingId);
-      element.removeAttribute(protocol.headingId);
-      if (safeId.test(id))
-        element.id = id;
-    }
-    for (const table of root.querySelectorAll('table')) {
-      table.classList.add('table', 'table-striped', 'table-hover', 'table-bordered');
-      const wrapper = document.createElement('div');
-      wrapper.className = 'table-responsive';
-      table.parentNode.insertBefore(wrapper, table);
-      wrapper.appendChild(table);
-    }
-    for (const cell of root.querySelectorAll('th[align], td[align]')) {
-      const align = getAttribute.call(cell, 'align');
-      cell.classList.add(align === 'center' ? 'text-center' : align === 'right' ? 'text-end' : 'text-start');
-    }
-    return root;
-  }
-
-  // The link beside a heading the renderer made, to its id: the anchor the
-  // sanitiser made of it when it came in the HTML (its attributes in the
-  // order the sanitiser left them).
-  function anchorFor(heading) {
-    const made = heading.ownerDocument;
-    const anchor = made.createElement('a');
-    const id = getAttribute.call(heading, protocol.headingId) ?? '';
-    anchor.setAttribute('aria-hidden', 'true');
-    anchor.setAttribute('class', 'header-anchor text-decoration-none');
-    anchor.setAttribute('href', '#' + id);
-    anchor.setAttribute(protocol.headingId, id);
-    const icon = made.createElement('i');
-    icon.setAttribute('class', 'bi bi-link-45deg');
-    anchor.appendChild(icon);
-    return anchor;
-  }
-
-  // Whether the HTML of a block leaves the parser where it found it: nothing
-  // left open, no formatting to carry into the next block. A paragraph after
-  // it must come out last, whole and plain. Comments alone always do.
-  const probeDocument = document.implementation.createHTMLDocument('');
-  const onlyComments = /^\s*(?:<!--(?:[^-]|-(?!->))*-->\s*)+$/;
-  function standsAlone(html) {
-    if (onlyComments.test(html))
-      return true;
-    const body = probeDocument.body;
-    body.innerHTML = html + '<p>probe</p>';
-    const last = body.lastChild;
-    const alone = last !== null && last.nodeName === 'P' && last.attributes.length === 0
-      && last.childNodes.length === 1 && last.firstChild.nodeType === Node.TEXT_NODE
-      && last.firstChild.data === 'probe';
-    body.replaceChildren();
-    return alone;
-  }
+  // (page/cleaning.js)
+  const cleaning = PreviewCleaning.make({ purifier: purifier, headingMark: headingMark, getAttribute: getAttribute,
+                                          safeId: safeId });
+  const { sanitize, finish, standsAlone, probeDocument, onlyComments } = cleaning;
 
   // --- Reading HTML before it is cleaned ------------------------------------
 
@@ -607,7 +541,7 @@
     // (While a long document comes, its first screen is what is in view:
     // the page is laid out for a report only once it is there.)
     if (pending === 0)
-      reportSectionSoon();
+      place.reportSectionSoon();
     // Its code is highlighted next, also when it was shown out of turn (a
     // heading the reader went to, say).
     if (highlightQueue.length)
@@ -617,7 +551,7 @@
 
   // Shows the runs that came near, nearest first, for at most until
   // `deadline`. True when none is left. (A reader at the end of the page stays
-  // there as the blocks take their own height: see `keptAtEnd`.)
+  // there as the blocks take their own height: see page/scrolling.js.)
   function showSoon(deadline) {
     if (!soon.length)
       return true;
@@ -1558,7 +1492,7 @@
     'INS', 'KBD', 'LI', 'MAIN', 'MARK', 'NAV', 'OL', 'P', 'PRE', 'Q', 'S', 'SAMP', 'SECTION', 'SMALL', 'SPAN',
     'STRIKE', 'STRONG', 'SUB', 'SUMMARY', 'SUP', 'TABLE', 'TBODY', 'TD', 'TFOOT', 'TH', 'THEAD', 'TIME', 'TR', 'TT',
     'U', 'UL', 'VAR', 'WBR']);
-  const htmlSpace = 'http://www.w3.org/1999/xhtml';
+  const htmlSpace = cleaning.htmlSpace;
 
   function isPlain(element) {
     return element.namespaceURI === htmlSpace && plainElements.has(element.nodeName)
@@ -2035,132 +1969,9 @@
 
   // --- Scrolling ------------------------------------------------------------
 
-  let scrollSection;
-
-  function scrollOffset() {
-    return Math.max(document.body.scrollTop, document.documentElement.scrollTop);
-  }
-
-  // The first link whose top lies in the visible band names the section in
-  // view; a change of it goes to the host. Only the blocks in view are
-  // looked into: the content's blocks stand from top to bottom, so the first
-  // one that reaches into view is found by halving. (A block far from view
-  // is not laid out: asking where a link in it stands would lay it out.)
-  function reportSection() {
-    backToTop.style.display = scrollOffset() > 20 ? 'block' : 'none';
-    if (scrollSection === undefined)
-      scrollSection = '';
-    const height = window.innerHeight;
-    const children = content.children;
-    let low = 0;
-    let high = children.length;
-    while (low < high) {
-      const middle = (low + high) >> 1;
-      if (children[middle].getBoundingClientRect().bottom < 0)
-        low = middle + 1;
-      else
-        high = middle;
-    }
-    for (let index = low; index < children.length; ++index) {
-      const child = children[index];
-      if (child.getBoundingClientRect().top > height)
-        return;
-      const links = child.nodeName === 'A' ? [child] : child.getElementsByTagName('a');
-      for (const link of links) {
-        const top = link.getBoundingClientRect().top;
-        if (top > height)
-          return;
-        if (top < 0)
-          continue;
-        if (link.id !== scrollSection) {
-          scrollSection = link.id;
-          send('currentSection', link.id);
-        }
-        return;
-      }
-    }
-  }
-
-  // A reader at the end of the page (who jumped there, say) stays at its end
-  // while the blocks there take their own height, which they do only once
-  // they are seen, and while more of a long document comes in. So does one
-  // who pressed End: the page glides there, and the end may move on before
-  // it arrives. Going up lets go of it: the reader's wheel, keys or
-  // scroll bar, or a hit or heading the page shows. The page moving the
-  // reader up as it gets shorter (which it may do and grow again before a
-  // scroll event tells) does not.
-  let keptAtEnd = false;
-  let lastScrollY = 0;
-  let lastHeight = 0;
-  let resized = false; // since the last scroll event
-  function noteHeight() {
-    const height = document.documentElement.scrollHeight;
-    resized = resized || height !== lastHeight;
-    lastHeight = height;
-  }
-  function isAtEnd() {
-    return window.scrollY > 0 && window.scrollY + window.innerHeight >= document.documentElement.scrollHeight - 2;
-  }
-  function goToEnd() {
-    window.scrollTo(window.scrollX, document.documentElement.scrollHeight);
-  }
-  function leaveEnd() {
-    keptAtEnd = false;
-  }
-  new ResizeObserver(function () {
-    measureLines();
-    noteHeight();
-    if (keptAtEnd && !isAtEnd())
-      goToEnd();
-  }).observe(content);
-  window.addEventListener('keydown', function (event) {
-    if (event.altKey)
-      return;
-    if (event.key === 'End')
-      keptAtEnd = true;
-    else if (event.key === 'Home' || event.key === 'PageUp' || event.key === 'ArrowUp' || (event.key === ' ' && event.shiftKey))
-      leaveEnd();
-  });
-  window.addEventListener('wheel', function (event) {
-    if (event.deltaY < 0)
-      leaveEnd();
-  }, { passive: true });
-  window.addEventListener('pointerdown', function (event) {
-    if (event.clientX >= document.documentElement.clientWidth)
-      leaveEnd();
-  });
-
-  // A report of the section in view, in the next frame: after a scroll, and
-  // once blocks were shown in place of their stand (a jump lands among
-  // stands, which hold no links).
-  let sectionPending = false;
-  function reportSectionSoon() {
-    if (sectionPending)
-      return;
-    sectionPending = true;
-    window.requestAnimationFrame(function () {
-      sectionPending = false;
-      reportSection();
-    });
-  }
-
-  window.addEventListener('scroll', function () {
-    noteHeight();
-    if (isAtEnd())
-      keptAtEnd = true;
-    else if (window.scrollY < lastScrollY && !resized)
-      leaveEnd();
-    else if (keptAtEnd)
-      goToEnd();
-    resized = false;
-    lastScrollY = window.scrollY;
-    reportSectionSoon();
-  });
-
-  backToTop.addEventListener('click', function () {
-    leaveEnd();
-    window.scrollTo(0, 0);
-  });
+  // The reader's place (page/scrolling.js).
+  const place = PreviewScrolling.follow({ content: content, backToTop: backToTop, send: send,
+                                          measure: measureLines });
 
   // The element with `id` that comes first in the document, its block shown
   // first when it waits. Ids come from headings, whose ids the page knows,
@@ -2204,51 +2015,8 @@
 
   // --- Links ----------------------------------------------------------------
 
-  // A link never navigates the page. However it is followed (a click, with
-  // any key held, a middle click, the keyboard), it goes to the host as the
-  // address it resolves to, and the host decides what it does.
-  function addressOf(written) {
-    if (written === null)
-      return null;
-    try {
-      return new URL(written, document.baseURI).href;
-    } catch (error) {
-      return null;
-    }
-  }
-
-  function linkOf(event) {
-    const target = event.target instanceof Element ? event.target : event.target?.parentElement;
-    const link = target?.closest('a, area');
-    if (!link)
-      return null;
-    const written = getAttribute.call(link, 'href') ?? getAttributeNS.call(link, 'http://www.w3.org/1999/xlink', 'href');
-    return written === null ? null : written;
-  }
-
-  function follow(event, written, newWindow) {
-    event.preventDefault();
-    const address = addressOf(written);
-    if (address !== null)
-      send('linkPressed', address, newWindow);
-  }
-
-  document.addEventListener('click', function (event) {
-    const written = linkOf(event);
-    if (written !== null)
-      follow(event, written, event.ctrlKey || event.metaKey || event.shiftKey);
-  }, true);
-
-  document.addEventListener('auxclick', function (event) {
-    const written = linkOf(event);
-    if (written !== null && event.button === 1)
-      follow(event, written, true);
-  }, true);
-
-  // A form of the document sends nothing anywhere.
-  document.addEventListener('submit', function (event) {
-    event.preventDefault();
-  }, true);
+  // Every way of following a link ends with the host (page/links.js).
+  PreviewLinks.follow({ send: send, getAttribute: getAttribute, getAttributeNS: getAttributeNS });
 
   // A printed page shows every block.
   window.addEventListener('beforeprint', showAll);
@@ -2898,7 +2666,7 @@
     }
     const hit = found ?? document.getElementsByClassName('search-match-' + index)[0];
     if (hit) {
-      leaveEnd();
+      place.leaveEnd();
       hit.scrollIntoView({ behavior: 'smooth' });
     }
   }
@@ -3140,7 +2908,7 @@
       showHit(options.index, null);
     },
     scrollToAnchor(options) {
-      leaveEnd();
+      place.leaveEnd();
       elementWithId(options.anchor)?.scrollIntoView({ behavior: 'smooth' });
     },
     sendHtml(options) {

@@ -1,0 +1,144 @@
+// The reader's place in the preview page: the section in view, reported to
+// the host as the reader scrolls, the button back to the top, and a reader at
+// the end of the page kept there while the page below the part in view takes
+// its own height.
+'use strict';
+
+const PreviewScrolling = Object.freeze({
+  // Follows the reader over `content`, with the page's `backToTop` button;
+  // `send(name, ...parameters)` reaches the host, `measure()` hears of each
+  // change of the content's size. Returns how the page tells of its own
+  // moves: reportSectionSoon() once blocks were shown in place of their stand
+  // (a jump lands among stands, which hold no links), leaveEnd() once it takes
+  // the reader elsewhere (a hit or a heading).
+  follow({ content, backToTop, send, measure }) {
+    let scrollSection;
+
+    function scrollOffset() {
+      return Math.max(document.body.scrollTop, document.documentElement.scrollTop);
+    }
+
+    // The first link whose top lies in the visible band names the section in
+    // view; a change of it goes to the host. Only the blocks in view are
+    // looked into: the content's blocks stand from top to bottom, so the first
+    // one that reaches into view is found by halving. (A block far from view
+    // is not laid out: asking where a link in it stands would lay it out.)
+    function reportSection() {
+      backToTop.style.display = scrollOffset() > 20 ? 'block' : 'none';
+      if (scrollSection === undefined)
+        scrollSection = '';
+      const height = window.innerHeight;
+      const children = content.children;
+      let low = 0;
+      let high = children.length;
+      while (low < high) {
+        const middle = (low + high) >> 1;
+        if (children[middle].getBoundingClientRect().bottom < 0)
+          low = middle + 1;
+        else
+          high = middle;
+      }
+      for (let index = low; index < children.length; ++index) {
+        const child = children[index];
+        if (child.getBoundingClientRect().top > height)
+          return;
+        const links = child.nodeName === 'A' ? [child] : child.getElementsByTagName('a');
+        for (const link of links) {
+          const top = link.getBoundingClientRect().top;
+          if (top > height)
+            return;
+          if (top < 0)
+            continue;
+          if (link.id !== scrollSection) {
+            scrollSection = link.id;
+            send('currentSection', link.id);
+          }
+          return;
+        }
+      }
+    }
+
+    // A reader at the end of the page (who jumped there, say) stays at its end
+    // while the blocks there take their own height, which they do only once
+    // they are seen, and while more of a long document comes in. So does one
+    // who pressed End: the page glides there, and the end may move on before
+    // it arrives. Going up lets go of it: the reader's wheel, keys or
+    // scroll bar, or a hit or heading the page shows. The page moving the
+    // reader up as it gets shorter (which it may do and grow again before a
+    // scroll event tells) does not.
+    let keptAtEnd = false;
+    let lastScrollY = 0;
+    let lastHeight = 0;
+    let resized = false; // since the last scroll event
+    function noteHeight() {
+      const height = document.documentElement.scrollHeight;
+      resized = resized || height !== lastHeight;
+      lastHeight = height;
+    }
+    function isAtEnd() {
+      return window.scrollY > 0 && window.scrollY + window.innerHeight >= document.documentElement.scrollHeight - 2;
+    }
+    function goToEnd() {
+      window.scrollTo(window.scrollX, document.documentElement.scrollHeight);
+    }
+    function leaveEnd() {
+      keptAtEnd = false;
+    }
+    new ResizeObserver(function () {
+      measure();
+      noteHeight();
+      if (keptAtEnd && !isAtEnd())
+        goToEnd();
+    }).observe(content);
+    window.addEventListener('keydown', function (event) {
+      if (event.altKey)
+        return;
+      if (event.key === 'End')
+        keptAtEnd = true;
+      else if (event.key === 'Home' || event.key === 'PageUp' || event.key === 'ArrowUp' || (event.key === ' ' && event.shiftKey))
+        leaveEnd();
+    });
+    window.addEventListener('wheel', function (event) {
+      if (event.deltaY < 0)
+        leaveEnd();
+    }, { passive: true });
+    window.addEventListener('pointerdown', function (event) {
+      if (event.clientX >= document.documentElement.clientWidth)
+        leaveEnd();
+    });
+
+    // A report of the section in view, in the next frame: after a scroll, and
+    // once blocks were shown in place of their stand (a jump lands among
+    // stands, which hold no links).
+    let sectionPending = false;
+    function reportSectionSoon() {
+      if (sectionPending)
+        return;
+      sectionPending = true;
+      window.requestAnimationFrame(function () {
+        sectionPending = false;
+        reportSection();
+      });
+    }
+
+    window.addEventListener('scroll', function () {
+      noteHeight();
+      if (isAtEnd())
+        keptAtEnd = true;
+      else if (window.scrollY < lastScrollY && !resized)
+        leaveEnd();
+      else if (keptAtEnd)
+        goToEnd();
+      resized = false;
+      lastScrollY = window.scrollY;
+      reportSectionSoon();
+    });
+
+    backToTop.addEventListener('click', function () {
+      leaveEnd();
+      window.scrollTo(0, 0);
+    });
+
+    return Object.freeze({ reportSectionSoon: reportSectionSoon, leaveEnd: leaveEnd });
+  }
+});
