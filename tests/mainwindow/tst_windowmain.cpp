@@ -181,6 +181,19 @@ private:
         });
     }
 
+    // `path` open in a new window, with the real questions, its editor
+    // taking the keys; no document when it could not be made so.
+    std::pair<windowMain *, MarkdownFile *> openForTyping(const QString &path)
+    {
+        windowMain *window = newWindow(editingServices());
+        window->OpenDocument(path, true);
+        MarkdownFile *document = window->currentViewer();
+        if (!ready(window, document))
+            return {window, nullptr};
+        Dialogs::clearResponder();
+        return {window, typingIn(window, document) ? document : nullptr};
+    }
+
     // The document's question or note, shown in its bar.
     static MessageBar *barOf(MarkdownFile *document)
     {
@@ -994,14 +1007,10 @@ private Q_SLOTS:
     // until the typing pauses, and No there keeps every key.
     void watchAsksOutOfTheTypistsWay()
     {
-        windowMain *window = newWindow(editingServices());
         const QString path = file(QStringLiteral("typing.md"), "# Typing\n\n");
-        window->OpenDocument(path, true);
-        MarkdownFile *document = window->currentViewer();
-        QVERIFY(ready(window, document));
         const auto restore = qScopeGuard([this]() { initTestCase(); });
-        Dialogs::clearResponder(); // the real questions
-        QVERIFY(typingIn(window, document));
+        const auto [window, document] = openForTyping(path);
+        QVERIFY(document);
 
         const QString typed = QStringLiteral("one two three four five\nsix seven eight nine ten\neleven twelve");
         Typist typist(typed);
@@ -1029,14 +1038,10 @@ private Q_SLOTS:
     // change is asked about.
     void keyOnItsWayWhenTheFileChanges()
     {
-        windowMain *window = newWindow(editingServices());
         const QString path = file(QStringLiteral("onitsway.md"), "# On its way\n\n");
-        window->OpenDocument(path, true);
-        MarkdownFile *document = window->currentViewer();
-        QVERIFY(ready(window, document));
         const auto restore = qScopeGuard([this]() { initTestCase(); });
-        Dialogs::clearResponder(); // the real questions
-        QVERIFY(typingIn(window, document));
+        const auto [window, document] = openForTyping(path);
+        QVERIFY(document);
 
         QTest::keyClicks(document->editor()->focusProxy(), QStringLiteral("k"));
         append(path, "From another program.\n");
