@@ -1319,6 +1319,12 @@
     }
   }
 
+  // A printed page shows every block; the host prints a page ready to print
+  // (page/printing.js).
+  const printing = PreviewPrinting.make({ showAll: showAll, whenAllShown: whenAllShown, busy: function () {
+    return runs.size || waiters.length || highlightNext < highlightQueue.length || highlightingShown();
+  } });
+
   // The page's work, done in slices (see work()) by these tasks in turn.
   // Each does what it can before the slice's `deadline` (`step`) and says
   // whether the slice goes on to the next task (true), is spent and another
@@ -1357,10 +1363,7 @@
     }, idle() { return waiters.length === 0; } },
     { name: 'highlighting', step(turn) { return highlightUntil(turn.deadline); },
       idle() { return highlightNext >= highlightQueue.length && !highlightingShown(); } },
-    { name: 'waiting to print', step() {
-      finishPrintWaiters();
-      return true;
-    }, idle() { return true; } },
+    printing.task,
     { name: 'waiting for every copy', step(turn) {
       return wholeWaiters.length ? serveWholeWaiters(turn.deadline) : true;
     }, idle() { return true; } },
@@ -2018,9 +2021,6 @@
   // Every way of following a link ends with the host (page/links.js).
   PreviewLinks.follow({ send: send, getAttribute: getAttribute, getAttributeNS: getAttributeNS });
 
-  // A printed page shows every block.
-  window.addEventListener('beforeprint', showAll);
-
   // --- The whole document ---------------------------------------------------
 
   // Acts on the whole document (a search, copying it all, the export) work
@@ -2671,23 +2671,7 @@
     }
   }
 
-  // --- Printing -------------------------------------------------------------
-
-  // Callbacks waiting for every block to be shown and its code highlighted.
-  let printWaiters = [];
-
-  function whenReadyToPrint(callback) {
-    printWaiters.push(callback);
-    whenAllShown(function () {});
-  }
-
-  function finishPrintWaiters() {
-    if (!printWaiters.length || runs.size || waiters.length || highlightNext < highlightQueue.length || highlightingShown())
-      return;
-    const called = printWaiters;
-    printWaiters = [];
-    called.forEach(function (callback) { callback(); });
-  }
+  // --- Copying all ----------------------------------------------------------
 
   // Whether the selection holds the whole content (the reader selected all):
   // no text of it lies before the selection or after it.
@@ -2914,7 +2898,7 @@
     sendHtml(options) {
       const answer = function () { send('html', options.id, exportHtml()); };
       if (whole || failed)
-        whenReadyToPrint(answer);
+        printing.whenReady(answer);
       else
         whenPrepared(answer);
     },
@@ -2922,7 +2906,7 @@
     // "printReady": a page printed then holds the whole document as the
     // reader sees it.
     preparePrint(options) {
-      whenReadyToPrint(function () { send('printReady', options.id); });
+      printing.whenReady(function () { send('printReady', options.id); });
     },
     // Whether, besides being settled, the page has made the copies it makes
     // ahead: every block's, in a long document.

@@ -1,0 +1,38 @@
+// Printing the preview page: a printed page shows every block, and a page the
+// host prints once it is ready holds the whole document as the reader sees
+// it, every block shown and its code highlighted.
+'use strict';
+
+const PreviewPrinting = Object.freeze({
+  // Printing for a page that shows every block with `showAll()`, calls back
+  // once every block is shown through `whenAllShown(callback)`, and tells with
+  // `busy()` whether it still has blocks to show or code to highlight. Returns
+  // whenReady(callback), which calls back once the page is ready to print,
+  // and the scheduler's task that serves those callbacks.
+  make({ showAll, whenAllShown, busy }) {
+    // Callbacks waiting for every block to be shown and its code highlighted.
+    let waiters = [];
+
+    function whenReady(callback) {
+      waiters.push(callback);
+      whenAllShown(function () {});
+    }
+
+    function finishWaiters() {
+      if (!waiters.length || busy())
+        return;
+      const called = waiters;
+      waiters = [];
+      called.forEach(function (callback) { callback(); });
+    }
+
+    window.addEventListener('beforeprint', showAll);
+
+    const task = { name: 'waiting to print', step() {
+      finishWaiters();
+      return true;
+    }, idle() { return true; } };
+
+    return Object.freeze({ whenReady: whenReady, task: task });
+  }
+});
