@@ -1,0 +1,378 @@
+// The heading tree of the preview page: the headings of each block, learnt
+// before the block is shown (read in the probe document, or from the block
+// cleaned), each id numbered so that it names one heading, and the tree sent
+// to the host whenever a heading comes, goes or changes.
+'use strict';
+
+const PreviewHeadings = Object.freeze({
+  // The heading tree of the page's `content`, whose blocks (`blocks()`) are
+  // shown one by one unless the whole document is shown in one piece
+  // (`whole()`) or could not be rendered (`failed()`). Headings are read in
+  // `probeDocument` between marks made by `markAt(index)` and found by
+  // `marksIn(body)`, found with `headingElements(first, end)`, and a unit
+  // that must be cleaned to read them is cleaned by `cleaned(list)` (should it
+  // fail, `showWhole()`); a batch holds `batchLength` of HTML at most, as
+  // `totalLength(list)` counts it. Attributes are read with the page's own
+  // `getAttribute`, ids kept only when `safeId` matches, elements counted
+  // plain only in `htmlSpace`; `send(name, ...parameters)` reaches the host.
+  // Returns what the page asks of it (see the object at the end), with the
+  // scheduler's task that learns the headings of blocks still waiting.
+  make({ content, probeDocument, markAt, marksIn, headingElements, cleaned, showWhole, totalLength, batchLength,
+         send, getAttribute, safeId, htmlSpace, blocks, whole, failed }) {
+    function headingEntry(heading) {
+      // Its text without its anchor's. The renderer's anchor holds an icon and
+      // no text: only an anchor with text is taken out, of a copy.
+      const anchor = heading.querySelector('.header-anchor');
+      let text = heading.textContent;
+      if (anchor !== null && anchor.textContent !== '') {
+        const copy = heading.cloneNode(true);
+        copy.querySelector('.header-anchor').remove();
+        text = copy.textContent;
+      }
+      // A heading the renderer made and that is not finished yet carries its
+      // id as data.
+      const data = getAttribute.call(heading, MarvolinProtocol.headingId);
+      const id = data === null ? heading.id : safeId.test(data) ? data : '';
+      return { level: Number(heading.nodeName.charAt(1)), id: id, text: text.trim() };
+    }
+
+    function headingsIn(nodes) {
+      return headingNodesIn(nodes).map(headingEntry);
+    }
+
+    function headingNodesIn(nodes) {
+      const found = [];
+      for (const node of nodes) {
+        if (node.nodeType !== Node.ELEMENT_NODE)
+          continue;
+        if (/^H[1-6]$/.test(node.nodeName))
+          found.push(node);
+        found.push(...node.querySelectorAll('h1, h2, h3, h4, h5, h6'));
+      }
+      return found;
+    }
+
+    // Elements the sanitiser keeps as they are, with all their text, when
+    // they stand in HTML among others of them: a heading found in the probe
+    // document among and around only these, without comments or ids of the
+    // document's own, is the heading the page shows once it is cleaned.
+    const plainElements = new Set(['A', 'ABBR', 'ADDRESS', 'ARTICLE', 'ASIDE', 'B', 'BDI', 'BDO', 'BIG', 'BLOCKQUOTE',
+      'BR', 'CAPTION', 'CENTER', 'CITE', 'CODE', 'DATA', 'DD', 'DEL', 'DETAILS', 'DFN', 'DIV', 'DL', 'DT', 'EM',
+      'FIGCAPTION', 'FIGURE', 'FONT', 'FOOTER', 'H1', 'H2', 'H3', 'H4', 'H5', 'H6', 'HEADER', 'HGROUP', 'HR', 'I', 'IMG',
+      'INS', 'KBD', 'LI', 'MAIN', 'MARK', 'NAV', 'OL', 'P', 'PRE', 'Q', 'S', 'SAMP', 'SECTION', 'SMALL', 'SPAN',
+      'STRIKE', 'STRONG', 'SUB', 'SUMMARY', 'SUP', 'TABLE', 'TBODY', 'TD', 'TFOOT', 'TH', 'THEAD', 'TIME', 'TR', 'TT',
+      'U', 'UL', 'VAR', 'WBR']);
+
+    function isPlain(element) {
+      return element.namespaceURI === htmlSpace && plainElements.has(element.nodeName)
+        && !(getAttribute.call(element, 'class') ?? '').includes('>');
+    }
+
+    function readsAsCleaned(heading, root) {
+      const data = getAttribute.call(heading, MarvolinProtocol.headingId);
+      if (data === null ? heading.hasAttribute('id') : !safeId.test(data))
+        return false;
+      if (!isPlain(heading))
+        return false;
+      for (let parent = heading.parentElement; parent !== null && parent !== root; parent = parent.parentElement) {
+        if (!isPlain(parent))
+          return false;
+      }
+      // Inside it, text and plain elements alone, walked node by node (a
+      // heading holds a few: serialising each of a long document's thousands
+      // and listing its elements took the page a tenth of a second).
+      for (let node = heading.firstChild; node !== null;) {
+        const type = node.nodeType;
+        if (type === Node.COMMENT_NODE || (type === Node.ELEMENT_NODE && !isPlain(node)))
+          return false;
+        if (node.firstChild !== null) {
+          node = node.firstChild;
+          continue;
+        }
+        while (node !== heading && node.nextSibling === null)
+          node = node.parentNode;
+        node = node === heading ? null : node.nextSibling;
+      }
+      return true;
+    }
+
+    // The headings of waiting blocks, learnt before the blocks are shown: read
+    // in the probe document, many blocks at a time, each joined unit whole.
+    // A unit whose headings might read otherwise once cleaned is cleaned, and
+    // keeps what cleaning made for when it is shown.
+    // Blocks are taken from the front by an index: shifting a queue of tens of
+    // thousands moves all the others each time.
+    let headingQueue = [];
+    let headingNext = 0;
+
+    function learnHeadings(deadline) {
+      if (whole())
+        headingQueue = [];
+      while (headingNext < headingQueue.length) {
+        // A unit shown in this slice may have spent it.
+        if (performance.now() >= deadline)
+          return false;
+        const batch = [];
+        let length = 0;
+        // A unit cut short leaves an element open: nothing is read after it.
+        while (headingNext < headingQueue.length && length < batchLength && !batch[batch.length - 1]?.cut) {
+          const block = headingQueue[headingNext++];
+          if (block.headings !== null || block.gone || block.lead)
+            continue;
+          batch.push(block);
+          length += block.html.length + totalLength(block.members);
+        }
+        if (batch.length) {
+          if (batch.some(function (block) { return !block.checked; }))
+            headingsChanged();
+          if (!readHeadings(batch))
+            return true;
+        }
+      }
+      headingQueue = [];
+      headingNext = 0;
+      return true;
+    }
+
+    // Reads the headings of `batch` (blocks, each a unit's first or a block
+    // alone) in the probe document; false when a unit that had to be cleaned
+    // could not be cleaned alone (the whole document is then shown in one
+    // piece).
+    function readHeadings(batch) {
+      const body = probeDocument.body;
+      body.innerHTML = batch.map(function (block, index) {
+        return markAt(index) + block.html + block.members.map(function (member) { return member.html; }).join('');
+      }).join('') + markAt(batch.length);
+      const marks = marksIn(body);
+      const unread = [];
+      batch.forEach(function (block, index) {
+        const start = marks.get(index);
+        const end = marks.get(index + 1);
+        if (start === undefined || (end === undefined && index < batch.length - 1 && !block.cut)) {
+          unread.push(block);
+          return;
+        }
+        const found = headingElements(start.nextSibling, end);
+        if (found.every(function (heading) { return readsAsCleaned(heading, body); }))
+          block.headings = found.map(headingEntry);
+        else
+          unread.push(block);
+      });
+      body.replaceChildren();
+      for (const block of unread) {
+        const unit = [block].concat(block.members);
+        const made = cleaned(unit);
+        if (!made) {
+          showWhole();
+          return false;
+        }
+        unit.forEach(function (member, index) { member.cleaned = made[index]; });
+        block.headings = headingsIn(made[0].nodes);
+      }
+      return true;
+    }
+
+    // The document's headings, in their order, each with the id it carries
+    // (see numberIds).
+    function headingEntries() {
+      if (failed())
+        return [];
+      if (whole() || blocks().length === 0) {
+        const elements = headingNodesIn([content]);
+        const entries = numberIds(elements.map(headingEntry));
+        elements.forEach(function (heading, index) { setHeadingId(heading, entries[index].id); });
+        return entries;
+      }
+      const entries = [];
+      for (const block of blocks()) {
+        if (block.headings !== null && block.headings.length)
+          entries.push(...block.headings);
+      }
+      return numberIds(entries);
+    }
+
+    // Every id a heading carries is its own, in the page, the heading tree and
+    // the export alike: the first heading of a text has its slug, each repeat
+    // the slug and the first number that makes it an id no heading before it
+    // has ("intro", "intro-1", "intro-2"), as the export numbers every id the
+    // page repeats. An outline entry, an anchor link and a search hit then
+    // land on the heading they name.
+    function numberIds(entries) {
+      const taken = new Taken();
+      return entries.map(function (entry) {
+        const id = entry.id === '' ? '' : taken.free(entry.id);
+        return id === entry.id ? entry : { level: entry.level, id: id, text: entry.text };
+      });
+    }
+
+    // The ids given so far. free() gives an id its own: itself, or once it is
+    // taken, with the first number after it that is not ("intro-1"). The
+    // numbers taken of each id are not tried again (a text a long document
+    // repeats thousands of times would try them all for each repeat): every
+    // number up to the last one given is taken.
+    class Taken {
+      constructor() {
+        this.ids = new Set();
+        this.last = new Map();
+      }
+      free(id) {
+        let made = id;
+        if (this.ids.has(id)) {
+          let number = this.last.get(id) ?? 0;
+          do
+            made = id + '-' + ++number;
+          while (this.ids.has(made));
+          this.last.set(id, number);
+        }
+        this.ids.add(made);
+        return made;
+      }
+    }
+
+    // The numbered ids go to the blocks that hold the headings (`headingIds`),
+    // and to the headings of those shown.
+    function giveIds(entries) {
+      if (whole() || failed())
+        return;
+      let at = 0;
+      for (const block of blocks()) {
+        if (block.headings === null || block.headings.length === 0)
+          continue;
+        const count = block.headings.length;
+        let same = block.headingIds !== undefined && block.headingIds.length === count;
+        for (let index = 0; same && index < count; ++index)
+          same = block.headingIds[index] === entries[at + index].id;
+        if (!same) {
+          block.headingIds = entries.slice(at, at + count).map(function (entry) { return entry.id; });
+          if (block.run === null && block.nodes.length)
+            showIds(block);
+        }
+        at += count;
+      }
+    }
+
+    function showIds(block) {
+      if (block.headingIds === undefined)
+        return;
+      const elements = headingNodesIn(block.nodes);
+      if (elements.length === block.headingIds.length)
+        elements.forEach(function (heading, index) { setHeadingId(heading, block.headingIds[index]); });
+    }
+
+    // A heading's id, and its anchor's, which shares it.
+    function setHeadingId(heading, id) {
+      const before = heading.id;
+      if (before === id || !id)
+        return;
+      heading.id = id;
+      const anchor = heading.querySelector(':scope > .header-anchor');
+      if (anchor !== null && anchor.id === before) {
+        anchor.id = id;
+        anchor.setAttribute('href', '#' + id);
+      }
+    }
+
+    function treeOf(entries) {
+      const roots = [];
+      const open = [];
+      for (const entry of entries) {
+        const node = { level: entry.level, id: entry.id, text: entry.text, children: [] };
+        while (open.length && open[open.length - 1].level >= node.level)
+          open.pop();
+        if (open.length)
+          open[open.length - 1].children.push(node);
+        else
+          roots.push(node);
+        open.push(node);
+      }
+      return roots;
+    }
+
+    // The headings as last reported, kept while none comes or goes: most edits
+    // change none, and a long document's take a while to gather.
+    let reportedHeadings = null;
+
+    function headingsChanged() {
+      reportedHeadings = null;
+      headingChecks = [];
+    }
+
+    // Blocks that came in the place of others whose headings were known: the
+    // tree changes only when theirs, once known, differ (an edit that takes a
+    // unit with headings in anew, say, most often keeps them).
+    let headingChecks = [];
+
+    // `list` took the place of `removed`: blocks without headings that gave way
+    // to others without change nothing.
+    function headingsMayChange(removed, list) {
+      if (!list.some(function (block) { return block.hasHeadings; })
+          && !removed.some(function (block) { return block.headings === null || block.headings.length > 0; }))
+        return;
+      if (reportedHeadings === null || removed.some(function (block) { return block.headings === null; })) {
+        headingsChanged();
+        return;
+      }
+      for (const block of list)
+        block.checked = true;
+      headingChecks.push({ before: removed.flatMap(function (block) { return block.headings; }), list: list });
+    }
+
+    function sameEntries(a, b) {
+      return a.length === b.length && a.every(function (entry, index) {
+        return entry.level === b[index].level && entry.id === b[index].id && entry.text === b[index].text;
+      });
+    }
+
+    function checkHeadings() {
+      for (const check of headingChecks) {
+        if (check.list.some(function (block) { return block.gone || block.headings === null; })
+            || !sameEntries(check.before, check.list.flatMap(function (block) { return block.headings; }))) {
+          headingsChanged();
+          return;
+        }
+      }
+      headingChecks = [];
+    }
+
+    // The headings whose tree the host was last sent: a long document's tree
+    // runs to a megabyte, which takes a while to send and for the host to read.
+    let sentHeadings = null;
+
+    // The heading tree, and whether it is the whole document's (or the
+    // tree of a first screen, with the rest to follow). A tree the host already
+    // has goes as an empty text: "the same as before".
+    function report(complete) {
+      checkHeadings();
+      if (reportedHeadings === null || whole() || failed())
+        reportedHeadings = headingEntries();
+      giveIds(reportedHeadings);
+      const same = sentHeadings !== null && sameEntries(sentHeadings, reportedHeadings);
+      sentHeadings = reportedHeadings;
+      send('headings', same ? '' : treeOf(reportedHeadings), complete);
+    }
+
+    // Blocks that wait for their headings to be learnt.
+    function learnLater(block) {
+      headingQueue.push(block);
+    }
+
+    // The headings of every block of `list` not known yet are to be learnt.
+    function learnAll(list) {
+      headingQueue = list.filter(function (block) { return block.headings === null; });
+      headingNext = 0;
+    }
+
+    function forgetQueue() {
+      headingQueue = [];
+      headingNext = 0;
+    }
+
+    const task = { name: 'headings of blocks still waiting', step(turn) { return learnHeadings(turn.deadline); },
+                   idle() { return true; } };
+
+    return Object.freeze({ entry: headingEntry, readsAsCleaned: readsAsCleaned, headingsIn: headingsIn,
+                           showIds: showIds, changed: headingsChanged, mayChange: headingsMayChange,
+                           learn: learnHeadings, learnLater: learnLater, learnAll: learnAll,
+                           forgetQueue: forgetQueue, report: report, Taken: Taken, task: task });
+  }
+});
