@@ -99,8 +99,6 @@
     return typeof (method ? value[method] : value) === 'function' ? value : null;
   }
 
-  let Marker = null; // mark.js's constructor
-
   // --- Cleaning blocks ------------------------------------------------------
 
   // (page/cleaning.js)
@@ -516,7 +514,7 @@
       block.nodes = block.cleaned.nodes;
       highlighting.queue(block.cleaned.code);
       for (const code of block.cleaned.code)
-        codeOwners.set(code, block);
+        finder.own(code, block);
       block.cleaned = null;
       block.run = null;
       if (block.headings === null) {
@@ -530,8 +528,7 @@
     run.stand.replaceWith(...nodes);
     dropRun(run);
     for (const block of list) {
-      if (searching !== null && block.hits > 0)
-        markBlock(block);
+      finder.markShown(block);
     }
     // (While a long document comes, its first screen is what is in view:
     // the page is laid out for a report only once it is there.)
@@ -632,8 +629,7 @@
   function showWhole() {
     whole = true;
     dropAllRuns();
-    unmark();
-    searching = null;
+    finder.drop();
     const fragment = finish(sanitize(blocks.map(function (block) { return block.html; }).join('')));
     blocks.forEach(function (block) {
       block.nodes = none;
@@ -702,8 +698,7 @@
     if (message.from === message.to && message.html.length === 0)
       return;
     // An update drops the hits of a search.
-    unmark();
-    searching = null;
+    finder.drop();
     if (extendOpenUnit(message)) {
       nearDue = true;
       return;
@@ -878,7 +873,7 @@
   //   its headings           headings, checked (see page/headings.js),
   //                          headingIds (the ids the tree gave them)
   //   the whole document     copy (a lead's, or a block's alone: see
-  //                          prepare()), hits and firstHit (see `searching`)
+  //                          prepare()), hits and firstHit (see page/search.js)
   function pageBlock(html, rawHtml, hasHeadings, kind, lines, characters, opens) {
     return {
       html: html, rawHtml: rawHtml, hasHeadings: hasHeadings, kind: kind, lines: lines, characters: characters,
@@ -1320,11 +1315,18 @@
     failed: function () { return failed; }
   });
 
+  // Searching, and the hits of a search marked (page/search.js).
+  const finder = PreviewSearch.make({
+    content: content, blocks: function () { return blocks; }, whole: function () { return whole; },
+    failed: function () { return failed; }, showRun: showRun, leaveEnd: function () { place.leaveEnd(); },
+    whenPrepared: whenPrepared, send: send
+  });
+
   // Code blocks are highlighted by a worker of their own
   // (page/highlighting.js).
   const highlighting = PreviewHighlighting.make({ address: highlighterAddress, none: none,
-                                                  batches: function () { return batches; }, markAgain: markAgain,
-                                                  schedule: schedule });
+                                                  batches: function () { return batches; },
+                                                  markAgain: finder.markAgain, schedule: schedule });
 
   // A printed page shows every block; the host prints a page ready to print
   // (page/printing.js).
@@ -1856,10 +1858,9 @@
       block.nodes = nodes;
       highlighting.queue(made[index].code);
       for (const code of made[index].code)
-        codeOwners.set(code, block);
+        finder.own(code, block);
       headingTree.showIds(block);
-      if (searching !== null && block.hits > 0)
-        markBlock(block);
+      finder.markShown(block);
     });
     place();
   }
@@ -1877,159 +1878,6 @@
       if (top.isConnected)
         window.scrollBy(0, top.getBoundingClientRect().top - at);
     };
-  }
-
-  // --- Search ---------------------------------------------------------------
-
-  // The search shown: its options and the number of hits in all; each lead
-  // block holds how many of them it has (`hits`) and the number of its
-  // first (`firstHit`). A block's hits are marked once it is shown. A newer
-  // search, or a clear, always wins over a search before it: each has a
-  // number, and one that is no longer the last does nothing more.
-  let searching = null;
-  let searchNumber = 0;
-
-  // The expressions mark.js looks for, with the options given, in its order:
-  // its own, as it tells them when asked to (marking nothing).
-  function expressionsOf(options) {
-    const made = [];
-    const tell = function (message) {
-      const told = /^mark\.js: Searching with expression "\/(.*)\/([a-z]*)"$/s.exec(message);
-      if (told)
-        made.push(new RegExp(told[1], told[2]));
-    };
-    new Marker(document.createElement('div')).mark(options.keyword, Object.assign({}, options, {
-      debug: true, log: { debug: tell, info: tell, warn: function () {}, error: function () {} }
-    }));
-    return made;
-  }
-
-  // How many hits mark.js makes in text nodes of these texts: each keyword
-  // in turn, the longest first, in each text from where the last hit ended,
-  // the texts of the hits made before included (each a text of its own).
-  function countHits(pieces, expressions) {
-    let count = 0;
-    let texts = pieces;
-    expressions.forEach(function (expression, index) {
-      const next = index < expressions.length - 1 ? [] : null;
-      for (let text of texts) {
-        for (;;) {
-          expression.lastIndex = 0;
-          const match = expression.exec(text);
-          if (match === null || match[2] === '')
-            break;
-          ++count;
-          const start = match.index + match[1].length;
-          const end = start + match[2].length;
-          if (next !== null)
-            next.push(text.slice(0, start), text.slice(start, end));
-          text = text.slice(end);
-        }
-        if (next !== null)
-          next.push(text);
-      }
-      texts = next;
-    });
-    return count;
-  }
-
-  function runSearch(options) {
-    unmark();
-    if (whole || failed) {
-      marker()?.mark(options.keyword, options);
-      marked = true;
-      const hits = Array.from(document.getElementsByClassName('search-match'));
-      hits.forEach(function (element, index) { element.classList.add('search-match-' + index); });
-      searching = null;
-      showHit(0, hits[0]);
-      send('searchResults', hits.length);
-      return;
-    }
-    const expressions = Marker ? expressionsOf(options) : [];
-    // Blocks that repeat one another share their copy, counted once.
-    const counted = new Map();
-    let total = 0;
-    for (const block of blocks) {
-      if (block.lead !== null)
-        continue;
-      const copy = block.copy;
-      if (copy === null || expressions.length === 0) {
-        block.hits = 0;
-      } else {
-        block.hits = counted.get(copy);
-        if (block.hits === undefined) {
-          block.hits = countHits(copy.pieces, expressions);
-          counted.set(copy, block.hits);
-        }
-      }
-      block.firstHit = total;
-      total += block.hits;
-    }
-    const withHits = blocks.filter(function (block) { return block.lead === null && block.hits > 0; });
-    searching = { options: options, total: total, withHits: withHits };
-    for (const block of withHits) {
-      if (block.run === null && block.nodes.length)
-        markBlock(block);
-    }
-    showHit(0, null);
-    send('searchResults', total);
-  }
-
-  // Marks the hits of a shown block, numbered from its first.
-  function markBlock(block) {
-    const nodes = block.nodes.filter(function (node) { return node.parentNode === content; });
-    if (!Marker || nodes.length === 0)
-      return;
-    new Marker(nodes).mark(searching.options.keyword, searching.options);
-    marked = true;
-    let number = block.firstHit;
-    for (const node of nodes) {
-      if (node.nodeType !== Node.ELEMENT_NODE)
-        continue;
-      if (node.classList.contains('search-match'))
-        node.classList.add('search-match-' + number++);
-      for (const hit of node.getElementsByClassName('search-match'))
-        hit.classList.add('search-match-' + number++);
-    }
-  }
-
-  // Marks a shown block's hits again once its code was highlighted (the
-  // code's text was replaced, its hits with it).
-  function markAgain(code) {
-    if (searching === null)
-      return;
-    const block = codeOwners.get(code);
-    if (block === undefined || block.hits === 0 || block.run !== null || !code.isConnected)
-      return;
-    const nodes = block.nodes.filter(function (node) { return node.parentNode === content; });
-    new Marker(nodes).unmark({ element: 'span', className: 'search-match' });
-    markBlock(block);
-  }
-
-  // The block each code block shown belongs to.
-  const codeOwners = new WeakMap();
-
-  // Scrolls hit number `index` into view, its block shown first.
-  function showHit(index, found) {
-    if (!found && searching !== null) {
-      const list = searching.withHits;
-      let low = 0;
-      let high = list.length - 1;
-      while (low < high) {
-        const middle = (low + high + 1) >> 1;
-        if (list[middle].firstHit <= index)
-          low = middle;
-        else
-          high = middle - 1;
-      }
-      if (list[low]?.run)
-        showRun(list[low].run);
-    }
-    const hit = found ?? document.getElementsByClassName('search-match-' + index)[0];
-    if (hit) {
-      place.leaveEnd();
-      hit.scrollIntoView({ behavior: 'smooth' });
-    }
   }
 
   // --- Copying all ----------------------------------------------------------
@@ -2087,24 +1935,6 @@
   const copyMarks = Math.random().toString(36).slice(2) + '-';
 
   // --- The host's scripts ---------------------------------------------------
-
-  let markInstance = null;
-
-  // Whether the page shows a search's hits: looking for them in a long
-  // document takes a second, which each edit would pay for.
-  let marked = false;
-
-  function marker() {
-    if (!markInstance && Marker)
-      markInstance = new Marker(content);
-    return markInstance;
-  }
-
-  function unmark() {
-    if (marked)
-      marker()?.unmark();
-    marked = false;
-  }
 
   // Renders the Markdown shown into the content element.
   function loadData() {
@@ -2218,7 +2048,7 @@
     refresh() {
       if (failed || blocks.length === 0)
         return;
-      unmark();
+      finder.unmark();
       if (whole) {
         const top = window.scrollY;
         showWhole();
@@ -2232,25 +2062,13 @@
     // The marks of an earlier search go at once: the page never shows the
     // hits of a text the reader no longer looks for.
     search(options) {
-      const number = ++searchNumber;
-      unmark();
-      searching = null;
-      setTimeout(function () {
-        if (number === searchNumber) {
-          whenPrepared(function () {
-            if (number === searchNumber)
-              runSearch(options);
-          });
-        }
-      }, 100);
+      finder.search(options);
     },
     clearSearch() {
-      ++searchNumber;
-      unmark();
-      searching = null;
+      finder.clear();
     },
     scrollToHit(options) {
-      showHit(options.index, null);
+      finder.showHit(options.index, null);
     },
     scrollToAnchor(options) {
       place.leaveEnd();
@@ -2301,7 +2119,7 @@
   // page: the page's own parts load and start without waiting for it.
   document.addEventListener('DOMContentLoaded', function () {
     dropWideSiblingRules();
-    Marker = library('Mark');
+    finder.useMarker(library('Mark'));
     if (!payload || !purifier) {
       showFailure();
       headingTree.report(true);

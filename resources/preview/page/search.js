@@ -1,0 +1,225 @@
+// Searching the preview page: the hits of a search counted in every block's
+// copy, marked with mark.js in the blocks shown, and scrolled into view, each
+// block shown first.
+'use strict';
+
+const PreviewSearch = Object.freeze({
+  // The search of the page's `content`, whose blocks (`blocks()`) are shown
+  // one by one unless the whole document is shown in one piece (`whole()`)
+  // or could not be rendered (`failed()`). `showRun(run)` shows a waiting
+  // run, `leaveEnd()` lets the reader go from the end of the page,
+  // `whenPrepared(callback)` calls back once every block has its copy and
+  // `send(name, ...parameters)` reaches the host. mark.js comes with
+  // useMarker() once the page has loaded.
+  make({ content, blocks, whole, failed, showRun, leaveEnd, whenPrepared, send }) {
+    let Marker = null; // mark.js's constructor
+
+    // The search shown: its options and the number of hits in all; each lead
+    // block holds how many of them it has (`hits`) and the number of its
+    // first (`firstHit`). A block's hits are marked once it is shown. A newer
+    // search, or a clear, always wins over a search before it: each has a
+    // number, and one that is no longer the last does nothing more.
+    let searching = null;
+    let searchNumber = 0;
+
+    // The expressions mark.js looks for, with the options given, in its order:
+    // its own, as it tells them when asked to (marking nothing).
+    function expressionsOf(options) {
+      const made = [];
+      const tell = function (message) {
+        const told = /^mark\.js: Searching with expression "\/(.*)\/([a-z]*)"$/s.exec(message);
+        if (told)
+          made.push(new RegExp(told[1], told[2]));
+      };
+      new Marker(document.createElement('div')).mark(options.keyword, Object.assign({}, options, {
+        debug: true, log: { debug: tell, info: tell, warn: function () {}, error: function () {} }
+      }));
+      return made;
+    }
+
+    // How many hits mark.js makes in text nodes of these texts: each keyword
+    // in turn, the longest first, in each text from where the last hit ended,
+    // the texts of the hits made before included (each a text of its own).
+    function countHits(pieces, expressions) {
+      let count = 0;
+      let texts = pieces;
+      expressions.forEach(function (expression, index) {
+        const next = index < expressions.length - 1 ? [] : null;
+        for (let text of texts) {
+          for (;;) {
+            expression.lastIndex = 0;
+            const match = expression.exec(text);
+            if (match === null || match[2] === '')
+              break;
+            ++count;
+            const start = match.index + match[1].length;
+            const end = start + match[2].length;
+            if (next !== null)
+              next.push(text.slice(0, start), text.slice(start, end));
+            text = text.slice(end);
+          }
+          if (next !== null)
+            next.push(text);
+        }
+        texts = next;
+      });
+      return count;
+    }
+
+    function runSearch(options) {
+      unmark();
+      if (whole() || failed()) {
+        marker()?.mark(options.keyword, options);
+        marked = true;
+        const hits = Array.from(document.getElementsByClassName('search-match'));
+        hits.forEach(function (element, index) { element.classList.add('search-match-' + index); });
+        searching = null;
+        showHit(0, hits[0]);
+        send('searchResults', hits.length);
+        return;
+      }
+      const expressions = Marker ? expressionsOf(options) : [];
+      // Blocks that repeat one another share their copy, counted once.
+      const counted = new Map();
+      let total = 0;
+      for (const block of blocks()) {
+        if (block.lead !== null)
+          continue;
+        const copy = block.copy;
+        if (copy === null || expressions.length === 0) {
+          block.hits = 0;
+        } else {
+          block.hits = counted.get(copy);
+          if (block.hits === undefined) {
+            block.hits = countHits(copy.pieces, expressions);
+            counted.set(copy, block.hits);
+          }
+        }
+        block.firstHit = total;
+        total += block.hits;
+      }
+      const withHits = blocks().filter(function (block) { return block.lead === null && block.hits > 0; });
+      searching = { options: options, total: total, withHits: withHits };
+      for (const block of withHits) {
+        if (block.run === null && block.nodes.length)
+          markBlock(block);
+      }
+      showHit(0, null);
+      send('searchResults', total);
+    }
+
+    // Marks the hits of a shown block, numbered from its first.
+    function markBlock(block) {
+      const nodes = block.nodes.filter(function (node) { return node.parentNode === content; });
+      if (!Marker || nodes.length === 0)
+        return;
+      new Marker(nodes).mark(searching.options.keyword, searching.options);
+      marked = true;
+      let number = block.firstHit;
+      for (const node of nodes) {
+        if (node.nodeType !== Node.ELEMENT_NODE)
+          continue;
+        if (node.classList.contains('search-match'))
+          node.classList.add('search-match-' + number++);
+        for (const hit of node.getElementsByClassName('search-match'))
+          hit.classList.add('search-match-' + number++);
+      }
+    }
+
+    // Marks a shown block's hits again once its code was highlighted (the
+    // code's text was replaced, its hits with it).
+    function markAgain(code) {
+      if (searching === null)
+        return;
+      const block = codeOwners.get(code);
+      if (block === undefined || block.hits === 0 || block.run !== null || !code.isConnected)
+        return;
+      const nodes = block.nodes.filter(function (node) { return node.parentNode === content; });
+      new Marker(nodes).unmark({ element: 'span', className: 'search-match' });
+      markBlock(block);
+    }
+
+    // The block each code block shown belongs to.
+    const codeOwners = new WeakMap();
+
+    // Scrolls hit number `index` into view, its block shown first.
+    function showHit(index, found) {
+      if (!found && searching !== null) {
+        const list = searching.withHits;
+        let low = 0;
+        let high = list.length - 1;
+        while (low < high) {
+          const middle = (low + high + 1) >> 1;
+          if (list[middle].firstHit <= index)
+            low = middle;
+          else
+            high = middle - 1;
+        }
+        if (list[low]?.run)
+          showRun(list[low].run);
+      }
+      const hit = found ?? document.getElementsByClassName('search-match-' + index)[0];
+      if (hit) {
+        leaveEnd();
+        hit.scrollIntoView({ behavior: 'smooth' });
+      }
+    }
+
+    let markInstance = null;
+
+    // Whether the page shows a search's hits: looking for them in a long
+    // document takes a second, which each edit would pay for.
+    let marked = false;
+
+    function marker() {
+      if (!markInstance && Marker)
+        markInstance = new Marker(content);
+      return markInstance;
+    }
+
+    function unmark() {
+      if (marked)
+        marker()?.unmark();
+      marked = false;
+    }
+
+    // The hits of a search go, and the search with them.
+    function drop() {
+      unmark();
+      searching = null;
+    }
+
+    // Marks the hits of a block just shown, once a search has them.
+    function markShown(block) {
+      if (searching !== null && block.hits > 0)
+        markBlock(block);
+    }
+
+    // The marks of an earlier search go at once: the page never shows the
+    // hits of a text the reader no longer looks for.
+    function search(options) {
+      const number = ++searchNumber;
+      drop();
+      setTimeout(function () {
+        if (number === searchNumber) {
+          whenPrepared(function () {
+            if (number === searchNumber)
+              runSearch(options);
+          });
+        }
+      }, 100);
+    }
+
+    function clear() {
+      ++searchNumber;
+      drop();
+    }
+
+    return Object.freeze({
+      useMarker(constructor) { Marker = constructor; },
+      own(code, block) { codeOwners.set(code, block); },
+      search: search, clear: clear, drop: drop, unmark: unmark, markShown: markShown, markAgain: markAgain,
+      showHit: showHit
+    });
+  }
+});
