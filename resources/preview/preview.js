@@ -1704,74 +1704,12 @@
              after: text.after };
   }
 
-  // The whole text, as the page reads it.
-  function wholeText() {
-    if (whole || failed)
-      return readText(content).text;
-    let text = '';
-    let wanted = 0;
-    for (const block of blocks) {
-      const copy = block.copy;
-      if (block.lead !== null || copy === null || copy.text === '')
-        continue;
-      if (text !== '')
-        text += '\n'.repeat(Math.max(wanted, copy.before));
-      text += copy.text;
-      wanted = copy.after;
-    }
-    return text;
-  }
-
-  // The whole content as a page of its own holds it: every id names one
-  // element. A heading's anchor gives up the id it shares with its heading
-  // (on screen it names the section in view), and an id that comes again (an
-  // id the document's own HTML repeats, or one that a heading has) gets a
-  // number, which a heading's anchor follows. Headings keep the ids the page
-  // gave them.
-  function exportHtml() {
-    if (whole || failed)
-      return standalone(content);
-    const taken = new headingTree.Taken();
-    let html = '';
-    for (const block of blocks) {
-      const copy = block.copy;
-      if (block.lead !== null || copy === null)
-        continue;
-      const parts = copy.parts;
-      if (parts.length === 1) {
-        html += parts[0];
-        continue;
-      }
-      const ids = wantedIds(block).map(function (id) { return attributeText(taken.free(id)); });
-      for (let at = 0; at < parts.length; ++at)
-        html += at % 2 ? ids[Number(parts[at])] : parts[at];
-    }
-    return html;
-  }
-
-  // The ids the block's elements want, in their order: its headings' as
-  // numbered, the others' as written.
-  function wantedIds(block) {
-    const copy = block.copy;
-    if (copy.ids.length === 0 || block.headingIds === undefined)
-      return copy.ids;
-    const wanted = copy.ids.slice();
-    copy.headingAt.forEach(function (slot, index) {
-      if (block.headingIds[index] !== undefined)
-        wanted[slot] = block.headingIds[index];
-    });
-    return wanted;
-  }
-
-  // A text as the HTML serialiser writes it in an attribute.
-  function attributeText(text) {
-    return text.replace(/&/g, '&amp;').replace(/"/g, '&quot;').replace(/\u00a0/g, '&nbsp;');
-  }
-
-  function setElementId(element, id) {
-    element.id = id;
-    element.querySelector(':scope > .header-anchor')?.setAttribute('href', '#' + id);
-  }
+  // The whole text and HTML, for the export and the clipboard (page/export.js).
+  const exporting = PreviewExport.make({
+    content: content, blocks: function () { return blocks; }, whole: function () { return whole; },
+    failed: function () { return failed; }, waiting: function () { return runs.size !== 0; }, readText: readText,
+    Taken: headingTree.Taken, preparedNow: preparedNow, whenPrepared: whenPrepared, send: send
+  });
 
   // Calls `callback` once every block has its copy.
   function whenPrepared(callback) {
@@ -1880,85 +1818,11 @@
     };
   }
 
-  // --- Copying all ----------------------------------------------------------
-
-  // Whether the selection holds the whole content (the reader selected all):
-  // no text of it lies before the selection or after it.
-  function selectsAll() {
-    const selection = document.getSelection();
-    if (!selection || selection.rangeCount === 0)
-      return false;
-    const range = selection.getRangeAt(0);
-    const outside = document.createRange();
-    outside.selectNodeContents(content);
-    if (range.comparePoint(content, 0) !== 0) {
-      if (outside.comparePoint(range.startContainer, range.startOffset) !== 0)
-        return false;
-      outside.setEnd(range.startContainer, range.startOffset);
-      if (outside.toString().trim() !== '')
-        return false;
-      outside.selectNodeContents(content);
-    }
-    if (range.comparePoint(content, content.childNodes.length) !== 0) {
-      if (outside.comparePoint(range.endContainer, range.endOffset) !== 0)
-        return false;
-      outside.setStart(range.endContainer, range.endOffset);
-      if (outside.toString().trim() !== '')
-        return false;
-    }
-    return true;
-  }
-
-  // Copying the whole content copies every block, those still waiting
-  // included: their text and HTML come from their copies. When the copies
-  // are not all made yet, the host puts them on the clipboard once they are.
-  document.addEventListener('copy', function (event) {
-    if (!selectsAll() || failed || whole || runs.size === 0)
-      return;
-    event.preventDefault();
-    if (preparedNow()) {
-      event.clipboardData.setData('text/plain', wholeText());
-      event.clipboardData.setData('text/html', exportHtml());
-      return;
-    }
-    // The clipboard holds a mark of this copy meanwhile: should anything
-    // else be copied before the copies are made, the host keeps that.
-    const number = ++copyNumber;
-    const mark = copyMarks + number;
-    event.clipboardData.setData('text/html', '<meta name="marvolin-copy" content="' + mark + '">');
-    whenPrepared(function () {
-      if (number === copyNumber)
-        send('copied', wholeText(), exportHtml(), mark);
-    });
-  }, true);
-  let copyNumber = 0;
-  const copyMarks = Math.random().toString(36).slice(2) + '-';
-
   // --- The host's scripts ---------------------------------------------------
 
   // Renders the Markdown shown into the content element.
   function loadData() {
     renderText();
-  }
-
-  // The content as a page of its own holds it: every id names one element.
-  // A heading's anchor gives up the id it shares with its heading (on screen
-  // it names the section in view), and an id that comes again (two headings
-  // of one text, or an id the document repeats) gets a number, which the
-  // heading's anchor follows.
-  function standalone(root) {
-    const copy = root.cloneNode(true);
-    for (const anchor of copy.querySelectorAll('.header-anchor[id]')) {
-      if (anchor.parentElement?.id === anchor.id)
-        anchor.removeAttribute('id');
-    }
-    const taken = new headingTree.Taken();
-    for (const element of copy.querySelectorAll('[id]')) {
-      const id = taken.free(element.id);
-      if (id !== element.id)
-        setElementId(element, id);
-    }
-    return copy.innerHTML;
   }
 
   window.loadData = loadData;
@@ -2075,7 +1939,7 @@
       elementWithId(options.anchor)?.scrollIntoView({ behavior: 'smooth' });
     },
     sendHtml(options) {
-      const answer = function () { send('html', options.id, exportHtml()); };
+      const answer = function () { send('html', options.id, exporting.html()); };
       if (whole || failed)
         printing.whenReady(answer);
       else
