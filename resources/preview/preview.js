@@ -1054,7 +1054,7 @@
     note.textContent = 'This document could not be rendered; it is shown as plain text.';
     const text = document.createElement('pre');
     text.style.whiteSpace = 'pre-wrap';
-    text.textContent = shownText();
+    text.textContent = markdown.text();
     content.replaceChildren(note, text);
     headingTree.report(true);
   }
@@ -1072,107 +1072,9 @@
     clearTimeout(limitTimer);
   }
 
-  // The Markdown shown: a text and the changes made to it since, applied
-  // (and copied into the payload element) once the page has nothing more
-  // pressing to do. The payload holds the text in pieces, a text node each:
-  // writing a text of megabytes into one node holds the page for a tenth of a
-  // second, and so does each change of it; a change rewrites the pieces it
-  // touches, and a new text goes in piece by piece, in slices. The text
-  // itself is read back from the payload when it is asked for.
-  let shown = '';
-  let shownStale = false; // `shown` is older than the payload
-  let shownChanges = [];
-  let shownLength = 0;
+  // The Markdown shown, kept in the payload element (page/payload.js).
+  const markdown = PreviewPayload.make({ payload: payload, pending: function () { return pending; } });
   let incoming = null; // a text still coming in pieces: {pieces, received, length, stale}
-  let payloadFill = null; // a new text on its way into the payload: {text, at}
-  const payloadPiece = 64 * 1024;
-
-  function shownText() {
-    applyChanges();
-    fillPayload(Infinity);
-    if (shownStale) {
-      shown = payload.textContent;
-      shownStale = false;
-    }
-    return shown;
-  }
-
-  function applyChanges() {
-    for (const change of shownChanges) {
-      if (payloadFill === null) {
-        changePayload(change);
-        shownStale = true;
-        continue;
-      }
-      const text = payloadFill.text;
-      payloadFill.text = text.slice(0, change.start) + change.inserted + text.slice(change.start + change.removed);
-      shown = payloadFill.text;
-      if (change.start < payloadFill.at) {
-        payload.replaceChildren();
-        payloadFill.at = 0;
-      }
-    }
-    shownChanges = [];
-  }
-
-  // The payload takes `text`, now or (`later`) piece by piece in slices.
-  function setPayload(text, later) {
-    shown = text;
-    shownStale = false;
-    payload.replaceChildren();
-    payloadFill = { text: text, at: 0 };
-    if (!later)
-      fillPayload(Infinity);
-  }
-
-  // Goes on putting the new text into the payload until `deadline`; true
-  // once it is all there.
-  function fillPayload(deadline) {
-    if (payloadFill === null)
-      return true;
-    const text = payloadFill.text;
-    while (payloadFill.at < text.length && performance.now() < deadline) {
-      payload.appendChild(document.createTextNode(text.slice(payloadFill.at, payloadFill.at + payloadPiece)));
-      payloadFill.at += payloadPiece;
-    }
-    if (payloadFill.at < text.length)
-      return false;
-    payloadFill = null;
-    return true;
-  }
-
-  // Applies `change` to the pieces of the payload it touches.
-  function changePayload(change) {
-    let node = payload.firstChild;
-    let at = 0;
-    while (node !== null && node.nextSibling !== null && at + node.length < change.start) {
-      at += node.length;
-      node = node.nextSibling;
-    }
-    if (node === null)
-      node = payload.appendChild(document.createTextNode(''));
-    let data = node.data;
-    while (node.nextSibling !== null && at + data.length < change.start + change.removed) {
-      data += node.nextSibling.data;
-      node.nextSibling.remove();
-    }
-    const offset = change.start - at;
-    const changed = data.slice(0, offset) + change.inserted + data.slice(offset + change.removed);
-    if (changed.length <= 2 * payloadPiece) {
-      node.data = changed;
-      return;
-    }
-    // A long insertion goes in as pieces of its own: splitting them off one
-    // node copies the rest of it each time.
-    const pieces = [];
-    for (let start = 0; start < changed.length; start += payloadPiece)
-      pieces.push(document.createTextNode(changed.slice(start, start + payloadPiece)));
-    node.replaceWith(...pieces);
-  }
-
-  function textLength() {
-    return shownLength;
-  }
 
   // A few seconds, and more for a longer text: a document that takes longer
   // is one the renderer cannot finish (the time some constructs take grows
@@ -1180,7 +1082,7 @@
   // started: loading it takes its own while on a busy machine, whatever the
   // text.
   function timeLimit() {
-    return 5000 + textLength() / 100;
+    return 5000 + markdown.length() / 100;
   }
 
   function armLimit() {
@@ -1211,7 +1113,7 @@
   }
 
   function renderText() {
-    request({ kind: protocol.requests.text, text: shownText() });
+    request({ kind: protocol.requests.text, text: markdown.text() });
     workerHasText = true;
   }
 
@@ -1374,17 +1276,7 @@
     { name: 'waiting for every copy', step(turn) {
       return wholeWaiters.length ? serveWholeWaiters(turn.deadline) : true;
     }, idle() { return true; } },
-    // The payload element takes the changes of the text.
-    { name: 'payload', step(turn) {
-      if (pending === 0 && (shownChanges.length || payloadFill !== null)) {
-        // A long document's tree goes out in a turn of its own.
-        if (turn.reported)
-          return false;
-        applyChanges();
-        return fillPayload(turn.deadline);
-      }
-      return true;
-    }, idle() { return shownChanges.length === 0 && payloadFill === null; } }
+    markdown.task
   ];
 
   let scheduled = false;
@@ -1834,10 +1726,7 @@
     update(options) {
       if (options.length > options.content.length && purifier) {
         incoming = { pieces: [options.content], received: options.content.length, length: options.length, stale: false };
-        shown = '';
-        shownStale = false;
-        shownChanges = [];
-        shownLength = options.length;
+        markdown.expect(options.length);
         if (!worker)
           startWorker();
         editing = false;
@@ -1846,10 +1735,7 @@
         return;
       }
       incoming = null;
-      shown = options.content;
-      shownChanges = [];
-      shownLength = shown.length;
-      setPayload(shown, false);
+      markdown.take(options.content, false);
       renderText();
     },
     // The next piece of a text that comes in pieces, the one that starts at
@@ -1866,24 +1752,22 @@
         return;
       }
       const stale = incoming.stale;
-      shown = incoming.pieces.join('');
+      const text = incoming.pieces.join('');
       incoming = null;
-      shownChanges = [];
-      shownLength = shown.length;
       if (failed || !worker) {
-        setPayload(shown, false);
+        markdown.take(text, false);
         renderText();
       } else {
         // The payload element takes the text once the page has nothing more
         // pressing to do.
-        setPayload(shown, true);
+        markdown.take(text, true);
         request({ kind: protocol.requests.last, text: options.content });
         workerHasText = true;
       }
       // A change made while the text came applies to a text the page did not
       // have yet: the host sends the whole text it holds now.
       if (stale)
-        send('needText', shownLength);
+        send('needText', markdown.length());
     },
     // Changes the shown Markdown: `removed` characters at `start` give way to
     // `inserted`. `length` is the length of the text the change applies to;
@@ -1893,14 +1777,11 @@
         incoming.stale = true;
         return;
       }
-      if (shownLength !== options.length) {
-        send('needText', shownLength);
+      if (markdown.length() !== options.length) {
+        send('needText', markdown.length());
         return;
       }
-      if (options.removed || options.inserted) {
-        shownChanges.push({ start: options.start, removed: options.removed, inserted: options.inserted });
-        shownLength += options.inserted.length - options.removed;
-      }
+      markdown.change(options);
       if (failed || !workerHasText) {
         renderText();
       } else {
