@@ -282,25 +282,11 @@
     open.headings = null;
     if ((last >= 0 || open.length >= unitLength)
         && unit.slice(0, last >= 0 ? last + 1 : unit.length).some(function (block) { return block.hasHeadings; })) {
-      const found = headingElements(body.firstChild, end);
+      const found = headingTree.elements(body.firstChild, end);
       if (found.every(function (heading) { return headingTree.readsAsCleaned(heading, body); }))
         open.headings = found.map(headingTree.entry);
     }
     return last;
-  }
-
-  // The headings in the nodes from `first` up to `end` (excluded, or to the
-  // last), in their order.
-  function headingElements(first, end) {
-    const found = [];
-    for (let node = first; node !== null && node !== end; node = node.nextSibling) {
-      if (node.nodeType !== Node.ELEMENT_NODE)
-        continue;
-      if (/^H[1-6]$/.test(node.nodeName))
-        found.push(node);
-      found.push(...node.querySelectorAll('h1, h2, h3, h4, h5, h6'));
-    }
-    return found;
   }
 
   // The code blocks the renderer made within `nodes`, their mark taken off
@@ -1211,7 +1197,7 @@
   // The heading tree (page/headings.js).
   const headingTree = PreviewHeadings.make({
     content: content, probeDocument: probeDocument, markAt: markAt, marksIn: marksIn,
-    headingElements: headingElements, cleaned: cleaned, showWhole: showWhole, totalLength: totalLength,
+    cleaned: cleaned, showWhole: showWhole, totalLength: totalLength,
     batchLength: batchLength, send: send, getAttribute: getAttribute, safeId: safeId, htmlSpace: cleaning.htmlSpace,
     blocks: function () { return blocks; }, whole: function () { return whole; },
     failed: function () { return failed; }

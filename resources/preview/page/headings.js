@@ -9,7 +9,7 @@ const PreviewHeadings = Object.freeze({
   // shown one by one unless the whole document is shown in one piece
   // (`whole()`) or could not be rendered (`failed()`). Headings are read in
   // `probeDocument` between marks made by `markAt(index)` and found by
-  // `marksIn(body)`, found with `headingElements(first, end)`, and a unit
+  // `marksIn(body)`, and a unit
   // that must be cleaned to read them is cleaned by `cleaned(list)` (should it
   // fail, `showWhole()`); a batch holds `batchLength` of HTML at most, as
   // `totalLength(list)` counts it. Attributes are read with the page's own
@@ -17,7 +17,7 @@ const PreviewHeadings = Object.freeze({
   // plain only in `htmlSpace`; `send(name, ...parameters)` reaches the host.
   // Returns what the page asks of it (see the object at the end), with the
   // scheduler's task that learns the headings of blocks still waiting.
-  make({ content, probeDocument, markAt, marksIn, headingElements, cleaned, showWhole, totalLength, batchLength,
+  make({ content, probeDocument, markAt, marksIn, cleaned, showWhole, totalLength, batchLength,
          send, getAttribute, safeId, htmlSpace, blocks, whole, failed }) {
     function headingEntry(heading) {
       // Its text without its anchor's. The renderer's anchor holds an icon and
@@ -40,16 +40,29 @@ const PreviewHeadings = Object.freeze({
       return headingNodesIn(nodes).map(headingEntry);
     }
 
+    // The headings of `nodes`, and within them, in their order.
     function headingNodesIn(nodes) {
       const found = [];
-      for (const node of nodes) {
-        if (node.nodeType !== Node.ELEMENT_NODE)
-          continue;
-        if (/^H[1-6]$/.test(node.nodeName))
-          found.push(node);
-        found.push(...node.querySelectorAll('h1, h2, h3, h4, h5, h6'));
-      }
+      for (const node of nodes)
+        addHeadings(node, found);
       return found;
+    }
+
+    // The headings in the nodes from `first` up to `end` (excluded, or to the
+    // last), in their order.
+    function headingElements(first, end) {
+      const found = [];
+      for (let node = first; node !== null && node !== end; node = node.nextSibling)
+        addHeadings(node, found);
+      return found;
+    }
+
+    function addHeadings(node, found) {
+      if (node.nodeType !== Node.ELEMENT_NODE)
+        return;
+      if (/^H[1-6]$/.test(node.nodeName))
+        found.push(node);
+      found.push(...node.querySelectorAll('h1, h2, h3, h4, h5, h6'));
     }
 
     // Elements the sanitiser keeps as they are, with all their text, when
@@ -371,8 +384,8 @@ const PreviewHeadings = Object.freeze({
                    idle() { return true; } };
 
     return Object.freeze({ entry: headingEntry, readsAsCleaned: readsAsCleaned, headingsIn: headingsIn,
-                           showIds: showIds, changed: headingsChanged, mayChange: headingsMayChange,
-                           learn: learnHeadings, learnLater: learnLater, learnAll: learnAll,
-                           forgetQueue: forgetQueue, report: report, Taken: Taken, task: task });
+                           elements: headingElements, showIds: showIds, changed: headingsChanged,
+                           mayChange: headingsMayChange, learn: learnHeadings, learnLater: learnLater,
+                           learnAll: learnAll, forgetQueue: forgetQueue, report: report, Taken: Taken, task: task });
   }
 });
