@@ -130,16 +130,11 @@ MarkdownDocument::Reading MarkdownDocument::apply(const OpenableFile::Result &re
         matchFile(result.look, decoded.byteOrderMark);
         return {result, true};
     }
-    m_savedText = decoded.text;
-    m_byteOrderMark = decoded.byteOrderMark;
-    m_disk = result.look;
-    m_declined.reset();
-    m_read = true;
-    m_gone = false;
     {
         const QScopedValueRollback<bool> reading(m_reading, true);
         m_buffer->setText(decoded.text);
     }
+    takeVersion(result.look, decoded.byteOrderMark);
     Q_EMIT loaded();
     reportModified();
     return {result, true};
@@ -161,14 +156,19 @@ bool MarkdownDocument::takeFileIfSame()
 
 void MarkdownDocument::matchFile(const FileReading::Look &look, bool byteOrderMark)
 {
+    takeVersion(look, byteOrderMark);
+    Q_EMIT fileMatched();
+    reportModified();
+}
+
+void MarkdownDocument::takeVersion(const FileReading::Look &look, bool byteOrderMark)
+{
     m_savedText = text();
     m_byteOrderMark = byteOrderMark;
     m_disk = look;
     m_declined.reset();
     m_read = true;
     m_gone = false;
-    Q_EMIT fileMatched();
-    reportModified();
 }
 
 // ---- The file-change watch --------------------------------------------------------
@@ -266,17 +266,12 @@ MarkdownDocument::SaveObstacle MarkdownDocument::saveObstacle(const Look &known,
 
 QString MarkdownDocument::save(const QString &target)
 {
-    const QString written = text();
-    const QString failure = FileWriting::replaceWhole(target, DocumentText::encode(written, m_byteOrderMark));
+    const QString failure = FileWriting::replaceWhole(target, DocumentText::encode(text(), m_byteOrderMark));
     if (!failure.isEmpty())
         return writeFailure(target, failure);
     const bool moved = target != m_path;
     m_path = target;
-    m_savedText = written;
-    m_disk = FileReading::look(target);
-    m_declined.reset();
-    m_read = true;
-    m_gone = false;
+    takeVersion(FileReading::look(target), m_byteOrderMark);
     if (moved)
         Q_EMIT pathChanged(target);
     Q_EMIT saved();

@@ -174,6 +174,9 @@ private:
     // The file at `look` holds the text as it stands: that version becomes
     // the one read.
     void matchFile(const FileReading::Look &look, bool byteOrderMark);
+    // The text as it stands is the version of the file at `look` (read,
+    // matched or saved): nothing is declined, and the file is there.
+    void takeVersion(const FileReading::Look &look, bool byteOrderMark);
     // The buffer changed: an edit, or the text read.
     void bufferEdited();
     // Raises modifiedChanged when isModified() is no longer what it last told.
