@@ -83,6 +83,15 @@
   const runLength = 16 * 1024;
   // How near: a screen and a half above and below.
   const nearMargin = '150% 0px';
+  // How much HTML a unit holds at most: an element left open longer than that
+  // (a document that never closes its <div>, say) ends there for the page,
+  // as cleaning more at once would hold the page too long.
+  const unitLength = batchLength;
+  // The empty list that blocks without nodes, members or headings share
+  // (most of a long document's blocks, each with three lists of its own,
+  // were that many objects more to make and collect). A block's lists are
+  // replaced, never changed.
+  const none = Object.freeze([]);
 
   function send(name, ...parameters) {
     if (hostCall)
@@ -108,256 +117,14 @@
 
   // --- Reading HTML before it is cleaned ------------------------------------
 
-  // The page learns of a block's HTML (whether it leaves an element open,
-  // which headings it holds) long before it cleans and shows the block, by
-  // parsing it in the probe document, which shows nothing, runs nothing and
-  // loads nothing. Many blocks go through the parser at once, each followed
-  // by a comment of the page's own: a comment changes nothing of the tree
-  // around it, and one that lands in the body itself shows that nothing was
-  // left open before it.
-  const markPrefix = crypto.getRandomValues(new Uint32Array(1))[0].toString(36) + ':';
-
-  function markAt(index) {
-    return '<!--' + markPrefix + index + '-->';
-  }
-
-  // The marks that stand in the body itself, by their index.
-  function marksIn(body) {
-    const found = new Map();
-    for (let node = body.firstChild; node !== null; node = node.nextSibling) {
-      if (node.nodeType === Node.COMMENT_NODE && node.data.startsWith(markPrefix))
-        found.set(Number(node.data.slice(markPrefix.length)), node);
-    }
-    return found;
-  }
-
-  // standsAlone() for each HTML of `list`, asked of many at once: each comes
-  // after a mark and before a probe paragraph of its own. A probe that comes
-  // out whole and plain in the body, with the next mark right after it,
-  // shows that the parser is back where it began; a block after such a probe
-  // stands alone when its own probe does too. Those after a probe that did
-  // not are asked again, in the next round, fewer at a time while many are.
-  function eachStandsAlone(list) {
-    const alone = new Array(list.length);
-    const body = probeDocument.body;
-    let asked = list.map(function (html, index) { return index; });
-    let count = 32;
-    while (asked.length) {
-      const later = [];
-      for (let start = 0; start < asked.length;) {
-        let html = '';
-        let end = start;
-        for (; end < asked.length && end - start < count && html.length < probeLength; ++end)
-          html += markAt(end) + list[asked[end]] + '<p>' + end + '</p>';
-        body.innerHTML = html + markAt(end);
-        const marks = marksIn(body);
-        const laterBefore = later.length;
-        let clean = true;
-        for (let index = start; index < end; ++index) {
-          const probe = marks.get(index + 1)?.previousSibling;
-          const good = probe != null && probe.nodeName === 'P' && probe.attributes.length === 0
-            && probe.childNodes.length === 1 && probe.firstChild.nodeType === Node.TEXT_NODE
-            && probe.firstChild.data === String(index);
-          if (clean)
-            alone[asked[index]] = good || onlyComments.test(list[asked[index]]);
-          else
-            later.push(asked[index]);
-          clean = good;
-        }
-        body.replaceChildren();
-        count = later.length > laterBefore ? Math.max(4, count >> 1) : Math.min(256, count * 2);
-        start = end;
-      }
-      asked = later;
-    }
-    return alone;
-  }
-
-  // How much HTML the probe document parses at once when it asks whether
-  // blocks stand alone.
-  const probeLength = 16 * 1024;
-
-  // A unit's HTML as the parser takes it in, block by block: a document of
-  // its own, written to as blocks join the unit, a comment that names the
-  // block before it after the blocks where the unit most likely ends (see
-  // readUnit) and after every `markGap` of HTML in between (a comment after
-  // each of a long unit's many small blocks made the parser's work a good
-  // part larger). A comment that lands in the body itself tells of a block
-  // after which nothing is left open, which standsAlone() then confirms
-  // (formatting still to be carried on does not change where a comment
-  // lands); should such candidates fail, fewer are asked, at lengths that
-  // double. A unit's document is parsed once however it grows, also across
-  // messages while a long document comes (see `keptReader`).
-  function newReader() {
-    const doc = document.implementation.createHTMLDocument('');
-    doc.open();
-    // In the body from the start, where a <frameset> of the document's is
-    // ignored as it is when a block is cleaned.
-    doc.write('<body><wbr>');
-    return { doc: doc, htmls: [], seen: doc.body.lastChild, tries: 0, asked: 0 };
-  }
-
-  // How much HTML a reader takes in at most between two comments (see
-  // readUnit). A unit that is back where it began after a block with no
-  // comment after it ends at the next block that has one: the blocks in
-  // between come out the same cleaned with it as they would alone.
-  const markGap = 1024;
-
-  // The reader of the last unit left open at the end of the document, for
-  // the unit that goes on with it.
-  let keptReader = null;
-
-  function readerFor(lead) {
-    const kept = keptReader;
-    keptReader = null;
-    return kept !== null && kept.htmls[0] === lead.html ? kept : newReader();
-  }
-
-  // Writes the blocks of the unit `open` from `from` on that its reader does
-  // not have yet; returns the index of the first of them after which its HTML
-  // is found back where it began (see markGap), or -1. A unit that ends
-  // here, or that is as long as a unit may be, learns its headings from the
-  // same document, where they read as they will once cleaned.
-  function readUnit(open, from) {
-    const unit = open.blocks;
-    let reader = open.reader;
-    let first = 0;
-    while (first < unit.length && first < reader.htmls.length && reader.htmls[first] === unit[first].html)
-      ++first;
-    if (first < unit.length && first < reader.htmls.length) {
-      reader = open.reader = newReader();
-      first = 0;
-    }
-    const body = reader.doc.body;
-    // The blocks a comment follows: each of raw HTML, each whose next block
-    // with HTML is raw HTML or none, and one in each `markGap` of HTML in
-    // between. (A block without HTML, one of the blank lines between blocks,
-    // changes nothing.)
-    const start = reader.htmls.length;
-    const marked = new Array(Math.max(0, unit.length - start)).fill(false);
-    for (let index = unit.length - 1, rawAfter = true; index >= start; --index) {
-      if (unit[index].html) {
-        marked[index - start] = unit[index].rawHtml || rawAfter;
-        rawAfter = unit[index].rawHtml;
-      }
-    }
-    let html = '';
-    let unmarked = 0;
-    for (let index = start; index < unit.length; ++index) {
-      const block = unit[index];
-      html += block.html;
-      reader.htmls.push(block.html);
-      unmarked += block.html.length;
-      if (index >= from && block.html && (marked[index - start] || unmarked >= markGap)) {
-        html += '<!--' + index.toString(36) + '-->';
-        unmarked = 0;
-      }
-    }
-    reader.doc.write(html);
-    const candidates = [];
-    if (reader.seen?.parentNode !== body)
-      reader.seen = null;
-    for (let node = reader.seen ? reader.seen.nextSibling : body.firstChild; node !== null; node = node.nextSibling) {
-      if (node.nodeType === Node.COMMENT_NODE)
-        candidates.push(node);
-    }
-    reader.seen = body.lastChild;
-    let last = -1;
-    let end = null;
-    for (const mark of candidates) {
-      const index = parseInt(mark.data, 36);
-      if (!(index >= from && index < unit.length))
-        continue;
-      const joined = unit.slice(0, index + 1).map(function (block) { return block.html; }).join('');
-      if (reader.tries >= 4 && joined.length < 2 * reader.asked)
-        continue;
-      ++reader.tries;
-      reader.asked = joined.length;
-      if (standsAlone(joined)) {
-        last = index;
-        end = mark;
-        break;
-      }
-    }
-    open.headings = null;
-    if ((last >= 0 || open.length >= unitLength)
-        && unit.slice(0, last >= 0 ? last + 1 : unit.length).some(function (block) { return block.hasHeadings; })) {
-      const found = headingTree.elements(body.firstChild, end);
-      if (found.every(function (heading) { return headingTree.readsAsCleaned(heading, body); }))
-        open.headings = found.map(headingTree.entry);
-    }
-    return last;
-  }
-
-  // The code blocks the renderer made within `nodes`, their mark taken off
-  // before they are ever in the page.
-  function takeCode(nodes) {
-    const selector = '[' + codeMark + ']';
-    const found = [];
-    for (const node of nodes) {
-      if (node.nodeType !== Node.ELEMENT_NODE && node.nodeType !== Node.DOCUMENT_FRAGMENT_NODE)
-        continue;
-      if (node.nodeType === Node.ELEMENT_NODE && node.matches(selector))
-        found.push(node);
-      found.push(...node.querySelectorAll(selector));
-    }
-    for (const code of found)
-      code.removeAttribute(codeMark);
-    return found;
-  }
-
-  // Cleans the HTML of `list` (blocks, in order, each joined unit whole) at
-  // once; for each block its nodes and its code blocks, or null when the
-  // markers did not come through one for one. A unit's nodes are its first
-  // block's; a unit cut short (see joinUnits) leaves an element open, so that
-  // a marker after it would land inside: the blocks up to it are cleaned
-  // apart from those after it.
-  function cleaned(list) {
-    const marker = '<div ' + blockEnd + '=""></div>';
-    const made = [];
-    for (let at = 0; at < list.length;) {
-      const units = [];
-      let html = '';
-      let cut = false;
-      while (at < list.length && !cut) {
-        const unit = [list[at]].concat(list[at].members);
-        at += unit.length;
-        units.push(unit);
-        html += unit.map(function (block) { return block.html; }).join('');
-        cut = list[at - unit.length].cut;
-        if (!cut)
-          html += marker;
-      }
-      const fragment = finish(sanitize(html));
-      let nodes = [];
-      let count = 0;
-      for (const node of Array.from(fragment.childNodes)) {
-        if (node.nodeType === Node.ELEMENT_NODE && node.hasAttribute(blockEnd)) {
-          node.remove();
-          if (count < units.length)
-            made.push(...piecesOf(units[count], nodes));
-          ++count;
-          nodes = [];
-        } else {
-          nodes.push(node);
-        }
-      }
-      if (cut && count === units.length - 1)
-        made.push(...piecesOf(units[count++], nodes));
-      else if (nodes.length !== 0)
-        return null;
-      if (count !== units.length)
-        return null;
-    }
-    return made;
-  }
-
-  // A unit's cleaned nodes and code blocks, given to its first block.
-  function piecesOf(unit, nodes) {
-    return unit.map(function (block, index) {
-      return index === 0 ? { nodes: nodes, code: takeCode(nodes) } : { nodes: none, code: none };
-    });
-  }
+  // (page/reader.js)
+  const reader = PreviewReader.make({
+    probeDocument: probeDocument, standsAlone: standsAlone, onlyComments: onlyComments, sanitize: sanitize,
+    finish: finish, blockEnd: blockEnd, codeMark: codeMark, unitLength: unitLength,
+    headingsBetween: function (first, end, body) { return headingTree.entriesBetween(first, end, body); },
+    none: none
+  });
+  const { markAt, marksIn, eachStandsAlone, readerFor, readUnit, takeCode, cleaned } = reader;
 
   // --- Blocks, shown and waiting --------------------------------------------
 
@@ -377,12 +144,6 @@
   // (`whole`).
   let blocks = [];
   let whole = false;
-
-  // The empty list that blocks without nodes, members or headings share
-  // (most of a long document's blocks, each with three lists of its own,
-  // were that many objects more to make and collect). A block's lists are
-  // replaced, never changed.
-  const none = Object.freeze([]);
 
   // Runs of waiting blocks: {blocks, stand}, `stand` an empty element of
   // about the blocks' height where they stand in the page. A run comes near
@@ -755,7 +516,7 @@
     open.lead.cut = true;
     open.lead.endsOpen = atEnd;
     if (atEnd)
-      keptReader = open.reader;
+      reader.keep(open.reader);
   }
 
   // Blocks of `list`, just put in `blocks` before `end`, wait in the page in
@@ -927,11 +688,6 @@
   function lastOf(lead) {
     return lead.members.length ? lead.members[lead.members.length - 1] : lead;
   }
-
-  // How much HTML a unit holds at most: an element left open longer than that
-  // (a document that never closes its <div>, say) ends there for the page,
-  // as cleaning more at once would hold the page too long.
-  const unitLength = batchLength;
 
   // How much of a unit is read at a time: most units end within the first.
   const readLength = 4096;

@@ -57,6 +57,14 @@ const PreviewHeadings = Object.freeze({
       return found;
     }
 
+    // The entries of the headings from `first` up to `end` in the probe
+    // document's `body`, or null when one of them would read otherwise once
+    // cleaned.
+    function entriesBetween(first, end, body) {
+      const found = headingElements(first, end);
+      return found.every(function (heading) { return readsAsCleaned(heading, body); }) ? found.map(headingEntry) : null;
+    }
+
     function addHeadings(node, found) {
       if (node.nodeType !== Node.ELEMENT_NODE)
         return;
@@ -165,9 +173,9 @@ const PreviewHeadings = Object.freeze({
           unread.push(block);
           return;
         }
-        const found = headingElements(start.nextSibling, end);
-        if (found.every(function (heading) { return readsAsCleaned(heading, body); }))
-          block.headings = found.map(headingEntry);
+        const entries = entriesBetween(start.nextSibling, end, body);
+        if (entries !== null)
+          block.headings = entries;
         else
           unread.push(block);
       });
@@ -383,9 +391,9 @@ const PreviewHeadings = Object.freeze({
     const task = { name: 'headings of blocks still waiting', step(turn) { return learnHeadings(turn.deadline); },
                    idle() { return true; } };
 
-    return Object.freeze({ entry: headingEntry, readsAsCleaned: readsAsCleaned, headingsIn: headingsIn,
-                           elements: headingElements, showIds: showIds, changed: headingsChanged,
-                           mayChange: headingsMayChange, learn: learnHeadings, learnLater: learnLater,
-                           learnAll: learnAll, forgetQueue: forgetQueue, report: report, Taken: Taken, task: task });
+    return Object.freeze({ headingsIn: headingsIn, entriesBetween: entriesBetween, showIds: showIds,
+                           changed: headingsChanged, mayChange: headingsMayChange, learn: learnHeadings,
+                           learnLater: learnLater, learnAll: learnAll, forgetQueue: forgetQueue, report: report,
+                           Taken: Taken, task: task });
   }
 });
