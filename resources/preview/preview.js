@@ -141,313 +141,20 @@
   // A unit still open at the end of the document (`endsOpen`) takes in what
   // comes after it once it comes. Should the blocks fail to come out one by
   // one all the same, the whole document is cleaned and shown in one piece
-  // (`whole`).
+  // (see page/heightmap.js).
   let blocks = [];
-  let whole = false;
-
-  // Runs of waiting blocks: {blocks, stand}, `stand` an empty element of
-  // about the blocks' height where they stand in the page. A run comes near
-  // the part in view (or is needed at once) and is shown whole.
-  const runs = new Map(); // stand → run
-  let soon = [];           // runs to show, nearest first
-  const nearby = new IntersectionObserver(function (entries) {
-    for (const entry of entries) {
-      const run = runs.get(entry.target);
-      if (entry.isIntersecting && run && !soon.includes(run))
-        soon.push(run);
-    }
-    if (soon.length)
-      schedule();
-  }, { rootMargin: nearMargin });
-
-  // A guess of a waiting block's height, in lines of text: a code block has
-  // its own lines, a heading about two and a half, other text wraps at the
-  // width of the page (a character about 8.5 pixels wide).
-  function guessedLines(block, perLine) {
-    if (!block.html)
-      return 0;
-    if (block.kind === 'code')
-      return block.lines + 2.5;
-    if (block.kind === 'heading')
-      return 2.5;
-    return Math.max(block.lines, block.characters / perLine) + 0.7;
-  }
-
-  // Characters on a line of text: read once, and again whenever the content
-  // has been laid out at another width (reading it before each slice of
-  // blocks would lay the page out each time).
-  let perLine = 80;
-  let perLineRead = false;
-
-  function measureLines() {
-    perLine = Math.max(20, content.clientWidth / 8.5);
-    perLineRead = true;
-  }
-
-  function sizeStand(run) {
-    const lines = run.blocks.reduce(function (sum, block) { return sum + guessedLines(block, perLine); }, 0);
-    run.stand.style.height = (lines * 1.5) + 'rem';
-  }
-
-  function newRun(list) {
-    const stand = document.createElement('div');
-    stand.setAttribute('aria-hidden', 'true');
-    const run = { blocks: list, stand: stand };
-    for (const block of list)
-      block.run = run;
-    sizeStand(run);
-    runs.set(stand, run);
-    nearby.observe(stand);
-    return run;
-  }
-
-  function dropRun(run) {
-    nearby.unobserve(run.stand);
-    runs.delete(run.stand);
-    run.stand.remove();
-    run.blocks = [];
-    soon = soon.filter(function (other) { return other !== run; });
-  }
-
-  function dropAllRuns() {
-    for (const run of Array.from(runs.values()))
-      dropRun(run);
-  }
-
-  // `list` as waiting blocks, in runs; returns the runs' stands.
-  function standsFor(list) {
-    const stands = [];
-    let current = [];
-    let length = 0;
-    const close = function () {
-      if (current.length)
-        stands.push(newRun(current).stand);
-      current = [];
-      length = 0;
-    };
-    for (const block of list) {
-      if (current.length && length + block.html.length > runLength && !block.lead)
-        close();
-      block.nodes = none;
-      current.push(block);
-      length += block.html.length;
-    }
-    close();
-    return stands;
-  }
-
-  // Cleans the blocks of a run that are not yet; false when they could not
-  // be cleaned one by one.
-  function cleanRun(run) {
-    const fresh = run.blocks.filter(function (block) { return !block.cleaned; });
-    const made = fresh.length ? cleaned(fresh) : [];
-    if (!made)
-      return false;
-    fresh.forEach(function (block, index) { block.cleaned = made[index]; });
-    return true;
-  }
-
-  // Shows a run: its blocks' nodes take the place of its stand. False when
-  // its blocks could not be cleaned one by one (the whole document is then
-  // shown in one piece).
-  function showRun(run) {
-    if (!cleanRun(run)) {
-      showWhole();
-      return false;
-    }
-    const list = run.blocks;
-    const nodes = [];
-    for (const block of list) {
-      block.nodes = block.cleaned.nodes;
-      highlighting.queue(block.cleaned.code);
-      for (const code of block.cleaned.code)
-        finder.own(code, block);
-      block.cleaned = null;
-      block.run = null;
-      if (block.headings === null) {
-        block.headings = headingTree.headingsIn(block.nodes);
-        if (!block.checked)
-          headingTree.changed();
-      }
-      headingTree.showIds(block);
-      nodes.push(...block.nodes);
-    }
-    run.stand.replaceWith(...nodes);
-    dropRun(run);
-    for (const block of list) {
-      finder.markShown(block);
-    }
-    // (While a long document comes, its first screen is what is in view:
-    // the page is laid out for a report only once it is there.)
-    if (pending === 0)
-      place.reportSectionSoon();
-    // Its code is highlighted next, also when it was shown out of turn (a
-    // heading the reader went to, say).
-    if (highlighting.hasQueue())
-      schedule();
-    return true;
-  }
-
-  // Shows the runs that came near, nearest first, for at most until
-  // `deadline`. True when none is left. (A reader at the end of the page stays
-  // there as the blocks take their own height: see page/scrolling.js.)
-  function showSoon(deadline) {
-    if (!soon.length)
-      return true;
-    // When every block is wanted (a search, the whole page copied), the
-    // blocks are cleaned in slices and shown together: the page is then laid
-    // out once, not once a slice, which with tens of thousands of blocks
-    // takes a tenth of a second each time.
-    const together = waiters.length > 0;
-    if (together && !cleanAhead(deadline))
-      return false;
-    while (soon.length) {
-      if (!showRun(soon[0]))
-        return true;
-      if (!together && performance.now() >= deadline)
-        break;
-    }
-    return soon.length === 0;
-  }
-
-  // Cleans the runs to be shown, for at most until `deadline`; true once all
-  // are (or once one cannot be cleaned alone: showing it shows the whole).
-  function cleanAhead(deadline) {
-    for (const run of soon) {
-      if (!cleanRun(run))
-        return true;
-      if (performance.now() >= deadline)
-        return run === soon[soon.length - 1];
-    }
-    return true;
-  }
-
-  function showAll() {
-    queueAllRuns();
-    showSoon(Infinity);
-  }
-
-  function queueAllRuns() {
-    for (const run of runs.values()) {
-      if (!soon.includes(run))
-        soon.push(run);
-    }
-  }
-
-  // Queues the runs that stand near the part in view now (the observer tells
-  // of those that come near later, as the reader scrolls), and, once no
-  // rendering is under way, those of the last screen of the page: a jump to
-  // the end then lands on the end, not on a guess of where it is. (While a
-  // long document still comes, its end moves on with each list: showing each
-  // of those ends would clean and lay out a megabyte that nobody sees.)
-  function queueNear() {
-    let lastLength = pending > 0 ? 2 * runLength : 0;
-    for (let at = blocks.length - 1; at >= 0 && lastLength < 2 * runLength; --at) {
-      const run = blocks[at].run;
-      if (run && !soon.includes(run))
-        soon.push(run);
-      lastLength += blocks[at].html.length;
-    }
-    const height = window.innerHeight;
-    for (const run of runs.values()) {
-      if (soon.includes(run))
-        continue;
-      const box = run.stand.getBoundingClientRect();
-      if (box.bottom >= -1.5 * height && box.top <= 2.5 * height)
-        soon.push(run);
-    }
-  }
-
-  // Splits the run that holds `block` so that the block starts a run;
-  // returns that run's stand.
-  function standOf(block) {
-    const run = block.run;
-    const at = run.blocks.indexOf(block);
-    if (at === 0)
-      return run.stand;
-    const rest = newRun(run.blocks.splice(at));
-    sizeStand(run);
-    run.stand.after(rest.stand);
-    if (soon.includes(run))
-      soon.push(rest);
-    return rest.stand;
-  }
-
-  function showWhole() {
-    whole = true;
-    dropAllRuns();
-    finder.drop();
-    const fragment = finish(sanitize(blocks.map(function (block) { return block.html; }).join('')));
-    blocks.forEach(function (block) {
-      block.nodes = none;
-      block.run = null;
-      block.cleaned = null;
-    });
-    highlighting.queue(takeCode([fragment]));
-    content.replaceChildren(fragment);
-  }
-
-  // Every block in the content element anew, waiting.
-  function showAllBlocks() {
-    whole = false;
-    headingTree.changed();
-    dropAllRuns();
-    for (const block of blocks)
-      block.cleaned = null;
-    content.replaceChildren(...standsFor(blocks));
-    headingTree.learnAll(blocks);
-  }
-
-  // The node the blocks before `index` end before: the first node of the
-  // first block from `index` on that is in the page, or null for the end.
-  function anchorAt(index) {
-    for (let at = index; at < blocks.length; ++at) {
-      const block = blocks[at];
-      if (block.run)
-        return standOf(block);
-      const node = block.nodes.find(function (candidate) { return candidate.parentNode === content; });
-      if (node)
-        return node;
-    }
-    return null;
-  }
-
-  // Takes `list` out of the page; each run they waited in is cut down once
-  // (a run holds hundreds of small blocks, which one by one would each walk).
-  function removeBlocks(list) {
-    const cut = new Set();
-    for (const block of list) {
-      block.gone = true;
-      if (block.run) {
-        cut.add(block.run);
-        block.run = null;
-      } else {
-        block.nodes.forEach(function (node) { node.remove(); });
-      }
-    }
-    for (const run of cut) {
-      run.blocks = run.blocks.filter(function (block) { return !block.gone; });
-      if (run.blocks.length === 0)
-        dropRun(run);
-      else
-        sizeStand(run);
-    }
-  }
 
   // Applies one message of the worker: the blocks from..to give way to the
   // new ones, shown once they are near the part in view (which the page looks
-  // for once it has applied the list of messages they came in: `nearDue`;
-  // looking lays the page out, which a long list applied in slices would pay
-  // for in each slice, while the observer tells of runs that come near
-  // meanwhile). An edit far from the part in view shows nothing yet.
-  let nearDue = false;
+  // for once it has applied the list of messages they came in: see
+  // heightMap.askNear). An edit far from the part in view shows nothing yet.
   function applyBlocks(message) {
     if (message.from === message.to && message.html.length === 0)
       return;
     // An update drops the hits of a search.
     finder.drop();
     if (extendOpenUnit(message)) {
-      nearDue = true;
+      heightMap.askNear();
       return;
     }
     // A change inside a joined unit takes the whole unit: its blocks before
@@ -469,7 +176,7 @@
       const members = blocks[to].lead.members;
       const end = to + members.length - members.indexOf(blocks[to]);
       if (goesOn)
-        removeBlocks(blocks.slice(to, end));
+        heightMap.removeBlocks(blocks.slice(to, end));
       else
         to = end;
     }
@@ -496,17 +203,17 @@
       leaveOpen(open, goesOn || to === blocks.length);
     const removed = blocks.slice(from, to);
     headingTree.mayChange(removed, list);
-    removeBlocks(removed);
+    heightMap.removeBlocks(removed);
     replaceBlocks(from, to, list);
-    if (whole || content.firstChild === spinner) {
-      showAllBlocks();
+    if (heightMap.whole() || content.firstChild === spinner) {
+      heightMap.showAllBlocks();
       if (totalLength(list) <= batchLength)
-        queueAllRuns();
-      nearDue = true;
+        heightMap.queueAllRuns();
+      heightMap.askNear();
       return;
     }
     addWaiting(list, from + list.length);
-    nearDue = true;
+    heightMap.askNear();
   }
 
   // The unit `open`, cut short where the blocks joined into it end; one still
@@ -526,9 +233,9 @@
       if (block.headings === null)
         headingTree.learnLater(block);
     }
-    const before = anchorAt(end);
+    const before = heightMap.anchorAt(end);
     const fragment = document.createDocumentFragment();
-    fragment.append(...standsFor(list));
+    fragment.append(...heightMap.standsFor(list));
     content.insertBefore(fragment, before);
   }
 
@@ -541,14 +248,14 @@
   // taken in anew as any other.
   function extendOpenUnit(message) {
     const from = message.from;
-    if (from === 0 || message.to !== from || whole || content.firstChild === spinner
+    if (from === 0 || message.to !== from || heightMap.whole() || content.firstChild === spinner
         || !(message.more === true || from === blocks.length))
       return false;
     const last = blocks[from - 1];
     const lead = unitOf(last);
     const run = lead.run;
     if (!lead.endsOpen || lastOf(lead) !== last || run === null || run.blocks[run.blocks.length - 1] !== last
-        || soon.includes(run))
+        || heightMap.isSoon(run))
       return false;
     const unit = [lead].concat(lead.members);
     if (unit.some(function (block) { return block.run !== run; }))
@@ -580,11 +287,9 @@
     if (open !== null)
       leaveOpen(open, true);
     let members = 0;
-    for (; members < list.length && list[members].lead === lead; ++members) {
-      list[members].run = run;
-      run.blocks.push(list[members]);
-    }
-    sizeStand(run);
+    while (members < list.length && list[members].lead === lead)
+      ++members;
+    heightMap.extendRun(run, list, members);
     if (lead.headings === null)
       headingTree.learnLater(lead);
     replaceBlocks(from, from, list);
@@ -771,9 +476,8 @@
 
   function forgetBlocks() {
     headingTree.changed();
-    dropAllRuns();
+    heightMap.forget();
     blocks = [];
-    whole = false;
     headingTree.forgetQueue();
   }
 
@@ -891,8 +595,7 @@
     if (inboxNext >= inbox.length)
       return true;
     const from = worker;
-    if (!perLineRead)
-      measureLines();
+    heightMap.measureUnlessRead();
     while (inboxNext < inbox.length && worker === from) {
       received(inbox[inboxNext++]);
       for (; worker === from && inboxEnds.length && inboxEnds[0] <= inboxNext; inboxEnds.shift())
@@ -911,11 +614,8 @@
   // What is to be shown at once shows at once (a first screen, or a small
   // edit); the rest follows in slices.
   function showNow() {
-    if (nearDue) {
-      nearDue = false;
-      queueNear();
-    }
-    showSoon(performance.now() + sliceMs);
+    heightMap.queueNearIfAsked();
+    heightMap.showSoon(performance.now() + sliceMs);
   }
 
   function received(message) {
@@ -939,7 +639,7 @@
     if (message.done) {
       --pending;
       ++reportsOwed;
-      nearDue = true;
+      heightMap.askNear();
     }
     armLimit();
     // The first screen of a long document goes out with its headings.
@@ -953,16 +653,17 @@
   // The heading tree (page/headings.js).
   const headingTree = PreviewHeadings.make({
     content: content, probeDocument: probeDocument, markAt: markAt, marksIn: marksIn,
-    cleaned: cleaned, showWhole: showWhole, totalLength: totalLength,
+    cleaned: cleaned, showWhole: function () { heightMap.showWhole(); }, totalLength: totalLength,
     batchLength: batchLength, send: send, getAttribute: getAttribute, safeId: safeId, htmlSpace: cleaning.htmlSpace,
-    blocks: function () { return blocks; }, whole: function () { return whole; },
+    blocks: function () { return blocks; }, whole: function () { return heightMap.whole(); },
     failed: function () { return failed; }
   });
 
   // Searching, and the hits of a search marked (page/search.js).
   const finder = PreviewSearch.make({
-    content: content, blocks: function () { return blocks; }, whole: function () { return whole; },
-    failed: function () { return failed; }, showRun: showRun, leaveEnd: function () { place.leaveEnd(); },
+    content: content, blocks: function () { return blocks; }, whole: function () { return heightMap.whole(); },
+    failed: function () { return failed; }, showRun: function (run) { return heightMap.showRun(run); },
+    leaveEnd: function () { place.leaveEnd(); },
     whenPrepared: function (callback) { copying.whenPrepared(callback); }, send: send
   });
 
@@ -977,19 +678,31 @@
 
   // Each block's copy, for the acts on the whole document (page/copies.js).
   const copying = PreviewCopies.make({
-    blocks: function () { return blocks; }, whole: function () { return whole; },
+    blocks: function () { return blocks; }, whole: function () { return heightMap.whole(); },
     failed: function () { return failed; },
     rendered: function () { return incoming === null && pending === 0 && inbox.length === 0 && !failed; },
-    cleaned: cleaned, showWhole: showWhole, highlightCopy: highlighting.copy, stopHighlighter: highlighting.stopCopies,
+    cleaned: cleaned, showWhole: function () { heightMap.showWhole(); }, highlightCopy: highlighting.copy,
+    stopHighlighter: highlighting.stopCopies,
     probeDocument: probeDocument, getAttribute: getAttribute, readText: readText, none: none,
     schedule: schedule, scheduled: function () { return scheduled; }, sliceMs: sliceMs
   });
 
+  // The runs of waiting blocks and their stands, or the whole document in
+  // one piece (page/heightmap.js).
+  const heightMap = PreviewHeightMap.make({
+    content: content, blocks: function () { return blocks; }, runLength: runLength, nearMargin: nearMargin,
+    cleaned: cleaned, takeCode: takeCode, finish: finish, sanitize: sanitize, headingTree: headingTree,
+    finder: finder, highlighting: highlighting, pending: function () { return pending; },
+    textComing: function () { return incoming !== null; },
+    reportSectionSoon: function () { place.reportSectionSoon(); }, schedule: schedule, none: none
+  });
+
   // A printed page shows every block; the host prints a page ready to print
   // (page/printing.js).
-  const printing = PreviewPrinting.make({ showAll: showAll, whenAllShown: whenAllShown, busy: function () {
-    return runs.size || waiters.length || highlighting.busy();
-  } });
+  const printing = PreviewPrinting.make({
+    showAll: heightMap.showAll, whenAllShown: heightMap.whenAllShown,
+    busy: function () { return heightMap.waiting() || heightMap.awaited() || highlighting.busy(); }
+  });
 
   // The page's work, done in slices (see work()) by these tasks in turn.
   // Each does what it can before the slice's `deadline` (`step`) and says
@@ -1003,14 +716,11 @@
     // are queued.
     { name: 'messages', step(turn) {
       const applied = applyInbox(turn.deadline);
-      if (nearDue && applied) {
-        nearDue = false;
-        queueNear();
-      }
+      if (applied)
+        heightMap.queueNearIfAsked();
       return applied;
     }, idle() { return incoming === null && pending === 0 && inbox.length === 0; } },
-    { name: 'runs near the part in view', step(turn) { return showSoon(turn.deadline); },
-      idle() { return soon.length === 0; } },
+    heightMap.showTask,
     headingTree.task,
     // A long document's tree takes a while to gather and send: it waits for
     // a turn of its own when this one is spent.
@@ -1022,10 +732,7 @@
         headingTree.report(true);
       return true;
     }, idle() { return reportsOwed === 0; } },
-    { name: 'waiting for every block shown', step() {
-      finishWaiters();
-      return true;
-    }, idle() { return waiters.length === 0; } },
+    heightMap.waitTask,
     highlighting.task,
     printing.task,
     copying.task,
@@ -1069,35 +776,11 @@
     return !scheduled && tasks.every(function (task) { return task.idle(); });
   }
 
-  // Callbacks waiting for every block to be shown.
-  let waiters = [];
-
-  function whenAllShown(callback) {
-    waiters.push(callback);
-    queueAllRuns();
-    schedule();
-  }
-
-  function finishWaiters() {
-    if (!waiters.length)
-      return;
-    if (incoming)
-      return;
-    if (runs.size) {
-      queueAllRuns();
-      schedule();
-      return;
-    }
-    const called = waiters;
-    waiters = [];
-    called.forEach(function (callback) { callback(); });
-  }
-
   // --- Scrolling ------------------------------------------------------------
 
   // The reader's place (page/scrolling.js).
   const place = PreviewScrolling.follow({ content: content, backToTop: backToTop, send: send,
-                                          measure: measureLines });
+                                          measure: heightMap.measureLines });
 
   // The element with `id` that comes first in the document, its block shown
   // first when it waits. Ids come from headings, whose ids the page knows,
@@ -1105,7 +788,7 @@
   function elementWithId(id) {
     if (!id)
       return null;
-    if (!whole) {
+    if (!heightMap.whole()) {
       for (const block of blocks) {
         // A joined unit's blocks are named by its first.
         if (block.lead)
@@ -1117,7 +800,7 @@
         if (!named)
           continue;
         if (block.run)
-          showRun(block.run);
+          heightMap.showRun(block.run);
         const found = withId(block.nodes, id);
         if (found)
           return found;
@@ -1148,8 +831,8 @@
 
   // The whole text and HTML, for the export and the clipboard (page/export.js).
   const exporting = PreviewExport.make({
-    content: content, blocks: function () { return blocks; }, whole: function () { return whole; },
-    failed: function () { return failed; }, waiting: function () { return runs.size !== 0; }, readText: readText,
+    content: content, blocks: function () { return blocks; }, whole: heightMap.whole,
+    failed: function () { return failed; }, waiting: heightMap.waiting, readText: readText,
     Taken: headingTree.Taken, preparedNow: copying.preparedNow, whenPrepared: copying.whenPrepared, send: send
   });
 
@@ -1170,7 +853,7 @@
     }
     const made = cleaned(list);
     if (!made) {
-      showWhole();
+      heightMap.showWhole();
       return;
     }
     const place = readersPlace();
@@ -1291,9 +974,9 @@
       if (failed || blocks.length === 0)
         return;
       finder.unmark();
-      if (whole) {
+      if (heightMap.whole()) {
         const top = window.scrollY;
-        showWhole();
+        heightMap.showWhole();
         window.scrollTo(window.scrollX, top);
       } else {
         showAgain();
@@ -1318,7 +1001,7 @@
     },
     sendHtml(options) {
       const answer = function () { send('html', options.id, exporting.html()); };
-      if (whole || failed)
+      if (heightMap.whole() || failed)
         printing.whenReady(answer);
       else
         copying.whenPrepared(answer);

@@ -1,0 +1,396 @@
+// The height map of the preview page: the blocks wait outside the page in
+// runs until the part in view comes near them, each run standing in the
+// content element as one empty element of about its height (its stand), and
+// are then cleaned and shown together; or the whole document is shown in one
+// piece, when its blocks do not come out one by one.
+'use strict';
+
+const PreviewHeightMap = Object.freeze({
+  // The runs of the page's `content`, whose blocks (`blocks()`) wait in runs
+  // of `runLength` of HTML at most; a run within `nearMargin` of the part in
+  // view is shown. Blocks are cleaned by `cleaned(list)`, their code blocks
+  // taken by `takeCode(nodes)`, the whole document cleaned by
+  // `finish(sanitize(html))`; a block shown goes to the `headingTree`, the
+  // `finder` (a search's hits) and `highlighting` (its code). `pending()`
+  // counts the renderings under way and `textComing()` tells whether a text
+  // still comes in pieces; `reportSectionSoon()` reports the section in view
+  // and `schedule()` asks for a slice of the page's work. `none` is the
+  // page's shared empty list. Returns what the page asks of it (see the object
+  // at the end), with the scheduler's tasks that show the runs near the part
+  // in view and serve those who wait for every block shown.
+  make({ content, blocks, runLength, nearMargin, cleaned, takeCode, finish, sanitize, headingTree, finder,
+         highlighting, pending, textComing, reportSectionSoon, schedule, none }) {
+    // Whether the whole document is shown in one piece.
+    let whole = false;
+
+    // Runs of waiting blocks: {blocks, stand}, `stand` an empty element of
+    // about the blocks' height where they stand in the page. A run comes near
+    // the part in view (or is needed at once) and is shown whole.
+    const runs = new Map(); // stand → run
+    let soon = [];           // runs to show, nearest first
+    const nearby = new IntersectionObserver(function (entries) {
+      for (const entry of entries) {
+        const run = runs.get(entry.target);
+        if (entry.isIntersecting && run && !soon.includes(run))
+          soon.push(run);
+      }
+      if (soon.length)
+        schedule();
+    }, { rootMargin: nearMargin });
+
+    // A guess of a waiting block's height, in lines of text: a code block has
+    // its own lines, a heading about two and a half, other text wraps at the
+    // width of the page (a character about 8.5 pixels wide).
+    function guessedLines(block, perLine) {
+      if (!block.html)
+        return 0;
+      if (block.kind === 'code')
+        return block.lines + 2.5;
+      if (block.kind === 'heading')
+        return 2.5;
+      return Math.max(block.lines, block.characters / perLine) + 0.7;
+    }
+
+    // Characters on a line of text: read once, and again whenever the content
+    // has been laid out at another width (reading it before each slice of
+    // blocks would lay the page out each time).
+    let perLine = 80;
+    let perLineRead = false;
+
+    function measureLines() {
+      perLine = Math.max(20, content.clientWidth / 8.5);
+      perLineRead = true;
+    }
+
+    function sizeStand(run) {
+      const lines = run.blocks.reduce(function (sum, block) { return sum + guessedLines(block, perLine); }, 0);
+      run.stand.style.height = (lines * 1.5) + 'rem';
+    }
+
+    function newRun(list) {
+      const stand = document.createElement('div');
+      stand.setAttribute('aria-hidden', 'true');
+      const run = { blocks: list, stand: stand };
+      for (const block of list)
+        block.run = run;
+      sizeStand(run);
+      runs.set(stand, run);
+      nearby.observe(stand);
+      return run;
+    }
+
+    function dropRun(run) {
+      nearby.unobserve(run.stand);
+      runs.delete(run.stand);
+      run.stand.remove();
+      run.blocks = [];
+      soon = soon.filter(function (other) { return other !== run; });
+    }
+
+    function dropAllRuns() {
+      for (const run of Array.from(runs.values()))
+        dropRun(run);
+    }
+
+    // `list` as waiting blocks, in runs; returns the runs' stands.
+    function standsFor(list) {
+      const stands = [];
+      let current = [];
+      let length = 0;
+      const close = function () {
+        if (current.length)
+          stands.push(newRun(current).stand);
+        current = [];
+        length = 0;
+      };
+      for (const block of list) {
+        if (current.length && length + block.html.length > runLength && !block.lead)
+          close();
+        block.nodes = none;
+        current.push(block);
+        length += block.html.length;
+      }
+      close();
+      return stands;
+    }
+
+    // Cleans the blocks of a run that are not yet; false when they could not
+    // be cleaned one by one.
+    function cleanRun(run) {
+      const fresh = run.blocks.filter(function (block) { return !block.cleaned; });
+      const made = fresh.length ? cleaned(fresh) : [];
+      if (!made)
+        return false;
+      fresh.forEach(function (block, index) { block.cleaned = made[index]; });
+      return true;
+    }
+
+    // Shows a run: its blocks' nodes take the place of its stand. False when
+    // its blocks could not be cleaned one by one (the whole document is then
+    // shown in one piece).
+    function showRun(run) {
+      if (!cleanRun(run)) {
+        showWhole();
+        return false;
+      }
+      const list = run.blocks;
+      const nodes = [];
+      for (const block of list) {
+        block.nodes = block.cleaned.nodes;
+        highlighting.queue(block.cleaned.code);
+        for (const code of block.cleaned.code)
+          finder.own(code, block);
+        block.cleaned = null;
+        block.run = null;
+        if (block.headings === null) {
+          block.headings = headingTree.headingsIn(block.nodes);
+          if (!block.checked)
+            headingTree.changed();
+        }
+        headingTree.showIds(block);
+        nodes.push(...block.nodes);
+      }
+      run.stand.replaceWith(...nodes);
+      dropRun(run);
+      for (const block of list) {
+        finder.markShown(block);
+      }
+      // (While a long document comes, its first screen is what is in view:
+      // the page is laid out for a report only once it is there.)
+      if (pending() === 0)
+        reportSectionSoon();
+      // Its code is highlighted next, also when it was shown out of turn (a
+      // heading the reader went to, say).
+      if (highlighting.hasQueue())
+        schedule();
+      return true;
+    }
+
+    // Shows the runs that came near, nearest first, for at most until
+    // `deadline`. True when none is left. (A reader at the end of the page stays
+    // there as the blocks take their own height: see page/scrolling.js.)
+    function showSoon(deadline) {
+      if (!soon.length)
+        return true;
+      // When every block is wanted (a search, the whole page copied), the
+      // blocks are cleaned in slices and shown together: the page is then laid
+      // out once, not once a slice, which with tens of thousands of blocks
+      // takes a tenth of a second each time.
+      const together = waiters.length > 0;
+      if (together && !cleanAhead(deadline))
+        return false;
+      while (soon.length) {
+        if (!showRun(soon[0]))
+          return true;
+        if (!together && performance.now() >= deadline)
+          break;
+      }
+      return soon.length === 0;
+    }
+
+    // Cleans the runs to be shown, for at most until `deadline`; true once all
+    // are (or once one cannot be cleaned alone: showing it shows the whole).
+    function cleanAhead(deadline) {
+      for (const run of soon) {
+        if (!cleanRun(run))
+          return true;
+        if (performance.now() >= deadline)
+          return run === soon[soon.length - 1];
+      }
+      return true;
+    }
+
+    function showAll() {
+      queueAllRuns();
+      showSoon(Infinity);
+    }
+
+    function queueAllRuns() {
+      for (const run of runs.values()) {
+        if (!soon.includes(run))
+          soon.push(run);
+      }
+    }
+
+    // Queues the runs that stand near the part in view now (the observer tells
+    // of those that come near later, as the reader scrolls), and, once no
+    // rendering is under way, those of the last screen of the page: a jump to
+    // the end then lands on the end, not on a guess of where it is. (While a
+    // long document still comes, its end moves on with each list: showing each
+    // of those ends would clean and lay out a megabyte that nobody sees.)
+    function queueNear() {
+      const list = blocks();
+      let lastLength = pending() > 0 ? 2 * runLength : 0;
+      for (let at = list.length - 1; at >= 0 && lastLength < 2 * runLength; --at) {
+        const run = list[at].run;
+        if (run && !soon.includes(run))
+          soon.push(run);
+        lastLength += list[at].html.length;
+      }
+      const height = window.innerHeight;
+      for (const run of runs.values()) {
+        if (soon.includes(run))
+          continue;
+        const box = run.stand.getBoundingClientRect();
+        if (box.bottom >= -1.5 * height && box.top <= 2.5 * height)
+          soon.push(run);
+      }
+    }
+
+    // Splits the run that holds `block` so that the block starts a run;
+    // returns that run's stand.
+    function standOf(block) {
+      const run = block.run;
+      const at = run.blocks.indexOf(block);
+      if (at === 0)
+        return run.stand;
+      const rest = newRun(run.blocks.splice(at));
+      sizeStand(run);
+      run.stand.after(rest.stand);
+      if (soon.includes(run))
+        soon.push(rest);
+      return rest.stand;
+    }
+
+    function showWhole() {
+      whole = true;
+      dropAllRuns();
+      finder.drop();
+      const list = blocks();
+      const fragment = finish(sanitize(list.map(function (block) { return block.html; }).join('')));
+      list.forEach(function (block) {
+        block.nodes = none;
+        block.run = null;
+        block.cleaned = null;
+      });
+      highlighting.queue(takeCode([fragment]));
+      content.replaceChildren(fragment);
+    }
+
+    // Every block in the content element anew, waiting.
+    function showAllBlocks() {
+      whole = false;
+      headingTree.changed();
+      dropAllRuns();
+      const list = blocks();
+      for (const block of list)
+        block.cleaned = null;
+      content.replaceChildren(...standsFor(list));
+      headingTree.learnAll(list);
+    }
+
+    // The node the blocks before `index` end before: the first node of the
+    // first block from `index` on that is in the page, or null for the end.
+    function anchorAt(index) {
+      const list = blocks();
+      for (let at = index; at < list.length; ++at) {
+        const block = list[at];
+        if (block.run)
+          return standOf(block);
+        const node = block.nodes.find(function (candidate) { return candidate.parentNode === content; });
+        if (node)
+          return node;
+      }
+      return null;
+    }
+
+    // Takes `list` out of the page; each run they waited in is cut down once
+    // (a run holds hundreds of small blocks, which one by one would each walk).
+    function removeBlocks(list) {
+      const cut = new Set();
+      for (const block of list) {
+        block.gone = true;
+        if (block.run) {
+          cut.add(block.run);
+          block.run = null;
+        } else {
+          block.nodes.forEach(function (node) { node.remove(); });
+        }
+      }
+      for (const run of cut) {
+        run.blocks = run.blocks.filter(function (block) { return !block.gone; });
+        if (run.blocks.length === 0)
+          dropRun(run);
+        else
+          sizeStand(run);
+      }
+    }
+
+    // Whether the runs near the part in view are to be looked for once the
+    // messages in hand are applied (see queueNear): looking lays the page out,
+    // which a long list applied in slices would pay for in each slice, while
+    // the observer tells of runs that come near meanwhile.
+    let nearDue = false;
+    function askNear() {
+      nearDue = true;
+    }
+    function queueNearIfAsked() {
+      if (nearDue) {
+        nearDue = false;
+        queueNear();
+      }
+    }
+
+    // Reads the characters on a line unless they were read since the content
+    // was last laid out at another width.
+    function measureUnlessRead() {
+      if (!perLineRead)
+        measureLines();
+    }
+
+    // Adds the first `count` blocks of `list` at the end of `run`.
+    function extendRun(run, list, count) {
+      for (let index = 0; index < count; ++index) {
+        list[index].run = run;
+        run.blocks.push(list[index]);
+      }
+      sizeStand(run);
+    }
+
+    // Forgets every run: the blocks are to be forgotten too.
+    function forget() {
+      dropAllRuns();
+      whole = false;
+    }
+
+    // Callbacks waiting for every block to be shown.
+    let waiters = [];
+
+    function whenAllShown(callback) {
+      waiters.push(callback);
+      queueAllRuns();
+      schedule();
+    }
+
+    function finishWaiters() {
+      if (!waiters.length)
+        return;
+      if (textComing())
+        return;
+      if (runs.size) {
+        queueAllRuns();
+        schedule();
+        return;
+      }
+      const called = waiters;
+      waiters = [];
+      called.forEach(function (callback) { callback(); });
+    }
+
+    const showTask = { name: 'runs near the part in view', step(turn) { return showSoon(turn.deadline); },
+                       idle() { return soon.length === 0; } };
+    const waitTask = { name: 'waiting for every block shown', step() {
+      finishWaiters();
+      return true;
+    }, idle() { return waiters.length === 0; } };
+
+    return Object.freeze({
+      whole: function () { return whole; }, waiting: function () { return runs.size !== 0; },
+      awaited: function () { return waiters.length !== 0; }, isSoon: function (run) { return soon.includes(run); },
+      measureLines: measureLines, measureUnlessRead: measureUnlessRead, standsFor: standsFor, extendRun: extendRun,
+      showRun: showRun, showSoon: showSoon, showAll: showAll, queueAllRuns: queueAllRuns, askNear: askNear,
+      queueNearIfAsked: queueNearIfAsked, showWhole: showWhole, showAllBlocks: showAllBlocks, anchorAt: anchorAt,
+      removeBlocks: removeBlocks, forget: forget, whenAllShown: whenAllShown, showTask: showTask, waitTask: waitTask
+    });
+  }
+});
