@@ -124,336 +124,7 @@
     headingsBetween: function (first, end, body) { return headingTree.entriesBetween(first, end, body); },
     none: none
   });
-  const { markAt, marksIn, eachStandsAlone, readerFor, readUnit, takeCode, cleaned } = reader;
-
-  // --- Blocks, shown and waiting --------------------------------------------
-
-  // The rendered blocks, one per top-level Markdown token, in the order of the
-  // worker's list (their fields: see pageBlock()). A shown block has its
-  // nodes in the content element; a waiting one belongs to a run (below) and
-  // may hold its nodes already cleaned. `headings` holds the heading tree's
-  // entries for the block's headings, made once, so that an edit of a long
-  // document does not read every heading again (null until they are known).
-  // A block whose raw HTML leaves an element open (`opens`) takes the blocks
-  // after it in, as the element does, until the HTML is back where it began:
-  // they are cleaned and shown together as one unit, and belong to its first
-  // block (its `members`, each with the first as its `lead`; see joinUnits).
-  // A unit still open at the end of the document (`endsOpen`) takes in what
-  // comes after it once it comes. Should the blocks fail to come out one by
-  // one all the same, the whole document is cleaned and shown in one piece
-  // (see page/heightmap.js).
-  let blocks = [];
-
-  // Applies one message of the worker: the blocks from..to give way to the
-  // new ones, shown once they are near the part in view (which the page looks
-  // for once it has applied the list of messages they came in: see
-  // heightMap.askNear). An edit far from the part in view shows nothing yet.
-  function applyBlocks(message) {
-    if (message.from === message.to && message.html.length === 0)
-      return;
-    // An update drops the hits of a search.
-    finder.drop();
-    if (extendOpenUnit(message)) {
-      heightMap.askNear();
-      return;
-    }
-    // A change inside a joined unit takes the whole unit: its blocks before
-    // and after the change come again, and are joined anew with the new ones.
-    let from = message.from;
-    let to = message.to;
-    if (from > 0) {
-      const before = blocks[from - 1];
-      const lead = unitOf(before);
-      if (lastOf(lead) !== before || lead.endsOpen)
-        from -= before === lead ? 1 : lead.members.indexOf(before) + 2;
-    }
-    // A long change comes in parts, each going on where the one before
-    // ended (`more`): what follows the change is joined anew once, with the
-    // last part, not once a part. Until then the rest of a unit the change
-    // cut into waits out of the page.
-    const goesOn = message.more === true;
-    if (to < blocks.length && blocks[to].lead !== null) {
-      const members = blocks[to].lead.members;
-      const end = to + members.length - members.indexOf(blocks[to]);
-      if (goesOn)
-        heightMap.removeBlocks(blocks.slice(to, end));
-      else
-        to = end;
-    }
-    const list = blocks.slice(from, message.from).map(again)
-      .concat(newBlocks(message), blocks.slice(message.to, to).map(again));
-    // A unit left open at the end of the change takes in the units after it,
-    // as far as one unit may reach: past that, the units after it stay as
-    // they were. (Joined anew, a document whose elements stay open beyond
-    // that would have its units cut elsewhere, each leaving the next open,
-    // to its end.)
-    let open = joinUnits(list, null);
-    for (let taken = 0; open !== null && !goesOn && to < blocks.length && taken < unitLength;) {
-      const next = [];
-      while (to < blocks.length && taken < unitLength) {
-        const unit = [blocks[to]].concat(blocks[to].members).map(again);
-        to += unit.length;
-        taken += totalLength(unit);
-        next.push(...unit);
-      }
-      list.push(...next);
-      open = joinUnits(next, open);
-    }
-    if (open !== null)
-      leaveOpen(open, goesOn || to === blocks.length);
-    const removed = blocks.slice(from, to);
-    headingTree.mayChange(removed, list);
-    heightMap.removeBlocks(removed);
-    replaceBlocks(from, to, list);
-    if (heightMap.whole() || content.firstChild === spinner) {
-      heightMap.showAllBlocks();
-      if (totalLength(list) <= batchLength)
-        heightMap.queueAllRuns();
-      heightMap.askNear();
-      return;
-    }
-    addWaiting(list, from + list.length);
-    heightMap.askNear();
-  }
-
-  // The unit `open`, cut short where the blocks joined into it end; one still
-  // open at the end of the document (`atEnd`) goes on with the blocks that
-  // come after it, read on in the same reader.
-  function leaveOpen(open, atEnd) {
-    open.lead.cut = true;
-    open.lead.endsOpen = atEnd;
-    if (atEnd)
-      reader.keep(open.reader);
-  }
-
-  // Blocks of `list`, just put in `blocks` before `end`, wait in the page in
-  // runs, their headings to be learnt.
-  function addWaiting(list, end) {
-    for (const block of list) {
-      if (block.headings === null)
-        headingTree.learnLater(block);
-    }
-    const before = heightMap.anchorAt(end);
-    const fragment = document.createDocumentFragment();
-    fragment.append(...heightMap.standsFor(list));
-    content.insertBefore(fragment, before);
-  }
-
-  // A message that only adds blocks right after a unit still open (the next
-  // list of a long document, the next part of a long change) goes on with
-  // that unit where it waits in its run: taken in anew, a unit of tens of
-  // kilobytes would be made again, block by block, for each message, which
-  // on a document whose units stay open to their greatest length doubles
-  // what the page makes of it. A unit that is shown, or about to be, is
-  // taken in anew as any other.
-  function extendOpenUnit(message) {
-    const from = message.from;
-    if (from === 0 || message.to !== from || heightMap.whole() || content.firstChild === spinner
-        || !(message.more === true || from === blocks.length))
-      return false;
-    const last = blocks[from - 1];
-    const lead = unitOf(last);
-    const run = lead.run;
-    if (!lead.endsOpen || lastOf(lead) !== last || run === null || run.blocks[run.blocks.length - 1] !== last
-        || heightMap.isSoon(run))
-      return false;
-    const unit = [lead].concat(lead.members);
-    if (unit.some(function (block) { return block.run !== run; }))
-      return false;
-    const list = newBlocks(message);
-    headingTree.mayChange(unit, unit.concat(list));
-    for (const block of unit)
-      block.cleaned = null;
-    lead.copy = null;
-    copying.changedFrom(0);
-    lead.cut = false;
-    lead.endsOpen = false;
-    // The unit is read on from where it would be, taken in anew: in steps
-    // of readLength from its first block (see joinUnits).
-    let length = lead.html.length;
-    let reach = 0;
-    for (let index = 1; ;) {
-      reach = Math.min(unitLength, length + readLength);
-      while (index < unit.length && length < reach)
-        length += unit[index++].html.length;
-      if (index >= unit.length) {
-        if (length >= reach)
-          reach = Math.min(unitLength, length + readLength);
-        break;
-      }
-    }
-    const open = joinUnits(list, { lead: lead, blocks: unit, length: length, reach: reach, headings: null,
-                                   reader: readerFor(lead) });
-    if (open !== null)
-      leaveOpen(open, true);
-    let members = 0;
-    while (members < list.length && list[members].lead === lead)
-      ++members;
-    heightMap.extendRun(run, list, members);
-    if (lead.headings === null)
-      headingTree.learnLater(lead);
-    replaceBlocks(from, from, list);
-    addWaiting(list.slice(members), from + list.length);
-    return true;
-  }
-
-  // blocks.splice(from, to - from, ...list), without copying a long
-  // document's list for each of the many small messages of one list, nor
-  // spreading a long list.
-  function replaceBlocks(from, to, list) {
-    copying.changedFrom(from);
-    if (to === blocks.length) {
-      blocks.length = from;
-      for (const block of list)
-        blocks.push(block);
-    } else if (list.length === to - from) {
-      for (let index = 0; index < list.length; ++index)
-        blocks[from + index] = list[index];
-    } else if (list.length > 8192) {
-      blocks = blocks.slice(0, from).concat(list, blocks.slice(to));
-    } else {
-      blocks.splice(from, to - from, ...list);
-    }
-  }
-
-  // A block of the page, its fields by their role:
-  //   what the worker sent   html, rawHtml, hasHeadings, kind, lines, characters
-  //   its unit               opens, members, lead, cut, endsOpen, and for a lead
-  //                          its joined HTML (`unit`, see page/copies.js)
-  //   where it stands        nodes (shown), run and cleaned (waiting), gone
-  //                          (taken out of the page)
-  //   its headings           headings, checked (see page/headings.js),
-  //                          headingIds (the ids the tree gave them)
-  //   the whole document     copy (a lead's, or a block's alone: see
-  //                          page/copies.js), hits and firstHit (see page/search.js)
-  function pageBlock(html, rawHtml, hasHeadings, kind, lines, characters, opens) {
-    return {
-      html: html, rawHtml: rawHtml, hasHeadings: hasHeadings, kind: kind, lines: lines, characters: characters,
-      opens: opens, members: none, lead: null, cut: false, endsOpen: false, nodes: none,
-      headings: !hasHeadings ? none : kind === 'heading' && !rawHtml ? madeHeading(html) : null, run: null,
-      cleaned: null, gone: false, checked: false, headingIds: undefined, copy: null, unit: null, hits: 0, firstHit: 0
-    };
-  }
-
-  // The entry of a heading the renderer made of Markdown alone (a block
-  // without raw HTML, which stands alone and reads the same wherever it
-  // stands), read from its HTML without the parser: the level and id from its
-  // tag, the text with the tags taken out. Null, and the parser reads it,
-  // when the HTML is not the renderer's heading as expected, or its text holds
-  // what the parser reads otherwise (a character reference, a carriage
-  // return, a NUL) or a tag of another form. (Parsed, the 18,000 headings of
-  // a long document took the page a tenth of a second.)
-  const rendererHeading = protocol.headingPattern(headingMark);
-  const inlineTag = /<\/?[a-z][a-z0-9]*(?:\s+[a-z][a-z-]*(?:="[^"<>]*")?)*\s*\/?>/g;
-  function madeHeading(html) {
-    const match = rendererHeading.exec(html);
-    if (match === null)
-      return null;
-    const text = match[3].replace(inlineTag, '');
-    if (/[&<>\0\r]/.test(text))
-      return null;
-    return [{ level: Number(match[1]), id: safeId.test(match[2]) ? match[2] : '', text: text.trim() }];
-  }
-
-  // The blocks of the worker's `message`. Whether one with raw HTML leaves an
-  // element open is asked once it matters (see opensAt).
-  function newBlocks(message) {
-    return protocol.unpack(message, function (html, rawHtml, hasHeadings, kind, lines, characters) {
-      return pageBlock(html, rawHtml, hasHeadings, kind, lines, characters, rawHtml ? undefined : false);
-    });
-  }
-
-  // Whether the block at `at` in `list` leaves an element open. Most blocks
-  // with raw HTML are taken into a unit before it matters whether they do:
-  // it is asked of the next few in `list` at once (few: once one does, those
-  // after it that the unit takes in were asked for nothing).
-  function opensAt(list, at) {
-    if (list[at].opens === undefined) {
-      const asked = [];
-      for (let index = at; index < list.length && asked.length < 16; ++index) {
-        if (list[index].opens === undefined)
-          asked.push(list[index]);
-      }
-      const alone = eachStandsAlone(asked.map(function (block) { return block.html; }));
-      asked.forEach(function (block, index) { block.opens = !alone[index]; });
-    }
-    return list[at].opens;
-  }
-
-  // A block that comes again, to be joined anew.
-  function again(block) {
-    return pageBlock(block.html, block.rawHtml, block.hasHeadings, block.kind, block.lines, block.characters,
-                     block.opens);
-  }
-
-  function unitOf(block) {
-    return block.lead || block;
-  }
-
-  function lastOf(lead) {
-    return lead.members.length ? lead.members[lead.members.length - 1] : lead;
-  }
-
-  // How much of a unit is read at a time: most units end within the first.
-  const readLength = 4096;
-
-  // Joins the blocks of `list` (new ones, in order) into units, going on with
-  // the unit `open` left open before them; returns the unit still open at the
-  // end of the list, or null. A unit ends with the first block after which
-  // its HTML is back where it began (see readUnit), or once it is as long
-  // as a unit may be. It is asked about over lengths that grow: most units
-  // end soon. A unit left open may say how far it is to be read first
-  // (`reach`).
-  function joinUnits(list, open) {
-    let at = 0;
-    while (at < list.length) {
-      if (open === null) {
-        const block = list[at];
-        if (opensAt(list, at++))
-          open = { lead: block, blocks: [block], length: block.html.length, reach: 0, headings: null,
-                   reader: readerFor(block) };
-        continue;
-      }
-      const asked = open.blocks.length;
-      const reach = open.reach || Math.min(unitLength, open.length + readLength);
-      open.reach = 0;
-      while (at < list.length && open.length < reach) {
-        const block = list[at++];
-        open.blocks.push(block);
-        open.length += block.html.length;
-      }
-      const last = readUnit(open, asked);
-      if (last >= 0) {
-        at -= open.blocks.length - 1 - last;
-        open.blocks.length = last + 1;
-      }
-      if (last >= 0 || open.length >= unitLength) {
-        joinMembers(open);
-        open.lead.cut = last < 0;
-        if (open.headings !== null)
-          open.lead.headings = open.headings;
-        open = null;
-      }
-    }
-    if (open !== null)
-      joinMembers(open);
-    return open;
-  }
-
-  function joinMembers(open) {
-    const lead = open.lead;
-    lead.members = open.blocks.slice(1);
-    lead.copy = null;
-    lead.headings = open.blocks.some(function (block) { return block.hasHeadings; }) ? null : none;
-    for (const member of lead.members) {
-      member.lead = lead;
-      member.headings = none;
-    }
-  }
-
-  function totalLength(list) {
-    return list.reduce(function (sum, block) { return sum + block.html.length; }, 0);
-  }
+  const { markAt, marksIn, takeCode, cleaned } = reader;
 
   // --- Rendering ------------------------------------------------------------
 
@@ -477,7 +148,7 @@
   function forgetBlocks() {
     headingTree.changed();
     heightMap.forget();
-    blocks = [];
+    pageBlocks.forget();
     headingTree.forgetQueue();
   }
 
@@ -635,7 +306,7 @@
       failed = false;
       content.replaceChildren();
     }
-    applyBlocks(message);
+    pageBlocks.apply(message);
     if (message.done) {
       --pending;
       ++reportsOwed;
@@ -653,15 +324,16 @@
   // The heading tree (page/headings.js).
   const headingTree = PreviewHeadings.make({
     content: content, probeDocument: probeDocument, markAt: markAt, marksIn: marksIn,
-    cleaned: cleaned, showWhole: function () { heightMap.showWhole(); }, totalLength: totalLength,
-    batchLength: batchLength, send: send, getAttribute: getAttribute, safeId: safeId, htmlSpace: cleaning.htmlSpace,
-    blocks: function () { return blocks; }, whole: function () { return heightMap.whole(); },
+    cleaned: cleaned, showWhole: function () { heightMap.showWhole(); },
+    totalLength: function (list) { return pageBlocks.totalLength(list); }, batchLength: batchLength, send: send,
+    getAttribute: getAttribute, safeId: safeId, htmlSpace: cleaning.htmlSpace,
+    blocks: blocksNow, whole: function () { return heightMap.whole(); },
     failed: function () { return failed; }
   });
 
   // Searching, and the hits of a search marked (page/search.js).
   const finder = PreviewSearch.make({
-    content: content, blocks: function () { return blocks; }, whole: function () { return heightMap.whole(); },
+    content: content, blocks: blocksNow, whole: function () { return heightMap.whole(); },
     failed: function () { return failed; }, showRun: function (run) { return heightMap.showRun(run); },
     leaveEnd: function () { place.leaveEnd(); },
     whenPrepared: function (callback) { copying.whenPrepared(callback); }, send: send
@@ -678,7 +350,7 @@
 
   // Each block's copy, for the acts on the whole document (page/copies.js).
   const copying = PreviewCopies.make({
-    blocks: function () { return blocks; }, whole: function () { return heightMap.whole(); },
+    blocks: blocksNow, whole: function () { return heightMap.whole(); },
     failed: function () { return failed; },
     rendered: function () { return incoming === null && pending === 0 && inbox.length === 0 && !failed; },
     cleaned: cleaned, showWhole: function () { heightMap.showWhole(); }, highlightCopy: highlighting.copy,
@@ -690,12 +362,24 @@
   // The runs of waiting blocks and their stands, or the whole document in
   // one piece (page/heightmap.js).
   const heightMap = PreviewHeightMap.make({
-    content: content, blocks: function () { return blocks; }, runLength: runLength, nearMargin: nearMargin,
+    content: content, blocks: blocksNow, runLength: runLength, nearMargin: nearMargin,
     cleaned: cleaned, takeCode: takeCode, finish: finish, sanitize: sanitize, headingTree: headingTree,
     finder: finder, highlighting: highlighting, pending: function () { return pending; },
     textComing: function () { return incoming !== null; },
     reportSectionSoon: function () { place.reportSectionSoon(); }, schedule: schedule, none: none
   });
+
+  // The blocks, as the worker's messages change them, and their units
+  // (page/blocks.js).
+  const pageBlocks = PreviewBlocks.make({
+    content: content, spinner: spinner, unitLength: unitLength, batchLength: batchLength, headingMark: headingMark,
+    safeId: safeId, reader: reader, heightMap: heightMap, headingTree: headingTree, copying: copying,
+    finder: finder, none: none
+  });
+  // The blocks now (a list that a message may replace).
+  function blocksNow() {
+    return pageBlocks.list();
+  }
 
   // A printed page shows every block; the host prints a page ready to print
   // (page/printing.js).
@@ -789,7 +473,7 @@
     if (!id)
       return null;
     if (!heightMap.whole()) {
-      for (const block of blocks) {
+      for (const block of pageBlocks.list()) {
         // A joined unit's blocks are named by its first.
         if (block.lead)
           continue;
@@ -831,7 +515,7 @@
 
   // The whole text and HTML, for the export and the clipboard (page/export.js).
   const exporting = PreviewExport.make({
-    content: content, blocks: function () { return blocks; }, whole: heightMap.whole,
+    content: content, blocks: blocksNow, whole: heightMap.whole,
     failed: function () { return failed; }, waiting: heightMap.waiting, readText: readText,
     Taken: headingTree.Taken, preparedNow: copying.preparedNow, whenPrepared: copying.whenPrepared, send: send
   });
@@ -843,6 +527,7 @@
   const loadsSomething = /<(?:img|picture|source|video|audio|track|embed|object|link|style|image|input)\b|\s(?:src|srcset|poster|background|xlink:href)\s*=|url\(/i;
 
   function showAgain() {
+    const blocks = pageBlocks.list();
     for (const block of blocks)
       block.cleaned = null;
     const list = [];
@@ -971,7 +656,7 @@
     // Shows every block anew, so that pictures load from where relative
     // addresses lead now.
     refresh() {
-      if (failed || blocks.length === 0)
+      if (failed || pageBlocks.list().length === 0)
         return;
       finder.unmark();
       if (heightMap.whole()) {

@@ -48,9 +48,10 @@ const PreviewCopies = Object.freeze({
     // Whether every block has its copy (then also the export and the
     // clipboard can be made at once).
     function preparedNow() {
-      while (prepareAt < blocks().length && (blocks()[prepareAt].lead !== null || blocks()[prepareAt].copy !== null))
+      const list = blocks();
+      while (prepareAt < list.length && (list[prepareAt].lead !== null || list[prepareAt].copy !== null))
         ++prepareAt;
-      return whole() || failed() || (rendered() && batches.length === 0 && prepareAt >= blocks().length);
+      return whole() || failed() || (rendered() && batches.length === 0 && prepareAt >= list.length);
     }
 
     // The HTML a unit's copy is made of (kept with its first block while its
@@ -90,12 +91,13 @@ const PreviewCopies = Object.freeze({
         const units = [];
         let length = 0;
         const wanted = (deadline - now) / cleanRate;
+        const list = blocks();
         let at = prepareAt;
-        for (; at < blocks().length && (length === 0 || length < wanted); ++at) {
+        for (; at < list.length && (length === 0 || length < wanted); ++at) {
           // Looking blocks up takes its time too, on a document of many.
           if ((at & 1023) === 0 && performance.now() >= deadline)
             break;
-          const block = blocks()[at];
+          const block = list[at];
           if (block.lead !== null || block.copy !== null)
             continue;
           const html = unitHtml(block);
@@ -117,8 +119,8 @@ const PreviewCopies = Object.freeze({
         if (units.length === 0) {
           // The time is spent, or every block waits for a batch's copy; or
           // has its copy.
-          if (at < blocks().length || batches.length)
-            return at < blocks().length ? false : null;
+          if (at < list.length || batches.length)
+            return at < list.length ? false : null;
           continue;
         }
         const started = performance.now();
