@@ -53,7 +53,6 @@
   const hostCall = typeof window.executeInTavlo === 'function' ? window.executeInTavlo : null;
   const getAttribute = Element.prototype.getAttribute;
   const getAttributeNS = Element.prototype.getAttributeNS;
-  const protocol = MarvolinProtocol;
 
   // What a heading id may hold once it is made; anything else is never set.
   const safeId = /^[\p{L}\p{N}\p{M}_-]*$/u;
@@ -126,200 +125,10 @@
   });
   const { markAt, marksIn, takeCode, cleaned } = reader;
 
-  // --- Rendering ------------------------------------------------------------
-
   const spinner = content.firstElementChild;
-  let worker = null;
-  let workerStarted = false; // the worker has loaded its library; its time limit runs from then
-  let workerHasText = false;
-  let nextRequest = 0;
-  let pending = 0;         // requests the worker has not finished
-  let editing = false;     // the last request is an edit (applied in longer slices until it is done)
-  let limitTimer = 0;
-  let failed = false;
-  let reportsOwed = 0;     // one heading tree for each rendering the worker finished
-
-  function showLibraryFailure() {
-    stopWorker();
-    showFailure();
-    headingTree.report(true);
-  }
-
-  function forgetBlocks() {
-    headingTree.changed();
-    heightMap.forget();
-    pageBlocks.forget();
-    headingTree.forgetQueue();
-  }
-
-  function showFailure() {
-    const alert = document.createElement('div');
-    alert.className = 'alert alert-danger';
-    alert.textContent = 'Critical security library failed to process contents securely.';
-    forgetBlocks();
-    content.replaceChildren(alert);
-  }
-
-  // Stops the renderer and shows the text as it is.
-  function showPlain() {
-    stopWorker();
-    failed = true;
-    forgetBlocks();
-    highlighting.clearQueue();
-    const note = document.createElement('div');
-    note.className = 'alert alert-warning';
-    note.textContent = 'This document could not be rendered; it is shown as plain text.';
-    const text = document.createElement('pre');
-    text.style.whiteSpace = 'pre-wrap';
-    text.textContent = markdown.text();
-    content.replaceChildren(note, text);
-    headingTree.report(true);
-  }
-
-  function stopWorker() {
-    worker?.terminate();
-    worker = null;
-    workerStarted = false;
-    workerHasText = false;
-    pending = 0;
-    reportsOwed = 0;
-    inbox = [];
-    inboxNext = 0;
-    inboxEnds = [];
-    clearTimeout(limitTimer);
-  }
 
   // The Markdown shown, kept in the payload element (page/payload.js).
-  const markdown = PreviewPayload.make({ payload: payload, pending: function () { return pending; } });
-  let incoming = null; // a text still coming in pieces: {pieces, received, length, stale}
-
-  // A few seconds, and more for a longer text: a document that takes longer
-  // is one the renderer cannot finish (the time some constructs take grows
-  // with the square of their length). The clock starts once the worker has
-  // started: loading it takes its own while on a busy machine, whatever the
-  // text.
-  function timeLimit() {
-    return 5000 + markdown.length() / 100;
-  }
-
-  function armLimit() {
-    clearTimeout(limitTimer);
-    if (pending > 0 && workerStarted)
-      limitTimer = setTimeout(showPlain, timeLimit());
-  }
-
-  function startWorker() {
-    worker = new Worker(workerAddress);
-    worker.onmessage = function (event) { receivedList(event.data); };
-    worker.onerror = function (event) { event.preventDefault(); showPlain(); };
-    worker.postMessage({ kind: protocol.requests.setup, codeMark: codeMark, headingMark: headingMark });
-  }
-
-  function request(message) {
-    if (!purifier) {
-      showLibraryFailure();
-      return;
-    }
-    if (!worker)
-      startWorker();
-    message.id = ++nextRequest;
-    editing = message.kind === protocol.requests.edit;
-    ++pending;
-    worker.postMessage(message);
-    armLimit();
-  }
-
-  function renderText() {
-    request({ kind: protocol.requests.text, text: markdown.text() });
-    workerHasText = true;
-  }
-
-  // The worker's messages come in lists (but the first, which says it has
-  // started). The page applies them in slices, message by message, and once
-  // it has applied a list, the one after the next may come: the next waits
-  // in the inbox meanwhile, so that the page goes on with it at once. A small
-  // edit's list is applied, shown and its heading tree sent in the turn it
-  // comes; one that comes while a slice is due waits for that slice (each
-  // list a slice of its own on top of those would keep the page's timers
-  // and frames waiting).
-  let inbox = [];
-  let inboxNext = 0;
-  let inboxEnds = []; // where each list in the inbox ends, to be answered once applied
-
-  function receivedList(list) {
-    if (!Array.isArray(list)) {
-      received(list);
-      return;
-    }
-    inboxEnds = inboxEnds.map(function (end) { return end - inboxNext; });
-    inbox = inboxNext < inbox.length ? inbox.slice(inboxNext).concat(list) : list;
-    inboxNext = 0;
-    inboxEnds.push(inbox.length);
-    if (!scheduled)
-      work();
-  }
-
-  // Applies the messages of the list in `inbox` until `deadline`; true once
-  // it has all. The page is laid out once for the messages of a slice, not
-  // once for each: the width before, the runs near the part in view after.
-  function applyInbox(deadline) {
-    if (inboxNext >= inbox.length)
-      return true;
-    const from = worker;
-    heightMap.measureUnlessRead();
-    while (inboxNext < inbox.length && worker === from) {
-      received(inbox[inboxNext++]);
-      for (; worker === from && inboxEnds.length && inboxEnds[0] <= inboxNext; inboxEnds.shift())
-        worker.postMessage({ kind: protocol.requests.taken });
-      if (performance.now() >= deadline)
-        break;
-    }
-    if (worker === from && inboxNext < inbox.length)
-      return false;
-    inboxEnds = [];
-    inbox = [];
-    inboxNext = 0;
-    return true;
-  }
-
-  // What is to be shown at once shows at once (a first screen, or a small
-  // edit); the rest follows in slices.
-  function showNow() {
-    heightMap.queueNearIfAsked();
-    heightMap.showSoon(performance.now() + sliceMs);
-  }
-
-  function received(message) {
-    if (message.started) {
-      workerStarted = true;
-      armLimit();
-      return;
-    }
-    if (message.error !== undefined) {
-      if (message.library)
-        showLibraryFailure();
-      else
-        showPlain();
-      return;
-    }
-    if (failed) {
-      failed = false;
-      content.replaceChildren();
-    }
-    pageBlocks.apply(message);
-    if (message.done) {
-      --pending;
-      ++reportsOwed;
-      heightMap.askNear();
-    }
-    armLimit();
-    // The first screen of a long document goes out with its headings.
-    if (message.screen) {
-      showNow();
-      headingTree.learn(Infinity);
-      headingTree.report(false);
-    }
-  }
+  const markdown = PreviewPayload.make({ payload: payload, pending: function () { return transport.pending(); } });
 
   // The heading tree (page/headings.js).
   const headingTree = PreviewHeadings.make({
@@ -328,13 +137,13 @@
     totalLength: function (list) { return pageBlocks.totalLength(list); }, batchLength: batchLength, send: send,
     getAttribute: getAttribute, safeId: safeId, htmlSpace: cleaning.htmlSpace,
     blocks: blocksNow, whole: function () { return heightMap.whole(); },
-    failed: function () { return failed; }
+    failed: function () { return transport.failed(); }
   });
 
   // Searching, and the hits of a search marked (page/search.js).
   const finder = PreviewSearch.make({
     content: content, blocks: blocksNow, whole: function () { return heightMap.whole(); },
-    failed: function () { return failed; }, showRun: function (run) { return heightMap.showRun(run); },
+    failed: function () { return transport.failed(); }, showRun: function (run) { return heightMap.showRun(run); },
     leaveEnd: function () { place.leaveEnd(); },
     whenPrepared: function (callback) { copying.whenPrepared(callback); }, send: send
   });
@@ -351,8 +160,8 @@
   // Each block's copy, for the acts on the whole document (page/copies.js).
   const copying = PreviewCopies.make({
     blocks: blocksNow, whole: function () { return heightMap.whole(); },
-    failed: function () { return failed; },
-    rendered: function () { return incoming === null && pending === 0 && inbox.length === 0 && !failed; },
+    failed: function () { return transport.failed(); },
+    rendered: function () { return transport.idle() && !transport.failed(); },
     cleaned: cleaned, showWhole: function () { heightMap.showWhole(); }, highlightCopy: highlighting.copy,
     stopHighlighter: highlighting.stopCopies,
     probeDocument: probeDocument, getAttribute: getAttribute, readText: readText, none: none,
@@ -364,8 +173,8 @@
   const heightMap = PreviewHeightMap.make({
     content: content, blocks: blocksNow, runLength: runLength, nearMargin: nearMargin,
     cleaned: cleaned, takeCode: takeCode, finish: finish, sanitize: sanitize, headingTree: headingTree,
-    finder: finder, highlighting: highlighting, pending: function () { return pending; },
-    textComing: function () { return incoming !== null; },
+    finder: finder, highlighting: highlighting, pending: function () { return transport.pending(); },
+    textComing: function () { return transport.textComing(); },
     reportSectionSoon: function () { place.reportSectionSoon(); }, schedule: schedule, none: none
   });
 
@@ -380,6 +189,13 @@
   function blocksNow() {
     return pageBlocks.list();
   }
+
+  // The text to the worker and its blocks back (page/transport.js).
+  const transport = PreviewTransport.make({
+    content: content, address: workerAddress, purifier: purifier, codeMark: codeMark, headingMark: headingMark,
+    sliceMs: sliceMs, markdown: markdown, pageBlocks: pageBlocks, heightMap: heightMap, headingTree: headingTree,
+    highlighting: highlighting, scheduler: { scheduled: function () { return scheduled; }, work: work }, send: send
+  });
 
   // A printed page shows every block; the host prints a page ready to print
   // (page/printing.js).
@@ -396,26 +212,10 @@
   // headings of blocks still waiting, the printing and the copies waited for
   // never do.
   const tasks = [
-    // The worker's messages, applied; then the runs near the part in view
-    // are queued.
-    { name: 'messages', step(turn) {
-      const applied = applyInbox(turn.deadline);
-      if (applied)
-        heightMap.queueNearIfAsked();
-      return applied;
-    }, idle() { return incoming === null && pending === 0 && inbox.length === 0; } },
+    transport.messagesTask,
     heightMap.showTask,
     headingTree.task,
-    // A long document's tree takes a while to gather and send: it waits for
-    // a turn of its own when this one is spent.
-    { name: 'heading trees', step(turn) {
-      if (reportsOwed > 0 && performance.now() >= turn.deadline)
-        return false;
-      turn.reported = reportsOwed > 0;
-      for (; reportsOwed > 0; --reportsOwed)
-        headingTree.report(true);
-      return true;
-    }, idle() { return reportsOwed === 0; } },
+    transport.reportsTask,
     heightMap.waitTask,
     highlighting.task,
     printing.task,
@@ -439,7 +239,7 @@
   function work() {
     scheduled = false;
     const turn = {
-      deadline: performance.now() + (copying.awaited() ? wholeSliceMs : editing && pending > 0 ? editSliceMs : sliceMs),
+      deadline: performance.now() + (copying.awaited() ? wholeSliceMs : transport.editing() ? editSliceMs : sliceMs),
       reported: false
     };
     for (const task of tasks) {
@@ -516,7 +316,7 @@
   // The whole text and HTML, for the export and the clipboard (page/export.js).
   const exporting = PreviewExport.make({
     content: content, blocks: blocksNow, whole: heightMap.whole,
-    failed: function () { return failed; }, waiting: heightMap.waiting, readText: readText,
+    failed: function () { return transport.failed(); }, waiting: heightMap.waiting, readText: readText,
     Taken: headingTree.Taken, preparedNow: copying.preparedNow, whenPrepared: copying.whenPrepared, send: send
   });
 
@@ -579,7 +379,7 @@
 
   // Renders the Markdown shown into the content element.
   function loadData() {
-    renderText();
+    transport.render();
   }
 
   window.loadData = loadData;
@@ -589,74 +389,23 @@
     // ("moreText") once it has taken one, so that the first screen needs only
     // the first piece, and no piece holds the page long.
     update(options) {
-      if (options.length > options.content.length && purifier) {
-        incoming = { pieces: [options.content], received: options.content.length, length: options.length, stale: false };
-        markdown.expect(options.length);
-        if (!worker)
-          startWorker();
-        editing = false;
-        worker.postMessage({ kind: protocol.requests.start, text: options.content, id: ++nextRequest });
-        send('moreText', options.content.length, options.length);
-        return;
-      }
-      incoming = null;
-      markdown.take(options.content, false);
-      renderText();
+      transport.update(options);
     },
     // The next piece of a text that comes in pieces, the one that starts at
     // `from` (a piece that was asked for twice comes twice).
     append(options) {
-      if (!incoming || options.from !== incoming.received)
-        return;
-      incoming.pieces.push(options.content);
-      incoming.received += options.content.length;
-      const length = incoming.received;
-      if (length < incoming.length) {
-        worker?.postMessage({ kind: protocol.requests.more, text: options.content });
-        send('moreText', length, incoming.length);
-        return;
-      }
-      const stale = incoming.stale;
-      const text = incoming.pieces.join('');
-      incoming = null;
-      if (failed || !worker) {
-        markdown.take(text, false);
-        renderText();
-      } else {
-        // The payload element takes the text once the page has nothing more
-        // pressing to do.
-        markdown.take(text, true);
-        request({ kind: protocol.requests.last, text: options.content });
-        workerHasText = true;
-      }
-      // A change made while the text came applies to a text the page did not
-      // have yet: the host sends the whole text it holds now.
-      if (stale)
-        send('needText', markdown.length());
+      transport.append(options);
     },
     // Changes the shown Markdown: `removed` characters at `start` give way to
     // `inserted`. `length` is the length of the text the change applies to;
     // a page that holds another text asks the host for the whole text.
     edit(options) {
-      if (incoming) {
-        incoming.stale = true;
-        return;
-      }
-      if (markdown.length() !== options.length) {
-        send('needText', markdown.length());
-        return;
-      }
-      markdown.change(options);
-      if (failed || !workerHasText) {
-        renderText();
-      } else {
-        request({ kind: protocol.requests.edit, start: options.start, removed: options.removed, inserted: options.inserted });
-      }
+      transport.edit(options);
     },
     // Shows every block anew, so that pictures load from where relative
     // addresses lead now.
     refresh() {
-      if (failed || pageBlocks.list().length === 0)
+      if (transport.failed() || pageBlocks.list().length === 0)
         return;
       finder.unmark();
       if (heightMap.whole()) {
@@ -666,7 +415,7 @@
       } else {
         showAgain();
       }
-      ++reportsOwed;
+      transport.oweReport();
       schedule();
     },
     // The marks of an earlier search go at once: the page never shows the
@@ -686,7 +435,7 @@
     },
     sendHtml(options) {
       const answer = function () { send('html', options.id, exporting.html()); };
-      if (heightMap.whole() || failed)
+      if (heightMap.whole() || transport.failed())
         printing.whenReady(answer);
       else
         copying.whenPrepared(answer);
@@ -731,12 +480,12 @@
     dropWideSiblingRules();
     finder.useMarker(library('Mark'));
     if (!payload || !purifier) {
-      showFailure();
+      transport.showFailure();
       headingTree.report(true);
       return;
     }
     // The renderer loads its library while the text is on its way.
-    startWorker();
+    transport.start();
     send('needText', -1);
   }, { once: true });
 })();
