@@ -107,6 +107,14 @@
     return typeof (method ? value[method] : value) === 'function' ? value : null;
   }
 
+  // The page's work, in slices (page/scheduler.js): the next may hold the
+  // page longer while the copies an act waits for are made, or an edit is
+  // applied; with nothing more due, the copies are made meanwhile.
+  const scheduler = PreviewScheduler.make({
+    sliceLength: function () { return copying.awaited() ? wholeSliceMs : transport.editing() ? editSliceMs : sliceMs; },
+    meanwhile: function () { copying.prepareSoon(); }
+  });
+
   // --- Cleaning blocks ------------------------------------------------------
 
   // (page/cleaning.js)
@@ -152,7 +160,7 @@
   // (page/highlighting.js).
   const highlighting = PreviewHighlighting.make({ address: highlighterAddress, none: none,
                                                   batches: function () { return copying.batches(); },
-                                                  markAgain: finder.markAgain, schedule: schedule });
+                                                  markAgain: finder.markAgain, schedule: scheduler.schedule });
 
   // The text of a node as the page reads it (page/text.js).
   const readText = PreviewText.make().read;
@@ -165,7 +173,7 @@
     cleaned: cleaned, showWhole: function () { heightMap.showWhole(); }, highlightCopy: highlighting.copy,
     stopHighlighter: highlighting.stopCopies,
     probeDocument: probeDocument, getAttribute: getAttribute, readText: readText, none: none,
-    schedule: schedule, scheduled: function () { return scheduled; }, sliceMs: sliceMs
+    schedule: scheduler.schedule, scheduled: scheduler.scheduled, sliceMs: sliceMs
   });
 
   // The runs of waiting blocks and their stands, or the whole document in
@@ -175,7 +183,7 @@
     cleaned: cleaned, takeCode: takeCode, finish: finish, sanitize: sanitize, headingTree: headingTree,
     finder: finder, highlighting: highlighting, pending: function () { return transport.pending(); },
     textComing: function () { return transport.textComing(); },
-    reportSectionSoon: function () { place.reportSectionSoon(); }, schedule: schedule, none: none
+    reportSectionSoon: function () { place.reportSectionSoon(); }, schedule: scheduler.schedule, none: none
   });
 
   // The blocks, as the worker's messages change them, and their units
@@ -194,7 +202,7 @@
   const transport = PreviewTransport.make({
     content: content, address: workerAddress, purifier: purifier, codeMark: codeMark, headingMark: headingMark,
     sliceMs: sliceMs, markdown: markdown, pageBlocks: pageBlocks, heightMap: heightMap, headingTree: headingTree,
-    highlighting: highlighting, scheduler: { scheduled: function () { return scheduled; }, work: work }, send: send
+    highlighting: highlighting, scheduler: scheduler, send: send
   });
 
   // A printed page shows every block; the host prints a page ready to print
@@ -204,14 +212,9 @@
     busy: function () { return heightMap.waiting() || heightMap.awaited() || highlighting.busy(); }
   });
 
-  // The page's work, done in slices (see work()) by these tasks in turn.
-  // Each does what it can before the slice's `deadline` (`step`) and says
-  // whether the slice goes on to the next task (true), is spent and another
-  // is due (false), or ends with nothing more due (null). Each says whether
-  // it has nothing left that keeps the page from being settled (`idle`): the
-  // headings of blocks still waiting, the printing and the copies waited for
-  // never do.
-  const tasks = [
+  // The page's work, done in slices by these tasks in turn (the order in
+  // which they go on in a slice).
+  scheduler.use([
     transport.messagesTask,
     heightMap.showTask,
     headingTree.task,
@@ -221,44 +224,7 @@
     printing.task,
     copying.task,
     markdown.task
-  ];
-
-  let scheduled = false;
-  const channel = new MessageChannel();
-  channel.port1.onmessage = work;
-
-  function schedule() {
-    if (!scheduled) {
-      scheduled = true;
-      channel.port2.postMessage(null);
-    }
-  }
-
-  // One slice of the page's work: the tasks in turn, until one is spent; then,
-  // with nothing more due, the copies are made meanwhile.
-  function work() {
-    scheduled = false;
-    const turn = {
-      deadline: performance.now() + (copying.awaited() ? wholeSliceMs : transport.editing() ? editSliceMs : sliceMs),
-      reported: false
-    };
-    for (const task of tasks) {
-      const goesOn = task.step(turn);
-      if (goesOn === false)
-        schedule();
-      if (goesOn !== true)
-        return;
-    }
-    if (!scheduled)
-      copying.prepareSoon();
-  }
-
-  // Whether the page has nothing left to do for what it was given: no
-  // rendering under way, nothing near the part in view left to show, every
-  // heading known and reported, every code block shown highlighted.
-  function settled() {
-    return !scheduled && tasks.every(function (task) { return task.idle(); });
-  }
+  ]);
 
   // --- Scrolling ------------------------------------------------------------
 
@@ -316,7 +282,7 @@
   // The whole text and HTML, for the export and the clipboard (page/export.js).
   const exporting = PreviewExport.make({
     content: content, blocks: blocksNow, whole: heightMap.whole,
-    failed: function () { return transport.failed(); }, waiting: heightMap.waiting, readText: readText,
+    failed: transport.failed, waiting: heightMap.waiting, readText: readText,
     Taken: headingTree.Taken, preparedNow: copying.preparedNow, whenPrepared: copying.whenPrepared, send: send
   });
 
@@ -416,7 +382,7 @@
         showAgain();
       }
       transport.oweReport();
-      schedule();
+      scheduler.schedule();
     },
     // The marks of an earlier search go at once: the page never shows the
     // hits of a text the reader no longer looks for.
@@ -449,9 +415,9 @@
     // Whether, besides being settled, the page has made the copies it makes
     // ahead: every block's, in a long document.
     prepared() {
-      return settled() && (copying.preparedNow() || !copying.preparesAhead());
+      return scheduler.settled() && (copying.preparedNow() || !copying.preparesAhead());
     },
-    settled: settled
+    settled: scheduler.settled
   });
 
   // Bootstrap's "legend + *" tests every block of the document against the
