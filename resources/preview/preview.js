@@ -15,26 +15,35 @@
 // line saying it could not be rendered. What the page and the worker say to
 // each other is in protocol.js.
 //
-// The words of the page's code:
+// The words of the page's code, and the module (in page/) that owns each:
 //   block    the HTML of one top-level token of the Markdown, as the worker
-//            sends it, with what the page learns of it (see pageBlock()).
+//            sends it, with what the page learns of it (blocks.js).
 //   run      blocks in a row that wait outside the page until the part in
 //            view comes near them, and are then shown together.
 //   stand    a run's stand-in in the content element: an empty element of
 //            about the run's height, where its blocks will stand.
+//   height map
+//            the runs and their stands, or the whole document shown in one
+//            piece (heightmap.js).
 //   unit     blocks cleaned and shown as one: a block whose raw HTML leaves
 //            an element open takes the blocks after it in, as the element
 //            does, until the HTML is back where it began.
 //   lead, members
 //            a unit's first block, and the blocks it takes in; each member
-//            knows its lead.
+//            knows its lead (blocks.js).
 //   reader   the browser's parser reading a unit's HTML block by block, to
 //            learn where the unit ends (a document of its own, written to as
-//            blocks join the unit).
+//            blocks join the unit; reader.js).
 //   copy     a unit's HTML cleaned apart from the page, for the acts on the
-//            whole document (copy all, export, print, search).
+//            whole document (copy all, export, print, search; copies.js).
 //   slice    a few milliseconds of the page's work, after which it lets the
-//            browser draw a frame and take the user's input.
+//            browser draw a frame and take the user's input; the work is a
+//            list of tasks, each able to say it is idle (scheduler.js).
+//   inbox    the worker's lists of messages, applied in slices
+//            (transport.js).
+//
+// This file holds the page's constants, makes its modules, each with what it
+// needs of the others, and answers the host's scripts.
 //
 // Everything the document brings is data. The page keeps its own references
 // to its elements and libraries, taken before the document is shown (or, for
@@ -107,6 +116,12 @@
     return typeof (method ? value[method] : value) === 'function' ? value : null;
   }
 
+  // --- The page's modules --------------------------------------------------
+
+  // Each module is made with what it needs of the others; one made before
+  // another it needs reaches it through a function, called only once the
+  // page runs.
+
   // The page's work, in slices (page/scheduler.js): the next may hold the
   // page longer while the copies an act waits for are made, or an edit is
   // applied; with nothing more due, the copies are made meanwhile.
@@ -115,16 +130,12 @@
     meanwhile: function () { copying.prepareSoon(); }
   });
 
-  // --- Cleaning blocks ------------------------------------------------------
-
-  // (page/cleaning.js)
+  // Cleaning a block's HTML (page/cleaning.js).
   const cleaning = PreviewCleaning.make({ purifier: purifier, headingMark: headingMark, getAttribute: getAttribute,
                                           safeId: safeId });
   const { sanitize, finish, standsAlone, probeDocument, onlyComments } = cleaning;
 
-  // --- Reading HTML before it is cleaned ------------------------------------
-
-  // (page/reader.js)
+  // Reading HTML before it is cleaned (page/reader.js).
   const reader = PreviewReader.make({
     probeDocument: probeDocument, standsAlone: standsAlone, onlyComments: onlyComments, sanitize: sanitize,
     finish: finish, blockEnd: blockEnd, codeMark: codeMark, unitLength: unitLength,
@@ -133,6 +144,7 @@
   });
   const { markAt, marksIn, takeCode, cleaned } = reader;
 
+  // What the content element shows until the first blocks come.
   const spinner = content.firstElementChild;
 
   // The Markdown shown, kept in the payload element (page/payload.js).
