@@ -291,10 +291,10 @@ const PreviewBlocks = Object.freeze({
     // Joins the blocks of `list` (new ones, in order) into units, going on with
     // the unit `open` left open before them; returns the unit still open at the
     // end of the list, or null. A unit ends with the first block after which
-    // its HTML is back where it began (see readUnit), or once it is as long
-    // as a unit may be. It is asked about over lengths that grow: most units
-    // end soon. A unit left open may say how far it is to be read first
-    // (`reach`).
+    // its HTML is back where it began (see readUnit in page/reader.js), or
+    // once it is as long as a unit may be. It is asked about over lengths that
+    // grow: most units end soon. A unit left open may say how far it is to be
+    // read first (`reach`).
     function joinUnits(list, open) {
       let at = 0;
       while (at < list.length) {

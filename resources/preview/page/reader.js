@@ -218,9 +218,9 @@ const PreviewReader = Object.freeze({
     // Cleans the HTML of `list` (blocks, in order, each joined unit whole) at
     // once; for each block its nodes and its code blocks, or null when the
     // markers did not come through one for one. A unit's nodes are its first
-    // block's; a unit cut short (see joinUnits) leaves an element open, so that
-    // a marker after it would land inside: the blocks up to it are cleaned
-    // apart from those after it.
+    // block's; a unit cut short (see joinUnits in page/blocks.js) leaves an
+    // element open, so that a marker after it would land inside: the blocks
+    // up to it are cleaned apart from those after it.
     function cleaned(list) {
       const marker = '<div ' + blockEnd + '=""></div>';
       const made = [];

@@ -206,8 +206,8 @@ const PreviewTransport = Object.freeze({
       }
     }
 
-    // The text from the host: whole, or in pieces (see marvolinPreview.update),
-    // or changed by an edit.
+    // The text from the host: whole, or in pieces (see marvolinPreview.update
+    // in preview.js), or changed by an edit.
     let incoming = null; // a text still coming in pieces: {pieces, received, length, stale}
 
     function update(options) {
