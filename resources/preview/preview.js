@@ -165,7 +165,8 @@
     content: content, blocks: blocksNow, whole: function () { return heightMap.whole(); },
     failed: function () { return transport.failed(); }, showRun: function (run) { return heightMap.showRun(run); },
     leaveEnd: function () { place.leaveEnd(); },
-    whenPrepared: function (callback) { copying.whenPrepared(callback); }, send: send
+    whenPrepared: function (callback) { copying.whenPrepared(callback); }, schedule: scheduler.schedule,
+    sliceMs: sliceMs, send: send
   });
 
   // Code blocks are highlighted by a worker of their own
@@ -232,6 +233,7 @@
     headingTree.task,
     transport.reportsTask,
     heightMap.waitTask,
+    finder.task,
     highlighting.task,
     printing.task,
     copying.task,

@@ -526,6 +526,26 @@ private Q_SLOTS:
         QCOMPARE(viewer.counts.size(), 6);
     }
 
+    // Hits too many to mark in one slice are all marked in the blocks shown:
+    // the first at once, the others in the slices after it.
+    void everyHitShownIsMarked()
+    {
+        Viewer viewer;
+        const QString paragraph = QStringLiteral("alpha beta ").repeated(5000) + QStringLiteral("\n\n");
+        viewer.showText(QStringLiteral("# alpha\n\n") + paragraph.repeated(3));
+        const qsizetype before = viewer.counts.size();
+        viewer.Search(QStringLiteral("alpha"));
+        QVERIFY(TestEnvironment::waitFor([&]() { return viewer.counts.size() > before; }));
+        QCOMPARE(viewer.counts.last(), 15001);
+        const QString shownAllMarked = QStringLiteral(
+            "(() => { const shown = Array.from(document.querySelectorAll('#content > h1, #content > p'));"
+            "  return shown.length >= 3 && shown.every(block => block.getElementsByClassName('search-match').length"
+            "    === block.textContent.split('alpha').length - 1); })()");
+        QVERIFY(TestEnvironment::waitFor([&]() { return viewer.js(shownAllMarked).toBool(); }));
+        QCOMPARE(viewer.js(QStringLiteral("document.querySelector('.search-match-0').parentElement.nodeName")).toString(),
+                 QStringLiteral("H1"));
+    }
+
     void htmlExport()
     {
         Viewer viewer;

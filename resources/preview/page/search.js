@@ -8,10 +8,12 @@ const PreviewSearch = Object.freeze({
   // one by one unless the whole document is shown in one piece (`whole()`)
   // or could not be rendered (`failed()`). `showRun(run)` shows a waiting
   // run, `leaveEnd()` lets the reader go from the end of the page,
-  // `whenPrepared(callback)` calls back once every block has its copy and
+  // `whenPrepared(callback)` calls back once every block has its copy,
+  // `schedule()` asks for a slice of the page's work (of `sliceMs`) and
   // `send(name, ...parameters)` reaches the host. mark.js comes with
-  // useMarker() once the page has loaded.
-  make({ content, blocks, whole, failed, showRun, leaveEnd, whenPrepared, send }) {
+  // useMarker() once the page has loaded. Returns, with what the page asks of
+  // it, the scheduler's task that marks the hits of the blocks shown.
+  make({ content, blocks, whole, failed, showRun, leaveEnd, whenPrepared, schedule, sliceMs, send }) {
     let Marker = null; // mark.js's constructor
 
     // The search shown: its options and the number of hits in all; each lead
@@ -21,6 +23,11 @@ const PreviewSearch = Object.freeze({
     // number, and one that is no longer the last does nothing more.
     let searching = null;
     let searchNumber = 0;
+    // Blocks shown when the search came whose hits are still to be marked:
+    // the first hit's block is marked at once, then the others for a slice,
+    // the rest in the slices after it (a long unit takes tens of
+    // milliseconds); each before a step to one of its hits.
+    let unmarked = new Set();
 
     // The expressions mark.js looks for, with the options given, in its order:
     // its own, as it tells them when asked to (marking nothing).
@@ -100,12 +107,23 @@ const PreviewSearch = Object.freeze({
       }
       const withHits = blocks().filter(function (block) { return block.lead === null && block.hits > 0; });
       searching = { options: options, total: total, withHits: withHits };
-      for (const block of withHits) {
-        if (block.run === null && block.nodes.length)
-          markBlock(block);
-      }
+      unmarked = new Set(withHits.filter(function (block) { return block.run === null && block.nodes.length; }));
       showHit(0, null);
       send('searchResults', total);
+      if (!markUntil(performance.now() + sliceMs))
+        schedule();
+    }
+
+    // Marks the hits of the blocks shown still unmarked, until `deadline`:
+    // true once none is left, false when the time is spent.
+    function markUntil(deadline) {
+      for (const block of unmarked) {
+        if (performance.now() >= deadline)
+          return false;
+        unmarked.delete(block);
+        markBlock(block);
+      }
+      return true;
     }
 
     // Marks the hits of a shown block, numbered from its first.
@@ -132,7 +150,7 @@ const PreviewSearch = Object.freeze({
       if (searching === null)
         return;
       const block = codeOwners.get(code);
-      if (block === undefined || block.hits === 0 || block.run !== null || !code.isConnected)
+      if (block === undefined || block.hits === 0 || block.run !== null || unmarked.has(block) || !code.isConnected)
         return;
       const nodes = block.nodes.filter(function (node) { return node.parentNode === content; });
       new Marker(nodes).unmark({ element: 'span', className: 'search-match' });
@@ -155,8 +173,11 @@ const PreviewSearch = Object.freeze({
           else
             high = middle - 1;
         }
-        if (list[low]?.run)
-          showRun(list[low].run);
+        const block = list[low];
+        if (block?.run)
+          showRun(block.run);
+        else if (block !== undefined && unmarked.delete(block))
+          markBlock(block);
       }
       const hit = found ?? document.getElementsByClassName('search-match-' + index)[0];
       if (hit) {
@@ -187,12 +208,15 @@ const PreviewSearch = Object.freeze({
     function drop() {
       unmark();
       searching = null;
+      unmarked = new Set();
     }
 
     // Marks the hits of a block just shown, once a search has them.
     function markShown(block) {
-      if (searching !== null && block.hits > 0)
+      if (searching !== null && block.hits > 0) {
+        unmarked.delete(block);
         markBlock(block);
+      }
     }
 
     // The marks of an earlier search go at once: the page never shows the
@@ -215,11 +239,14 @@ const PreviewSearch = Object.freeze({
       drop();
     }
 
+    const task = { name: 'hits of the blocks shown', step(turn) { return markUntil(turn.deadline); },
+                   idle() { return unmarked.size === 0; } };
+
     return Object.freeze({
       useMarker(constructor) { Marker = constructor; },
       own(code, block) { codeOwners.set(code, block); },
       search: search, clear: clear, drop: drop, unmark: unmark, markShown: markShown, markAgain: markAgain,
-      showHit: showHit
+      showHit: showHit, task: task
     });
   }
 });
