@@ -95,6 +95,8 @@
   // (a document that never closes its <div>, say) ends there for the page,
   // as cleaning more at once would hold the page too long.
   const unitLength = batchLength;
+  // How much a block counts in a unit's length beyond its HTML.
+  const blockLength = 32;
   // The empty list that blocks without nodes, members or headings share
   // (most of a long document's blocks, each with three lists of its own,
   // were that many objects more to make and collect). A block's lists are
@@ -202,7 +204,8 @@
   // The blocks, as the worker's messages change them, and their units
   // (page/blocks.js).
   const pageBlocks = PreviewBlocks.make({
-    content: content, spinner: spinner, unitLength: unitLength, batchLength: batchLength, headingMark: headingMark,
+    content: content, spinner: spinner, unitLength: unitLength, blockLength: blockLength, batchLength: batchLength,
+    headingMark: headingMark,
     safeId: safeId, reader: reader, heightMap: heightMap, headingTree: headingTree, copying: copying,
     finder: finder, none: none
   });

@@ -18,7 +18,8 @@
 
 const PreviewBlocks = Object.freeze({
   // The blocks of the page's `content`, which holds the `spinner` until the
-  // first blocks come. A unit holds `unitLength` of HTML at most; a change of
+  // first blocks come. A unit is `unitLength` long at most, each block
+  // counting for its HTML and `blockLength` more (see unitLengthOf); a change of
   // at most `batchLength` of HTML made while the whole document is shown in
   // one piece, or into an empty page, is shown at once. Headings the renderer
   // made are read from the HTML with their attribute `headingMark`, their id
@@ -28,7 +29,7 @@ const PreviewBlocks = Object.freeze({
   // `finder` that a search's hits are gone. `none` is the page's shared empty
   // list. Returns the list of blocks (`list()`), apply(message) for each
   // message of the worker, forget() and totalLength(list).
-  make({ content, spinner, unitLength, batchLength, headingMark, safeId, reader, heightMap, headingTree, copying,
+  make({ content, spinner, unitLength, blockLength, batchLength, headingMark, safeId, reader, heightMap, headingTree, copying,
          finder, none }) {
     const { eachStandsAlone, readerFor, readUnit } = reader;
 
@@ -84,7 +85,7 @@ const PreviewBlocks = Object.freeze({
         while (to < blocks.length && taken < unitLength) {
           const unit = [blocks[to]].concat(blocks[to].members).map(again);
           to += unit.length;
-          taken += totalLength(unit);
+          taken += unitLengthOf(unit);
           next.push(...unit);
         }
         list.push(...next);
@@ -161,12 +162,12 @@ const PreviewBlocks = Object.freeze({
       lead.endsOpen = false;
       // The unit is read on from where it would be, taken in anew: in steps
       // of readLength from its first block (see joinUnits).
-      let length = lead.html.length;
+      let length = lengthOf(lead);
       let reach = 0;
       for (let index = 1; ;) {
         reach = Math.min(unitLength, length + readLength);
         while (index < unit.length && length < reach)
-          length += unit[index++].html.length;
+          length += lengthOf(unit[index++]);
         if (index >= unit.length) {
           if (length >= reach)
             reach = Math.min(unitLength, length + readLength);
@@ -301,7 +302,7 @@ const PreviewBlocks = Object.freeze({
         if (open === null) {
           const block = list[at];
           if (opensAt(list, at++))
-            open = { lead: block, blocks: [block], length: block.html.length, reach: 0, headings: null,
+            open = { lead: block, blocks: [block], length: lengthOf(block), reach: 0, headings: null,
                      reader: readerFor(block) };
           continue;
         }
@@ -311,7 +312,7 @@ const PreviewBlocks = Object.freeze({
         while (at < list.length && open.length < reach) {
           const block = list[at++];
           open.blocks.push(block);
-          open.length += block.html.length;
+          open.length += lengthOf(block);
         }
         const last = readUnit(open, asked);
         if (last >= 0) {
@@ -344,6 +345,17 @@ const PreviewBlocks = Object.freeze({
 
     function totalLength(list) {
       return list.reduce(function (sum, block) { return sum + block.html.length; }, 0);
+    }
+
+    // How long a block is in a unit: its HTML, and as much again as laying
+    // out a block costs beyond its text, so that a unit of many small blocks
+    // (a page of short examples) ends before it takes long to lay out.
+    function lengthOf(block) {
+      return block.html.length + blockLength;
+    }
+
+    function unitLengthOf(list) {
+      return list.reduce(function (sum, block) { return sum + lengthOf(block); }, 0);
     }
 
     // Forgets every block.

@@ -11,7 +11,8 @@ const PreviewReader = Object.freeze({
   // matches an HTML of comments alone; cleans it with `sanitize(html)` and
   // `finish(fragment)`, a marker with the attribute `blockEnd` after each
   // block, and takes off the attribute `codeMark` of the code blocks the
-  // renderer made. A unit holds `unitLength` of HTML at most; once it ends,
+  // renderer made. A unit is `unitLength` long at most (its `length`: see
+  // page/blocks.js); once it ends,
   // its headings are read by `headingsBetween(first, end, body)` (entries,
   // or null when they do not read as they will once cleaned). `none` is the
   // page's shared empty list. Returns what the page asks of it (see the
