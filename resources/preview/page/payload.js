@@ -105,10 +105,6 @@ const PreviewPayload = Object.freeze({
       node.replaceWith(...pieces);
     }
 
-    function textLength() {
-      return shownLength;
-    }
-
     // A text of `length` is on its way, in pieces.
     function expect(length) {
       shown = '';
