@@ -180,12 +180,16 @@
   // The text of a node as the page reads it (page/text.js).
   const readText = PreviewText.make().read;
 
+  // Whether the document has come whole from the worker.
+  function rendered() {
+    return transport.idle() && !transport.failed();
+  }
+
   // Each block's copy, for the acts on the whole document (page/copies.js).
   const copying = PreviewCopies.make({
     blocks: blocksNow, whole: function () { return heightMap.whole(); },
     failed: function () { return transport.failed(); },
-    rendered: function () { return transport.idle() && !transport.failed(); },
-    cleaned: cleaned, showWhole: function () { heightMap.showWhole(); }, highlightCopy: highlighting.copy,
+    rendered: rendered, cleaned: cleaned, showWhole: function () { heightMap.showWhole(); }, highlightCopy: highlighting.copy,
     stopHighlighter: highlighting.stopCopies,
     probeDocument: probeDocument, getAttribute: getAttribute, readText: readText, none: none,
     schedule: scheduler.schedule, scheduled: scheduler.scheduled, sliceMs: sliceMs
@@ -299,7 +303,7 @@
   // The whole text and HTML, for the export and the clipboard (page/export.js).
   const exporting = PreviewExport.make({
     content: content, blocks: blocksNow, whole: heightMap.whole,
-    failed: transport.failed, waiting: heightMap.waiting, readText: readText,
+    failed: transport.failed, waiting: heightMap.waiting, rendered: rendered, readText: readText,
     Taken: headingTree.Taken, preparedNow: copying.preparedNow, whenPrepared: copying.whenPrepared, send: send
   });
 

@@ -812,6 +812,25 @@ private Q_SLOTS:
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("copied elsewhere"));
     }
 
+    // Copying all while the document is still coming copies all of it, once
+    // it has come: not the text shown before, nor the part come so far.
+    void copyAllWhileTheTextComes()
+    {
+        Viewer viewer;
+        viewer.showText(QStringLiteral("# Before\n\nThe text shown before.\n"));
+        viewer.activateWindow();
+        viewer.focusProxy()->setFocus();
+        QGuiApplication::clipboard()->clear();
+        viewer.LoadContent(longDocument());
+        // The page has the new text once a script sent after it has run.
+        viewer.js(QStringLiteral("0"));
+        QTest::keyClick(viewer.focusProxy(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(viewer.focusProxy(), Qt::Key_C, Qt::ControlModifier);
+        QVERIFY(TestEnvironment::waitFor([]() { return !QGuiApplication::clipboard()->text().isEmpty(); }));
+        const QString text = QGuiApplication::clipboard()->text();
+        QVERIFY2(text.startsWith(QLatin1String("Top")) && text.endsWith(QLatin1String("The very last words.")), qPrintable(text.left(200)));
+    }
+
     // A jump (the scroll bar dragged, End) lands among blocks not yet shown:
     // once they are, the section there is reported.
     void aJumpReportsItsSection()

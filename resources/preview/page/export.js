@@ -7,12 +7,13 @@ const PreviewExport = Object.freeze({
   // The whole text and HTML of the page's `content`, whose blocks
   // (`blocks()`) are shown one by one unless the whole document is shown in
   // one piece (`whole()`) or could not be rendered (`failed()`); `waiting()`
-  // tells whether blocks wait outside the page. `readText(root)` reads a
+  // tells whether blocks wait outside the page, `rendered()` whether the
+  // document has come whole. `readText(root)` reads a
   // text as the page does, `Taken` numbers ids, `preparedNow()` tells whether
   // every block has its copy and `whenPrepared(callback)` calls back once
   // they do; `send(name, ...parameters)` reaches the host. Returns text()
   // and html().
-  make({ content, blocks, whole, failed, waiting, readText, Taken, preparedNow, whenPrepared, send }) {
+  make({ content, blocks, whole, failed, waiting, rendered, readText, Taken, preparedNow, whenPrepared, send }) {
     // The whole text, as the page reads it.
     function wholeText() {
       if (whole() || failed())
@@ -131,9 +132,10 @@ const PreviewExport = Object.freeze({
 
     // Copying the whole content copies every block, those still waiting
     // included: their text and HTML come from their copies. When the copies
-    // are not all made yet, the host puts them on the clipboard once they are.
+    // are not all made yet, or the document is still coming, the host puts
+    // them on the clipboard once they are.
     document.addEventListener('copy', function (event) {
-      if (!selectsAll() || failed() || whole() || !waiting())
+      if (!selectsAll() || failed() || whole() || (!waiting() && rendered()))
         return;
       event.preventDefault();
       if (preparedNow()) {
