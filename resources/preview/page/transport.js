@@ -209,8 +209,10 @@ const PreviewTransport = Object.freeze({
     // The text from the host: whole, or in pieces (see marvolinPreview.update
     // in preview.js), or changed by an edit.
     let incoming = null; // a text still coming in pieces: {pieces, received, length, stale}
+    let textCame = false; // the page has had a text from the host
 
     function update(options) {
+      textCame = true;
       if (options.length > options.content.length && purifier) {
         incoming = { pieces: [options.content], received: options.content.length, length: options.length, stale: false };
         markdown.expect(options.length);
@@ -273,9 +275,10 @@ const PreviewTransport = Object.freeze({
       }
     }
 
-    // Whether no rendering is under way and no text on its way.
+    // Whether the host's text has come, and no rendering is under way and no
+    // text on its way.
     function idle() {
-      return incoming === null && pending === 0 && inbox.length === 0;
+      return textCame && incoming === null && pending === 0 && inbox.length === 0;
     }
 
     // One more heading tree to report (the blocks were shown anew).
