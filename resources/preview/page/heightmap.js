@@ -28,11 +28,26 @@ const PreviewHeightMap = Object.freeze({
     // the part in view (or is needed at once) and is shown whole.
     const runs = new Map(); // stand → run
     let soon = [];           // runs to show, nearest first
+    // The runs to show only because they came near: one that goes out of
+    // reach again before its turn (the reader scrolled on) waits again, unless
+    // every run is wanted. The runs at the end of a document still coming are
+    // not shown as they come near: the end moves on with each list (see
+    // queueNear).
+    const cameNear = new Set();
     const nearby = new IntersectionObserver(function (entries) {
+      const moving = pending() > 0 || textComing() ? endRuns(2 * runLength) : null;
       for (const entry of entries) {
         const run = runs.get(entry.target);
-        if (entry.isIntersecting && run && !soon.includes(run))
-          soon.push(run);
+        if (!run)
+          continue;
+        if (entry.isIntersecting) {
+          if (!soon.includes(run) && !moving?.has(run)) {
+            soon.push(run);
+            cameNear.add(run);
+          }
+        } else if (cameNear.delete(run) && waiters.length === 0) {
+          soon = soon.filter(function (other) { return other !== run; });
+        }
       }
       if (soon.length)
         schedule();
@@ -81,6 +96,7 @@ const PreviewHeightMap = Object.freeze({
 
     function dropRun(run) {
       nearby.unobserve(run.stand);
+      cameNear.delete(run);
       runs.delete(run.stand);
       run.stand.remove();
       run.blocks = [];
@@ -219,13 +235,11 @@ const PreviewHeightMap = Object.freeze({
     // long document still comes, its end moves on with each list: showing each
     // of those ends would clean and lay out a megabyte that nobody sees.)
     function queueNear() {
-      const list = blocks();
-      let lastLength = pending() > 0 ? 2 * runLength : 0;
-      for (let at = list.length - 1; at >= 0 && lastLength < 2 * runLength; --at) {
-        const run = list[at].run;
-        if (run && !soon.includes(run))
-          soon.push(run);
-        lastLength += list[at].html.length;
+      if (pending() === 0) {
+        for (const run of endRuns(2 * runLength)) {
+          if (!soon.includes(run))
+            soon.push(run);
+        }
       }
       const height = window.innerHeight;
       for (const run of runs.values()) {
@@ -235,6 +249,19 @@ const PreviewHeightMap = Object.freeze({
         if (box.bottom >= -1.5 * height && box.top <= 2.5 * height)
           soon.push(run);
       }
+    }
+
+    // The runs that hold the last `length` of the blocks' HTML, last first.
+    function endRuns(length) {
+      const found = new Set();
+      const list = blocks();
+      let counted = 0;
+      for (let at = list.length - 1; at >= 0 && counted < length; --at) {
+        if (list[at].run)
+          found.add(list[at].run);
+        counted += list[at].html.length;
+      }
+      return found;
     }
 
     // Splits the run that holds `block` so that the block starts a run;
@@ -249,6 +276,8 @@ const PreviewHeightMap = Object.freeze({
       run.stand.after(rest.stand);
       if (soon.includes(run))
         soon.push(rest);
+      if (cameNear.has(run))
+        cameNear.add(rest);
       return rest.stand;
     }
 
