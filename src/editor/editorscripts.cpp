@@ -415,6 +415,19 @@ QString clearBreakpoint(qint64 row)
 
 // --- Commands without values --------------------------------------------------------
 
+namespace {
+
+// Ace hands an edit to its undo manager only on a zero-delay timer after the
+// edit: a step taken before that would take back the step before the edit
+// (undo) or redo over it. The edits on their way go to the history first.
+QString historyStep(const QString &step)
+{
+    return QStringLiteral("var session = window.editor.getSession(); session.markUndoGroup(); "
+                          "session.getUndoManager().%1(true);").arg(step);
+}
+
+} // namespace
+
 CommandScript command(Command command)
 {
     using D = Delivery;
@@ -452,7 +465,7 @@ CommandScript command(Command command)
         {Command::NavigateWordLeft, {QStringLiteral("window.editor.navigateWordLeft();"), D::ReadyOnly}},
         {Command::NavigateWordRight, {QStringLiteral("window.editor.navigateWordRight();"), D::ReadyOnly}},
         {Command::Outdent, {QStringLiteral("window.editor.blockOutdent();"), D::ReadyOnly}},
-        {Command::Redo, {QStringLiteral("window.editor.getSession().getUndoManager().redo(true);"), D::ReadyOnly}},
+        {Command::Redo, {historyStep(QStringLiteral("redo")), D::ReadyOnly}},
         {Command::SelectDown, {QStringLiteral("editor.getSelection().selectDown();"), D::Queued}},
         {Command::SelectLine, {QStringLiteral("window.editor.getSession().getSelection().selectLine();"), D::ReadyOnly}},
         {Command::SelectPageDown, {QStringLiteral("editor.selectPageDown();"), D::Queued}},
@@ -483,7 +496,7 @@ CommandScript command(Command command)
          {QStringLiteral("ace.config.loadModule('ace/ext/keybinding_menu', function(module) "
                          "{module.init(editor);editor.showKeyboardShortcuts();});"),
           D::Queued}},
-        {Command::Undo, {QStringLiteral("window.editor.getSession().getUndoManager().undo(true);"), D::ReadyOnly}},
+        {Command::Undo, {historyStep(QStringLiteral("undo")), D::ReadyOnly}},
         {Command::Unfold, {QStringLiteral("editor.session.toggleFold(false);"), D::Queued}},
         {Command::UnfoldAll, {QStringLiteral("editor.session.unfold();"), D::Queued}},
     };

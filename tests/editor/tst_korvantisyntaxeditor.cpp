@@ -1,3 +1,4 @@
+#include "editor/editorscripts.h"
 #include "editor/korvantisyntaxeditor.h"
 #include "platform/menuhandlers.h"
 
@@ -362,6 +363,27 @@ private Q_SLOTS:
         editor.Redo();
         QTRY_COMPARE_WITH_TIMEOUT(editor.Text(), QStringLiteral("one two"), TestEnvironment::waitLimitMs);
         QVERIFY(editor.IsDirty());
+    }
+
+    // An Undo or Redo right after an edit, before the page has handed the
+    // edit to its history: Undo takes back that edit, and Redo finds nothing
+    // to redo over it.
+    void historyStepRightAfterAnEdit()
+    {
+        Editor editor;
+        QVERIFY(waitReady(editor));
+        editor.setText(QStringLiteral("one"));
+        editor.ClearHistory();
+        typeInPage(editor, QStringLiteral("editor.navigateFileEnd(); editor.insert(' two');"));
+        QVERIFY(TestEnvironment::waitFor([&]() { return editor.CanUndo(); }));
+        // Each edit and its step in one turn of the page.
+        using EditorScripts::Command;
+        typeInPage(editor, QStringLiteral("editor.insert(' three');") + EditorScripts::command(Command::Undo).script);
+        QTRY_COMPARE_WITH_TIMEOUT(editor.Text(), QStringLiteral("one two"), TestEnvironment::waitLimitMs);
+        typeInPage(editor, QStringLiteral("editor.insert(' four');") + EditorScripts::command(Command::Redo).script);
+        QTRY_COMPARE_WITH_TIMEOUT(editor.Text(), QStringLiteral("one two four"), TestEnvironment::waitLimitMs);
+        QTest::qWait(300);
+        QCOMPARE(editor.Text(), QStringLiteral("one two four"));
     }
 
     void findAndReplace()
