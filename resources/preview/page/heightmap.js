@@ -27,7 +27,7 @@ const PreviewHeightMap = Object.freeze({
     // about the blocks' height where they stand in the page. A run comes near
     // the part in view (or is needed at once) and is shown whole.
     const runs = new Map(); // stand → run
-    let soon = [];           // runs to show, nearest first
+    let soon = []; // runs to show, in the order they were queued
     // The runs to show only because they came near: one that goes out of
     // reach again before its turn (the reader scrolled on) waits again, unless
     // every run is wanted. The runs at the end of a document still coming are
@@ -182,7 +182,7 @@ const PreviewHeightMap = Object.freeze({
       return true;
     }
 
-    // Shows the runs that came near, nearest first, for at most until
+    // Shows the runs that came near, in the order queued, for at most until
     // `deadline`. True when none is left. (A reader at the end of the page stays
     // there as the blocks take their own height: see page/scrolling.js.)
     function showSoon(deadline) {
