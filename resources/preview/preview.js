@@ -303,7 +303,7 @@
   // The whole text and HTML, for the export and the clipboard (page/export.js).
   const exporting = PreviewExport.make({
     content: content, blocks: blocksNow, whole: heightMap.whole,
-    failed: transport.failed, waiting: heightMap.waiting, rendered: rendered, readText: readText,
+    failed: transport.failed, readText: readText,
     Taken: headingTree.Taken, preparedNow: copying.preparedNow, whenPrepared: copying.whenPrepared, send: send
   });
 

@@ -831,6 +831,26 @@ private Q_SLOTS:
         QVERIFY2(text.startsWith(QLatin1String("Top")) && text.endsWith(QLatin1String("The very last words.")), qPrintable(text.left(200)));
     }
 
+    // Once every block is shown (the page was printed, or the reader went
+    // through all of it), copying all still copies from the blocks' copies:
+    // the engine's own copy of them takes a minute on a long document.
+    void copyAllOnceEveryBlockIsShown()
+    {
+        Viewer viewer;
+        viewer.showText(longDocument());
+        viewer.js(QStringLiteral("window.dispatchEvent(new Event('beforeprint'))"));
+        QVERIFY(TestEnvironment::waitFor([&]() { return waiting(viewer) == 0; }));
+        viewer.js(QStringLiteral("window.dispatchEvent(new Event('afterprint'))"));
+        const QString exported = viewer.allHtml();
+        QGuiApplication::clipboard()->clear();
+        viewer.activateWindow();
+        viewer.focusProxy()->setFocus();
+        QTest::keyClick(viewer.focusProxy(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(viewer.focusProxy(), Qt::Key_C, Qt::ControlModifier);
+        QVERIFY(TestEnvironment::waitFor([]() { return !QGuiApplication::clipboard()->text().isEmpty(); }));
+        QCOMPARE(QGuiApplication::clipboard()->mimeData()->html(), exported);
+    }
+
     // A jump (the scroll bar dragged, End) lands among blocks not yet shown:
     // once they are, the section there is reported.
     void aJumpReportsItsSection()

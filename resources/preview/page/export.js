@@ -6,14 +6,12 @@
 const PreviewExport = Object.freeze({
   // The whole text and HTML of the page's `content`, whose blocks
   // (`blocks()`) are shown one by one unless the whole document is shown in
-  // one piece (`whole()`) or could not be rendered (`failed()`); `waiting()`
-  // tells whether blocks wait outside the page, `rendered()` whether the
-  // document has come whole. `readText(root)` reads a
-  // text as the page does, `Taken` numbers ids, `preparedNow()` tells whether
-  // every block has its copy and `whenPrepared(callback)` calls back once
-  // they do; `send(name, ...parameters)` reaches the host. Returns text()
-  // and html().
-  make({ content, blocks, whole, failed, waiting, rendered, readText, Taken, preparedNow, whenPrepared, send }) {
+  // one piece (`whole()`) or could not be rendered (`failed()`).
+  // `readText(root)` reads a text as the page does, `Taken` numbers ids,
+  // `preparedNow()` tells whether every block has its copy (the document has
+  // come whole) and `whenPrepared(callback)` calls back once they do;
+  // `send(name, ...parameters)` reaches the host. Returns text() and html().
+  make({ content, blocks, whole, failed, readText, Taken, preparedNow, whenPrepared, send }) {
     // The whole text, as the page reads it.
     function wholeText() {
       if (whole() || failed())
@@ -131,11 +129,12 @@ const PreviewExport = Object.freeze({
     }
 
     // Copying the whole content copies every block, those still waiting
-    // included: their text and HTML come from their copies. When the copies
-    // are not all made yet, or the document is still coming, the host puts
-    // them on the clipboard once they are.
+    // included: their text and HTML come from their copies (the engine's own
+    // copy of every block shown takes a minute and more on a long document).
+    // When the copies are not all made yet, or the document is still coming,
+    // the host puts them on the clipboard once they are.
     document.addEventListener('copy', function (event) {
-      if (!selectsAll() || failed() || whole() || (!waiting() && rendered()))
+      if (!selectsAll() || failed() || whole())
         return;
       event.preventDefault();
       if (preparedNow()) {
