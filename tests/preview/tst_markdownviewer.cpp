@@ -197,6 +197,15 @@ class TestMarkdownViewer : public QObject
         return *m_onePass;
     }
 
+    // Select All and Copy with the keys, in the preview.
+    static void selectAllAndCopy(Viewer &viewer)
+    {
+        viewer.activateWindow();
+        viewer.focusProxy()->setFocus();
+        QTest::keyClick(viewer.focusProxy(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(viewer.focusProxy(), Qt::Key_C, Qt::ControlModifier);
+    }
+
     // The number of blocks of the page still waiting out of it.
     static int waiting(Viewer &viewer)
     {
@@ -772,10 +781,7 @@ private Q_SLOTS:
         Viewer &viewer = longViewer();
         QVERIFY(waiting(viewer) > 0);
         QGuiApplication::clipboard()->clear();
-        viewer.activateWindow();
-        viewer.focusProxy()->setFocus();
-        QTest::keyClick(viewer.focusProxy(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(viewer.focusProxy(), Qt::Key_C, Qt::ControlModifier);
+        selectAllAndCopy(viewer);
         QVERIFY(TestEnvironment::waitFor([]() { return !QGuiApplication::clipboard()->text().isEmpty(); }));
         viewer.js(QStringLiteral("document.getSelection().removeAllRanges()"));
         const QString text = QGuiApplication::clipboard()->text();
@@ -798,10 +804,7 @@ private Q_SLOTS:
     {
         Viewer viewer;
         viewer.showText(longDocument());
-        viewer.activateWindow();
-        viewer.focusProxy()->setFocus();
-        QTest::keyClick(viewer.focusProxy(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(viewer.focusProxy(), Qt::Key_C, Qt::ControlModifier);
+        selectAllAndCopy(viewer);
         QVERIFY(TestEnvironment::waitFor([]() {
             const QMimeData *held = QGuiApplication::clipboard()->mimeData();
             return held != nullptr && held->html().contains(QLatin1String("marvolin-copy"));
@@ -818,14 +821,11 @@ private Q_SLOTS:
     {
         Viewer viewer;
         viewer.showText(QStringLiteral("# Before\n\nThe text shown before.\n"));
-        viewer.activateWindow();
-        viewer.focusProxy()->setFocus();
         QGuiApplication::clipboard()->clear();
         viewer.LoadContent(longDocument());
         // The page has the new text once a script sent after it has run.
         viewer.js(QStringLiteral("0"));
-        QTest::keyClick(viewer.focusProxy(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(viewer.focusProxy(), Qt::Key_C, Qt::ControlModifier);
+        selectAllAndCopy(viewer);
         QVERIFY(TestEnvironment::waitFor([]() { return !QGuiApplication::clipboard()->text().isEmpty(); }));
         const QString text = QGuiApplication::clipboard()->text();
         QVERIFY2(text.startsWith(QLatin1String("Top")) && text.endsWith(QLatin1String("The very last words.")), qPrintable(text.left(200)));
@@ -843,10 +843,7 @@ private Q_SLOTS:
         viewer.js(QStringLiteral("window.dispatchEvent(new Event('afterprint'))"));
         const QString exported = viewer.allHtml();
         QGuiApplication::clipboard()->clear();
-        viewer.activateWindow();
-        viewer.focusProxy()->setFocus();
-        QTest::keyClick(viewer.focusProxy(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(viewer.focusProxy(), Qt::Key_C, Qt::ControlModifier);
+        selectAllAndCopy(viewer);
         QVERIFY(TestEnvironment::waitFor([]() { return !QGuiApplication::clipboard()->text().isEmpty(); }));
         QCOMPARE(QGuiApplication::clipboard()->mimeData()->html(), exported);
     }
