@@ -229,7 +229,12 @@
   // (page/printing.js).
   const printing = PreviewPrinting.make({
     showAll: heightMap.showAll, whenAllShown: heightMap.whenAllShown,
-    busy: function () { return heightMap.waiting() || heightMap.awaited() || highlighting.busy(); }
+    busy: function () { return heightMap.waiting() || heightMap.awaited() || highlighting.busy(); },
+    printed: function () {
+      const place = readersPlace();
+      heightMap.waitAgainFar();
+      place();
+    }
   });
 
   // The page's work, done in slices by these tasks in turn (the order in

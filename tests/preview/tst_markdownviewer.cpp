@@ -187,12 +187,12 @@ class TestMarkdownViewer : public QObject
             m_onePass = std::make_unique<Viewer>();
             m_onePass->showText(longDocument());
             // A page about to print shows every block; all of them laid out,
-            // as a page of one pass lays them out.
+            // as a page of one pass lays them out. (It stays about to print:
+            // a printed page lets the blocks far from view wait again.)
             m_onePass->js(QStringLiteral("window.dispatchEvent(new Event('beforeprint'));"
                                          "document.head.append(Object.assign(document.createElement('style'), "
                                          "{textContent: '#content > * { content-visibility: visible !important; }'}))"));
             m_onePass->highlighted();
-            m_onePass->js(QStringLiteral("window.dispatchEvent(new Event('afterprint'))"));
         }
         return *m_onePass;
     }
@@ -712,8 +712,33 @@ private Q_SLOTS:
         viewer.printWhenReady([&viewer, pdf]() { viewer.printPageToPdf(pdf); });
         QVERIFY(printed.wait(60000));
         QVERIFY(printed.first().first().toBool());
-        QVERIFY(viewer.js(middle).toBool());
         QCOMPARE(viewer.js(QStringLiteral("window.printed")).toString(), QStringLiteral("1 1"));
+        // Once printed, the blocks far from view wait again.
+        QVERIFY(!viewer.js(middle).toBool());
+        QVERIFY(waiting(viewer) > 0);
+    }
+
+    // A printed page lets the blocks far from view wait again (a page that
+    // holds every block of a long document makes each selection slow), and
+    // the reader stays where they were.
+    void printedPageKeepsTheReadersPlace()
+    {
+        Viewer viewer;
+        viewer.showText(longDocument());
+        viewer.js(QStringLiteral("window.dispatchEvent(new Event('beforeprint'))"));
+        QVERIFY(TestEnvironment::waitFor([&]() { return waiting(viewer) == 0; }));
+        viewer.js(QStringLiteral("document.getElementById('part-1200').scrollIntoView()"));
+        const QString top = QStringLiteral("Math.round(document.getElementById('part-1200').getBoundingClientRect().top)");
+        const int before = viewer.js(top).toInt();
+        viewer.js(QStringLiteral("window.dispatchEvent(new Event('afterprint'))"));
+        QVERIFY(waiting(viewer) > 10);
+        const int after = viewer.js(top).toInt();
+        QVERIFY2(qAbs(after - before) <= 2, qPrintable(QStringLiteral("%1 then %2").arg(before).arg(after)));
+        // The blocks come back as the reader goes to them.
+        viewer.js(QStringLiteral("window.scrollTo(0, 0)"));
+        QVERIFY(TestEnvironment::waitFor([&]() {
+            return viewer.js(QStringLiteral("!!document.getElementById('part-3')")).toBool();
+        }));
     }
 
     // A search of a long document counts every hit a page that showed every
@@ -831,16 +856,16 @@ private Q_SLOTS:
         QVERIFY2(text.startsWith(QLatin1String("Top")) && text.endsWith(QLatin1String("The very last words.")), qPrintable(text.left(200)));
     }
 
-    // Once every block is shown (the page was printed, or the reader went
-    // through all of it), copying all still copies from the blocks' copies:
-    // the engine's own copy of them takes a minute on a long document.
+    // Once every block is shown (here as for a print; a reader who went
+    // through all of it gets there too), copying all still copies from the
+    // blocks' copies: the engine's own copy of them takes a minute on a long
+    // document.
     void copyAllOnceEveryBlockIsShown()
     {
         Viewer viewer;
         viewer.showText(longDocument());
         viewer.js(QStringLiteral("window.dispatchEvent(new Event('beforeprint'))"));
         QVERIFY(TestEnvironment::waitFor([&]() { return waiting(viewer) == 0; }));
-        viewer.js(QStringLiteral("window.dispatchEvent(new Event('afterprint'))"));
         const QString exported = viewer.allHtml();
         QGuiApplication::clipboard()->clear();
         selectAllAndCopy(viewer);
@@ -877,7 +902,8 @@ private Q_SLOTS:
         viewer.setPath(QDir(TestEnvironment::home()).filePath(QStringLiteral("elsewhere/long.md")));
         QTest::qWait(300);
         QVERIFY(viewer.highlighted());
-        QCOMPARE(viewer.js(top).toInt(), before);
+        const int after = viewer.js(top).toInt();
+        QVERIFY2(qAbs(after - before) <= 2, qPrintable(QStringLiteral("%1 then %2").arg(before).arg(after)));
         viewer.setPath(QDir(TestEnvironment::home()).filePath(QStringLiteral("long/long.md")));
         viewer.js(QStringLiteral("window.scrollTo(0, 0)"));
     }

@@ -376,6 +376,52 @@ const PreviewHeightMap = Object.freeze({
       sizeStand(run);
     }
 
+    // The blocks shown far from the part in view wait again, in runs, as
+    // they did before they came near (a print shows every block, and a page
+    // that holds every block of a long document costs the engine up to a
+    // second for each change of the selection). The caller keeps the
+    // reader's place: a run stands at a guess of its height.
+    function waitAgainFar() {
+      if (whole || waiters.length)
+        return;
+      const height = window.innerHeight;
+      const list = blocks();
+      let far = [];
+      let farNodes = [];
+      const standAside = function () {
+        if (farNodes.length) {
+          farNodes[0].before(...standsFor(far));
+          farNodes.forEach(function (node) { node.remove(); });
+        }
+        far = [];
+        farNodes = [];
+      };
+      for (let at = 0; at < list.length;) {
+        const unit = list[at].lead === null ? [list[at]].concat(list[at].members) : [list[at]];
+        at += unit.length;
+        if (unit[0].run !== null) {
+          standAside();
+          continue;
+        }
+        const nodes = unit.flatMap(function (block) { return block.nodes; })
+          .filter(function (node) { return node.parentNode === content; });
+        const elements = nodes.filter(function (node) { return node.nodeType === Node.ELEMENT_NODE; });
+        if (elements.length) {
+          const top = elements[0].getBoundingClientRect().top;
+          const bottom = elements[elements.length - 1].getBoundingClientRect().bottom;
+          if (bottom >= -1.5 * height && top <= 2.5 * height) {
+            standAside();
+            continue;
+          }
+        } else if (far.length === 0) {
+          continue;
+        }
+        far.push(...unit);
+        farNodes.push(...nodes);
+      }
+      standAside();
+    }
+
     // Forgets every run: the blocks are to be forgotten too.
     function forget() {
       dropAllRuns();
@@ -419,7 +465,8 @@ const PreviewHeightMap = Object.freeze({
       measureLines: measureLines, measureUnlessRead: measureUnlessRead, standsFor: standsFor, extendRun: extendRun,
       showRun: showRun, showSoon: showSoon, showAll: showAll, queueAllRuns: queueAllRuns, askNear: askNear,
       queueNearIfAsked: queueNearIfAsked, showWhole: showWhole, showAllBlocks: showAllBlocks, anchorAt: anchorAt,
-      removeBlocks: removeBlocks, forget: forget, whenAllShown: whenAllShown, showTask: showTask, waitTask: waitTask
+      removeBlocks: removeBlocks, waitAgainFar: waitAgainFar, forget: forget, whenAllShown: whenAllShown,
+      showTask: showTask, waitTask: waitTask
     });
   }
 });

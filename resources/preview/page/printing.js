@@ -5,11 +5,12 @@
 
 const PreviewPrinting = Object.freeze({
   // Printing for a page that shows every block with `showAll()`, calls back
-  // once every block is shown through `whenAllShown(callback)`, and tells with
-  // `busy()` whether it still has blocks to show or code to highlight. Returns
-  // whenReady(callback), which calls back once the page is ready to print,
-  // and the scheduler's task that serves those callbacks.
-  make({ showAll, whenAllShown, busy }) {
+  // once every block is shown through `whenAllShown(callback)`, tells with
+  // `busy()` whether it still has blocks to show or code to highlight, and
+  // lets the blocks far from view wait again with `printed()` once the page
+  // is printed. Returns whenReady(callback), which calls back once the page
+  // is ready to print, and the scheduler's task that serves those callbacks.
+  make({ showAll, whenAllShown, busy, printed }) {
     // Callbacks waiting for every block to be shown and its code highlighted.
     let waiters = [];
 
@@ -27,6 +28,10 @@ const PreviewPrinting = Object.freeze({
     }
 
     window.addEventListener('beforeprint', showAll);
+    window.addEventListener('afterprint', function () {
+      if (!waiters.length)
+        printed();
+    });
 
     const task = { name: 'waiting to print', step() {
       finishWaiters();
