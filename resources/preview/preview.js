@@ -231,6 +231,10 @@
     showAll: heightMap.showAll, whenAllShown: heightMap.whenAllShown,
     busy: function () { return heightMap.waiting() || heightMap.awaited() || highlighting.busy(); },
     printed: function () {
+      // A selection stays whole: its blocks stay shown.
+      const selection = document.getSelection();
+      if (selection && !selection.isCollapsed && selection.containsNode(content, true))
+        return;
       const place = readersPlace();
       heightMap.waitAgainFar();
       place();

@@ -720,13 +720,20 @@ private Q_SLOTS:
 
     // A printed page lets the blocks far from view wait again (a page that
     // holds every block of a long document makes each selection slow), and
-    // the reader stays where they were.
+    // the reader stays where they were; a selection made before stays whole.
     void printedPageKeepsTheReadersPlace()
     {
         Viewer viewer;
         viewer.showText(longDocument());
         viewer.js(QStringLiteral("window.dispatchEvent(new Event('beforeprint'))"));
         QVERIFY(TestEnvironment::waitFor([&]() { return waiting(viewer) == 0; }));
+        const QString selected = QStringLiteral("document.getSelection().toString().length");
+        viewer.js(QStringLiteral("document.getSelection().selectAllChildren(document.getElementById('content'))"));
+        const int whole = viewer.js(selected).toInt();
+        viewer.js(QStringLiteral("window.dispatchEvent(new Event('afterprint'))"));
+        QCOMPARE(waiting(viewer), 0);
+        QCOMPARE(viewer.js(selected).toInt(), whole);
+        viewer.js(QStringLiteral("document.getSelection().removeAllRanges()"));
         viewer.js(QStringLiteral("document.getElementById('part-1200').scrollIntoView()"));
         const QString top = QStringLiteral("Math.round(document.getElementById('part-1200').getBoundingClientRect().top)");
         const int before = viewer.js(top).toInt();
