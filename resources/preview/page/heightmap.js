@@ -246,9 +246,16 @@ const PreviewHeightMap = Object.freeze({
         if (soon.includes(run))
           continue;
         const box = run.stand.getBoundingClientRect();
-        if (box.bottom >= -1.5 * height && box.top <= 2.5 * height)
+        if (nearView(box.top, box.bottom, height))
           soon.push(run);
       }
+    }
+
+    // Whether what stands from `top` to `bottom` (as the view measures) is
+    // near the part in view, as the observer's `nearMargin` has it, for a
+    // view `height` high.
+    function nearView(top, bottom, height) {
+      return bottom >= -1.5 * height && top <= 2.5 * height;
     }
 
     // The runs that hold the last `length` of the blocks' HTML, last first.
@@ -409,7 +416,7 @@ const PreviewHeightMap = Object.freeze({
         if (elements.length) {
           const top = elements[0].getBoundingClientRect().top;
           const bottom = elements[elements.length - 1].getBoundingClientRect().bottom;
-          if (bottom >= -1.5 * height && top <= 2.5 * height) {
+          if (nearView(top, bottom, height)) {
             standAside();
             continue;
           }
