@@ -513,8 +513,21 @@
         // Copy takes the selection as it stands, not as last reported (the
         // report waits for the selection to rest): a word double-clicked and
         // copied at once is the word copied.
-        window.copySelection = function () {
-            send("forCopy", [editor.getSelectedText()]);
+        // Each request of the host has its number, which the answer carries.
+        window.copySelection = function (number) {
+            send("forCopy", [editor.getSelectedText(), number]);
+        };
+        // Cut too: the selection goes to the clipboard, then Ace's own cut
+        // takes it out (every range of a multiple selection; nothing of a
+        // read-only text).
+        window.cutSelection = function (number) {
+            window.copySelection(number);
+            editor.execCommand("cut");
+        };
+        // A paste goes after the copies asked for before it: the host reads
+        // the clipboard once it has their texts, which come before this.
+        window.pasteAfterCopies = function (number) {
+            send("pasteWanted", [number]);
         };
         window.copyFocusedElement = function () {
             var focused = document.activeElement;

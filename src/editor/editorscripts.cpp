@@ -374,6 +374,16 @@ QStringList paste(const QString &text)
     };
 }
 
+QString copySelection(qint64 number, bool cut)
+{
+    return (cut ? QStringLiteral("cutSelection(%1);") : QStringLiteral("copySelection(%1);")).arg(number);
+}
+
+QString pasteAfterCopies(qint64 number)
+{
+    return QStringLiteral("pasteAfterCopies(%1);").arg(number);
+}
+
 QStringList selectAll()
 {
     return {
@@ -444,7 +454,6 @@ CommandScript command(Command command)
         {Command::CommentBlockToggle, {QStringLiteral("editor.toggleBlockComment();"), D::Queued}},
         {Command::CommentToggle, {QStringLiteral("editor.toggleCommentLines();"), D::Queued}},
         {Command::CopyFocusedElement, {QStringLiteral("copyFocusedElement();"), D::Queued}},
-        {Command::CopySelection, {QStringLiteral("copySelection();"), D::ReadyOnly}},
         {Command::CutFocusedElement, {QStringLiteral("cutFocusedElement();"), D::Queued}},
         {Command::DeselectAll, {QStringLiteral("window.editor.clearSelection();"), D::ReadyOnly}},
         {Command::FindNext, {QStringLiteral("window.editor.findNext();"), D::ReadyOnly}},

@@ -132,6 +132,12 @@ QStringList searchFieldRedo();
 // Pastes `text` into the search field when it has the focus, else over the
 // editor's selection.
 QStringList paste(const QString &text);
+// Asks the page to put the editor's selection on the clipboard (forcopy, with
+// `number`) and, to `cut`, to take it out then.
+QString copySelection(qint64 number, bool cut);
+// Asks the page to answer "pastewanted" with `number` once it has handed over
+// what Copy and Cut asked of it before.
+QString pasteAfterCopies(qint64 number);
 // Selects all of the search field when it has the focus, else the editor's text.
 QStringList selectAll();
 
@@ -154,7 +160,7 @@ enum class Delivery {
 };
 enum class Command {
     CenterSelection, ClearAnnotations, ClearBreakpoints, ClearHistory, CommentBlockToggle, CommentToggle,
-    CopyFocusedElement, CopySelection, CutFocusedElement, DeselectAll, FindNext, FindPrev, Focus, Fold, FoldAll, GotoPageDown,
+    CopyFocusedElement, CutFocusedElement, DeselectAll, FindNext, FindPrev, Focus, Fold, FoldAll, GotoPageDown,
     GotoPageUp, HideDropZone, Indent, MatchingExpandTo, MatchingJumpTo, NavigateEnd, NavigateLineEnd,
     NavigateLineStart, NavigateStart, NavigateWordLeft, NavigateWordRight, Outdent, Redo, SelectDown, SelectLine,
     SelectPageDown, SelectPageUp, SelectToEnd, SelectToStart, SelectUp, SelectWord, SelectWordLeft,

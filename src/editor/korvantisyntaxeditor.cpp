@@ -234,6 +234,10 @@ const QHash<QString, KorvantiSyntaxEditor::PageEvent> &KorvantiSyntaxEditor::pag
         {QStringLiteral("forcopy"), {1, [](KorvantiSyntaxEditor &, const QJsonArray &arguments) {
              QGuiApplication::clipboard()->setText(LineEndings::replaced(arguments.at(0).toString(), QStringLiteral("\n")));
          }}},
+        {QStringLiteral("pastewanted"), {1, [](KorvantiSyntaxEditor &editor, const QJsonArray &) {
+             if (editor.isReady())
+                 editor.ExecuteJS(EditorScripts::paste(QGuiApplication::clipboard()->text()));
+         }}},
         {QStringLiteral("changefold"), {2, [](KorvantiSyntaxEditor &editor, const QJsonArray &arguments) {
              // A range that cannot be read is passed over silently.
              const auto rows = EditorScripts::foldRows(QJsonDocument::fromJson(arguments.at(1).toString().toUtf8()).object());

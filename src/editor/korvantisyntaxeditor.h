@@ -452,6 +452,10 @@ private:
     qint64 mSelStart = 0;
     qint64 mSelLength = 0;
     QString mSelText;
+    // The number of the host's last request about the clipboard to the page:
+    // each differs from the one before, as the control passes over a packet
+    // that repeats another within a third of a second.
+    qint64 mClipboardAsks = 0;
     bool mCanUndo = false;
     bool mCanRedo = false;
     bool focusOnSearch = false;

@@ -52,7 +52,10 @@ void KorvantiSyntaxEditor::Copy()
 {
     // The page puts what it holds selected on the clipboard ("forcopy"): the
     // copy waits for nothing, and is never of a selection reported before.
-    run(focusOnSearch ? Command::CopyFocusedElement : Command::CopySelection);
+    if (focusOnSearch)
+        run(Command::CopyFocusedElement);
+    else
+        sendWhenReady(EditorScripts::copySelection(++mClipboardAsks, false));
 }
 
 void KorvantiSyntaxEditor::Cut()
@@ -61,15 +64,22 @@ void KorvantiSyntaxEditor::Cut()
         run(Command::CutFocusedElement);
         return;
     }
-    QGuiApplication::clipboard()->setText(SelText());
-    setSelText(QString());
+    mSelText.clear();
+    // As with Copy, the page puts its selection on the clipboard, then takes
+    // it out; nothing here waits for the page (a long selection takes
+    // seconds to hand over). Before the page is ready, nothing is cut.
+    if (isReady())
+        sendWhenReady(EditorScripts::copySelection(++mClipboardAsks, true));
+    else
+        QGuiApplication::clipboard()->setText(QString());
 }
 
 void KorvantiSyntaxEditor::Paste()
 {
-    if (!isReady())
-        return;
-    ExecuteJS(EditorScripts::paste(QGuiApplication::clipboard()->text()));
+    // The clipboard is read once the page has handed over what Copy and Cut
+    // asked of it before (pastewanted): a cut pasted at once pastes the text
+    // it cut.
+    sendWhenReady(EditorScripts::pasteAfterCopies(++mClipboardAsks));
 }
 
 void KorvantiSyntaxEditor::Delete()

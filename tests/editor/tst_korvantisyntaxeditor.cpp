@@ -893,7 +893,7 @@ private Q_SLOTS:
             return QGuiApplication::clipboard()->text() == QLatin1String("b'c");
         }));
         editor.Cut();
-        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("b'c"));
+        QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), QStringLiteral("b'c"), TestEnvironment::waitLimitMs);
         QTRY_COMPARE_WITH_TIMEOUT(editor.Text(), QStringLiteral("a\n\\d"), TestEnvironment::waitLimitMs);
 
         QGuiApplication::clipboard()->setText(QStringLiteral("x'y\\z\nw"));
@@ -910,6 +910,37 @@ private Q_SLOTS:
         editor.executeJavaScript(QStringLiteral("editor.selection.setSelectionRange({start: {row: 0, column: 4}, end: {row: 0, column: 7}});"));
         editor.Copy();
         QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), QStringLiteral("two"), TestEnvironment::waitLimitMs);
+
+        // Pasted at once, a cut or a copy pastes its own text, not what the
+        // clipboard held before the page handed that text over.
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        editor.Cut();
+        editor.Paste();
+        editor.Paste();
+        QTRY_COMPARE_WITH_TIMEOUT(pageText(editor), QStringLiteral("one twotwo"), TestEnvironment::waitLimitMs);
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        selectInPage(editor, 0, 0, 0, 3);
+        editor.Copy();
+        editor.executeJavaScript(QStringLiteral("editor.navigateFileEnd();"));
+        editor.Paste();
+        QTRY_COMPARE_WITH_TIMEOUT(pageText(editor), QStringLiteral("one twotwoone"), TestEnvironment::waitLimitMs);
+    }
+
+    // Cut waits for no answer of the page: a page held up for longer than a
+    // read of it may take (a long selection takes seconds to hand over) still
+    // has its selection cut onto the clipboard, and nothing is lost.
+    void cutWhileThePageIsHeldUp()
+    {
+        Editor editor;
+        QVERIFY(waitReady(editor));
+        editor.setText(QStringLiteral("keep cut keep"));
+        QTRY_COMPARE_WITH_TIMEOUT(pageText(editor), QStringLiteral("keep cut keep"), TestEnvironment::waitLimitMs);
+        selectInPage(editor, 0, 5, 0, 8);
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        editor.executeJavaScript(QStringLiteral("{ const until = Date.now() + 5500; while (Date.now() < until) {} }"));
+        editor.Cut();
+        QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), QStringLiteral("cut"), TestEnvironment::waitLimitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(pageText(editor), QStringLiteral("keep  keep"), TestEnvironment::waitLimitMs);
     }
 
     void pageEventsBecomeSignals()
