@@ -243,11 +243,13 @@ void DocumentToolbar::showFind()
 void DocumentToolbar::hideFind()
 {
     // As the search button hides it: the text and the preview's marks stay.
-    const bool hadFocus = m_searchContainer->isAncestorOf(QApplication::focusWidget());
+    // The keys go back before the bar hides: a bar hidden with the focus
+    // passes it on as the Tab key does, and the preview's page then takes it
+    // at its first link, scrolled to the top.
+    if (m_searchContainer->isAncestorOf(QApplication::focusWidget()))
+        Q_EMIT keysReturned();
     m_searchContainer->hide();
     Q_EMIT findBarToggled(false);
-    if (hadFocus)
-        Q_EMIT keysReturned();
 }
 
 void DocumentToolbar::showFindResults(int count)

@@ -559,6 +559,38 @@ private Q_SLOTS:
         }));
     }
 
+    // Closing the find bar from its field gives the keys back to the preview
+    // where the reader is: it does not go back to the page's first link.
+    void closingTheFindBarKeepsTheReadersPlace()
+    {
+        QString text = QStringLiteral("# Top\n\n");
+        for (int paragraph = 0; paragraph < 200; ++paragraph)
+            text += QStringLiteral("Paragraph %1 of words that take a line.\n\n").arg(paragraph);
+        const QString path = write(QStringLiteral("place.md"), text.toUtf8());
+        Document doc(path, Preview);
+        QVERIFY(doc.ready());
+        doc.file->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(doc.file.get()));
+        MarkdownViewer *viewer = doc.file->viewer();
+        const auto scrolled = [viewer]() { return viewer->executeJavaScriptSync(QStringLiteral("window.scrollY")).toInt(); };
+        viewer->setFocus();
+        QVERIFY(TestEnvironment::waitFor([&]() { return viewer->isAncestorOf(QApplication::focusWidget()); }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(doc.file->toolbar()->searchContainer()->isAncestorOf(QApplication::focusWidget()));
+        viewer->executeJavaScriptSync(QStringLiteral("window.scrollTo(0, 3000)"));
+        // Once the blocks there are shown, and have taken their own height.
+        QVERIFY(TestEnvironment::waitFor([&]() {
+            return viewer->executeJavaScriptSync(QStringLiteral("window.marvolinPreview.settled()")).toBool();
+        }));
+        QTest::qWait(300);
+        const int place = scrolled();
+        QVERIFY(place > 1000);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(viewer->isAncestorOf(QApplication::focusWidget()));
+        QTest::qWait(500);
+        QCOMPARE(scrolled(), place);
+    }
+
     // The Edit menu acts on the pane that has the focus: the preview's page
     // selection, or the editor's operations (Undo only there).
     void editMenuFollowsTheFocusedPane()
