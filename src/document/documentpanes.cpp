@@ -1,6 +1,7 @@
 #include "document/documentpanes.h"
 
 #include "diff/diffviewer.h"
+#include "document/headingsource.h"
 #include "editor/korvantisyntaxeditor.h"
 #include "platform/menuhandlers.h"
 #include "platform/pagescheme.h"
@@ -190,7 +191,7 @@ void DocumentPanes::focus(int view)
         m_editor->SetFocus();
 }
 
-void DocumentPanes::scrollTo(const QJsonObject &heading)
+void DocumentPanes::scrollTo(const QJsonObject &heading, const QString &body)
 {
     const QString id = heading.value(QLatin1String("id")).toString();
     if (id.isEmpty())
@@ -201,6 +202,15 @@ void DocumentPanes::scrollTo(const QJsonObject &heading)
     const int level = heading.value(QLatin1String("level")).toVariant().toInt();
     const QString search = QString(qMax(0, level), QLatin1Char('#')) + QLatin1Char(' ')
                            + heading.value(QLatin1String("text")).toVariant().toString();
+    // The editor finds the heading from the start of its own line: from its
+    // cursor on, it would find the next heading of that text, which need not
+    // be the one asked for when the text repeats.
+    const QString text = m_editor->Text();
+    const qsizetype line = HeadingSource::lineOf(body, m_viewer->headings(), heading);
+    if (line >= 0 && text.endsWith(body)) {
+        m_editor->setSelStart(text.size() - body.size() + line);
+        m_editor->setSelLength(0);
+    }
     m_editor->Find(search, false, true, false, false);
 }
 

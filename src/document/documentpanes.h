@@ -57,9 +57,10 @@ public:
     // else to the editor.
     void focus(int view);
     // Scrolls the preview to a heading node of the heading tree (by its
-    // "id") and the editor to its line; a node without an id does nothing,
-    // and an editor not made yet starts at the top.
-    void scrollTo(const QJsonObject &heading);
+    // "id") and the editor to its line in `body`, the text the preview
+    // rendered (the editor's without its front matter); a node without an id
+    // does nothing, and an editor not made yet starts at the top.
+    void scrollTo(const QJsonObject &heading, const QString &body);
     // Reformats the editor's text with Prettier, whose formatter lives in
     // the editor's page: nothing before the page is ready, unless the
     // editor is being made for it (prettifyOnceReady).

@@ -409,7 +409,7 @@ void MarkdownFile::setIsPinned(bool pinned)
 
 void MarkdownFile::ScrollTo(const QJsonObject &heading)
 {
-    m_panes->scrollTo(heading);
+    m_panes->scrollTo(heading, m_document->frontMatter().content);
 }
 
 void MarkdownFile::RequestHTML(const QString &id)

@@ -53,6 +53,8 @@ public:
     // Whether the last heading tree the page sent was the whole text's, not
     // the first screen's of a long text still on its way.
     bool hasWholeTree() const { return m_wholeTree; }
+    // The heading tree the page sent last.
+    const QJsonArray &headings() const { return m_headings; }
 
     // Asks for a PDF file ("Save PDF"), prints the page to it, and reveals the
     // file once it has been written; a failed write is shown to the reader.

@@ -277,6 +277,26 @@ private Q_SLOTS:
         QCOMPARE(doc.saved.size(), 1);
     }
 
+    // An outline entry takes the editor to the heading it names, also when
+    // other headings of its text come before it or after the cursor, or a
+    // code block or the front matter shows one.
+    void outlineEntryOfARepeatedHeading()
+    {
+        const QString text = QStringLiteral("---\ntitle: Guide\n## Setup\n---\n# Guide\n\n## Setup\n\none\n\n```\n## Setup\n```\n\n## Setup\n\ntwo\n\n## Setup\n\nthree\n");
+        Document doc(write(QStringLiteral("repeat.md"), text.toUtf8()), Split);
+        QVERIFY(doc.ready());
+        QVERIFY(TestEnvironment::waitFor([&]() { return doc.file->viewer()->hasWholeTree(); }));
+        const QJsonArray setups = doc.trees.last().first().value<QJsonArray>().first()[QLatin1String("children")].toArray();
+        QCOMPARE(setups.size(), 3);
+        KorvantiSyntaxEditor *editor = doc.file->editor();
+        for (const int entry : {2, 1, 0, 1}) {
+            const qsizetype line = text.indexOf(QStringLiteral("## Setup\n\n") + QStringList{"one", "two", "three"}.at(entry));
+            doc.file->ScrollTo(setups.at(entry).toObject());
+            QVERIFY2(TestEnvironment::waitFor([&]() { return editor->SelStart() == line && editor->SelLength() == 8; }),
+                     qPrintable(QStringLiteral("entry %1: %2 then %3").arg(entry).arg(line).arg(editor->SelStart())));
+        }
+    }
+
     // One copy of the live text: the editor shows the document's buffer and
     // types into it, so the editor's text and the document's are one string
     // at every moment, also after the file was read again (which keeps the
