@@ -126,10 +126,14 @@
 
   // The page's work, in slices (page/scheduler.js): the next may hold the
   // page longer while the copies an act waits for are made, or an edit is
-  // applied; with nothing more due, the copies are made meanwhile.
+  // applied; with nothing more due, the blocks the reader went far from may
+  // wait again, and the copies are made meanwhile.
   const scheduler = PreviewScheduler.make({
     sliceLength: function () { return copying.awaited() ? wholeSliceMs : transport.editing() ? editSliceMs : sliceMs; },
-    meanwhile: function () { copying.prepareSoon(); }
+    meanwhile: function () {
+      whenStill(false);
+      copying.prepareSoon();
+    }
   });
 
   // Cleaning a block's HTML (page/cleaning.js).
@@ -230,16 +234,46 @@
   const printing = PreviewPrinting.make({
     showAll: heightMap.showAll, whenAllShown: heightMap.whenAllShown,
     busy: function () { return heightMap.waiting() || heightMap.awaited() || highlighting.busy(); },
-    printed: function () {
-      // A selection stays whole: its blocks stay shown.
-      const selection = document.getSelection();
-      if (selection && !selection.isCollapsed && selection.containsNode(content, true))
-        return;
-      const place = readersPlace();
-      heightMap.waitAgainFar();
-      place();
-    }
+    printed: letFarBlocksWait
   });
+
+  // The blocks far from the part in view wait again once the page is
+  // printed, and once the reader has stopped a while after going through a
+  // long stretch of the document (`farLength` of HTML shown since they last
+  // did), or as soon as the page has nothing more pressing to do after a
+  // longer one (`farLongest`: the longer, the longer they take): a page that
+  // holds a long document's every block costs the engine a tenth of a
+  // second and more for each change of the selection. The reader's place is
+  // kept, and a selection stays whole: its blocks stay shown.
+  const farLength = 128 * 1024;
+  const farLongest = 512 * 1024;
+  function letFarBlocksWait() {
+    const selection = document.getSelection();
+    if (selection && !selection.isCollapsed && selection.containsNode(content, true))
+      return;
+    const place = readersPlace();
+    heightMap.waitAgainFar();
+    place();
+  }
+  // Select All takes in every block the page holds, and the engine lays
+  // each one out for it (a third of a second for 700 of the CommonMark
+  // examples' units): the far blocks wait again first. (The selection starts
+  // at the body then; a selection made with the pointer starts where it is.)
+  document.addEventListener('selectstart', function (event) {
+    if (event.target === document.body && heightMap.shownSinceWait() > 0 && !printing.underway())
+      letFarBlocksWait();
+  }, true);
+
+  // Whether the far blocks waited again now that the reader is still (or
+  // went a long way): false while the page has work to do first.
+  function whenStill(still = true) {
+    if (heightMap.shownSinceWait() < (still ? farLength : farLongest) || printing.underway())
+      return true;
+    if (!scheduler.settled())
+      return false;
+    letFarBlocksWait();
+    return true;
+  }
 
   // The page's work, done in slices by these tasks in turn (the order in
   // which they go on in a slice).
@@ -260,7 +294,7 @@
 
   // The reader's place (page/scrolling.js).
   const place = PreviewScrolling.follow({ content: content, backToTop: backToTop, send: send,
-                                          measure: heightMap.measureLines });
+                                          measure: heightMap.measureLines, still: whenStill });
 
   // The element with `id` that comes first in the document, its block shown
   // first when it waits. Ids come from headings, whose ids the page knows,
@@ -359,9 +393,10 @@
   // The element at the top of the view and where it stands; calling what
   // comes back scrolls it back there.
   function readersPlace() {
-    const top = Array.from(content.children).find(function (element) {
-      return element.getBoundingClientRect().bottom > 0;
-    });
+    const children = content.children;
+    const top = children[PreviewScrolling.halve(children.length, function (index) {
+      return children[index].getBoundingClientRect().bottom <= 0;
+    })];
     if (top === undefined)
       return function () {};
     const at = top.getBoundingClientRect().top;

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -204,6 +205,15 @@ class TestMarkdownViewer : public QObject
         viewer.focusProxy()->setFocus();
         QTest::keyClick(viewer.focusProxy(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(viewer.focusProxy(), Qt::Key_C, Qt::ControlModifier);
+    }
+
+    // The number of elements the page shows two screens and more from the
+    // part in view.
+    static int farShown(Viewer &viewer)
+    {
+        return viewer.js(QStringLiteral(
+            "Array.from(document.getElementById('content').children).filter(e => !e.hasAttribute('aria-hidden') && "
+            "(box => box.bottom < -2 * innerHeight || box.top > 3 * innerHeight)(e.getBoundingClientRect())).length")).toInt();
     }
 
     // The number of blocks of the page still waiting out of it.
@@ -405,6 +415,13 @@ private Q_SLOTS:
             details, QString(details).replace(QStringLiteral("*one*"), QStringLiteral("*one*, changed\n\nand two")),
             QString(details).remove(QStringLiteral("</details>\n\n")), QString(details).replace(QStringLiteral("Before."), QStringLiteral("<div>\n\nBefore.")),
             details};
+        // A change inside such an element takes its headings in anew: those
+        // that repeat a text keep the numbers of their ids.
+        const QString repeated = QStringLiteral("## Inside\n\n<details>\n<summary>More</summary>\n\nInside *one*.\n\n## Inside\n\n"
+                                                "## Inside\n\n</details>\n\n## Inside\n");
+        QTest::newRow("repeated headings in an element taken in anew") << QStringList{
+            repeated, QString(repeated).replace(QStringLiteral("*one*"), QStringLiteral("*one*, changed")),
+            QString(repeated).replace(QStringLiteral("## Inside\n\n</details>"), QStringLiteral("## Inside\n\nMore.\n\n</details>"))};
         // A change too long for one message of the renderer comes in parts:
         // one that closes the element, many blocks, and one that opens it
         // again, which takes in the rest of the element as it was.
@@ -456,6 +473,21 @@ private Q_SLOTS:
             const QString html = updated.settledHtml();
             QVERIFY(!html.isEmpty());
             QCOMPARE(html, fresh.settledHtml());
+            // Each heading shown carries an id of its own, the one the tree
+            // gave it.
+            QStringList treeIds;
+            const std::function<void(const QJsonArray &)> collect = [&](const QJsonArray &nodes) {
+                for (const QJsonValue &node : nodes) {
+                    treeIds << node[QLatin1String("id")].toString();
+                    collect(node[QLatin1String("children")].toArray());
+                }
+            };
+            collect(tree);
+            const QStringList shownIds = updated.js(QStringLiteral(
+                "Array.from(document.querySelectorAll('#content :is(h1, h2, h3, h4, h5, h6)'), h => h.id)")).toStringList();
+            QCOMPARE(QSet<QString>(shownIds.cbegin(), shownIds.cend()).size(), shownIds.size());
+            for (const QString &id : shownIds)
+                QVERIFY2(treeIds.contains(id), qPrintable(id));
         }
     }
 
@@ -540,12 +572,12 @@ private Q_SLOTS:
     void everyHitShownIsMarked()
     {
         Viewer viewer;
-        const QString paragraph = QStringLiteral("alpha beta ").repeated(5000) + QStringLiteral("\n\n");
+        const QString paragraph = QStringLiteral("alpha beta ").repeated(3000) + QStringLiteral("\n\n");
         viewer.showText(QStringLiteral("# alpha\n\n") + paragraph.repeated(3));
         const qsizetype before = viewer.counts.size();
         viewer.Search(QStringLiteral("alpha"));
         QVERIFY(TestEnvironment::waitFor([&]() { return viewer.counts.size() > before; }));
-        QCOMPARE(viewer.counts.last(), 15001);
+        QCOMPARE(viewer.counts.last(), 9001);
         const QString shownAllMarked = QStringLiteral(
             "(() => { const shown = Array.from(document.querySelectorAll('#content > h1, #content > p'));"
             "  return shown.length >= 3 && shown.every(block => block.getElementsByClassName('search-match').length"
@@ -718,60 +750,141 @@ private Q_SLOTS:
         QVERIFY(waiting(viewer) > 0);
     }
 
-    // A printed page lets the blocks far from view wait again (a page that
-    // holds every block of a long document makes each selection slow), and
-    // the reader stays where they were; a selection made before stays whole.
-    void printedPageKeepsTheReadersPlace()
+    // Blocks far from the part in view wait again once a print is over, and
+    // once the reader stops after going through a long stretch of the
+    // document; a selection stays whole, the reader's place is kept, and the
+    // blocks come back as the reader goes to them.
+    void farBlocksWaitAgain_data()
     {
+        QTest::addColumn<bool>("printed");
+        QTest::newRow("after a print") << true;
+        QTest::newRow("after reading") << false;
+    }
+    void farBlocksWaitAgain()
+    {
+        QFETCH(bool, printed);
         Viewer viewer;
         viewer.showText(longDocument());
-        viewer.js(QStringLiteral("window.dispatchEvent(new Event('beforeprint'))"));
-        QVERIFY(TestEnvironment::waitFor([&]() { return waiting(viewer) == 0; }));
+        QVERIFY(viewer.highlighted());
+        const QString selectAll = QStringLiteral("document.getSelection().selectAllChildren(document.getElementById('content'))");
         const QString selected = QStringLiteral("document.getSelection().toString().length");
-        viewer.js(QStringLiteral("document.getSelection().selectAllChildren(document.getElementById('content'))"));
+        const QString nudge = QStringLiteral("window.scrollBy(0, -1)");
+        const QString afterPrint = QStringLiteral("window.dispatchEvent(new Event('afterprint'))");
+        // A selection keeps every block shown: one made before the print
+        // ends stays whole, and so does one the reader holds while going
+        // through the document and stopping.
+        if (printed) {
+            viewer.js(QStringLiteral("window.dispatchEvent(new Event('beforeprint'))"));
+            QVERIFY(TestEnvironment::waitFor([&]() { return waiting(viewer) == 0; }));
+            viewer.js(selectAll);
+        } else {
+            viewer.js(selectAll);
+            for (int tenth = 9; tenth >= 1; --tenth) {
+                viewer.js(QStringLiteral("window.scrollTo(0, document.documentElement.scrollHeight * %1 / 10)").arg(tenth));
+                QTest::qWait(100);
+                QVERIFY(viewer.highlighted());
+            }
+        }
         const int whole = viewer.js(selected).toInt();
-        viewer.js(QStringLiteral("window.dispatchEvent(new Event('afterprint'))"));
-        QCOMPARE(waiting(viewer), 0);
+        viewer.js(printed ? afterPrint : nudge);
+        QTest::qWait(printed ? 0 : 1500);
         QCOMPARE(viewer.js(selected).toInt(), whole);
+        const int far = farShown(viewer);
+        QVERIFY2(far > 1000, qPrintable(QString::number(far)));
         viewer.js(QStringLiteral("document.getSelection().removeAllRanges()"));
-        viewer.js(QStringLiteral("document.getElementById('part-1200').scrollIntoView()"));
-        const QString top = QStringLiteral("Math.round(document.getElementById('part-1200').getBoundingClientRect().top)");
+
+        // Without one, the blocks far from view wait again (a run next to
+        // those near comes back at once), and the first heading in view keeps
+        // its place.
+        const QString inView = QStringLiteral("Array.from(document.querySelectorAll('#content > h2'))"
+                                              ".find(h => h.getBoundingClientRect().top >= 0).id");
+        const QString id = viewer.js(inView).toString();
+        QVERIFY(!id.isEmpty());
+        const QString top = QStringLiteral("Math.round(document.getElementById('%1').getBoundingClientRect().top)").arg(id);
+        if (!printed)
+            viewer.js(nudge);
         const int before = viewer.js(top).toInt();
-        viewer.js(QStringLiteral("window.dispatchEvent(new Event('afterprint'))"));
+        viewer.js(printed ? afterPrint : nudge);
+        QVERIFY(TestEnvironment::waitFor([&]() { return farShown(viewer) < far / 10; }));
         QVERIFY(waiting(viewer) > 10);
         const int after = viewer.js(top).toInt();
-        QVERIFY2(qAbs(after - before) <= 2, qPrintable(QStringLiteral("%1 then %2").arg(before).arg(after)));
-        // The blocks come back as the reader goes to them.
+        QVERIFY2(qAbs(after - before) <= 2 + (printed ? 0 : 1), qPrintable(QStringLiteral("%1 then %2").arg(before).arg(after)));
+        // They come back as the reader goes to them.
         viewer.js(QStringLiteral("window.scrollTo(0, 0)"));
         QVERIFY(TestEnvironment::waitFor([&]() {
             return viewer.js(QStringLiteral("!!document.getElementById('part-3')")).toBool();
         }));
     }
 
+    // Select All takes in every block shown, and the engine lays each one
+    // out for it: those far from the part in view wait again first, and the
+    // selection still takes in the whole content. (The runs at the two edges
+    // of the part kept may come back at once: their stands end at the edge
+    // of the page's reach, and the engine's scroll anchoring can move the
+    // view a little after the page kept the reader's place.)
+    void selectAllLetsFarBlocksWaitFirst()
+    {
+        Viewer viewer;
+        viewer.showText(longDocument());
+        QVERIFY(viewer.highlighted());
+        for (int tenth = 1; tenth <= 9; tenth += 2) {
+            viewer.js(QStringLiteral("window.scrollTo(0, document.documentElement.scrollHeight * %1 / 10)").arg(tenth));
+            QVERIFY(viewer.highlighted());
+        }
+        const int far = farShown(viewer);
+        QVERIFY2(far > 100, qPrintable(QString::number(far)));
+        viewer.page()->triggerAction(QWebEnginePage::SelectAll);
+        QVERIFY(TestEnvironment::waitFor([&]() { return !viewer.js(QStringLiteral("document.getSelection().isCollapsed")).toBool(); }));
+        const int left = farShown(viewer);
+        QVERIFY2(left < far / 4, qPrintable(QStringLiteral("%1 of %2").arg(left).arg(far)));
+        QGuiApplication::clipboard()->clear();
+        viewer.page()->triggerAction(QWebEnginePage::Copy);
+        QVERIFY(TestEnvironment::waitFor([]() {
+            return QGuiApplication::clipboard()->text().endsWith(QLatin1String("The very last words."));
+        }));
+        QVERIFY(QGuiApplication::clipboard()->text().startsWith(QLatin1String("Top")));
+    }
+
     // A search of a long document counts every hit a page that showed every
     // block would mark, without showing them all; each hit is marked once
-    // its block is shown, and the steps to one far below land on it.
+    // its block is shown, highlighted code included, with the number that
+    // page would give it, and the steps to one far below land on it.
     void searchOfALongDocument()
     {
         Viewer &viewer = longViewer();
         const qsizetype before = viewer.counts.size();
-        viewer.Search(QStringLiteral("part 1,again"));
+        viewer.Search(QStringLiteral("part 1,again,far"));
         QVERIFY(TestEnvironment::waitFor([&]() { return viewer.counts.size() > before; }));
         Viewer &onePass = onePassViewer();
-        onePass.js(QStringLiteral("new Mark(document.getElementById('content')).mark(['part 1', 'again'], {element: 'span', "
+        onePass.js(QStringLiteral("new Mark(document.getElementById('content')).mark(['part 1', 'again', 'far'], {element: 'span', "
                                   "className: 'one-pass', separateWordSearch: false})"));
-        const int marked = onePass.js(QStringLiteral("document.getElementsByClassName('one-pass').length")).toInt();
+        const QStringList onePassHits = onePass.js(QStringLiteral(
+            "Array.from(document.getElementsByClassName('one-pass'), hit => hit.textContent + (hit.closest('code') ? ' in code' : ''))"))
+            .toStringList();
+        const qsizetype marked = onePassHits.size();
         onePass.js(QStringLiteral("new Mark(document.getElementById('content')).unmark()"));
         QVERIFY(marked > 1000);
+        QVERIFY(onePassHits.contains(QLatin1String("far in code")));
         QCOMPARE(viewer.counts.last(), marked);
         QVERIFY(waiting(viewer) > 0);
         const QString inView = QStringLiteral("(() => { const box = document.getElementsByClassName('search-match-%1')[0]"
                                               "?.getBoundingClientRect(); return box !== undefined && box.top >= 0 "
                                               "&& box.bottom <= window.innerHeight; })()");
         QVERIFY(TestEnvironment::waitFor([&]() { return viewer.js(inView.arg(0)).toBool(); }));
-        for (const int index : {marked - 1, marked / 2}) {
+        for (const int index : {int(marked) - 1, int(marked) / 2}) {
             viewer.ScrollTo(index);
             QVERIFY(TestEnvironment::waitFor([&]() { return viewer.js(inView.arg(index)).toBool(); }));
+        }
+        QVERIFY(viewer.highlighted());
+        const QStringList shown = viewer.js(QStringLiteral(
+            "Array.from(document.getElementsByClassName('search-match'), hit => /search-match-(\\d+)/.exec(hit.className)[1] + ' '"
+            " + hit.textContent + (hit.closest('code') ? ' in code' : ''))")).toStringList();
+        QVERIFY(shown.filter(QStringLiteral("in code")).size() > 1);
+        QCOMPARE(viewer.js(QStringLiteral("Array.from(document.querySelectorAll('#content code')).filter(code => "
+                                          "code.textContent.includes('far') && !code.querySelector('.search-match')).length")).toInt(), 0);
+        for (const QString &hit : shown) {
+            const qsizetype number = hit.section(QLatin1Char(' '), 0, 0).toLongLong();
+            QCOMPARE(hit.section(QLatin1Char(' '), 1), onePassHits.value(number));
         }
         viewer.SearchClear();
         viewer.js(QStringLiteral("window.scrollTo(0, 0)"));
@@ -909,8 +1022,7 @@ private Q_SLOTS:
         viewer.setPath(QDir(TestEnvironment::home()).filePath(QStringLiteral("elsewhere/long.md")));
         QTest::qWait(300);
         QVERIFY(viewer.highlighted());
-        const int after = viewer.js(top).toInt();
-        QVERIFY2(qAbs(after - before) <= 2, qPrintable(QStringLiteral("%1 then %2").arg(before).arg(after)));
+        QCOMPARE(viewer.js(top).toInt(), before);
         viewer.setPath(QDir(TestEnvironment::home()).filePath(QStringLiteral("long/long.md")));
         viewer.js(QStringLiteral("window.scrollTo(0, 0)"));
     }

@@ -320,8 +320,16 @@ const PreviewHeadings = Object.freeze({
 
     // Blocks that came in the place of others whose headings were known: the
     // tree changes only when theirs, once known, differ (an edit that takes a
-    // unit with headings in anew, say, most often keeps them).
+    // unit with headings in anew, say, most often keeps them). Then they take
+    // the numbered ids of the blocks they replaced (`ids`, null when one of
+    // those had none yet), as the tree the ids were numbered in stays.
     let headingChecks = [];
+
+    // Whether some block may lack the ids numbered in `reportedHeadings`: they
+    // are given anew, block by block over the whole document, which on a long
+    // one costs more than the rest of a small edit; so only after a change
+    // whose ids the checks above could not carry over.
+    let idsStale = true;
 
     // `list` took the place of `removed`: blocks without headings that gave way
     // to others without change nothing.
@@ -335,7 +343,38 @@ const PreviewHeadings = Object.freeze({
       }
       for (const block of list)
         block.checked = true;
-      headingChecks.push({ before: removed.flatMap(function (block) { return block.headings; }), list: list });
+      headingChecks.push({ before: removed.flatMap(function (block) { return block.headings; }), list: list,
+                           ids: idsOf(removed) });
+    }
+
+    function idsOf(list) {
+      const ids = [];
+      for (const block of list) {
+        if (block.headings.length === 0)
+          continue;
+        if (block.headingIds === undefined || block.headingIds.length !== block.headings.length)
+          return null;
+        ids.push(...block.headingIds);
+      }
+      return ids;
+    }
+
+    // The blocks of a check that passed take the ids of those they replaced;
+    // false when there are none to take.
+    function carryIds(check) {
+      if (check.ids === null)
+        return false;
+      let at = 0;
+      for (const block of check.list) {
+        const count = block.headings.length;
+        if (count === 0)
+          continue;
+        block.headingIds = check.ids.slice(at, at + count);
+        at += count;
+        if (block.run === null && block.nodes.length)
+          showIds(block);
+      }
+      return true;
     }
 
     function sameEntries(a, b) {
@@ -352,6 +391,10 @@ const PreviewHeadings = Object.freeze({
           return;
         }
       }
+      for (const check of headingChecks) {
+        if (!carryIds(check))
+          idsStale = true;
+      }
       headingChecks = [];
     }
 
@@ -364,10 +407,16 @@ const PreviewHeadings = Object.freeze({
     // has goes as an empty text: "the same as before".
     function report(complete) {
       checkHeadings();
-      if (reportedHeadings === null || whole() || failed())
+      if (reportedHeadings === null || whole() || failed()) {
         reportedHeadings = headingEntries();
-      giveIds(reportedHeadings);
-      const same = sentHeadings !== null && sameEntries(sentHeadings, reportedHeadings);
+        idsStale = true;
+      }
+      if (idsStale) {
+        giveIds(reportedHeadings);
+        idsStale = false;
+      }
+      const same = sentHeadings === reportedHeadings
+        || (sentHeadings !== null && sameEntries(sentHeadings, reportedHeadings));
       sentHeadings = reportedHeadings;
       send('headings', same ? '' : treeOf(reportedHeadings), complete);
     }

@@ -152,6 +152,7 @@ const PreviewHeightMap = Object.freeze({
       const list = run.blocks;
       const nodes = [];
       for (const block of list) {
+        shownSince += block.html.length;
         block.nodes = block.cleaned.nodes;
         highlighting.queue(block.cleaned.code);
         for (const code of block.cleaned.code)
@@ -306,6 +307,7 @@ const PreviewHeightMap = Object.freeze({
     // Every block in the content element anew, waiting.
     function showAllBlocks() {
       whole = false;
+      shownSince = 0;
       headingTree.changed();
       dropAllRuns();
       const list = blocks();
@@ -383,55 +385,83 @@ const PreviewHeightMap = Object.freeze({
       sizeStand(run);
     }
 
+    // The HTML of the blocks shown since the far ones last waited again.
+    let shownSince = 0;
+
     // The blocks shown far from the part in view wait again, in runs, as
-    // they did before they came near (a print shows every block, and a page
-    // that holds every block of a long document costs the engine up to a
-    // second for each change of the selection). The caller keeps the
-    // reader's place: a run stands at a guess of its height.
+    // they did before they came near (a print shows every block, a reader
+    // going through a long document shows one run after another, and every
+    // block the page holds costs the engine time at each change of the
+    // selection). They go all at once: the page is laid out again after
+    // each change, in a time that grows with the blocks it holds. The caller
+    // keeps the reader's place: a run stands at a guess of its height. The
+    // units near the part in view are found by halving, and the page is
+    // changed after.
     function waitAgainFar() {
       if (whole || waiters.length)
         return;
-      const height = window.innerHeight;
+      // The units shown, in order: {at (its first block), count (of
+      // blocks), nodes, placed (whether an element is among them)}.
+      const isElement = function (node) { return node.nodeType === Node.ELEMENT_NODE; };
       const list = blocks();
-      let far = [];
-      let farNodes = [];
-      const standAside = function () {
-        if (farNodes.length) {
-          farNodes[0].before(...standsFor(far));
-          farNodes.forEach(function (node) { node.remove(); });
-        }
-        far = [];
-        farNodes = [];
-      };
+      const shown = [];
       for (let at = 0; at < list.length;) {
-        const unit = list[at].lead === null ? [list[at]].concat(list[at].members) : [list[at]];
-        at += unit.length;
-        if (unit[0].run !== null) {
-          standAside();
-          continue;
-        }
-        const nodes = unit.flatMap(function (block) { return block.nodes; })
-          .filter(function (node) { return node.parentNode === content; });
-        const elements = nodes.filter(function (node) { return node.nodeType === Node.ELEMENT_NODE; });
-        if (elements.length) {
-          const top = elements[0].getBoundingClientRect().top;
-          const bottom = elements[elements.length - 1].getBoundingClientRect().bottom;
-          if (nearView(top, bottom, height)) {
-            standAside();
-            continue;
+        const lead = list[at];
+        const count = lead.lead === null ? 1 + lead.members.length : 1;
+        if (lead.run === null) {
+          const nodes = [];
+          for (let index = at; index < at + count; ++index) {
+            for (const node of list[index].nodes) {
+              if (node.parentNode === content)
+                nodes.push(node);
+            }
           }
-        } else if (far.length === 0) {
+          shown.push({ at: at, count: count, nodes: nodes, placed: nodes.some(isElement) });
+        }
+        at += count;
+      }
+      const placed = shown.filter(function (unit) { return unit.placed; });
+      const height = window.innerHeight;
+      const firstNear = PreviewScrolling.halve(placed.length, function (index) {
+        const last = placed[index].nodes.findLast(isElement);
+        return !nearView(-Infinity, last.getBoundingClientRect().bottom, height);
+      });
+      const afterNear = PreviewScrolling.halve(placed.length, function (index) {
+        return nearView(placed[index].nodes.find(isElement).getBoundingClientRect().top, Infinity, height);
+      });
+      const near = new Set(placed.slice(firstNear, afterNear));
+      // Stretches of far units next to each other (a unit without elements
+      // goes with the one before it), each to wait in runs.
+      const far = [];
+      let stretch = null;
+      let next = -1; // where a unit that goes on the stretch stands
+      for (const unit of shown) {
+        const goesOn = stretch !== null && unit.at === next;
+        next = unit.at + unit.count;
+        if (near.has(unit) || (!goesOn && !unit.placed)) {
+          stretch = null;
           continue;
         }
-        far.push(...unit);
-        farNodes.push(...nodes);
+        if (!goesOn) {
+          stretch = { blocks: [], nodes: [] };
+          far.push(stretch);
+        }
+        stretch.blocks.push(...list.slice(unit.at, next));
+        stretch.nodes.push(...unit.nodes);
       }
-      standAside();
+      for (const { blocks: waitingAgain, nodes } of far) {
+        if (nodes.length) {
+          nodes[0].before(...standsFor(waitingAgain));
+          nodes.forEach(function (node) { node.remove(); });
+        }
+      }
+      shownSince = 0;
     }
 
     // Forgets every run: the blocks are to be forgotten too.
     function forget() {
       dropAllRuns();
+      shownSince = 0;
       whole = false;
     }
 
@@ -472,8 +502,8 @@ const PreviewHeightMap = Object.freeze({
       measureLines: measureLines, measureUnlessRead: measureUnlessRead, standsFor: standsFor, extendRun: extendRun,
       showRun: showRun, showSoon: showSoon, showAll: showAll, queueAllRuns: queueAllRuns, askNear: askNear,
       queueNearIfAsked: queueNearIfAsked, showWhole: showWhole, showAllBlocks: showAllBlocks, anchorAt: anchorAt,
-      removeBlocks: removeBlocks, waitAgainFar: waitAgainFar, forget: forget, whenAllShown: whenAllShown,
-      showTask: showTask, waitTask: waitTask
+      removeBlocks: removeBlocks, waitAgainFar: waitAgainFar, shownSinceWait: function () { return shownSince; },
+      forget: forget, whenAllShown: whenAllShown, showTask: showTask, waitTask: waitTask
     });
   }
 });

@@ -9,12 +9,16 @@ const PreviewPrinting = Object.freeze({
   // `busy()` whether it still has blocks to show or code to highlight, and
   // lets the blocks far from view wait again with `printed()` once the page
   // is printed. Returns whenReady(callback), which calls back once the page
-  // is ready to print, and the scheduler's task that serves those callbacks.
+  // is ready to print, underway() (from then, or from the start of a print,
+  // until the print is over: the page is to stay as it is printed), and the
+  // scheduler's task that serves those callbacks.
   make({ showAll, whenAllShown, busy, printed }) {
     // Callbacks waiting for every block to be shown and its code highlighted.
     let waiters = [];
+    let underway = false;
 
     function whenReady(callback) {
+      underway = true;
       waiters.push(callback);
       whenAllShown(function () {});
     }
@@ -27,10 +31,15 @@ const PreviewPrinting = Object.freeze({
       called.forEach(function (callback) { callback(); });
     }
 
-    window.addEventListener('beforeprint', showAll);
+    window.addEventListener('beforeprint', function () {
+      underway = true;
+      showAll();
+    });
     window.addEventListener('afterprint', function () {
-      if (!waiters.length)
+      if (!waiters.length) {
+        underway = false;
         printed();
+      }
     });
 
     const task = { name: 'waiting to print', step() {
@@ -38,6 +47,6 @@ const PreviewPrinting = Object.freeze({
       return true;
     }, idle() { return true; } };
 
-    return Object.freeze({ whenReady: whenReady, task: task });
+    return Object.freeze({ whenReady: whenReady, underway: function () { return underway; }, task: task });
   }
 });

@@ -7,11 +7,13 @@
 const PreviewScrolling = Object.freeze({
   // Follows the reader over `content`, with the page's `backToTop` button;
   // `send(name, ...parameters)` reaches the host, `measure()` hears of each
-  // change of the content's size. Returns how the page tells of its own
-  // moves: reportSectionSoon() once blocks were shown in place of their stand
-  // (a jump lands among stands, which hold no links), leaveEnd() once it takes
-  // the reader elsewhere (a hit or a heading).
-  follow({ content, backToTop, send, measure }) {
+  // change of the content's size, `still()` of a reader who has not scrolled
+  // for a second (and again a second later while it answers false). Returns
+  // how the page tells of its own moves: reportSectionSoon() once blocks were
+  // shown in place of their stand (a jump lands among stands, which hold no
+  // links), leaveEnd() once it takes the reader elsewhere (a hit or a
+  // heading).
+  follow({ content, backToTop, send, measure, still }) {
     let scrollSection;
 
     function scrollOffset() {
@@ -20,25 +22,18 @@ const PreviewScrolling = Object.freeze({
 
     // The first link whose top lies in the visible band names the section in
     // view; a change of it goes to the host. Only the blocks in view are
-    // looked into: the content's blocks stand from top to bottom, so the first
-    // one that reaches into view is found by halving. (A block far from view
-    // is not laid out: asking where a link in it stands would lay it out.)
+    // looked into, the first found by halving. (A block far from view is not
+    // laid out: asking where a link in it stands would lay it out.)
     function reportSection() {
       backToTop.style.display = scrollOffset() > 20 ? 'block' : 'none';
       if (scrollSection === undefined)
         scrollSection = '';
       const height = window.innerHeight;
       const children = content.children;
-      let low = 0;
-      let high = children.length;
-      while (low < high) {
-        const middle = (low + high) >> 1;
-        if (children[middle].getBoundingClientRect().bottom < 0)
-          low = middle + 1;
-        else
-          high = middle;
-      }
-      for (let index = low; index < children.length; ++index) {
+      const first = PreviewScrolling.halve(children.length, function (index) {
+        return children[index].getBoundingClientRect().bottom < 0;
+      });
+      for (let index = first; index < children.length; ++index) {
         const child = children[index];
         if (child.getBoundingClientRect().top > height)
           return;
@@ -121,6 +116,14 @@ const PreviewScrolling = Object.freeze({
       });
     }
 
+    // A reader who has not scrolled for a second is still.
+    const stillMs = 1000;
+    let stillTimer = 0;
+    function whenStill() {
+      if (!still())
+        stillTimer = setTimeout(whenStill, stillMs);
+    }
+
     window.addEventListener('scroll', function () {
       noteHeight();
       if (isAtEnd())
@@ -132,6 +135,8 @@ const PreviewScrolling = Object.freeze({
       resized = false;
       lastScrollY = window.scrollY;
       reportSectionSoon();
+      clearTimeout(stillTimer);
+      stillTimer = setTimeout(whenStill, stillMs);
     });
 
     backToTop.addEventListener('click', function () {
@@ -140,5 +145,22 @@ const PreviewScrolling = Object.freeze({
     });
 
     return Object.freeze({ reportSectionSoon: reportSectionSoon, leaveEnd: leaveEnd });
+  },
+
+  // The first of `count` things that stand in the page from top to bottom
+  // (the content's blocks) for which `above(index)` is false, found by
+  // halving; `count` when there is none. Asking where each stands would take
+  // long on a page that shows thousands.
+  halve(count, above) {
+    let low = 0;
+    let high = count;
+    while (low < high) {
+      const middle = (low + high) >> 1;
+      if (above(middle))
+        low = middle + 1;
+      else
+        high = middle;
+    }
+    return low;
   }
 });

@@ -106,7 +106,7 @@ const PreviewSearch = Object.freeze({
         total += block.hits;
       }
       const withHits = blocks().filter(function (block) { return block.lead === null && block.hits > 0; });
-      searching = { options: options, total: total, withHits: withHits };
+      searching = { options: options, expressions: expressions, total: total, withHits: withHits };
       unmarked = new Set(withHits.filter(function (block) { return block.run === null && block.nodes.length; }));
       showHit(0, null);
       send('searchResults', total);
@@ -126,35 +126,74 @@ const PreviewSearch = Object.freeze({
       return true;
     }
 
-    // Marks the hits of a shown block, numbered from its first.
+    // Marks the hits of a shown block, numbered from its first. mark.js goes
+    // through the nodes whose text holds a hit, or may: a long unit holds
+    // thousands, most of them without one, which it would take a while over.
     function markBlock(block) {
-      const nodes = block.nodes.filter(function (node) { return node.parentNode === content; });
+      const nodes = shownNodesOf(block).filter(mayHoldHits);
       if (!Marker || nodes.length === 0)
         return;
       new Marker(nodes).mark(searching.options.keyword, searching.options);
       marked = true;
-      let number = block.firstHit;
+      numberHits(block.firstHit, nodes);
+    }
+
+    function shownNodesOf(block) {
+      return block.nodes.filter(function (node) { return node.parentNode === content; });
+    }
+
+    // Whether an expression of the search finds something in the node's text
+    // (mark.js marks in one text node at a time: a hit spread over several
+    // makes this true and is not marked).
+    function mayHoldHits(node) {
+      const text = node.textContent;
+      return searching.expressions.some(function (expression) {
+        expression.lastIndex = 0;
+        return expression.test(text);
+      });
+    }
+
+    // Numbers the hits marked in `nodes`, in their order, from `number`.
+    function numberHits(number, nodes) {
       for (const node of nodes) {
         if (node.nodeType !== Node.ELEMENT_NODE)
           continue;
         if (node.classList.contains('search-match'))
-          node.classList.add('search-match-' + number++);
+          node.className = 'search-match search-match-' + number++;
         for (const hit of node.getElementsByClassName('search-match'))
-          hit.classList.add('search-match-' + number++);
+          hit.className = 'search-match search-match-' + number++;
       }
     }
 
-    // Marks a shown block's hits again once its code was highlighted (the
-    // code's text was replaced, its hits with it).
+    // Marks the hits of a shown block's code again once it was highlighted:
+    // its text was replaced, its hits with it. The code alone is marked (a
+    // long unit marked whole again for each of its code blocks holds the page
+    // far longer than a slice). Its hits may have come out otherwise in the
+    // highlighted text, so the block's are numbered anew, once the code
+    // highlighted together is marked (`toNumber`).
+    let toNumber = new Set();
+
     function markAgain(code) {
       if (searching === null)
         return;
       const block = codeOwners.get(code);
       if (block === undefined || block.hits === 0 || block.run !== null || unmarked.has(block) || !code.isConnected)
         return;
-      const nodes = block.nodes.filter(function (node) { return node.parentNode === content; });
-      new Marker(nodes).unmark({ element: 'span', className: 'search-match' });
-      markBlock(block);
+      new Marker(code).mark(searching.options.keyword, searching.options);
+      if (toNumber.size === 0)
+        queueMicrotask(numberAgain);
+      toNumber.add(block);
+    }
+
+    function numberAgain() {
+      const list = toNumber;
+      toNumber = new Set();
+      if (searching === null)
+        return;
+      for (const block of list) {
+        if (block.run === null)
+          numberHits(block.firstHit, shownNodesOf(block));
+      }
     }
 
     // The block each code block shown belongs to.
