@@ -41,8 +41,12 @@ const PreviewBlocks = Object.freeze({
     // for once it has applied the list of messages they came in: see
     // heightMap.askNear). An edit far from the part in view shows nothing yet.
     function applyBlocks(message) {
-      if (message.from === message.to && message.html.length === 0)
+      if (message.from === message.to && message.html.length === 0) {
+        // An empty document shows nothing at all, not the loading state.
+        if (message.done && content.firstChild === spinner)
+          heightMap.showAllBlocks();
         return;
+      }
       // An update drops the hits of a search.
       finder.drop();
       if (extendOpenUnit(message)) {

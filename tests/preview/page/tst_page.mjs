@@ -91,3 +91,24 @@ describe('ids', () => {
     }
   }
 });
+
+describe('loading', () => {
+  // Every document ends the loading state, the empty one too, and one that
+  // becomes empty.
+  for (const [name, texts] of Object.entries({
+    'an empty document': [''], 'blank lines alone': ['\n\n\n'], 'a document emptied': ['# Gone\n', '']
+  })) {
+    test(name, async () => {
+      const fresh = await Page.open(resources);
+      try {
+        for (const text of texts)
+          await fresh.load(text);
+        assert.equal(fresh.content.querySelector('.spinner-border'), null);
+        assert.equal(fresh.content.textContent.trim(), '');
+        assert.deepEqual(fresh.headings(), []);
+      } finally {
+        fresh.close();
+      }
+    });
+  }
+});
