@@ -112,3 +112,38 @@ describe('loading', () => {
     });
   }
 });
+
+// The host's search: the words of its list, each a phrase.
+const searchFor = (...words) => ({ keyword: words, mark: 'span', className: 'search-match', separateWordSearch: false });
+
+// The count the host last had of a search, once it comes.
+async function searched(page, options) {
+  const before = page.sent.length;
+  page.preview.search(options);
+  for (;;) {
+    const found = page.sent.slice(before).find((message) => message[0] === 'searchResults');
+    if (found)
+      return found[1];
+    await new Promise((resolve) => setTimeout(resolve, 5));
+  }
+}
+
+describe('libraries', () => {
+  // A mark.js that words its log otherwise (a later version, say) is found
+  // out at start: the page says so, and counts no hit it cannot mark.
+  test('a search library without the log the count reads', async () => {
+    const reworded = (file, source) => (file.endsWith('mark.min.js')
+      ? source.replaceAll('Searching with expression', 'Looking for') : source);
+    for (const [edit, wanted] of [[undefined, 2], [reworded, 0]]) {
+      const page = await Page.open(resources, { editPage: edit });
+      try {
+        await page.load('Alpha and alpha.\n');
+        assert.equal(await searched(page, searchFor('alpha')), wanted);
+        assert.equal(page.content.getElementsByClassName('search-match').length, wanted);
+        assert.equal(page.errors.some((error) => /mark\.js.*lacks what the preview relies on/.test(error)), !wanted);
+      } finally {
+        page.close();
+      }
+    }
+  });
+});
