@@ -22,6 +22,7 @@
 #include <QTreeView>
 #include <QtTest>
 
+#include <cstdio>
 #include <sys/stat.h>
 
 namespace {
@@ -1157,6 +1158,28 @@ private Q_SLOTS:
             QVERIFY(!document->IsChanged());
             QCOMPARE(text(path), QStringLiteral("# Gone\n"));
         }
+    }
+
+    // The same bytes again, touched or written anew by write-and-rename as
+    // sync tools and checkouts do, ask nothing of a document with edits, and
+    // its save writes them without calling it a conflict.
+    void sameBytesAskNothing()
+    {
+        windowMain *window = newWindow();
+        window->timerFileCheck()->stop();
+        const QString path = file(QStringLiteral("synced.md"), "# Synced\n");
+        window->OpenDocument(path, true);
+        MarkdownFile *document = window->currentViewer();
+        document->setSourceCode(QStringLiteral("# Synced, edited\n"));
+        TestEnvironment::rewriteFile(path, "# Synced\n", 10);
+        window->timerFileCheck_Action();
+        const QString renamed = file(QStringLiteral("synced.md.tmp"), "# Synced\n");
+        QVERIFY(::rename(QFile::encodeName(renamed).constData(), QFile::encodeName(path).constData()) == 0);
+        window->timerFileCheck_Action();
+        QVERIFY(!barOf(document));
+        QVERIFY(document->SaveChanges(false));
+        QVERIFY(m_messages.isEmpty());
+        QCOMPARE(text(path), QStringLiteral("# Synced, edited\n"));
     }
 
     // One outside change, one question: a conflict the save found and the
