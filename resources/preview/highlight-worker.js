@@ -1,20 +1,45 @@
-// The preview's code highlighter, a worker of the preview page: highlights
-// the text of a code block with highlight.js away from the page's own thread,
-// where guessing the language of a block (every grammar tried in turn) would
-// hold scrolling up for a tenth of a second and more.
+// The preview's code highlighter, a worker of the preview page (a page keeps
+// several): highlights the text of a code block with highlight.js away from
+// the page's own thread, where guessing the language of a block (every
+// grammar tried in turn) would hold scrolling up for a tenth of a second and
+// more, and for a minute on a block of megabytes.
 //
 // highlight.js comes with the grammars of common languages; the others load,
 // all at once, when a code block needs one: a block in another language, one
 // that embeds another, or one whose language is to be guessed (among every
 // grammar).
 //
+// Guessing runs every grammar over the whole text and keeps the one that
+// finds the most (highlight.js's highlightAuto). For a long block the page
+// shares that out among its highlighters: each measures a few grammars
+// (`relevance`), and one then highlights the block with the grammar chosen
+// as highlightAuto chooses it (`finish`), so that the block comes out as
+// highlight.js would make it in one go.
+//
 // Messages from the page:
-//   {id, classes, text}   a code block: its class names and those of its
-//                         parent, and its text
-// Messages to the page, one for each:
-//   {id, html, classes}   the highlighted HTML and the class names to add, or
-//   {id}                  when the block is not to be highlighted;
-//                         either with `all: true` once every grammar is loaded
+//   {id, classes, text, later}
+//                 a code block: its class names and those of its parent, and
+//                 its text; with `later`, a block whose language is to be
+//                 guessed is not highlighted but answered {id, guess: true,
+//                 languages} (the grammars guessing tries, in its order)
+//   {id, textId, text, languages}
+//                 how much each of these grammars finds in the text (`text`
+//                 given once for each `textId`, kept until forgotten)
+//   {id, classes, text, languages, relevance}
+//                 the block highlighted with the grammar guessing chooses,
+//                 given what each grammar of `languages` found
+//   {forget}      the text of that `textId` is no longer needed
+// Messages to the page, one for each but the last:
+//   {id, html, classes, ends, cuts}
+//                 the highlighted HTML, the class names to add, where each
+//                 text of the highlighted code ends (in the code's text) and,
+//                 for a long HTML, where it may be cut into parts that stand
+//                 alone; or
+//   {id}          when the block is not to be highlighted;
+//   {id, relevance}
+//                 for each grammar asked about, what it found (null when it
+//                 failed);
+//   each with `all: true` once every grammar is loaded
 'use strict';
 
 let loaded = 'none'; // then 'common', then 'all'
@@ -66,10 +91,32 @@ function wantsGrammars(classes) {
   return language === null || embedsMissing(language, new Set([language]));
 }
 
+// Thrown, before highlight.js guesses the language of a block, when the
+// page is to share the guessing out (see highlight()).
+const guessLater = Object.freeze({});
+let stopBeforeGuessing = false;
+let plugged = false;
+
+function plugIn() {
+  if (plugged)
+    return;
+  plugged = true;
+  // highlight.js tells its plug-ins the language it found for a block before
+  // it highlights it: none when it is to guess.
+  hljs.addPlugin({
+    'before:highlightElement': function (about) {
+      if (stopBeforeGuessing && !about.language)
+        throw guessLater;
+    }
+  });
+}
+
 // highlight.js's own highlightElement() on a stand-in for the block, so that
 // the language it picks, the HTML it makes and the classes it adds are those
-// it would make in the page.
-function highlight(classes, text) {
+// it would make in the page. With `later`, a block whose language is to be
+// guessed gives `guessLater`; with `chosen`, guessing has only the grammars
+// given there to try (see finish()).
+function highlight(classes, text, later, chosen) {
   const separator = classes.indexOf('\n');
   const added = [];
   const block = {
@@ -81,28 +128,155 @@ function highlight(classes, text) {
     innerHTML: '',
     classList: { add(name) { added.push(name); } }
   };
-  hljs.highlightElement(block);
+  plugIn();
+  stopBeforeGuessing = later;
+  if (chosen)
+    hljs.configure({ languages: chosen });
+  try {
+    hljs.highlightElement(block);
+  } catch (error) {
+    if (error === guessLater)
+      return guessLater;
+    throw error;
+  } finally {
+    stopBeforeGuessing = false;
+    if (chosen)
+      hljs.configure({ languages: null });
+  }
   return block.dataset.highlighted ? { html: block.innerHTML, classes: added } : null;
 }
 
-onmessage = function (event) {
-  const { id, classes, text } = event.data;
-  let made = null;
-  try {
-    if (loaded === 'none')
-      loaded = load('highlight-common.min.js') ? 'common' : 'failed';
-    // Without the other grammars, what there is highlights what it can.
-    if (loaded === 'common' && wantsGrammars(classes)) {
-      load('highlight-grammars.min.js');
-      loaded = 'all';
+// The grammars guessing tries, in the order it tries them.
+function guessedAmong() {
+  return hljs.listLanguages().filter(function (name) { return hljs.autoDetection(name); });
+}
+
+// What each of `languages` finds in `text`, as guessing measures it.
+function relevanceOf(text, languages) {
+  return languages.map(function (name) {
+    try {
+      return hljs.highlight(text, { language: name, ignoreIllegals: false }).relevance;
+    } catch (error) {
+      return null;
     }
-    if (loaded !== 'failed')
-      made = highlight(classes, text);
-  } catch (error) {
-    made = null;
+  });
+}
+
+// The block highlighted as highlight.js guesses it, given what each grammar
+// of `languages` found: the results sorted as highlightAuto sorts them, plain
+// text first, and highlightElement() then left to choose between the first
+// and plain text alone (which is what it would choose among them all).
+function finish(classes, text, languages, relevance) {
+  if (relevance.some(function (value) { return typeof value !== 'number'; }))
+    return null;
+  const results = [{ language: undefined, relevance: 0 }].concat(languages.map(function (name, index) {
+    return { language: name, relevance: relevance[index] };
+  }));
+  const sorted = results.sort(function (a, b) {
+    if (a.relevance !== b.relevance)
+      return b.relevance - a.relevance;
+    if (a.language && b.language) {
+      if (hljs.getLanguage(a.language).supersetOf === b.language)
+        return 1;
+      else if (hljs.getLanguage(b.language).supersetOf === a.language)
+        return -1;
+    }
+    return 0;
+  });
+  const best = sorted[0].language;
+  return highlight(classes, text, false, best ? [best] : []);
+}
+
+// Where each text of the highlighted code ends, in the code's text: the page
+// reads a block's texts (as a search goes through them) without parsing its
+// HTML. A text is what stands between two tags, its references read.
+const tags = /<[^>]*>/;
+const references = /&(?:amp|lt|gt|quot|#x27);/g;
+function endsOf(html) {
+  const ends = [];
+  let at = 0;
+  for (const part of html.split(tags)) {
+    if (part === '')
+      continue;
+    at += part.replace(references, '&').length;
+    ends.push(at);
   }
-  const reply = made ? { id: id, html: made.html, classes: made.classes } : { id: id };
+  return Uint32Array.from(ends);
+}
+
+// Where a long HTML may be cut into parts of about `partLength` that the
+// parser reads as it reads the whole: before a span that opens outside every
+// other.
+const partLength = 64 * 1024;
+const spanTags = /<span\b[^>]*>|<\/span>/g;
+function cutsOf(html) {
+  if (html.length <= partLength)
+    return null;
+  const cuts = [];
+  let depth = 0;
+  let last = 0;
+  spanTags.lastIndex = 0;
+  for (let match; (match = spanTags.exec(html)) !== null;) {
+    if (match[0].charCodeAt(1) === 47) {
+      --depth;
+      continue;
+    }
+    if (depth === 0 && match.index - last >= partLength) {
+      cuts.push(match.index);
+      last = match.index;
+    }
+    ++depth;
+  }
+  return cuts.length ? Uint32Array.from(cuts) : null;
+}
+
+function ensureLoaded(classes) {
+  if (loaded === 'none')
+    loaded = load('highlight-common.min.js') ? 'common' : 'failed';
+  // Without the other grammars, what there is highlights what it can.
+  if (loaded === 'common' && (classes === null || wantsGrammars(classes))) {
+    load('highlight-grammars.min.js');
+    loaded = 'all';
+  }
+}
+
+const texts = new Map(); // textId → text
+
+onmessage = function (event) {
+  const request = event.data;
+  if (request.forget !== undefined) {
+    texts.delete(request.forget);
+    return;
+  }
+  const reply = { id: request.id };
+  try {
+    const measuring = request.textId !== undefined;
+    ensureLoaded(measuring || request.relevance ? null : request.classes);
+    if (loaded === 'failed') {
+      // Nothing is highlighted.
+    } else if (measuring) {
+      if (request.text !== undefined)
+        texts.set(request.textId, request.text);
+      reply.relevance = relevanceOf(texts.get(request.textId) ?? '', request.languages);
+    } else {
+      const made = request.relevance
+        ? finish(request.classes, request.text, request.languages, request.relevance)
+        : highlight(request.classes, request.text, request.later === true, null);
+      if (made === guessLater) {
+        reply.guess = true;
+        reply.languages = guessedAmong();
+      } else if (made) {
+        reply.html = made.html;
+        reply.classes = made.classes;
+        reply.ends = endsOf(made.html);
+        reply.cuts = cutsOf(made.html);
+      }
+    }
+  } catch (error) {
+    delete reply.relevance;
+  }
   if (loaded === 'all')
     reply.all = true;
-  postMessage(reply);
+  const transfer = [reply.ends?.buffer, reply.cuts?.buffer].filter(Boolean);
+  postMessage(reply, transfer);
 };

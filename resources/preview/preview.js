@@ -175,11 +175,15 @@
     sliceMs: sliceMs, send: send
   });
 
-  // Code blocks are highlighted by a worker of their own
-  // (page/highlighting.js).
-  const highlighting = PreviewHighlighting.make({ address: highlighterAddress, none: none,
-                                                  batches: function () { return copying.batches(); },
-                                                  markAgain: finder.markAgain, schedule: scheduler.schedule });
+  // Code blocks are highlighted by workers of their own, as many at once as
+  // the machine has cores to spare (page/highlighter.js), the code shown
+  // first (page/highlighting.js).
+  const highlighter = PreviewHighlighter.make({
+    start: function () { return new Worker(highlighterAddress); },
+    most: Math.max(1, Math.min(4, (navigator.hardwareConcurrency || 2) - 1))
+  });
+  const highlighting = PreviewHighlighting.make({ highlighter: highlighter, markAgain: finder.markAgain,
+                                                  schedule: scheduler.schedule });
 
   // The text of a node as the page reads it (page/text.js).
   const readText = PreviewText.make().read;
@@ -193,8 +197,8 @@
   const copying = PreviewCopies.make({
     blocks: blocksNow, whole: function () { return heightMap.whole(); },
     failed: function () { return transport.failed(); },
-    rendered: rendered, cleaned: cleaned, showWhole: function () { heightMap.showWhole(); }, highlightCopy: highlighting.copy,
-    stopHighlighter: highlighting.stopCopies,
+    rendered: rendered, cleaned: cleaned, showWhole: function () { heightMap.showWhole(); }, highlighter: highlighter,
+    keyOf: highlighting.keyOf, classesOf: highlighting.classesOf, highlighted: finder.recount,
     probeDocument: probeDocument, getAttribute: getAttribute, readText: readText, namedIn: headingTree.namedIn,
     none: none,
     schedule: scheduler.schedule, scheduled: scheduler.scheduled, sliceMs: sliceMs
@@ -348,7 +352,8 @@
   const exporting = PreviewExport.make({
     content: content, blocks: blocksNow, whole: heightMap.whole,
     failed: transport.failed, readText: readText,
-    givenIdsNow: headingTree.giveIdsNow, preparedNow: copying.preparedNow, whenPrepared: copying.whenPrepared, send: send
+    givenIdsNow: headingTree.giveIdsNow, preparedNow: copying.preparedNow, whenPrepared: copying.whenPrepared,
+    codeHtml: copying.codeHtml, send: send
   });
 
   // The blocks shown that load something (a picture, a style sheet) are
@@ -467,12 +472,15 @@
       place.leaveEnd();
       (elementWithId(options.anchor) ?? elementWithId(options.slug))?.scrollIntoView({ behavior: 'smooth' });
     },
+    // Answers "html" with the whole content, its code highlighted: a
+    // long document's from the blocks' copies, once each has its code
+    // highlighted.
     sendHtml(options) {
       const answer = function () { send('html', options.id, exporting.html()); };
       if (heightMap.whole() || transport.failed())
         printing.whenReady(answer);
       else
-        copying.whenPrepared(answer);
+        copying.whenHighlighted(answer);
     },
     // Shows every block with its code highlighted, then answers
     // "printReady": a page printed then holds the whole document as the
@@ -481,9 +489,9 @@
       printing.whenReady(function () { send('printReady', options.id); });
     },
     // Whether, besides being settled, the page has made the copies it makes
-    // ahead: every block's, in a long document.
+    // ahead, their code highlighted: every block's, in a long document.
     prepared() {
-      return scheduler.settled() && (copying.preparedNow() || !copying.preparesAhead());
+      return scheduler.settled() && (copying.highlightedNow() || !copying.preparesAhead());
     },
     settled: scheduler.settled
   });

@@ -257,6 +257,11 @@ void DocumentToolbar::showFindResults(int count)
     m_searchContainer->setResultsCount(count);
 }
 
+void DocumentToolbar::showFindRecount(int count)
+{
+    m_searchContainer->recountResults(count);
+}
+
 // ---- The menus -------------------------------------------------------------------------------
 
 void DocumentToolbar::buttonPrint_Pressed()

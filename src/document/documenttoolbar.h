@@ -67,6 +67,8 @@ public:
     void showDiffWanted(bool wanted);
     // The number of matches the search found, for the find bar to step through.
     void showFindResults(int count);
+    // The same search counted again: the find bar stays at its match.
+    void showFindRecount(int count);
     // The git button shows this driver's status from its next report on, and
     // its menu offers what the status allows.
     void followGit(FileGit *git);

@@ -96,6 +96,7 @@ void MarkdownFile::buildControls()
     connect(preview, &MarkdownViewer::HTMLReady, m_questions, &DocumentQuestions::htmlReady);
     connect(m_questions, &DocumentQuestions::htmlWanted, this, &MarkdownFile::RequestHTML);
     connect(preview, &MarkdownViewer::SearchResultsCount, m_toolbar, &DocumentToolbar::showFindResults);
+    connect(preview, &MarkdownViewer::SearchResultsRecounted, m_toolbar, &DocumentToolbar::showFindRecount);
     connect(m_toolbar, &DocumentToolbar::findCleared, preview, &MarkdownViewer::SearchClear);
     connect(m_toolbar, &DocumentToolbar::findResultChosen, preview, qOverload<int>(&MarkdownViewer::ScrollTo));
 }

@@ -284,7 +284,10 @@ QString MarkdownViewer::javaScriptRequest(const QString &method, const QVariantL
         FlagScope updating(m_isUpdatingScroll);
         Q_EMIT ScrollChanged(id);
     } else if (is("searchResults")) {
-        Q_EMIT SearchResultsCount(parameters.first().toInt());
+        if (parameters.value(1).toBool())
+            Q_EMIT SearchResultsRecounted(parameters.first().toInt());
+        else
+            Q_EMIT SearchResultsCount(parameters.first().toInt());
     } else if (is("linkPressed")) {
         const QString url = parameters.first().toString();
         const bool newWindow = parameters.value(1).toBool();

@@ -102,6 +102,10 @@ Q_SIGNALS:
     void ScrollChanged(const QString &id);
     // The number of hits of the last Search.
     void SearchResultsCount(int count);
+    // The hits of the last Search, counted again once code they lay in was
+    // highlighted (a hit across two of its highlighted parts is none): the
+    // numbers of the hits before that code stay.
+    void SearchResultsRecounted(int count);
     // The reader followed a link to a file or folder beside the document:
     // `nativePath` is what the link reaches; `newWindow` asks for a new main
     // window.

@@ -994,6 +994,77 @@ private Q_SLOTS:
         QCOMPARE(QGuiApplication::clipboard()->mimeData()->html(), exported);
     }
 
+    // The acts that need only the text do not wait for the highlighting: with
+    // the highlighters held back, a search counts and marks its hits, a step
+    // goes to one far below, and copying all fills the clipboard, its code as
+    // written; once they go on, a hit that the highlighted code splits is none,
+    // and the search is counted again, as a page of one pass counts it.
+    void actsOnTheTextWaitForNoHighlighting()
+    {
+        QTemporaryDir installed;
+        const QDir source(QStringLiteral(MARVOLIN_TEST_RESOURCES_DIR));
+        for (const QString &folder : {QStringLiteral("preview"), QStringLiteral("web")}) {
+            std::filesystem::copy(QFile::encodeName(source.filePath(folder)).toStdString(),
+                                  QFile::encodeName(installed.filePath(folder)).toStdString(),
+                                  std::filesystem::copy_options::recursive);
+        }
+        // Each highlighter holds what it is asked until the page lets them go.
+        QFile worker(installed.filePath(QStringLiteral("preview/highlight-worker.js")));
+        QVERIFY(worker.open(QIODevice::ReadOnly));
+        const QByteArray held = worker.readAll() + R"(
+            (function () {
+              const answer = onmessage;
+              const asked = [];
+              let going = false;
+              onmessage = function (event) { if (going) answer(event); else asked.push(event); };
+              new BroadcastChannel('highlighters').onmessage = function () { going = true; asked.splice(0).forEach(answer); };
+            })();)";
+        worker.close();
+        writeFile(worker.fileName(), held);
+        SpecialFolders::setResources(installed.path());
+        const auto restore = qScopeGuard([]() { SpecialFolders::setResources(QStringLiteral(MARVOLIN_TEST_RESOURCES_DIR)); });
+
+        Viewer viewer;
+        QSignalSpy recounted(&viewer, &MarkdownViewer::SearchResultsRecounted);
+        const QString markdown = QStringLiteral("```js\nlet a = 1;\n```\n\n") + longDocument();
+        viewer.showText(markdown);
+        const QString highlightedCode = QStringLiteral("document.querySelectorAll('#content code.hljs').length");
+        const auto searchFor = [&](const QString &keywords) {
+            const qsizetype before = viewer.counts.size();
+            viewer.Search(keywords);
+            return TestEnvironment::waitFor([&]() { return viewer.counts.size() > before; }) ? viewer.counts.last() : -1;
+        };
+        const int far = searchFor(QStringLiteral("far"));
+        QCOMPARE(far, int(markdown.count(QStringLiteral("far"))));
+        viewer.ScrollTo(far - 1);
+        QVERIFY(TestEnvironment::waitFor([&]() {
+            return viewer.js(QStringLiteral("!!document.querySelector('.search-match-%1')?.closest('code')").arg(far - 1)).toBool();
+        }));
+        QCOMPARE(viewer.js(highlightedCode).toInt(), 0);
+        viewer.SearchClear();
+
+        QGuiApplication::clipboard()->clear();
+        selectAllAndCopy(viewer);
+        QVERIFY(TestEnvironment::waitFor([]() { return !QGuiApplication::clipboard()->text().isEmpty(); }));
+        viewer.js(QStringLiteral("document.getSelection().removeAllRanges(); window.scrollTo(0, 0)"));
+        const QString text = QGuiApplication::clipboard()->text();
+        QVERIFY(text.startsWith(QLatin1String("let a = 1;")) && text.endsWith(QLatin1String("The very last words.")));
+        QVERIFY(QGuiApplication::clipboard()->mimeData()->html().contains(
+            QLatin1String("<code class=\"language-js\">let part1450 = 'far';\n</code>")));
+        QCOMPARE(viewer.js(highlightedCode).toInt(), 0);
+
+        // "let a" runs across two of the highlighted code's texts.
+        QCOMPARE(searchFor(QStringLiteral("let a")), 1);
+        QVERIFY(recounted.isEmpty());
+        viewer.js(QStringLiteral("new BroadcastChannel('highlighters').postMessage('go')"));
+        QVERIFY(recounted.wait(TestEnvironment::waitLimitMs));
+        QCOMPARE(recounted.last().first().toInt(), 0);
+        QVERIFY(viewer.highlighted());
+        QVERIFY(viewer.js(highlightedCode).toInt() > 0);
+        QCOMPARE(viewer.js(QStringLiteral("document.getElementsByClassName('search-match').length")).toInt(), 0);
+        QVERIFY(viewer.allHtml().contains(QLatin1String("<span class=\"hljs-keyword\">let</span> part1450")));
+    }
+
     // A jump (the scroll bar dragged, End) lands among blocks not yet shown:
     // once they are, the section there is reported.
     void aJumpReportsItsSection()

@@ -1,10 +1,11 @@
 // Acts on the whole document (a search, copying it all, the export) work
 // from each block's copy, not from the page: laying out every block of a
 // long document takes seconds. A block's copy is what a page that showed
-// every block would hold of it: its HTML cleaned, its code highlighted and
-// its anchors without ids, as the export writes it (`parts`, with the ids
-// its named elements want, `ids`, to be written as given); the texts of its text nodes, as mark.js looks
-// for hits in them (`pieces`); and its text as the page reads it
+// every block would hold of it: its HTML cleaned and its anchors without ids,
+// as the export writes it (`parts`, with the ids its named elements want,
+// `ids`, to be written as given, and its code blocks, `codes`); the texts of
+// its text nodes, as mark.js
+// looks for hits in them (`pieces`); and its text as the page reads it
 // (`text`, with the line breaks it wants before and after it). A unit's
 // copy is its first block's.
 // A copy is made of the unit's HTML alone, so one is made for each HTML
@@ -12,8 +13,12 @@
 // document repeats many of its blocks), takes the copy made for that HTML.
 // Copies are made once the page has nothing more pressing to do, in slices
 // of the page's own length, and in longer ones while an act waits for
-// them; several batches are cleaned while the highlighter goes over the
-// code of those before them.
+// them.
+// A copy does not wait for its code to be highlighted: the acts that need
+// only the text (a search, the text copied) have it at once. Each code block
+// of a copy takes its highlighting once the highlighters have made it (its
+// texts then are those of the highlighted code, as the page's are); the
+// export, which writes it, waits for it.
 'use strict';
 
 const PreviewCopies = Object.freeze({
@@ -21,8 +26,9 @@ const PreviewCopies = Object.freeze({
   // unless the whole document is shown in one piece (`whole()`) or could not
   // be rendered (`failed()`); `rendered()` tells whether rendering is done.
   // Units are cleaned by `cleaned(list)` (should it fail, `showWhole()`),
-  // their code highlighted by `highlightCopy(code, batch)` and the copies'
-  // highlighter ended by `stopHighlighter()`; a copy is read in
+  // their code highlighted by the `highlighter`, which knows a code block by
+  // `keyOf(code)` and `classesOf(code)`; `highlighted(copy)` is told of a copy
+  // whose texts changed with its code's highlighting. A copy is read in
   // `probeDocument` with the page's own `getAttribute`, its text by
   // `readText(root, pieces)`, its elements with an id of their own found by
   // `namedIn(nodes)`. `schedule()` asks for a slice of the page's
@@ -30,29 +36,25 @@ const PreviewCopies = Object.freeze({
   // in slices of `sliceMs`. Returns what the page asks of it (see the object
   // at the end), with the scheduler's task that serves those who wait for
   // every copy.
-  make({ blocks, whole, failed, rendered, cleaned, showWhole, highlightCopy, stopHighlighter, probeDocument,
-         getAttribute, readText, namedIn, none, schedule, scheduled, sliceMs }) {
-    let prepareAt = 0;      // the blocks before it have their copies, or wait for a batch's
-    let batches = [];       // batches whose code the copies' highlighter has: {units, pending, kept}
-    const batchesAtOnce = 8;
+  make({ blocks, whole, failed, rendered, cleaned, showWhole, highlighter, keyOf, classesOf, highlighted,
+         probeDocument, getAttribute, readText, namedIn, none, schedule, scheduled, sliceMs }) {
+    let prepareAt = 0;      // the blocks before it have their copies
     let wholeWaiters = [];  // callbacks waiting for every copy
-    // The copy of a block whose copy a batch makes (its code being highlighted).
-    const coming = Object.freeze({});
-    // Copies by the HTML they were made of, and the blocks waiting for the
-    // copy of an HTML a batch makes.
+    let codeWaiters = [];   // callbacks waiting for every copy with its code highlighted
+    let codesAwaited = 0;   // code blocks of copies that those wait for
+    // Copies by the HTML they were made of.
     let copies = new Map();
-    const waitingFor = new Map(); // HTML → [block, its members, block, its members, ...]
-    // How long cleaning takes, in milliseconds a character: a batch is as long
-    // as a slice cleans (at least one unit).
-    let cleanRate = 1 / 1024;
+    // How long making a copy takes, in milliseconds a character: a batch is
+    // as long as a slice makes (at least one unit).
+    let copyRate = 1 / 1024;
 
-    // Whether every block has its copy (then also the export and the
-    // clipboard can be made at once).
+    // Whether every block has its copy (then also the text copied can be
+    // made at once).
     function preparedNow() {
       const list = blocks();
       while (prepareAt < list.length && (list[prepareAt].lead !== null || list[prepareAt].copy !== null))
         ++prepareAt;
-      return whole() || failed() || (rendered() && batches.length === 0 && prepareAt >= list.length);
+      return whole() || failed() || (rendered() && prepareAt >= list.length);
     }
 
     // The HTML a unit's copy is made of (kept with its first block while its
@@ -66,32 +68,24 @@ const PreviewCopies = Object.freeze({
     }
 
     // Makes copies until `deadline`: true once every block has one, false
-    // when the time is spent, null when it waits for something else (the
-    // rendering, the highlighter), which schedules the page's work. The
-    // copies have a highlighter of their own, so that the page's code waits
-    // for none of theirs.
+    // when the time is spent, null when it waits for the rendering, which
+    // schedules the page's work.
     function prepare(deadline) {
       for (;;) {
-        // A batch of small blocks is a thousand copies and more: they are
-        // kept a slice at a time too.
-        for (const batch of batches) {
-          if (batch.pending.size === 0 && !keepCopies(batch, deadline))
-            return false;
-        }
-        batches = batches.filter(function (batch) { return batch.kept < batch.units.length; });
         if (preparedNow()) {
-          stopHighlighter();
           forgetUnusedCopies();
           return true;
         }
-        if (!rendered() || batches.length >= batchesAtOnce)
+        if (!rendered())
           return null;
         const now = performance.now();
         if (now >= deadline)
           return false;
         const units = [];
+        const twins = []; // blocks whose HTML a unit of the batch has
+        const inBatch = new Set();
         let length = 0;
-        const wanted = (deadline - now) / cleanRate;
+        const wanted = (deadline - now) / copyRate;
         const list = blocks();
         let at = prepareAt;
         for (; at < list.length && (length === 0 || length < wanted); ++at) {
@@ -105,70 +99,37 @@ const PreviewCopies = Object.freeze({
           const made = copies.get(html);
           if (made !== undefined) {
             block.copy = made;
-            continue;
+          } else if (inBatch.has(html)) {
+            twins.push(block);
+          } else {
+            inBatch.add(html);
+            units.push({ lead: block, html: html });
+            length += html.length;
           }
-          block.copy = coming;
-          const waiting = waitingFor.get(html);
-          if (waiting !== undefined) {
-            waiting.push(block, block.members);
-            continue;
-          }
-          waitingFor.set(html, [block, block.members]);
-          units.push({ lead: block, members: block.members, html: html, made: null });
-          length += html.length;
         }
         if (units.length === 0) {
-          // The time is spent, or every block waits for a batch's copy; or
-          // has its copy.
-          if (at < list.length || batches.length)
-            return at < list.length ? false : null;
+          // The time is spent, or every block has its copy.
+          if (at < list.length)
+            return false;
           continue;
         }
         const started = performance.now();
-        const made = cleaned(units.flatMap(function (unit) { return [unit.lead].concat(unit.members); }));
+        const made = cleaned(units.flatMap(function (unit) { return [unit.lead].concat(unit.lead.members); }));
         if (!made) {
           showWhole();
           return true;
         }
-        cleanRate = 0.7 * cleanRate + 0.3 * Math.max(1e-5, (performance.now() - started) / length);
-        const batch = { units: units, pending: new Set(), kept: 0 };
-        batches.push(batch);
         let index = 0;
         for (const unit of units) {
-          unit.made = made[index];
-          index += 1 + unit.members.length;
-          for (const code of unit.made.code)
-            highlightCopy(code, batch);
+          const copy = copyOf(made[index].nodes, made[index].code);
+          index += 1 + unit.lead.members.length;
+          copies.set(unit.html, copy);
+          unit.lead.copy = copy;
         }
+        for (const block of twins)
+          block.copy = copies.get(unitHtml(block));
+        copyRate = 0.7 * copyRate + 0.3 * Math.max(1e-5, (performance.now() - started) / length);
       }
-    }
-
-    // Keeps the copies of a batch until `deadline`; true once all are. A
-    // block that changed meanwhile (it left the document, or its unit was
-    // joined anew) is looked at again.
-    function keepCopies(batch, deadline) {
-      for (; batch.kept < batch.units.length;) {
-        const unit = batch.units[batch.kept++];
-        const copy = copyOf(unit.made.nodes);
-        copies.set(unit.html, copy);
-        // The blocks waiting, each with the members it had then.
-        const waiting = waitingFor.get(unit.html) ?? none;
-        for (let index = 0; index < waiting.length; index += 2) {
-          const block = waiting[index];
-          if (block.copy !== coming)
-            continue;
-          if (!block.gone && block.lead === null && block.members === waiting[index + 1]) {
-            block.copy = copy;
-          } else {
-            block.copy = null;
-            prepareAt = 0;
-          }
-        }
-        waitingFor.delete(unit.html);
-        if (performance.now() >= deadline)
-          return batch.kept >= batch.units.length;
-      }
-      return true;
     }
 
     // The copies no block holds any more go, once every block has its own:
@@ -178,21 +139,57 @@ const PreviewCopies = Object.freeze({
         return;
       const kept = new Map();
       for (const block of blocks()) {
-        if (block.lead === null && block.copy !== null && block.copy !== coming)
+        if (block.lead === null && block.copy !== null)
           kept.set(unitHtml(block), block.copy);
       }
       copies = kept;
     }
 
-    function copyOf(nodes) {
+    // A code block of a copy stands in its texts and its HTML as its number
+    // between two NULs (which no text or attribute the parser made holds)
+    // until it is highlighted; so does each id, to be written as the export
+    // numbers it, and a heading's anchor's link to it.
+    const numbered = /^\0(\d+)\0$/;
+
+    function copyOf(nodes, codes) {
       // In the cleaner's document, which shows nothing and loads nothing: a
       // picture of a block far below is not fetched for its copy.
       const holder = (nodes[0]?.ownerDocument ?? probeDocument).createElement('div');
       holder.append(...nodes);
-      // Each named element's id stands in the HTML as its number between two
-      // NULs (which no text or attribute the parser made holds), to be written
-      // as the heading tree gave it; so does a heading's anchor's link to it,
-      // and the anchor gives up the id it shares with its heading.
+      // The code blocks, each read as its text, in its number's place.
+      const slots = codes.map(function (code, index) {
+        const text = code.textContent;
+        const slot = { shell: code.cloneNode(false), plain: code.outerHTML, key: keyOf(code), classes: classesOf(code),
+                       text: text, run: -1, result: undefined, html: null, awaited: false };
+        if (code.childNodes.length === 1 && code.firstChild.nodeType === Node.TEXT_NODE)
+          code.firstChild.data = '\0' + index + '\0';
+        return slot;
+      });
+      const pieces = [];
+      const read = readText(holder, pieces);
+      let text = read.text;
+      if (slots.length && text.includes('\0')) {
+        text = text.split('\0').map(function (part, at) { return at % 2 ? slots[Number(part)].text : part; }).join('');
+      }
+      // The texts, in runs: those between code blocks, and each code block's.
+      const runs = [];
+      let run = [];
+      for (const piece of pieces) {
+        const match = slots.length ? numbered.exec(piece) : null;
+        if (match === null) {
+          run.push(piece);
+          continue;
+        }
+        const slot = slots[Number(match[1])];
+        runs.push(run, [slot.text]);
+        slot.run = runs.length - 1;
+        run = [];
+      }
+      runs.push(run);
+      // Each named element's id stands in the HTML as its number, to be
+      // written as the heading tree gave it; so does a heading's anchor's link
+      // to it, and the anchor gives up the id it shares with its heading. A
+      // code block stands there as "c" and its number.
       const ids = [];
       for (const element of namedIn([holder])) {
         const anchor = element.querySelector(':scope > .header-anchor');
@@ -204,10 +201,65 @@ const PreviewCopies = Object.freeze({
         ids.push(element.id);
         element.id = '\0' + (ids.length - 1) + '\0';
       }
-      const pieces = [];
-      const text = readText(holder, pieces);
-      return { parts: holder.innerHTML.split('\0'), ids: ids.length ? ids : none, pieces: pieces, text: text.text,
-               before: text.before, after: text.after };
+      codes.forEach(function (code, index) { code.replaceWith('\0c' + index + '\0'); });
+      const copy = {
+        parts: holder.innerHTML.split('\0'), ids: ids.length ? ids : none, codes: slots.length ? slots : none, runs: runs, flat: runs.length === 1 ? runs[0] : null,
+        get pieces() { return this.flat ?? (this.flat = this.runs.flat()); },
+        text: text, before: read.before, after: read.after
+      };
+      slots.forEach(function (slot) { highlightSlot(copy, slot, PreviewHighlighter.ahead); });
+      return copy;
+    }
+
+    // Asks for the highlighting of a copy's code block, with `priority`,
+    // unless it has it; the copy takes it when it comes.
+    function highlightSlot(copy, slot, priority) {
+      if (slot.result !== undefined)
+        return;
+      const known = highlighter.lookup(slot.key);
+      if (known !== undefined) {
+        takeHighlighting(copy, slot, known);
+        return;
+      }
+      highlighter.want(slot.key, slot.classes, slot.text, priority, function (made) {
+        takeHighlighting(copy, slot, made);
+      });
+    }
+
+    function takeHighlighting(copy, slot, made) {
+      if (slot.result !== undefined)
+        return;
+      slot.result = made;
+      if (slot.awaited && --codesAwaited <= 0)
+        schedule();
+      if (made === null || made.ends === null || slot.run < 0)
+        return;
+      const ends = made.ends;
+      const texts = new Array(ends.length);
+      for (let index = 0; index < ends.length; ++index)
+        texts[index] = slot.text.slice(index ? ends[index - 1] : 0, ends[index]);
+      copy.runs[slot.run] = texts;
+      copy.flat = null;
+      highlighted(copy);
+    }
+
+    // The HTML of code block `index` of a copy: highlighted once it is,
+    // written as the page's serialiser writes the code highlighted in it
+    // (quotes as they are, no-break spaces as references).
+    function codeHtml(copy, index) {
+      const slot = copy.codes[index];
+      if (!slot.result)
+        return slot.plain;
+      if (slot.html === null) {
+        const code = slot.shell.cloneNode(false);
+        code.dataset.highlighted = 'yes';
+        code.classList.add(...slot.result.classes);
+        const tag = code.outerHTML;
+        slot.html = tag.slice(0, tag.lastIndexOf('</')) + slot.result.html.replace(/&quot;|&#x27;|\u00a0/g, function (found) {
+          return found === '&quot;' ? '"' : found === '&#x27;' ? "'" : '&nbsp;';
+        }) + '</code>';
+      }
+      return slot.html;
     }
 
     // Calls `callback` once every block has its copy.
@@ -216,15 +268,73 @@ const PreviewCopies = Object.freeze({
       schedule();
     }
 
+    // Calls `callback` once every block has its copy and the copy its code
+    // highlighted.
+    function whenHighlighted(callback) {
+      codeWaiters.push(callback);
+      codesAwaited = 0;
+      schedule();
+    }
+
+    // The code blocks of the blocks' copies still to be highlighted are
+    // waited for, and asked for first after the code shown; the number of
+    // them.
+    function awaitCodes() {
+      const seen = new Set();
+      let count = 0;
+      for (const block of blocks()) {
+        const copy = block.copy;
+        if (block.lead !== null || copy === null || copy.codes.length === 0 || seen.has(copy))
+          continue;
+        seen.add(copy);
+        for (const slot of copy.codes) {
+          if (slot.result !== undefined)
+            continue;
+          if (!slot.awaited) {
+            highlightSlot(copy, slot, PreviewHighlighter.awaited);
+            if (slot.result !== undefined)
+              continue;
+            slot.awaited = true;
+          }
+          ++count;
+        }
+      }
+      return count;
+    }
+
+    // Whether every copy has its code highlighted.
+    function highlightedNow() {
+      if (!preparedNow())
+        return false;
+      if (whole() || failed())
+        return true;
+      return blocks().every(function (block) {
+        return block.lead !== null || block.copy === null
+          || block.copy.codes.every(function (slot) { return slot.result !== undefined; });
+      });
+    }
+
     // Whether the callbacks waiting for every copy were called: false when
     // the time is spent, null when the copies wait for something else.
-    function serveWholeWaiters(deadline) {
+    function serveWaiters(deadline) {
       const done = prepare(deadline);
       if (done !== true)
         return done;
       const called = wholeWaiters;
       wholeWaiters = [];
       called.forEach(function (callback) { callback(); });
+      // Once the code awaited is highlighted, the copies are looked at again:
+      // an edit may have brought others meanwhile.
+      if (codeWaiters.length === 0 || codesAwaited > 0)
+        return true;
+      if (!whole() && !failed()) {
+        codesAwaited = awaitCodes();
+        if (codesAwaited > 0)
+          return true;
+      }
+      const highlightedCalled = codeWaiters;
+      codeWaiters = [];
+      highlightedCalled.forEach(function (callback) { callback(); });
       return true;
     }
 
@@ -239,7 +349,7 @@ const PreviewCopies = Object.freeze({
     const copyChannel = new MessageChannel();
     copyChannel.port1.onmessage = function () {
       preparing = false;
-      if (scheduled() || wholeWaiters.length)
+      if (scheduled() || wholeWaiters.length || codeWaiters.length)
         return;
       if (prepare(performance.now() + sliceMs) === false)
         prepareSoon();
@@ -264,16 +374,16 @@ const PreviewCopies = Object.freeze({
     }
 
     const task = { name: 'waiting for every copy', step(turn) {
-      return wholeWaiters.length ? serveWholeWaiters(turn.deadline) : true;
+      return wholeWaiters.length || codeWaiters.length ? serveWaiters(turn.deadline) : true;
     }, idle() { return true; } };
 
     return Object.freeze({
       // The blocks from `at` on are to be looked at again.
       changedFrom(at) { prepareAt = Math.min(prepareAt, at); },
-      batches() { return batches; },
       // Whether an act waits for every copy.
-      awaited() { return wholeWaiters.length > 0; },
-      preparedNow: preparedNow, preparesAhead: preparesAhead, whenPrepared: whenPrepared, prepareSoon: prepareSoon,
+      awaited() { return wholeWaiters.length > 0 || codeWaiters.length > 0; },
+      preparedNow: preparedNow, highlightedNow: highlightedNow, preparesAhead: preparesAhead,
+      whenPrepared: whenPrepared, whenHighlighted: whenHighlighted, prepareSoon: prepareSoon, codeHtml: codeHtml,
       task: task
     });
   }

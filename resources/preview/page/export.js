@@ -11,8 +11,10 @@ const PreviewExport = Object.freeze({
   // the ids given to every block and element up to date,
   // `preparedNow()` tells whether every block has its copy (the document has
   // come whole) and `whenPrepared(callback)` calls back once they do;
-  // `send(name, ...parameters)` reaches the host. Returns text() and html().
-  make({ content, blocks, whole, failed, readText, givenIdsNow, preparedNow, whenPrepared, send }) {
+  // `codeHtml(copy, index)` writes a copy's code block, highlighted once it
+  // is; `send(name, ...parameters)` reaches the host. Returns text() and
+  // html().
+  make({ content, blocks, whole, failed, readText, givenIdsNow, preparedNow, whenPrepared, codeHtml, send }) {
     // The whole text, as the page reads it.
     function wholeText() {
       if (whole() || failed())
@@ -34,7 +36,8 @@ const PreviewExport = Object.freeze({
     // The whole content as a page of its own holds it: every id names one
     // element, as the heading tree gave it (see numberIds in
     // page/headings.js), and a heading's anchor gives up the id it shares
-    // with its heading (on screen it names the section in view).
+    // with its heading (on screen it names the section in view). Code is
+    // highlighted as far as it is (the export waits until all of it is).
     function exportHtml() {
       if (whole() || failed())
         return standalone(content);
@@ -50,8 +53,11 @@ const PreviewExport = Object.freeze({
           continue;
         }
         const given = block.givenIds?.length === copy.ids.length ? block.givenIds : copy.ids;
-        for (let at = 0; at < parts.length; ++at)
-          html += at % 2 ? attributeText(given[Number(parts[at])]) : parts[at];
+        for (let at = 0; at < parts.length; ++at) {
+          const part = parts[at];
+          html += at % 2 === 0 ? part
+            : part.charCodeAt(0) === 99 ? codeHtml(copy, Number(part.slice(1))) : attributeText(given[Number(part)]);
+        }
       }
       return html;
     }

@@ -128,7 +128,7 @@ const PreviewSearch = Object.freeze({
         total += block.hits;
       }
       const withHits = blocks().filter(function (block) { return block.lead === null && block.hits > 0; });
-      searching = { options: options, expressions: expressions, total: total, withHits: withHits };
+      searching = { options: options, expressions: expressions, total: total, withHits: withHits, counted: counted };
       unmarked = new Set(withHits.filter(function (block) { return block.run === null && block.nodes.length; }));
       showHit(0, null);
       send('searchResults', total);
@@ -221,6 +221,54 @@ const PreviewSearch = Object.freeze({
     // The block each code block shown belongs to.
     const codeOwners = new WeakMap();
 
+    // A copy's texts changed once its code was highlighted: a hit that stood
+    // across what are now two texts is none, as it is none in a page that
+    // shows the code highlighted. The copies are counted again together, a
+    // little later; should the count change, the hits after them are numbered
+    // anew and the host told (the search goes on where it is).
+    let recounting = new Set();
+
+    function recount(copy) {
+      if (searching === null || !searching.counted.has(copy))
+        return;
+      if (recounting.size === 0)
+        setTimeout(countAgain, 50);
+      recounting.add(copy);
+    }
+
+    function countAgain() {
+      const list = recounting;
+      recounting = new Set();
+      if (searching === null)
+        return;
+      let changed = false;
+      for (const copy of list) {
+        const hits = countHits(copy.pieces, searching.expressions);
+        if (searching.counted.has(copy) && searching.counted.get(copy) !== hits) {
+          searching.counted.set(copy, hits);
+          changed = true;
+        }
+      }
+      if (!changed)
+        return;
+      let total = 0;
+      for (const block of blocks()) {
+        if (block.lead !== null)
+          continue;
+        if (block.copy !== null && list.has(block.copy))
+          block.hits = searching.counted.get(block.copy) ?? block.hits;
+        block.firstHit = total;
+        total += block.hits;
+      }
+      searching.total = total;
+      searching.withHits = blocks().filter(function (block) { return block.lead === null && block.hits > 0; });
+      for (const block of searching.withHits) {
+        if (block.run === null && !unmarked.has(block))
+          numberHits(block.firstHit, shownNodesOf(block));
+      }
+      send('searchResults', total, true);
+    }
+
     // Scrolls hit number `index` into view, its block shown first.
     function showHit(index, found) {
       if (!found && searching !== null) {
@@ -307,7 +355,7 @@ const PreviewSearch = Object.freeze({
       useMarker: useMarker,
       own(code, block) { codeOwners.set(code, block); },
       search: search, clear: clear, drop: drop, unmark: unmark, markShown: markShown, markAgain: markAgain,
-      showHit: showHit, task: task
+      recount: recount, showHit: showHit, task: task
     });
   }
 });

@@ -21,6 +21,8 @@ public:
     // assigning makes the first match current and raises nothing.
     int ResultsCount() const { return m_stepper.resultsCount(); }
     void setResultsCount(int count) { m_stepper.setResultsCount(count); }
+    // The host counted the same search again: the current match stays.
+    void recountResults(int count) { m_stepper.recount(count); }
 
     // The bar's search field, named "field".
     KorvantiSearchField *field() const { return m_field; }

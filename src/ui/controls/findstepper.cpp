@@ -1,9 +1,17 @@
 #include "ui/controls/findstepper.h"
 
+#include <algorithm>
+
 void FindStepper::setResultsCount(int count)
 {
     m_resultsCount = count;
     m_currentIndex = 0;
+}
+
+void FindStepper::recount(int count)
+{
+    m_resultsCount = count;
+    m_currentIndex = count == 0 ? 0 : std::min(m_currentIndex, count - 1);
 }
 
 int FindStepper::textChanged()

@@ -11,6 +11,9 @@ public:
 
     // The host reports a new number of matches: the first becomes current.
     void setResultsCount(int count);
+    // The host counted the same search again: the current match stays,
+    // unless there are no longer as many.
+    void recount(int count);
 
     // The search text changed: no matches are known yet, the first is
     // current. Returns the match to show.

@@ -20,7 +20,7 @@ class TestContainerFind : public QObject
 private Q_SLOTS:
     void stepping_data()
     {
-        QTest::addColumn<QString>("steps"); // t: text changed, cN: N matches reported, r: Return
+        QTest::addColumn<QString>("steps"); // t: text changed, cN: N matches reported, aN: counted again, r: Return
         QTest::addColumn<QString>("shown"); // the matches asked for, in order
 
         QTest::newRow("three matches") << "t c3 r r r r" << "0 1 2 0 1";
@@ -30,6 +30,9 @@ private Q_SLOTS:
         QTest::newRow("a new text starts over") << "t c3 r r t r c2 r" << "0 1 2 0 0 1";
         QTest::newRow("a count arriving later keeps the place at the first") << "t r c3 r" << "0 0 1";
         QTest::newRow("a negative count") << "t c-1 r r" << "0 0 0";
+        QTest::newRow("counted again: the place stays") << "t c5 r r a4 r r" << "0 1 2 3 0";
+        QTest::newRow("counted again: fewer than the place") << "t c5 r r r a2 r" << "0 1 2 3 0";
+        QTest::newRow("counted again: none") << "t c2 r a0 r" << "0 1 0";
     }
 
     void stepping()
@@ -43,6 +46,8 @@ private Q_SLOTS:
                 asked << QString::number(stepper.textChanged());
             else if (step == QLatin1String("r"))
                 asked << QString::number(stepper.next());
+            else if (step.startsWith(QLatin1Char('a')))
+                stepper.recount(step.mid(1).toInt());
             else
                 stepper.setResultsCount(step.mid(1).toInt());
         }
