@@ -148,16 +148,91 @@ const PreviewSearch = Object.freeze({
       return true;
     }
 
-    // Marks the hits of a shown block, numbered from its first. mark.js goes
-    // through the nodes whose text holds a hit, or may: a long unit holds
-    // thousands, most of them without one, which it would take a while over.
+    // Marks the hits of a shown block, numbered from its first, in the nodes
+    // whose text holds a hit, or may: a long unit holds thousands, most of
+    // them without one.
     function markBlock(block) {
       const nodes = shownNodesOf(block).filter(mayHoldHits);
       if (!Marker || nodes.length === 0)
         return;
-      new Marker(nodes).mark(searching.options.keyword, searching.options);
-      marked = true;
+      markTexts(textsOf(nodes));
       numberHits(block.firstHit, nodes);
+    }
+
+    // The elements whose text mark.js leaves alone, by their local name.
+    const unsearched = new Set(['script', 'style', 'title', 'head', 'html']);
+
+    // The text nodes of `nodes` and inside them that mark.js searches, in
+    // their order.
+    function textsOf(nodes) {
+      const texts = [];
+      for (const node of nodes) {
+        if (node.nodeType === Node.TEXT_NODE) {
+          if (!unsearched.has(node.parentNode?.localName))
+            texts.push(node);
+        } else if (node.nodeType === Node.ELEMENT_NODE) {
+          const walker = node.ownerDocument.createTreeWalker(node, NodeFilter.SHOW_TEXT);
+          for (let text = walker.nextNode(); text !== null; text = walker.nextNode()) {
+            if (!unsearched.has(text.parentNode.localName))
+              texts.push(text);
+          }
+        }
+      }
+      return texts;
+    }
+
+    // Marks the search's hits in the text nodes `texts`, as mark.js marks
+    // them (see countHits): each expression in turn, in each text from where
+    // the last hit ended, the texts of the hits marked before included, each
+    // hit an element of mark.js's. mark.js splits a text node once for each
+    // of its hits, and looks for the next hit from the start of the rest: in
+    // a code block of megabytes, with thousands of hits in one text, that
+    // took minutes. Here each text is split once, into all its hits.
+    function markTexts(texts) {
+      const expressions = searching.expressions;
+      const name = searching.options.element || 'mark';
+      const className = searching.options.className || '';
+      let list = texts;
+      expressions.forEach(function (expression, index) {
+        const next = index < expressions.length - 1 ? [] : null;
+        for (const node of list) {
+          const data = node.data;
+          const ends = [];
+          let at = 0;
+          for (let rest = data; ;) {
+            expression.lastIndex = 0;
+            const match = expression.exec(rest);
+            if (match === null || match[2] === '')
+              break;
+            const start = match.index + match[1].length;
+            const end = start + match[2].length;
+            ends.push(at + start, at + end);
+            rest = rest.slice(end);
+            at += end;
+          }
+          if (next !== null)
+            next.push(node);
+          if (ends.length === 0)
+            continue;
+          const made = node.ownerDocument;
+          const fragment = made.createDocumentFragment();
+          for (let hit = 0; hit < ends.length; hit += 2) {
+            const mark = made.createElement(name);
+            mark.setAttribute('data-markjs', 'true');
+            if (className)
+              mark.setAttribute('class', className);
+            mark.textContent = data.slice(ends[hit], ends[hit + 1]);
+            const after = made.createTextNode(data.slice(ends[hit + 1], hit + 2 < ends.length ? ends[hit + 2] : data.length));
+            fragment.append(mark, after);
+            if (next !== null)
+              next.push(mark.firstChild, after);
+          }
+          node.data = data.slice(0, ends[0]);
+          node.after(fragment);
+        }
+        list = next;
+      });
+      marked = true;
     }
 
     function shownNodesOf(block) {
@@ -175,14 +250,17 @@ const PreviewSearch = Object.freeze({
       });
     }
 
-    // Numbers the hits marked in `nodes`, in their order, from `number`.
+    // Numbers the hits marked in `nodes`, in their order, from `number`. (A
+    // live list of the hits, walked while their classes change, is read
+    // anew from the start at each step: a block of thousands of hits took
+    // seconds.)
     function numberHits(number, nodes) {
       for (const node of nodes) {
         if (node.nodeType !== Node.ELEMENT_NODE)
           continue;
         if (node.classList.contains('search-match'))
           node.className = 'search-match search-match-' + number++;
-        for (const hit of node.getElementsByClassName('search-match'))
+        for (const hit of Array.from(node.getElementsByClassName('search-match')))
           hit.className = 'search-match search-match-' + number++;
       }
     }
@@ -201,7 +279,7 @@ const PreviewSearch = Object.freeze({
       const block = codeOwners.get(code);
       if (block === undefined || block.hits === 0 || block.run !== null || unmarked.has(block) || !code.isConnected)
         return;
-      new Marker(code).mark(searching.options.keyword, searching.options);
+      markTexts(textsOf([code]));
       if (toNumber.size === 0)
         queueMicrotask(numberAgain);
       toNumber.add(block);
@@ -307,10 +385,26 @@ const PreviewSearch = Object.freeze({
       return markInstance;
     }
 
+    // The marks go, their texts joined again with those beside them, as
+    // mark.js's unmark leaves them; each parent once (mark.js joins a
+    // parent's texts again for each of its marks: a code block of thousands
+    // of hits took minutes).
     function unmark() {
-      if (marked)
-        marker()?.unmark();
+      if (!marked)
+        return;
       marked = false;
+      const parents = new Set();
+      for (const mark of Array.from(content.querySelectorAll('[data-markjs]'))) {
+        const parent = mark.parentNode;
+        if (parent === null)
+          continue;
+        mark.replaceWith(...mark.childNodes);
+        parents.add(parent);
+      }
+      for (const parent of parents) {
+        if (parent.isConnected)
+          parent.normalize();
+      }
     }
 
     // The hits of a search go, and the search with them.
