@@ -31,10 +31,10 @@
 //   {forget}      the text of that `textId` is no longer needed
 // Messages to the page, one for each but the last:
 //   {id, html, classes, ends, cuts}
-//                 the highlighted HTML, the class names to add, where each
-//                 text of the highlighted code ends (in the code's text) and,
-//                 for a long HTML, where it may be cut into parts that stand
-//                 alone; or
+//                 the highlighted HTML, the class names to add, where a long
+//                 block's HTML is cut into the parts it is shown in, and
+//                 where each text of the highlighted code ends (in the code's
+//                 text); or
 //   {id}          when the block is not to be highlighted;
 //   {id, relevance}
 //                 for each grammar asked about, what it found (null when it
@@ -187,47 +187,73 @@ function finish(classes, text, languages, relevance) {
   return highlight(classes, text, false, best ? [best] : []);
 }
 
-// Where each text of the highlighted code ends, in the code's text: the page
-// reads a block's texts (as a search goes through them) without parsing its
-// HTML. A text is what stands between two tags, its references read.
-const tags = /<[^>]*>/;
-const references = /&(?:amp|lt|gt|quot|#x27);/g;
-function endsOf(html) {
-  const ends = [];
-  let at = 0;
-  for (const part of html.split(tags)) {
-    if (part === '')
-      continue;
-    at += part.replace(references, '&').length;
-    ends.push(at);
-  }
-  return Uint32Array.from(ends);
-}
+// A long code block is shown in parts (see page/highlighting.js): from this
+// length of text on, cut at the start of a line once a part holds
+// `partLength` of text. The page cuts a block's text alone by the same rule;
+// the highlighted HTML is cut there only where no span is open.
+const longCode = 64 * 1024;
+const partLength = 32 * 1024;
 
-// Where a long HTML may be cut into parts of about `partLength` that the
-// parser reads as it reads the whole: before a span that opens outside every
-// other.
-const partLength = 64 * 1024;
-const spanTags = /<span\b[^>]*>|<\/span>/g;
-function cutsOf(html) {
-  if (html.length <= partLength)
+// Where the highlighted HTML is cut into parts that the parser reads as it
+// reads the whole, or null: after a line break that stands outside every
+// span, once a part is long enough.
+const pieces = /<span\b[^>]*>|<\/span>|[^<]+/g;
+function cutsOf(html, length) {
+  if (length < longCode)
     return null;
   const cuts = [];
   let depth = 0;
-  let last = 0;
-  spanTags.lastIndex = 0;
-  for (let match; (match = spanTags.exec(html)) !== null;) {
-    if (match[0].charCodeAt(1) === 47) {
-      --depth;
+  let since = 0; // text since the last cut, as written in the HTML
+  pieces.lastIndex = 0;
+  for (let match; (match = pieces.exec(html)) !== null;) {
+    const piece = match[0];
+    if (piece.charCodeAt(0) === 60) {
+      depth += piece.charCodeAt(1) === 47 ? -1 : 1;
       continue;
     }
-    if (depth === 0 && match.index - last >= partLength) {
-      cuts.push(match.index);
-      last = match.index;
+    if (depth === 0 && since + piece.length >= partLength) {
+      for (let at = piece.indexOf('\n', Math.max(0, partLength - since - 1));
+           at >= 0 && match.index + at + 1 < html.length; at = piece.indexOf('\n', at + partLength)) {
+        cuts.push(match.index + at + 1);
+        since = -(at + 1);
+      }
     }
-    ++depth;
+    since += piece.length;
   }
   return cuts.length ? Uint32Array.from(cuts) : null;
+}
+
+// Where each text of the highlighted code ends, in the code's text, as the
+// page holds it (each part a text of its own where a cut goes through one):
+// the page reads a block's texts (as a search goes through them) without
+// parsing its HTML. A text is what stands between two tags, its references
+// read; the parser leaves one of more than `textLimit` characters in several
+// (not between the two halves of a surrogate pair).
+const tags = /<[^>]*>/;
+const references = /&(?:amp|lt|gt|quot|#x27);/g;
+const textLimit = 65536;
+function endsOf(html, cuts) {
+  const ends = [];
+  let at = 0;
+  const bounds = cuts ? Array.from(cuts).concat(html.length) : [html.length];
+  let from = 0;
+  for (const to of bounds) {
+    for (const part of html.slice(from, to).split(tags)) {
+      if (part === '')
+        continue;
+      const text = part.replace(references, '&');
+      for (let start = 0; start < text.length;) {
+        let end = Math.min(text.length, start + textLimit);
+        if (end < text.length && /[\udc00-\udfff]/.test(text.charAt(end)))
+          --end;
+        ends.push(at + end);
+        start = end;
+      }
+      at += text.length;
+    }
+    from = to;
+  }
+  return Uint32Array.from(ends);
 }
 
 function ensureLoaded(classes) {
@@ -268,8 +294,8 @@ onmessage = function (event) {
       } else if (made) {
         reply.html = made.html;
         reply.classes = made.classes;
-        reply.ends = endsOf(made.html);
-        reply.cuts = cutsOf(made.html);
+        reply.cuts = cutsOf(made.html, request.text.length);
+        reply.ends = endsOf(made.html, reply.cuts);
       }
     }
   } catch (error) {

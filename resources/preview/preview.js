@@ -198,7 +198,8 @@
     blocks: blocksNow, whole: function () { return heightMap.whole(); },
     failed: function () { return transport.failed(); },
     rendered: rendered, cleaned: cleaned, showWhole: function () { heightMap.showWhole(); }, highlighter: highlighter,
-    keyOf: highlighting.keyOf, classesOf: highlighting.classesOf, highlighted: finder.recount,
+    keyOf: highlighting.keyOf, classesOf: highlighting.classesOf, codeTexts: highlighting.textsOf,
+    highlighted: finder.recount,
     probeDocument: probeDocument, getAttribute: getAttribute, readText: readText, namedIn: headingTree.namedIn,
     none: none,
     schedule: scheduler.schedule, scheduled: scheduler.scheduled, sliceMs: sliceMs

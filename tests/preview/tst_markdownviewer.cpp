@@ -998,7 +998,9 @@ private Q_SLOTS:
     // the highlighters held back, a search counts and marks its hits, a step
     // goes to one far below, and copying all fills the clipboard, its code as
     // written; once they go on, a hit that the highlighted code splits is none,
-    // and the search is counted again, as a page of one pass counts it.
+    // and the search is counted again, as a page of one pass counts it. A long
+    // code block stands in parts, highlighted or not, its hits all marked,
+    // and is whole in the export.
     void actsOnTheTextWaitForNoHighlighting()
     {
         QTemporaryDir installed;
@@ -1026,8 +1028,16 @@ private Q_SLOTS:
 
         Viewer viewer;
         QSignalSpy recounted(&viewer, &MarkdownViewer::SearchResultsRecounted);
-        const QString markdown = QStringLiteral("```js\nlet a = 1;\n```\n\n") + longDocument();
+        QString longCode;
+        for (int line = 0; longCode.size() < 100 * 1024; ++line)
+            longCode += QStringLiteral("print('line %1 of the long block')\n").arg(line);
+        const QString markdown = QStringLiteral("```js\nlet a = 1;\n```\n\n```python\n") + longCode + QStringLiteral("```\n\n")
+                                 + longDocument();
         viewer.showText(markdown);
+        // Parts of some hundreds of lines, each from the start of a line.
+        const QString parts = QStringLiteral("(parts => parts.length > 2 && parts.every(part => part.textContent.startsWith('print(') "
+                                             "&& part.textContent.endsWith('\\n')))(Array.from(document.querySelectorAll('#content .code-part')))");
+        QVERIFY(viewer.js(parts).toBool());
         const QString highlightedCode = QStringLiteral("document.querySelectorAll('#content code.hljs').length");
         const auto searchFor = [&](const QString &keywords) {
             const qsizetype before = viewer.counts.size();
@@ -1041,6 +1051,11 @@ private Q_SLOTS:
             return viewer.js(QStringLiteral("!!document.querySelector('.search-match-%1')?.closest('code')").arg(far - 1)).toBool();
         }));
         QCOMPARE(viewer.js(highlightedCode).toInt(), 0);
+        viewer.js(QStringLiteral("window.scrollTo(0, 0)"));
+        const int lines = searchFor(QStringLiteral("long block"));
+        QCOMPARE(lines, int(longCode.count(QLatin1Char('\n'))));
+        const QString marked = QStringLiteral("document.querySelectorAll('#content .code-part .search-match').length");
+        QVERIFY(TestEnvironment::waitFor([&]() { return viewer.js(marked).toInt() == lines; }));
         viewer.SearchClear();
 
         QGuiApplication::clipboard()->clear();
@@ -1062,7 +1077,14 @@ private Q_SLOTS:
         QVERIFY(viewer.highlighted());
         QVERIFY(viewer.js(highlightedCode).toInt() > 0);
         QCOMPARE(viewer.js(QStringLiteral("document.getElementsByClassName('search-match').length")).toInt(), 0);
-        QVERIFY(viewer.allHtml().contains(QLatin1String("<span class=\"hljs-keyword\">let</span> part1450")));
+        QVERIFY(viewer.js(parts).toBool());
+        QCOMPARE(viewer.js(QStringLiteral("document.querySelector('#content .code-part .hljs-built_in')?.textContent")).toString(),
+                 QStringLiteral("print"));
+        const QString exported = viewer.allHtml();
+        QVERIFY(exported.contains(QLatin1String("<span class=\"hljs-keyword\">let</span> part1450")));
+        QVERIFY(exported.contains(QLatin1String("<code class=\"language-python hljs\" data-highlighted=\"yes\">"
+                                                "<span class=\"hljs-built_in\">print</span>")));
+        QVERIFY(!exported.contains(QLatin1String("code-part")));
     }
 
     // A jump (the scroll bar dragged, End) lands among blocks not yet shown:

@@ -27,7 +27,8 @@ const PreviewCopies = Object.freeze({
   // be rendered (`failed()`); `rendered()` tells whether rendering is done.
   // Units are cleaned by `cleaned(list)` (should it fail, `showWhole()`),
   // their code highlighted by the `highlighter`, which knows a code block by
-  // `keyOf(code)` and `classesOf(code)`; `highlighted(copy)` is told of a copy
+  // `keyOf(code)` and `classesOf(code)`; until then a code block's text is in
+  // the texts `codeTexts(text)` gives; `highlighted(copy)` is told of a copy
   // whose texts changed with its code's highlighting. A copy is read in
   // `probeDocument` with the page's own `getAttribute`, its text by
   // `readText(root, pieces)`, its elements with an id of their own found by
@@ -36,7 +37,7 @@ const PreviewCopies = Object.freeze({
   // in slices of `sliceMs`. Returns what the page asks of it (see the object
   // at the end), with the scheduler's task that serves those who wait for
   // every copy.
-  make({ blocks, whole, failed, rendered, cleaned, showWhole, highlighter, keyOf, classesOf, highlighted,
+  make({ blocks, whole, failed, rendered, cleaned, showWhole, highlighter, keyOf, classesOf, codeTexts, highlighted,
          probeDocument, getAttribute, readText, namedIn, none, schedule, scheduled, sliceMs }) {
     let prepareAt = 0;      // the blocks before it have their copies
     let wholeWaiters = [];  // callbacks waiting for every copy
@@ -98,7 +99,8 @@ const PreviewCopies = Object.freeze({
           const html = unitHtml(block);
           const made = copies.get(html);
           if (made !== undefined) {
-            block.copy = made;
+            hold(block, made);
+            made.codes.forEach(function (slot) { highlightSlot(made, slot, PreviewHighlighter.ahead); });
           } else if (inBatch.has(html)) {
             twins.push(block);
           } else {
@@ -124,12 +126,22 @@ const PreviewCopies = Object.freeze({
           const copy = copyOf(made[index].nodes, made[index].code);
           index += 1 + unit.lead.members.length;
           copies.set(unit.html, copy);
-          unit.lead.copy = copy;
+          hold(unit.lead, copy);
+          copy.codes.forEach(function (slot) { highlightSlot(copy, slot, PreviewHighlighter.ahead); });
         }
         for (const block of twins)
-          block.copy = copies.get(unitHtml(block));
+          hold(block, copies.get(unitHtml(block)));
         copyRate = 0.7 * copyRate + 0.3 * Math.max(1e-5, (performance.now() - started) / length);
       }
+    }
+
+    // A block takes a copy; the copy knows who holds it (its code is
+    // highlighted only while some block does).
+    function hold(block, copy) {
+      block.copy = copy;
+      if (copy.holders.length >= 64 && (copy.holders.length & 63) === 0)
+        copy.holders = copy.holders.filter(function (holder) { return !holder.gone && holder.copy === copy; });
+      copy.holders.push(block);
     }
 
     // The copies no block holds any more go, once every block has its own:
@@ -160,9 +172,12 @@ const PreviewCopies = Object.freeze({
       const slots = codes.map(function (code, index) {
         const text = code.textContent;
         const slot = { shell: code.cloneNode(false), plain: code.outerHTML, key: keyOf(code), classes: classesOf(code),
-                       text: text, run: -1, result: undefined, html: null, awaited: false };
-        if (code.childNodes.length === 1 && code.firstChild.nodeType === Node.TEXT_NODE)
-          code.firstChild.data = '\0' + index + '\0';
+                       text: text, run: -1, result: undefined, asked: Infinity, html: null, awaited: false };
+        // (The parser leaves a text of more than 65,536 characters in
+        // several.)
+        if (code.firstChild !== null
+            && Array.prototype.every.call(code.childNodes, function (node) { return node.nodeType === Node.TEXT_NODE; }))
+          code.replaceChildren('\0' + index + '\0');
         return slot;
       });
       const pieces = [];
@@ -181,7 +196,7 @@ const PreviewCopies = Object.freeze({
           continue;
         }
         const slot = slots[Number(match[1])];
-        runs.push(run, [slot.text]);
+        runs.push(run, codeTexts(slot.text));
         slot.run = runs.length - 1;
         run = [];
       }
@@ -203,35 +218,48 @@ const PreviewCopies = Object.freeze({
       }
       codes.forEach(function (code, index) { code.replaceWith('\0c' + index + '\0'); });
       const copy = {
-        parts: holder.innerHTML.split('\0'), ids: ids.length ? ids : none, codes: slots.length ? slots : none, runs: runs, flat: runs.length === 1 ? runs[0] : null,
+        parts: holder.innerHTML.split('\0'), ids: ids.length ? ids : none, codes: slots.length ? slots : none,
+        holders: [], runs: runs, flat: runs.length === 1 ? runs[0] : null,
         get pieces() { return this.flat ?? (this.flat = this.runs.flat()); },
         text: text, before: read.before, after: read.after
       };
-      slots.forEach(function (slot) { highlightSlot(copy, slot, PreviewHighlighter.ahead); });
       return copy;
     }
 
     // Asks for the highlighting of a copy's code block, with `priority`,
-    // unless it has it; the copy takes it when it comes.
+    // unless it has it or asked for it with that priority already; the copy
+    // takes it when it comes. (A request no block wanted any more by its
+    // turn went: a block that takes the copy again asks again.)
     function highlightSlot(copy, slot, priority) {
-      if (slot.result !== undefined)
+      if (slot.result !== undefined || slot.asked <= priority)
         return;
       const known = highlighter.lookup(slot.key);
       if (known !== undefined) {
         takeHighlighting(copy, slot, known);
         return;
       }
+      slot.asked = priority;
       highlighter.want(slot.key, slot.classes, slot.text, priority, function (made) {
         takeHighlighting(copy, slot, made);
+      }, function () {
+        return copy.holders.some(function (block) { return !block.gone && block.copy === copy; });
       });
     }
 
     function takeHighlighting(copy, slot, made) {
       if (slot.result !== undefined)
         return;
-      slot.result = made;
-      if (slot.awaited && --codesAwaited <= 0)
-        schedule();
+      if (made !== undefined)
+        slot.result = made;
+      else
+        slot.asked = Infinity;
+      if (slot.awaited) {
+        slot.awaited = false;
+        if (--codesAwaited <= 0)
+          schedule();
+      }
+      if (made === undefined)
+        return;
       if (made === null || made.ends === null || slot.run < 0)
         return;
       const ends = made.ends;

@@ -68,10 +68,13 @@ const PreviewExport = Object.freeze({
     }
 
     // The content as a page of its own holds it, its ids as given; a
-    // heading's anchor gives up the id it shares with its heading.
+    // heading's anchor gives up the id it shares with its heading, and a long
+    // code block is whole again (the page shows it in parts).
     function standalone(root) {
       givenIdsNow();
       const copy = root.cloneNode(true);
+      for (const part of copy.querySelectorAll('.code-part'))
+        part.replaceWith(...part.childNodes);
       for (const anchor of copy.querySelectorAll('.header-anchor[id]')) {
         if (anchor.parentElement?.id === anchor.id)
           anchor.removeAttribute('id');

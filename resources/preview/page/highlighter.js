@@ -22,7 +22,7 @@ const PreviewHighlighter = Object.freeze({
 
   // Highlighters made by `start()` (a worker of highlight-worker.js, or what
   // acts as one), `most` at once. Returns lookup(key), want(key, classes,
-  // text, priority, callback) and working().
+  // text, priority, callback, wanted) and working().
   make({ start, most }) {
     // How long a highlighter with nothing to do is kept: a second, or half a
     // minute once it has every grammar (which takes it up to a second to load
@@ -47,8 +47,9 @@ const PreviewHighlighter = Object.freeze({
     // Results by key: {html, classes, ends, cuts}, or null for code that is
     // not highlighted.
     const known = new Map();
-    // Requests by key: {key, classes, text, priority, callbacks, jobs, done,
-    // and while guessing is shared out: languages, relevance, left, textId}.
+    // Requests by key: {key, classes, text, priority, callbacks, wanted, jobs,
+    // done, and while guessing is shared out: languages, relevance, left,
+    // textId}.
     const asked = new Map();
     // Jobs by priority, each {request, kind ('block', 'measure', 'finish'),
     // from, languages, sent, id}, taken from the front by an index.
@@ -65,12 +66,16 @@ const PreviewHighlighter = Object.freeze({
     }
 
     // Calls `callback(result)` once the code of `key` is highlighted (null:
-    // it is not to be). A request asked again with a more pressing priority
-    // takes that priority.
-    function want(key, classes, text, priority, callback) {
+    // it is not to be), as long as `wanted()` says the code is still wanted
+    // (an edit takes code out, and guessing the language of a long block
+    // costs seconds): once no one wants it, its request goes, and its
+    // callbacks are called with undefined. A request asked again with a more
+    // pressing priority takes that priority.
+    function want(key, classes, text, priority, callback, wanted) {
       let request = asked.get(key);
       if (request === undefined) {
-        request = { key: key, classes: classes, text: text, priority: priority, callbacks: [], jobs: [], done: false };
+        request = { key: key, classes: classes, text: text, priority: priority, callbacks: [], wanted: [], jobs: [],
+                    done: false };
         asked.set(key, request);
         queue(request, { kind: 'block' }, false);
       } else if (priority < request.priority) {
@@ -81,6 +86,7 @@ const PreviewHighlighter = Object.freeze({
         }
       }
       request.callbacks.push(callback);
+      request.wanted.push(wanted);
       pump();
     }
 
@@ -96,14 +102,18 @@ const PreviewHighlighter = Object.freeze({
     }
 
     // The next job, left at the front of its queue: jobs sent already, of a
-    // request done, or queued again with a more pressing priority, go.
+    // request done, or queued again with a more pressing priority, go, and so
+    // do the requests no one wants any more.
     function nextJob() {
       for (let priority = 0; priority < queues.length; ++priority) {
         const list = queues[priority];
         while (heads[priority] < list.length) {
           const job = list[heads[priority]];
-          if (!job.sent && !job.request.done && job.request.priority === priority)
-            return { job: job, priority: priority };
+          if (!job.sent && !job.request.done && job.request.priority === priority) {
+            if (job.request.wanted.some(function (wanted) { return wanted(); }))
+              return { job: job, priority: priority };
+            done(job.request, undefined);
+          }
           ++heads[priority];
         }
         list.length = 0;
@@ -252,9 +262,11 @@ const PreviewHighlighter = Object.freeze({
     function done(request, result) {
       request.done = true;
       asked.delete(request.key);
-      if (known.size >= keep)
-        known.delete(known.keys().next().value);
-      known.set(request.key, result);
+      if (result !== undefined) {
+        if (known.size >= keep)
+          known.delete(known.keys().next().value);
+        known.set(request.key, result);
+      }
       if (request.textId !== undefined) {
         for (const pooled of pool) {
           if (pooled.texts.delete(request.textId))

@@ -1,10 +1,15 @@
 // The code blocks shown in the page are highlighted by the page's
 // highlighters (page/highlighter.js), in the order they were shown, before
 // any code highlighted ahead. A result comes back as highlight.js makes it,
-// spans and escaped text only (the highlighters check it). A long one is
-// parsed in slices, apart from the page, and then takes the code's place at
-// once: parsed in the page, the highlighted HTML of a block of megabytes
-// would hold it for a second.
+// spans and escaped text only (the highlighters check it).
+//
+// A long code block is shown in parts of some hundreds of lines, each laid
+// out only once it comes near the part in view: laid out whole, a block of a
+// megabyte held the page for a second each time anything in it changed (a
+// search's marks, its highlighting). Its text is cut at the start of a line
+// once a part is long enough; highlighted, where the highlighter cut its
+// HTML (no span open there). Its highlighted parts are parsed in slices,
+// apart from the page, and then take the code's place at once.
 'use strict';
 
 const PreviewHighlighting = Object.freeze({
@@ -13,8 +18,9 @@ const PreviewHighlighting = Object.freeze({
   // `schedule()` asks for a slice of the page's work. Returns queue(codes)
   // for the code blocks shown, hasQueue(), clearQueue(), busy() (code shown
   // still to highlight), keyOf(code) and classesOf(code) (what a code block
-  // is known by to the highlighter), and the scheduler's task that asks for
-  // the queued code and puts long results in.
+  // is known by to the highlighter), textsOf(text) (a code block's text in
+  // the texts the page holds it in before it is highlighted), and the
+  // scheduler's task that asks for the queued code and puts long results in.
   make({ highlighter, markAgain, schedule }) {
     let highlightQueue = [];
     let highlightNext = 0;
@@ -23,6 +29,52 @@ const PreviewHighlighting = Object.freeze({
     // Long results being parsed, in turn: {code, made, at (the next part),
     // fragment}.
     let parsing = [];
+
+    // A code block of `longCode` of text and more is shown in parts: a part
+    // ends at the end of the first line that makes it `partLength` long (as
+    // highlight-worker.js cuts the highlighted HTML).
+    const longCode = 64 * 1024;
+    const partLength = 32 * 1024;
+
+    function cutsOf(text) {
+      const cuts = [];
+      if (text.length < longCode)
+        return cuts;
+      for (let at = text.indexOf('\n', partLength - 1); at >= 0 && at + 1 < text.length;
+           at = text.indexOf('\n', at + partLength))
+        cuts.push(at + 1);
+      return cuts;
+    }
+
+    function textsOf(text) {
+      const cuts = cutsOf(text);
+      if (cuts.length === 0)
+        return [text];
+      return cuts.concat(text.length).map(function (end, index) { return text.slice(index ? cuts[index - 1] : 0, end); });
+    }
+
+    // A part of a code block holding `content`, of `text`: as high as its
+    // lines until it is laid out.
+    function partOf(content, text) {
+      const part = content.ownerDocument.createElement('span');
+      part.className = 'code-part';
+      let lines = text.endsWith('\n') ? 0 : 1;
+      for (let at = text.indexOf('\n'); at >= 0; at = text.indexOf('\n', at + 1))
+        ++lines;
+      part.style.containIntrinsicSize = 'auto ' + 1.5 * lines + 'em';
+      part.append(content);
+      return part;
+    }
+
+    // A long code block's text in parts, before it is highlighted. (The
+    // parser leaves a text of more than 65,536 characters in several.)
+    function showInParts(code) {
+      if (!Array.prototype.every.call(code.childNodes, function (node) { return node.nodeType === Node.TEXT_NODE; }))
+        return;
+      const texts = textsOf(code.textContent);
+      if (texts.length > 1)
+        code.replaceChildren(...texts.map(function (text) { return partOf(code.ownerDocument.createTextNode(text), text); }));
+    }
 
     function classesOf(code) {
       return code.className + '\n' + (code.parentNode?.className ?? '');
@@ -54,7 +106,7 @@ const PreviewHighlighting = Object.freeze({
         const codes = waiting.get(key) ?? [];
         waiting.delete(key);
         for (const code of codes) {
-          if (made !== null && code.isConnected && !code.dataset.highlighted)
+          if (made && code.isConnected && !code.dataset.highlighted)
             apply(code, made);
         }
         if (waiting.size === 0)
@@ -78,7 +130,9 @@ const PreviewHighlighting = Object.freeze({
           waiting.get(key).push(code);
         } else {
           waiting.set(key, [code]);
-          highlighter.want(key, classesOf(code), code.textContent, PreviewHighlighter.shown, answered(key));
+          highlighter.want(key, classesOf(code), code.textContent, PreviewHighlighter.shown, answered(key), function () {
+            return waiting.get(key)?.some(function (code) { return code.isConnected; }) === true;
+          });
         }
         if (performance.now() >= deadline)
           break;
@@ -106,7 +160,8 @@ const PreviewHighlighting = Object.freeze({
         while (item.at <= cuts.length) {
           const from = item.at === 0 ? 0 : cuts[item.at - 1];
           const to = item.at < cuts.length ? cuts[item.at] : html.length;
-          item.fragment.append(range.createContextualFragment(html.slice(from, to)));
+          const parsed = range.createContextualFragment(html.slice(from, to));
+          item.fragment.append(partOf(parsed, parsed.textContent));
           ++item.at;
           if (performance.now() >= deadline && item.at <= cuts.length)
             return false;
@@ -121,9 +176,13 @@ const PreviewHighlighting = Object.freeze({
       return true;
     }
 
+    // The code blocks just shown (not yet in the page, or just put in): a
+    // long one is put in parts at once, before a search marks its hits.
     function queue(codes) {
-      for (const code of codes)
+      for (const code of codes) {
+        showInParts(code);
         highlightQueue.push(code);
+      }
     }
 
     function hasQueue() {
@@ -150,6 +209,6 @@ const PreviewHighlighting = Object.freeze({
     }, idle() { return !busy(); } };
 
     return Object.freeze({ queue: queue, hasQueue: hasQueue, clearQueue: clearQueue, busy: busy, keyOf: keyOf,
-                           classesOf: classesOf, task: task });
+                           classesOf: classesOf, textsOf: textsOf, task: task });
   }
 });

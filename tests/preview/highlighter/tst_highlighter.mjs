@@ -82,15 +82,16 @@ function pool(most, edit) {
   return { made, started: () => started };
 }
 
-function highlighted(highlighter, key, classes, text, priority = Highlighter.ahead) {
-  return new Promise((resolve) => highlighter.want(key, classes, text, priority, resolve));
+function highlighted(highlighter, key, classes, text, priority = Highlighter.ahead, wanted = () => true) {
+  return new Promise((resolve) => highlighter.want(key, classes, text, priority, resolve, wanted));
 }
 
 const repeat = (size, text) => text.repeat(Math.ceil(size / text.length));
 
 // Code blocks, by their classes (the block's, a line feed, its parent's) and
 // text: in a language, and to be guessed, short and long enough to be
-// shared out among the highlighters.
+// shared out among the highlighters; and one long enough to be shown in
+// parts.
 const blocks = {
   'JavaScript': ['language-js\n', 'let a = 1; // one\nconst b = "two" + a;\n'],
   'no language, short': ['\n', 'def f(x):\n    return x + 1\n'],
@@ -102,7 +103,8 @@ const blocks = {
   'no language, quotes and references': ['\n', repeat(9000, '<a href="x">it\'s & "that"</a>\n')],
   'language highlight.js does not know': ['language-{pip-cli}\n', repeat(9000, '$ pip install sampleproject\n')],
   'no highlighting': ['language-nohighlight\n', 'plain'],
-  'empty': ['\n', '']
+  'empty': ['\n', ''],
+  'long enough to be shown in parts': ['language-c\n', repeat(70000, '/* A comment\n   over lines */\nint x = f(1, "two");\n')]
 };
 
 const reference = onePass();
@@ -113,11 +115,22 @@ for (const [name, classes, text, result] of results) {
   const expected = reference(classes, text);
   assert.deepEqual(result && { html: result.html, classes: result.classes }, expected, name);
   if (result) {
-    // Where each of its texts ends, as the page reads them.
+    // A long block comes in parts that each stand alone, each from the
+    // start of a line.
+    const cuts = Array.from(result.cuts ?? []);
+    assert.equal(cuts.length > 0, text.length >= 64 * 1024, name);
+    for (const cut of cuts) {
+      const before = result.html.slice(0, cut);
+      assert.equal(before.at(-1), '\n', name);
+      assert.equal(before.split('<span').length, before.split('</span>').length, name);
+    }
+    // Where each of its texts ends, as the page reads them (a text the
+    // parts cut through is two).
     const ends = Array.from(result.ends ?? []);
     assert.equal(ends.at(-1) ?? 0, text.length, name);
     const pieces = ends.map((end, at) => text.slice(at ? ends[at - 1] : 0, end));
-    const read = result.html.split(/<[^>]*>/).filter(Boolean)
+    const parts = cuts.concat(result.html.length).map((end, at) => result.html.slice(at ? cuts[at - 1] : 0, end));
+    const read = parts.flatMap((part) => part.split(/<[^>]*>/)).filter(Boolean)
       .map((part) => part.replace(/&lt;/g, '<').replace(/&gt;/g, '>').replace(/&quot;/g, '"').replace(/&#x27;/g, "'")
         .replace(/&amp;/g, '&'));
     assert.deepEqual(pieces, read, name);
@@ -137,6 +150,20 @@ assert.equal(shared.made.working(), false);
   const shown = highlighted(made, 'shown', 'language-js\n', 'let shown = 1;', Highlighter.shown).then(() => order.push('shown'));
   await Promise.all(ahead.concat(shown));
   assert.ok(order.indexOf('shown') < 4, order.join());
+}
+
+// Code no one wants any more by its turn (an edit took it out) is not
+// highlighted, and those who asked hear so.
+{
+  const { made } = pool(1);
+  let wanted = true;
+  const first = highlighted(made, 'first', 'language-js\n', 'let first;');
+  const gone = highlighted(made, 'gone', '\n', repeat(20000, 'x = 1\n'), Highlighter.ahead, () => wanted);
+  wanted = false;
+  assert.ok((await first).html.includes('hljs-keyword'));
+  assert.equal(await gone, undefined);
+  assert.equal(made.lookup('gone'), undefined);
+  assert.equal(made.working(), false);
 }
 
 // A highlighter that fails leaves its code as it is, and the others go on.
