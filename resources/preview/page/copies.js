@@ -171,12 +171,13 @@ const PreviewCopies = Object.freeze({
       // The code blocks, each read as its text, in its number's place.
       const slots = codes.map(function (code, index) {
         const text = code.textContent;
-        const slot = { shell: code.cloneNode(false), plain: code.outerHTML, key: keyOf(code), classes: classesOf(code),
-                       text: text, run: -1, result: undefined, asked: Infinity, html: null, awaited: false };
         // (The parser leaves a text of more than 65,536 characters in
         // several.)
-        if (code.firstChild !== null
-            && Array.prototype.every.call(code.childNodes, function (node) { return node.nodeType === Node.TEXT_NODE; }))
+        const plain = Array.prototype.every.call(code.childNodes, function (node) { return node.nodeType === Node.TEXT_NODE; });
+        const slot = { shell: code.cloneNode(false), plain: plain ? null : code.outerHTML, key: keyOf(code),
+                       classes: classesOf(code), text: text, run: -1, result: undefined, asked: Infinity, html: null,
+                       awaited: false };
+        if (plain && text !== '')
           code.replaceChildren('\0' + index + '\0');
         return slot;
       });
@@ -272,22 +273,34 @@ const PreviewCopies = Object.freeze({
     }
 
     // The HTML of code block `index` of a copy: highlighted once it is,
-    // written as the page's serialiser writes the code highlighted in it
-    // (quotes as they are, no-break spaces as references).
+    // written as the page's serialiser writes the code (its text, or the
+    // highlighted code with quotes as they are and no-break spaces as
+    // references). Written when first asked: a block of megabytes takes a
+    // while to write, and the export mostly finds it highlighted.
     function codeHtml(copy, index) {
       const slot = copy.codes[index];
-      if (!slot.result)
+      if (!slot.result) {
+        if (slot.plain === null)
+          slot.plain = openTag(slot.shell) + slot.text.replace(/[&<>\u00a0]/g, function (found) {
+            return found === '&' ? '&amp;' : found === '<' ? '&lt;' : found === '>' ? '&gt;' : '&nbsp;';
+          }) + '</code>';
         return slot.plain;
+      }
       if (slot.html === null) {
         const code = slot.shell.cloneNode(false);
         code.dataset.highlighted = 'yes';
         code.classList.add(...slot.result.classes);
-        const tag = code.outerHTML;
-        slot.html = tag.slice(0, tag.lastIndexOf('</')) + slot.result.html.replace(/&quot;|&#x27;|\u00a0/g, function (found) {
+        slot.html = openTag(code) + slot.result.html.replace(/&quot;|&#x27;|\u00a0/g, function (found) {
           return found === '&quot;' ? '"' : found === '&#x27;' ? "'" : '&nbsp;';
         }) + '</code>';
       }
       return slot.html;
+    }
+
+    // An empty code element's opening tag, as the serialiser writes it.
+    function openTag(code) {
+      const tag = code.outerHTML;
+      return tag.slice(0, tag.lastIndexOf('</'));
     }
 
     // Calls `callback` once every block has its copy.
