@@ -28,7 +28,11 @@
 //       Markdown files, each measured in turn; without one, a built-in
 //       document of N KB (5120 unless told: sections, code blocks, tables and
 //       links). Real ones of 5 MB: bench/node-document (Node's documentation,
-//       its files in an order of choice) and bench/commonmark-examples.
+//       its files in an order of choice), bench/commonmark-examples and
+//       bench/debian-docs (the Markdown files Debian's packages installed,
+//       code blocks of a megabyte among them, whose language the preview
+//       guesses); a small one full of code: bench/labelled-code (the code
+//       blocks of a document that name their language).
 //
 // Each figure is the median of R runs (5 unless told) after one warm-up run,
 // which pays for starting the web engine. Of several documents, the last
