@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QScopedValueRollback>
 
 namespace {
@@ -269,16 +270,9 @@ void DocumentQuestions::exportToHTML()
                              window());
         return;
     }
-    ++m_pendingExports;
-    Q_EMIT htmlWanted(exportRequest);
-}
-
-void DocumentQuestions::htmlReady(const QString &id, const QString &html)
-{
-    // Only the export's own requests end in the save dialog.
-    if (id != exportRequest || m_pendingExports == 0)
-        return;
-    --m_pendingExports;
+    // The file first: the HTML of a long document full of code takes a
+    // while to make (its code highlighted), and the reader asked for the
+    // dialog now.
     Dialogs::FileRequest request;
     request.title = QStringLiteral("Save HTML");
     request.filters = {FileTypeGroup1::HTMLdocument()};
@@ -286,6 +280,51 @@ void DocumentQuestions::htmlReady(const QString &id, const QString &html)
     const QString file = Dialogs::chooseFileToSave(request, window());
     if (file.isEmpty())
         return;
+    m_exports.append(file);
+    showExportProgress();
+    Q_EMIT htmlWanted(exportRequest);
+}
+
+void DocumentQuestions::showExportProgress()
+{
+    // Past half a second, a note says that the export is under way, without
+    // holding the window; Cancel (or Escape) drops it.
+    if (!m_exportProgress) {
+        m_exportProgress = new QProgressDialog(QStringLiteral("Making the HTML of the document…"), QStringLiteral("Cancel"),
+                                               0, 0, window());
+        m_exportProgress->setWindowTitle(QStringLiteral("Save HTML"));
+        m_exportProgress->setWindowModality(Qt::NonModal);
+        m_exportProgress->setMinimumDuration(500);
+        // (Escape rejects the dialog without pressing its Cancel.)
+        connect(m_exportProgress, &QProgressDialog::canceled, this, &DocumentQuestions::cancelExports);
+        connect(m_exportProgress, &QProgressDialog::rejected, this, &DocumentQuestions::cancelExports);
+    }
+}
+
+void DocumentQuestions::cancelExports()
+{
+    // The page answers the requests already made, in order: those answers
+    // go nowhere.
+    m_cancelledExports += int(m_exports.size());
+    m_exports.clear();
+    if (m_exportProgress)
+        m_exportProgress->deleteLater();
+}
+
+void DocumentQuestions::htmlReady(const QString &id, const QString &html)
+{
+    // Only the export's own requests end in a file.
+    if (id != exportRequest)
+        return;
+    if (m_cancelledExports > 0) {
+        --m_cancelledExports;
+        return;
+    }
+    if (m_exports.isEmpty())
+        return;
+    const QString file = m_exports.takeFirst();
+    if (m_exports.isEmpty() && m_exportProgress)
+        m_exportProgress->deleteLater();
     const QString failure = FileWriting::replaceWhole(file, html.toUtf8());
     if (!failure.isEmpty()) {
         showFailure(QStringLiteral("Save HTML"), notSaved(file), failure);

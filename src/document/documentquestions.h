@@ -6,12 +6,15 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
 
 class MarkdownDocument;
+class QProgressDialog;
 class QWidget;
 
 // Every question a document puts to the user about its file, and the work
@@ -94,9 +97,11 @@ public:
     void reload(const std::function<void(const Dialogs::Message &)> &tell = {});
 
     // --- Exporting --------------------------------------------------------------
-    // Asks the view for the rendered HTML (htmlWanted), which htmlReady then
-    // saves in a file the user chooses ("Save HTML") and shows on disk. An
-    // untitled document has no HTML of its own yet: the user is told so.
+    // Asks for a file ("Save HTML"), then the view for the rendered HTML
+    // (htmlWanted), which htmlReady then saves in that file and shows on
+    // disk; past half a second a note says the export is under way, and its
+    // Cancel drops it. An untitled document has no HTML of its own yet: the
+    // user is told so.
     void exportToHTML();
     // An answer to a request for HTML: only the export's own go into a file.
     void htmlReady(const QString &id, const QString &html);
@@ -149,6 +154,12 @@ private:
     MarkdownDocument *m_document;
     Context m_context;
     bool m_writing = false;
-    // HTML answers that go into the export dialog.
-    int m_pendingExports = 0;
+    void showExportProgress();
+    void cancelExports();
+
+    // The files the export's requests for HTML go to, in order, and the
+    // number of answers still to come of requests cancelled.
+    QStringList m_exports;
+    int m_cancelledExports = 0;
+    QPointer<QProgressDialog> m_exportProgress;
 };

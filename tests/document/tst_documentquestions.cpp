@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -517,31 +519,60 @@ private Q_SLOTS:
         QCOMPARE(doc.document->text(), QStringLiteral("# Notes\n")); // asking changes nothing
     }
 
-    // The HTML export saves the rendered HTML under the document's name and
-    // shows the file; only the export's own answers open the dialog, and an
-    // untitled document is told why it cannot export.
+    // The HTML export asks for the file at once, then saves the rendered HTML
+    // there once it comes and shows the file; only the export's own answers
+    // go into a file. A note says the export is under way, and its Cancel
+    // drops it: the answer to it goes nowhere, the next export's to its own
+    // file. An untitled document is told why it cannot export.
     void htmlExport()
     {
         SystemOpener opener;
         const QString path = write(QStringLiteral("export.md"), "# Export\n\n*done*\n");
-        Asked doc(path);
+        QWidget window;
+        DocumentQuestions::Context context;
+        context.window = [&window]() { return &window; };
+        Asked doc(path, context);
         const QString target = inFolder(QStringLiteral("out.html"));
         m_dialogs.saveAnswer = target;
         doc.questions->exportToHTML();
-        QCOMPARE(doc.htmlWanted.size(), 1);
-        const QString id = doc.htmlWanted.first().first().toString();
-        // Other requests for HTML open no dialog.
-        doc.questions->htmlReady(QStringLiteral("other"), QStringLiteral("<p>other</p>"));
-        QVERIFY(m_dialogs.saveRequests.isEmpty());
-        doc.questions->htmlReady(id, QStringLiteral("<h1>Export</h1>\n<p><em>done</em></p>"));
         QCOMPARE(m_dialogs.saveRequests.size(), 1);
         QCOMPARE(m_dialogs.saveRequests.last().title, QStringLiteral("Save HTML"));
         QCOMPARE(m_dialogs.saveRequests.last().suggestedName, QStringLiteral("export.html"));
+        QCOMPARE(doc.htmlWanted.size(), 1);
+        const QString id = doc.htmlWanted.first().first().toString();
+        QVERIFY(window.findChild<QProgressDialog *>() != nullptr);
+        // Other requests for HTML write nothing.
+        doc.questions->htmlReady(QStringLiteral("other"), QStringLiteral("<p>other</p>"));
+        QVERIFY(!QFile::exists(target));
+        doc.questions->htmlReady(id, QStringLiteral("<h1>Export</h1>\n<p><em>done</em></p>"));
         QCOMPARE(contents(target), QByteArray("<h1>Export</h1>\n<p><em>done</em></p>"));
         QCOMPARE(opener.opened.size(), 1);
+        QVERIFY(TestEnvironment::waitFor([&]() { return window.findChild<QProgressDialog *>() == nullptr; }));
         // Answered once: the same id again is not the export's.
         doc.questions->htmlReady(id, QStringLiteral("<p>again</p>"));
-        QCOMPARE(m_dialogs.saveRequests.size(), 1);
+        QCOMPARE(contents(target), QByteArray("<h1>Export</h1>\n<p><em>done</em></p>"));
+
+        // Cancelled while the HTML is made (its Cancel, or Escape): nothing
+        // is written.
+        const QString second = inFolder(QStringLiteral("second.html"));
+        m_dialogs.saveAnswer = second;
+        doc.questions->exportToHTML();
+        window.findChild<QProgressDialog *>()->findChild<QPushButton *>()->click();
+        QVERIFY(TestEnvironment::waitFor([&]() { return window.findChild<QProgressDialog *>() == nullptr; }));
+        doc.questions->exportToHTML();
+        QTest::keyClick(window.findChild<QProgressDialog *>(), Qt::Key_Escape);
+        m_dialogs.saveAnswer = target;
+        doc.questions->exportToHTML();
+        doc.questions->htmlReady(id, QStringLiteral("<p>cancelled</p>"));
+        doc.questions->htmlReady(id, QStringLiteral("<p>escaped</p>"));
+        doc.questions->htmlReady(id, QStringLiteral("<p>third</p>"));
+        QVERIFY(!QFile::exists(second));
+        QCOMPARE(contents(target), QByteArray("<p>third</p>"));
+
+        // No file chosen: nothing asked of the view.
+        m_dialogs.saveAnswer.clear();
+        doc.questions->exportToHTML();
+        QCOMPARE(doc.htmlWanted.size(), 4);
 
         // A file that cannot be written is told with its name.
         m_dialogs.saveAnswer = QStringLiteral("/proc/refused.html");
@@ -550,12 +581,13 @@ private Q_SLOTS:
         QCOMPARE(m_dialogs.messages.size(), 1);
         QCOMPARE(m_dialogs.messages.last().title, QStringLiteral("Save HTML"));
         QCOMPARE(m_dialogs.messages.last().message, QStringLiteral("The file \"refused.html\" could not be saved."));
-        QCOMPARE(opener.opened.size(), 1);
+        QCOMPARE(opener.opened.size(), 2);
 
         Asked untitled{QString()};
+        const qsizetype asked = m_dialogs.saveRequests.size();
         untitled.questions->exportToHTML();
         QCOMPARE(untitled.htmlWanted.size(), 0);
-        QCOMPARE(m_dialogs.saveRequests.size(), 2);
+        QCOMPARE(m_dialogs.saveRequests.size(), asked);
         QCOMPARE(m_dialogs.messages.last().title, QStringLiteral("Save HTML"));
         QCOMPARE(m_dialogs.messages.last().message, QStringLiteral("This document has not been saved yet."));
     }
