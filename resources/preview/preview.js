@@ -238,7 +238,7 @@
   // A printed page shows every block; the host prints a page ready to print
   // (page/printing.js).
   const printing = PreviewPrinting.make({
-    showAll: heightMap.showAll, whenAllShown: heightMap.whenAllShown,
+    showAll: heightMap.showAll, whenAllShown: heightMap.whenAllShown, stopShowingAll: heightMap.stopShowingAll,
     busy: function () { return heightMap.waiting() || heightMap.awaited() || highlighting.busy(); },
     printed: letFarBlocksWait
   });
@@ -488,6 +488,9 @@
     // reader sees it.
     preparePrint(options) {
       printing.whenReady(function () { send('printReady', options.id); });
+    },
+    cancelPrint() {
+      printing.cancel();
     },
     // Whether, besides being settled, the page has made the copies it makes
     // ahead, their code highlighted: every block's, in a long document.

@@ -451,7 +451,8 @@ void MarkdownFile::PrintVisual()
                           [this, printer, connection](bool success, const QString &error) {
         QObject::disconnect(*connection);
         delete printer;
-        if (!success)
+        // (Not written and no reason: the reader called it off.)
+        if (!success && !error.isEmpty())
             m_questions->showFailure(QStringLiteral("Print"), QStringLiteral("The document could not be printed."), error);
     });
     MarkdownViewer *preview = viewer();

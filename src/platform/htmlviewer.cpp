@@ -444,8 +444,9 @@ void HtmlViewer::setUserAgent(const QString &userAgent)
 void HtmlViewer::printPageToPdf(const QString &file)
 {
     QPointer<HtmlViewer> self(this);
-    page()->printToPdf([self, file](const QByteArray &pdf) {
-        if (self)
+    const int print = ++m_print;
+    page()->printToPdf([self, file, print](const QByteArray &pdf) {
+        if (self && self->m_print == print)
             self->finishPrint(pdf.isEmpty() ? QStringLiteral("The page could not be printed.") : FileWriting::replaceWhole(file, pdf));
     }, PageSetup::defaultLayout());
 }
@@ -460,15 +461,16 @@ void HtmlViewer::printPage(QPrinter *printer)
         return;
     }
     QPointer<HtmlViewer> self(this);
-    page()->printToPdf([self, job](const QByteArray &pdf) {
-        if (!self)
+    const int print = ++m_print;
+    page()->printToPdf([self, job, print](const QByteArray &pdf) {
+        if (!self || self->m_print != print)
             return;
         if (pdf.isEmpty()) {
             self->finishPrint(QStringLiteral("The page could not be printed."));
             return;
         }
-        PrinterJob::submit(job, pdf, self, [self](const QString &failure) {
-            if (self)
+        PrinterJob::submit(job, pdf, self, [self, print](const QString &failure) {
+            if (self && self->m_print == print)
                 self->finishPrint(failure);
         });
     }, PageSetup::withMinimumMargins(printer->pageLayout()), printer->pageRanges());
@@ -479,11 +481,19 @@ void HtmlViewer::printOnPrinter(QPrinter *printer)
     // The engine's own printing: a picture of each page, painted on the
     // printer.
     auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = connect(this, &QWebEngineView::printFinished, this, [this, connection](bool success) {
+    const int number = ++m_print;
+    *connection = connect(this, &QWebEngineView::printFinished, this, [this, connection, number](bool success) {
         QObject::disconnect(*connection);
-        finishPrint(success ? QString() : QStringLiteral("Printing failed."));
+        if (m_print == number)
+            finishPrint(success ? QString() : QStringLiteral("Printing failed."));
     });
     print(printer);
+}
+
+void HtmlViewer::cancelPrint()
+{
+    ++m_print;
+    UnhandledExceptions::guard([&]() { Q_EMIT printFinished(false, QString()); });
 }
 
 void HtmlViewer::finishPrint(const QString &failure)

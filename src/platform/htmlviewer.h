@@ -106,6 +106,11 @@ public:
     // text and drawings to a file or the system's print service, else as the
     // engine paints it. Ends in printComplete() or printError().
     void printPage(QPrinter *printer);
+    // Stops the print under way: what it made is neither written nor sent to
+    // the printer, and printFinished(false, "") follows at once. (The
+    // engine's own printing, on a printer without the print service, goes on
+    // to its end; nothing is reported of it.)
+    void cancelPrint();
 
     // The address of the page the view was last asked to show, if any.
     QUrl loadedPage() const;
@@ -125,6 +130,8 @@ public:
 Q_SIGNALS:
     // Raised after the hook of the same name, for hosts that only listen.
     void documentCompleted(const QUrl &url);
+    // A print ended: written or sent, failed with `error`, or cancelled
+    // (not `success`, no `error`).
     void printFinished(bool success, const QString &error);
 
 protected:
@@ -179,4 +186,7 @@ private:
     bool m_loadAsked = false;
     QPointer<QWidget> m_watchedProxy;
     bool m_printing = false;
+    // The number of the print under way: what a print of another number
+    // (one cancelled) made is dropped.
+    int m_print = 0;
 };

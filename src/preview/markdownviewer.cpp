@@ -207,7 +207,9 @@ void MarkdownViewer::PrintToPDF()
         auto connection = std::make_shared<QMetaObject::Connection>();
         *connection = connect(this, &HtmlViewer::printFinished, this, [connection, finished](bool success, const QString &error) {
             QObject::disconnect(*connection);
-            finished(success ? QString() : error);
+            // Cancelled: nothing written, nothing to say.
+            if (success || !error.isEmpty())
+                finished(success ? QString() : error);
         });
         printWhenReady([this, file]() { printPageToPdf(file); });
     });
@@ -237,14 +239,26 @@ void MarkdownViewer::printWhenReady(const std::function<void()> &print)
 void MarkdownViewer::showPrintProgress(const QString &label)
 {
     // A long document takes a while to lay out and print: past half a
-    // second, a note says so, without holding the window.
+    // second, a note says so, without holding the window; its Cancel (or
+    // Escape, which rejects it without pressing Cancel) calls the print off.
     if (!m_printProgress) {
-        m_printProgress = new QProgressDialog(label, QString(), 0, 0, window());
+        m_printProgress = new QProgressDialog(label, QStringLiteral("Cancel"), 0, 0, window());
         m_printProgress->setWindowTitle(QStringLiteral("Print"));
         m_printProgress->setWindowModality(Qt::NonModal);
         m_printProgress->setMinimumDuration(500);
+        connect(m_printProgress, &QProgressDialog::canceled, this, &MarkdownViewer::cancelPrinting);
+        connect(m_printProgress, &QProgressDialog::rejected, this, &MarkdownViewer::cancelPrinting);
     }
     m_printProgress->setLabelText(label);
+}
+
+void MarkdownViewer::cancelPrinting()
+{
+    if (!m_printsWaiting.isEmpty()) {
+        m_printsWaiting.clear();
+        executeJavaScript(PreviewPage::cancelPrintScript());
+    }
+    cancelPrint();
 }
 
 bool MarkdownViewer::cancelLoad(const QUrl &url, bool isMainFrame, bool userInitiated)

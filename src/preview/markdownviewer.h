@@ -62,7 +62,8 @@ public:
     // Shows every block of the page with its code highlighted, then calls
     // `print`, which prints the page (printPage() or printPageToPdf()). Until
     // the print has finished, a note over the window says that it is under
-    // way; the window answers meanwhile.
+    // way; the window answers meanwhile, and the note's Cancel calls the
+    // print off (printFinished(false, "")).
     void printWhenReady(const std::function<void()> &print);
 
     // Scrolls the search hit numbered `index` (from 0) into view, if any.
@@ -128,6 +129,7 @@ private:
     void handlePageLink(const QUrl &url, bool newWindow);
     void handleExternalLink(const QString &url);
     void showPrintProgress(const QString &label);
+    void cancelPrinting();
 
     QString m_path;
     QString m_siteName;

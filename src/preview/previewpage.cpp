@@ -194,6 +194,11 @@ QString preparePrintScript(int id)
     return script(QStringLiteral("preparePrint"), {{QStringLiteral("id"), id}});
 }
 
+QString cancelPrintScript()
+{
+    return script(QStringLiteral("cancelPrint"), {});
+}
+
 QString appearanceScript(bool dark)
 {
     return script(QStringLiteral("set"), {{QStringLiteral("appearance"), appearanceName(dark)}}, QStringLiteral("marvolinTheme"));

@@ -42,6 +42,8 @@ QString scrollToHitScript(int index);
 QString scrollToAnchorScript(const QString &id, const QString &slug = QString());
 QString toHtmlScript(const QString &id);
 QString preparePrintScript(int id);
+// The prints the page is being prepared for are called off.
+QString cancelPrintScript();
 
 // The page's colours follow the program's appearance, which it asks for as
 // "appearance" when it loads and is told of by this script when it changes.

@@ -20,6 +20,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMimeData>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -221,6 +223,34 @@ class TestMarkdownViewer : public QObject
     {
         return viewer.js(QStringLiteral("document.querySelectorAll('#content > [aria-hidden]').length")).toInt();
     }
+    // The page's resources in `folder`, used from now on, with highlighters
+    // that hold what they are asked until the page lets them go
+    // ("new BroadcastChannel('highlighters').postMessage('go')").
+    static bool holdHighlightersBack(const QString &folder)
+    {
+        const QDir source(QStringLiteral(MARVOLIN_TEST_RESOURCES_DIR));
+        for (const QString &part : {QStringLiteral("preview"), QStringLiteral("web")}) {
+            std::filesystem::copy(QFile::encodeName(source.filePath(part)).toStdString(),
+                                  QFile::encodeName(QDir(folder).filePath(part)).toStdString(),
+                                  std::filesystem::copy_options::recursive);
+        }
+        QFile worker(QDir(folder).filePath(QStringLiteral("preview/highlight-worker.js")));
+        if (!worker.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray held = worker.readAll() + R"(
+            (function () {
+              const answer = onmessage;
+              const asked = [];
+              let going = false;
+              onmessage = function (event) { if (going) answer(event); else asked.push(event); };
+              new BroadcastChannel('highlighters').onmessage = function () { going = true; asked.splice(0).forEach(answer); };
+            })();)";
+        worker.close();
+        writeFile(worker.fileName(), held);
+        SpecialFolders::setResources(folder);
+        return true;
+    }
+
     // The system's URL opening comes here.
     SystemOpener m_systemOpener{{QStringLiteral("file"), QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mailto")}};
 
@@ -751,6 +781,52 @@ private Q_SLOTS:
         QVERIFY(waiting(viewer) > 0);
     }
 
+    // A print waiting for the page (its code to be highlighted) is called off
+    // by its note's Cancel, or by Escape: nothing is written or revealed, no
+    // failure is told, and the blocks far from view wait again.
+    void printCanBeCancelled()
+    {
+        QTemporaryDir installed;
+        QVERIFY(holdHighlightersBack(installed.path()));
+        const auto restore = qScopeGuard([]() { SpecialFolders::setResources(QStringLiteral(MARVOLIN_TEST_RESOURCES_DIR)); });
+        const QString pdf = QDir(TestEnvironment::home()).filePath(QStringLiteral("cancelled.pdf"));
+        QList<Dialogs::Message> messages;
+        Dialogs::Responder responder;
+        responder.saveFile = [&](const Dialogs::FileRequest &) { return pdf; };
+        responder.message = [&](const Dialogs::Message &message) { messages << message; return Dialogs::Button::Action; };
+        Dialogs::setResponder(responder);
+        const auto answered = qScopeGuard([]() { Dialogs::clearResponder(); });
+
+        QWidget window;
+        auto *viewer = new Viewer;
+        viewer->setParent(&window);
+        window.show();
+        viewer->showText(longDocument());
+        QSignalSpy finished(viewer, &HtmlViewer::printFinished);
+        for (const bool escape : {false, true}) {
+            viewer->PrintToPDF();
+            QProgressDialog *note = window.findChild<QProgressDialog *>();
+            QVERIFY(note != nullptr);
+            // The page shows every block for the print, its code waiting.
+            QVERIFY(TestEnvironment::waitFor([&]() { return waiting(*viewer) == 0; }));
+            if (escape)
+                QTest::keyClick(note, Qt::Key_Escape);
+            else
+                note->findChild<QPushButton *>()->click();
+            QCOMPARE(finished.size(), escape ? 2 : 1);
+            QCOMPARE(finished.last(), (QVariantList{false, QString()}));
+            QVERIFY(TestEnvironment::waitFor([&]() { return waiting(*viewer) > 0; }));
+            QVERIFY(TestEnvironment::waitFor([&]() { return window.findChild<QProgressDialog *>() == nullptr; }));
+        }
+        viewer->js(QStringLiteral("new BroadcastChannel('highlighters').postMessage('go')"));
+        QVERIFY(viewer->highlighted());
+        QTest::qWait(300);
+        QVERIFY(!QFile::exists(pdf));
+        QVERIFY(messages.isEmpty());
+        QVERIFY(m_systemOpener.opened.isEmpty());
+        QCOMPARE(finished.size(), 2);
+    }
+
     // Blocks far from the part in view wait again once a print is over, and
     // once the reader stops after going through a long stretch of the
     // document; a selection stays whole, the reader's place is kept, and the
@@ -1004,26 +1080,7 @@ private Q_SLOTS:
     void actsOnTheTextWaitForNoHighlighting()
     {
         QTemporaryDir installed;
-        const QDir source(QStringLiteral(MARVOLIN_TEST_RESOURCES_DIR));
-        for (const QString &folder : {QStringLiteral("preview"), QStringLiteral("web")}) {
-            std::filesystem::copy(QFile::encodeName(source.filePath(folder)).toStdString(),
-                                  QFile::encodeName(installed.filePath(folder)).toStdString(),
-                                  std::filesystem::copy_options::recursive);
-        }
-        // Each highlighter holds what it is asked until the page lets them go.
-        QFile worker(installed.filePath(QStringLiteral("preview/highlight-worker.js")));
-        QVERIFY(worker.open(QIODevice::ReadOnly));
-        const QByteArray held = worker.readAll() + R"(
-            (function () {
-              const answer = onmessage;
-              const asked = [];
-              let going = false;
-              onmessage = function (event) { if (going) answer(event); else asked.push(event); };
-              new BroadcastChannel('highlighters').onmessage = function () { going = true; asked.splice(0).forEach(answer); };
-            })();)";
-        worker.close();
-        writeFile(worker.fileName(), held);
-        SpecialFolders::setResources(installed.path());
+        QVERIFY(holdHighlightersBack(installed.path()));
         const auto restore = qScopeGuard([]() { SpecialFolders::setResources(QStringLiteral(MARVOLIN_TEST_RESOURCES_DIR)); });
 
         Viewer viewer;

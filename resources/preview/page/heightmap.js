@@ -474,6 +474,16 @@ const PreviewHeightMap = Object.freeze({
       schedule();
     }
 
+    // No block is wanted any more for those waiting (a print called off):
+    // only the runs near the part in view are shown.
+    function stopShowingAll() {
+      if (!waiters.length)
+        return;
+      waiters = [];
+      soon = soon.filter(function (run) { return cameNear.has(run); });
+      queueNear();
+    }
+
     function finishWaiters() {
       if (!waiters.length)
         return;
@@ -503,7 +513,7 @@ const PreviewHeightMap = Object.freeze({
       showRun: showRun, showSoon: showSoon, showAll: showAll, queueAllRuns: queueAllRuns, askNear: askNear,
       queueNearIfAsked: queueNearIfAsked, showWhole: showWhole, showAllBlocks: showAllBlocks, anchorAt: anchorAt,
       removeBlocks: removeBlocks, waitAgainFar: waitAgainFar, shownSinceWait: function () { return shownSince; },
-      forget: forget, whenAllShown: whenAllShown, showTask: showTask, waitTask: waitTask
+      forget: forget, whenAllShown: whenAllShown, stopShowingAll: stopShowingAll, showTask: showTask, waitTask: waitTask
     });
   }
 });

@@ -5,14 +5,16 @@
 
 const PreviewPrinting = Object.freeze({
   // Printing for a page that shows every block with `showAll()`, calls back
-  // once every block is shown through `whenAllShown(callback)`, tells with
+  // once every block is shown through `whenAllShown(callback)` (and shows
+  // only those near the view again with `stopShowingAll()`), tells with
   // `busy()` whether it still has blocks to show or code to highlight, and
   // lets the blocks far from view wait again with `printed()` once the page
   // is printed. Returns whenReady(callback), which calls back once the page
-  // is ready to print, underway() (from then, or from the start of a print,
-  // until the print is over: the page is to stay as it is printed), and the
-  // scheduler's task that serves those callbacks.
-  make({ showAll, whenAllShown, busy, printed }) {
+  // is ready to print, cancel() (the prints waiting are called off),
+  // underway() (from then, or from the start of a print, until the print is
+  // over: the page is to stay as it is printed), and the scheduler's task
+  // that serves those callbacks.
+  make({ showAll, whenAllShown, stopShowingAll, busy, printed }) {
     // Callbacks waiting for every block to be shown and its code highlighted.
     let waiters = [];
     let underway = false;
@@ -47,6 +49,17 @@ const PreviewPrinting = Object.freeze({
       return true;
     }, idle() { return true; } };
 
-    return Object.freeze({ whenReady: whenReady, underway: function () { return underway; }, task: task });
+    // The prints waiting for the page are called off: the blocks far from
+    // view wait again, as after a print.
+    function cancel() {
+      if (!waiters.length)
+        return;
+      waiters = [];
+      underway = false;
+      stopShowingAll();
+      printed();
+    }
+
+    return Object.freeze({ whenReady: whenReady, cancel: cancel, underway: function () { return underway; }, task: task });
   }
 });
