@@ -256,34 +256,47 @@ QString HtmlViewer::scriptString(const QString &text)
     return literal;
 }
 
-QWebEngineProfile *HtmlViewer::sharedProfile()
+namespace {
+
+QWebEngineProfile *makeProfile()
 {
-    static QWebEngineProfile *profile = [] {
-        auto *made = new QWebEngineProfile(QCoreApplication::instance()); // off the record: no name, nothing on disk
-        QWebEngineScript bridge;
-        bridge.setName(QStringLiteral("marvolin-host-bridge"));
-        bridge.setInjectionPoint(QWebEngineScript::DocumentCreation);
-        bridge.setWorldId(QWebEngineScript::MainWorld);
-        bridge.setRunsOnSubFrames(false);
-        bridge.setSourceCode(bridgeScript());
-        made->scripts()->insert(bridge);
-        QWebEngineSettings *settings = made->settings();
-        settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-        settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
-        // Window requests reach createWindow, which opens none by itself.
-        settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
-        settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-        settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
-        PageScheme::install(made);
-        return made;
-    }();
-    return profile;
+    auto *made = new QWebEngineProfile(QCoreApplication::instance()); // off the record: no name, nothing on disk
+    QWebEngineScript bridge;
+    bridge.setName(QStringLiteral("marvolin-host-bridge"));
+    bridge.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    bridge.setWorldId(QWebEngineScript::MainWorld);
+    bridge.setRunsOnSubFrames(false);
+    bridge.setSourceCode(bridgeScript());
+    made->scripts()->insert(bridge);
+    QWebEngineSettings *settings = made->settings();
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+    // Window requests reach createWindow, which opens none by itself.
+    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+    settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
+    PageScheme::install(made);
+    return made;
 }
 
-HtmlViewer::HtmlViewer(QWidget *parent)
+} // namespace
+
+QWebEngineProfile *HtmlViewer::sharedProfile(Renderer renderer)
+{
+    // The engine never lets pages of two profiles share a renderer process.
+    static QWebEngineProfile *shared = makeProfile();
+    static QWebEngineProfile *apart = nullptr;
+    if (renderer == Renderer::Shared)
+        return shared;
+    if (apart == nullptr)
+        apart = makeProfile();
+    return apart;
+}
+
+HtmlViewer::HtmlViewer(QWidget *parent, Renderer renderer)
     : QWebEngineView(parent)
 {
-    auto *page = new HtmlViewerPage(sharedProfile(), this);
+    auto *page = new HtmlViewerPage(sharedProfile(renderer), this);
     setPage(page);
     m_host = new HtmlViewerHost(this);
     m_channel = new QWebChannel(this);

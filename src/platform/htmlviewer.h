@@ -24,8 +24,11 @@ class PageSite;
 //    bounded local event loop;
 //  - navigation, new-window requests, load progress, focus, keys and printing
 //    arrive as protected virtual hooks that controls override.
-// All views share one private, off-the-record profile: nothing a page does is
-// stored on disk.
+// The views share a private, off-the-record profile: nothing a page does is
+// stored on disk. Their pages run in one renderer process, but those of the
+// views made to work apart (Renderer::Apart), which run in one of their own:
+// a page that works hard there (the preview of a long document, selecting
+// all of it) holds none of the others (the editor's typing).
 //
 // The program's pages are shown with showPage(), served from the program's
 // own URL scheme (platform/pagescheme.h says what a page may load there). A
@@ -58,7 +61,11 @@ public:
         QString documentFolder;
     };
 
-    explicit HtmlViewer(QWidget *parent = nullptr);
+    // The renderer process a view's pages run in: the one the views share, or
+    // the one of the views that work apart.
+    enum class Renderer { Shared, Apart };
+
+    explicit HtmlViewer(QWidget *parent = nullptr, Renderer renderer = Renderer::Shared);
     ~HtmlViewer() override;
 
     // Shows `page` from a new site of the program's scheme; the site of the
@@ -124,8 +131,8 @@ public:
     // text holds, it reaches the page as data with its own line endings.
     static QString scriptString(const QString &text);
 
-    // The profile every viewer shares.
-    static QWebEngineProfile *sharedProfile();
+    // The profile of the views whose pages run in that renderer process.
+    static QWebEngineProfile *sharedProfile(Renderer renderer = Renderer::Shared);
 
 Q_SIGNALS:
     // Raised after the hook of the same name, for hosts that only listen.

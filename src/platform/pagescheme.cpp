@@ -198,11 +198,12 @@ void addEngineFlag(const QByteArray &flag)
 
 // Every page of the scheme is the program's own, and pages are kept apart by
 // their origins (each site a host of its own) and content policies, not by
-// processes: one renderer process serves them all. The engine would otherwise
-// start a renderer for every page shown (the Home document's and each
-// document's preview and editor, the chat), each holding its own copy of the
-// engine's heap and caches. Pages of other sites (print pages from files, a
-// remote release-notes page) are not put with them.
+// processes: one renderer process serves all those of a profile (the views
+// that work apart have one of their own: see HtmlViewer). The engine would
+// otherwise start a renderer for every page shown (the Home document's and
+// each document's preview and editor, the chat), each holding its own copy
+// of the engine's heap and caches. Pages of other sites (print pages from
+// files, a remote release-notes page) are not put with them.
 //
 // Nor does the engine keep a second, unsandboxed process ready to start
 // helpers without a sandbox from: it runs its network service inside the

@@ -37,7 +37,10 @@ private:
 } // namespace
 
 MarkdownViewer::MarkdownViewer(QWidget *parent)
-    : HtmlViewer(parent)
+    // A long document keeps its page busy for seconds at a time (selecting
+    // all of it, laying out what comes into view): in a renderer process of
+    // its own, the editor's typing never waits behind it.
+    : HtmlViewer(parent, Renderer::Apart)
 {
     // The host connects to Opening right after making the control.
     deferCall(this, 0, [this]() { Q_EMIT Opening(); });

@@ -14,6 +14,7 @@ namespace {
 class ProbeViewer : public HtmlViewer
 {
 public:
+    using HtmlViewer::HtmlViewer;
     using HtmlViewer::isShownPageLoading;
 
     QList<QPair<QString, QVariantList>> requests;
@@ -93,19 +94,27 @@ private Q_SLOTS:
 
     // The program's pages share one renderer process, and still reach nothing
     // of each other: each is an origin of its own, whose page another page can
-    // neither load nor read, and whose storage is its own.
+    // neither load nor read, and whose storage is its own. The views made to
+    // work apart share one of their own.
     void pagesShareAProcessButNotTheirSites()
     {
         ProbeViewer first;
         ProbeViewer second;
-        for (ProbeViewer *viewer : {&first, &second}) {
+        ProbeViewer apart(nullptr, HtmlViewer::Renderer::Apart);
+        ProbeViewer alsoApart(nullptr, HtmlViewer::Renderer::Apart);
+        for (ProbeViewer *viewer : {&first, &second, &apart, &alsoApart}) {
             viewer->show();
             viewer->showPage({QStringLiteral("<html><body><p id=\"p\">page</p></body></html>"),
                               QStringLiteral("default-src 'self'; script-src 'self' 'unsafe-inline'"), QString()});
         }
-        QVERIFY(TestEnvironment::waitFor([&]() { return first.completed == 1 && second.completed == 1; }));
+        QVERIFY(TestEnvironment::waitFor([&]() {
+            return first.completed == 1 && second.completed == 1 && apart.completed == 1 && alsoApart.completed == 1;
+        }));
         QVERIFY(first.page()->renderProcessPid() > 0);
         QCOMPARE(second.page()->renderProcessPid(), first.page()->renderProcessPid());
+        QVERIFY(apart.page()->renderProcessPid() > 0);
+        QVERIFY(apart.page()->renderProcessPid() != first.page()->renderProcessPid());
+        QCOMPARE(alsoApart.page()->renderProcessPid(), apart.page()->renderProcessPid());
         QVERIFY(first.site()->origin() != second.site()->origin());
 
         first.executeJavaScriptSync(QStringLiteral("localStorage.setItem('kept', 'first'); 1"));

@@ -280,6 +280,20 @@ private Q_SLOTS:
         RecordingWindow::opened.clear();
     }
 
+    // The preview's pages run in a renderer process apart from the other
+    // views' (the editor's among them): a long document's work there holds
+    // no typing.
+    void previewWorksApart()
+    {
+        HtmlViewer other;
+        other.show();
+        other.showPage({QStringLiteral("<html><body>other</body></html>"), QStringLiteral("default-src 'none'"), QString()});
+        QVERIFY(TestEnvironment::waitFor([&]() { return other.isShownPageComplete(); }));
+        QVERIFY(m_shared->page()->renderProcessPid() > 0);
+        QVERIFY(other.page()->renderProcessPid() > 0);
+        QVERIFY(other.page()->renderProcessPid() != m_shared->page()->renderProcessPid());
+    }
+
     void headingTree_data()
     {
         QTest::addColumn<QString>("markdown");
