@@ -19,6 +19,8 @@
 #include <QScopedValueRollback>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 using EditorScripts::Command;
@@ -146,8 +148,10 @@ void KorvantiSyntaxEditor::ControlReady()
     // A new page counts its settlings from the start.
     mSettlesSent = mSettled = 0;
     // The set-up applied the options, the mode and the theme; the text and the
-    // selection follow.
+    // selection follow. Keys typed meanwhile wait for the text.
+    mTakesKeys = false;
     sendText(&EditorScripts::setText);
+    mStartingText = mTextsSent;
     // The text the page starts with is where its history begins: one Undo must
     // not empty a document that was just opened.
     ClearHistory();
@@ -285,6 +289,8 @@ const QHash<QString, KorvantiSyntaxEditor::PageEvent> &KorvantiSyntaxEditor::pag
         {QStringLiteral("textset"), {3, [](KorvantiSyntaxEditor &editor, const QJsonArray &arguments) {
              const qint64 number = arguments.at(0).toInteger();
              editor.mTextsApplied = qMax(editor.mTextsApplied, number);
+             if (!editor.mTakesKeys && editor.mTextsApplied >= editor.mStartingText)
+                 editor.welcomeKeys();
              // Only the last text set is still the page's.
              if (number != editor.mTextsSent || editor.mAwaitingText)
                  return;
@@ -335,6 +341,30 @@ void KorvantiSyntaxEditor::SetFocus()
     QWidget::setFocus();
     if (isReady())
         executeJavaScript(EditorScripts::focusSoon());
+}
+
+bool KorvantiSyntaxEditor::keyboardInput(QEvent *event)
+{
+    // A key typed before the page holds the text would go to a page with no
+    // editor yet (and be lost), or into an empty one that the text then
+    // replaces: it waits.
+    if (mTakesKeys)
+        return false;
+    mHeldKeys.push_back(std::unique_ptr<QEvent>(event->clone()));
+    return true;
+}
+
+void KorvantiSyntaxEditor::welcomeKeys()
+{
+    mTakesKeys = true;
+    // In the order typed, before any key typed from now on.
+    std::vector<std::unique_ptr<QEvent>> held = std::exchange(mHeldKeys, {});
+    if (QWidget *keys = focusProxy()) {
+        for (const std::unique_ptr<QEvent> &event : held)
+            QCoreApplication::sendEvent(keys, event.get());
+    }
+    if (mSettling)
+        mSettling->quit();
 }
 
 bool KorvantiSyntaxEditor::keyDown(QKeyEvent *event)

@@ -13,6 +13,9 @@
 #include <QPair>
 #include <QStringList>
 
+#include <memory>
+#include <vector>
+
 class QEventLoop;
 class QPrinter;
 class QTimer;
@@ -120,9 +123,13 @@ public:
     // Edits made in the page before this call (keys typed a moment ago, in
     // a long text or on a busy machine) reach the buffer before it returns:
     // the page reports them and says so, which the call waits for without
-    // handling user input (two seconds at most). For the commands that act
-    // on the text at once, as a save or a close does.
+    // handling user input (two seconds at most). Keys held for a page that
+    // is not ready yet are waited for too (ten seconds at most). For the
+    // commands that act on the text at once, as a save or a close does.
     void SettleEdits();
+    // Whether the page takes the keys typed into it: once it holds the
+    // text. Until then they wait, in order, and reach it then.
+    bool takesKeys() const { return mTakesKeys; }
     // Replaces the whole text as one step of the undo history that changes
     // only what differs: the caret keeps its place with nothing selected, and
     // Undo (the menu's or the page's own key) takes the step back and puts the
@@ -375,6 +382,7 @@ protected:
     void FileURLDropped(const QString &url) override;
     void HandleFocusReceived() override;
     void HandleFocusLost() override;
+    bool keyboardInput(QEvent *event) override;
     bool keyDown(QKeyEvent *event) override;
 
 private:
@@ -413,6 +421,8 @@ private:
     // Sends the buffer's text to the page by `script` (EditorScripts::setText
     // and kin), as text number mTextsSent.
     void sendText(QString (*script)(const QString &, qint64));
+    // The page holds the text it started with: the keys held for it go in.
+    void welcomeKeys();
     void sendWhenReady(const QString &script);
     void sendWhenReady(const QStringList &lines);
     // A change the editor makes to its buffer (the page has it, or is sent it).
@@ -448,6 +458,11 @@ private:
     // Texts the host set in the page, and the last one the page confirmed.
     qint64 mTextsSent = 0;
     qint64 mTextsApplied = 0;
+    // The text the page starts with, once ready: the keys wait for it.
+    qint64 mStartingText = 0;
+    bool mTakesKeys = false;
+    // Keys typed before the page took them, in order.
+    std::vector<std::unique_ptr<QEvent>> mHeldKeys;
     // Cached state: the page's selection and undo flags as last known.
     qint64 mSelStart = 0;
     qint64 mSelLength = 0;
