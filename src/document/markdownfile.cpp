@@ -37,6 +37,7 @@ MarkdownFile::MarkdownFile(const QString &path, bool editable, QWidget *parent, 
     context.editable = editable;
     context.window = [this]() { return window(); };
     context.settleEdits = [this]() { SettleEdits(); };
+    context.showBar = [this](MessageBar *bar) { showMessageBar(bar); };
     if (options.documentHolding) {
         context.documentHolding = [this, holding = options.documentHolding](const QString &target) {
             MarkdownFile *holder = holding(target, this);

@@ -1033,6 +1033,51 @@ private Q_SLOTS:
         QVERIFY(document->IsChanged());
     }
 
+    // Ctrl+S in the middle of typing, after another program rewrote the
+    // file: the question "changed by another program" waits in the
+    // document's bar, where no typed key answers it (a space pressed
+    // Overwrite when it was a dialog), every key lands in the document,
+    // and the other program's file stays as it is until the user answers,
+    // from the keyboard: F6, then Return on Overwrite.
+    void saveConflictWhileTyping()
+    {
+        const QString path = file(QStringLiteral("conflict.md"), "# Conflict\n\n");
+        const auto restore = qScopeGuard([this]() { initTestCase(); });
+        const auto [window, document] = openForTyping(path);
+        QVERIFY(document);
+        window->timerFileCheck()->stop();
+
+        const QString typed = QStringLiteral("one two three four five six seven eight nine ten eleven twelve");
+        Typist typist(typed);
+        QTimer::singleShot(500, this, [&path]() { TestEnvironment::rewriteFile(path, "# Theirs\n", 10); });
+        QTimer::singleShot(900, this, [document]() { document->SaveChanges(false); });
+        QVERIFY(TestEnvironment::waitFor([&typist]() { return typist.done(); }));
+        QVERIFY(!typist.dialogSeen);
+        QVERIFY2(TestEnvironment::waitFor([document, &typed]() { return document->model()->text() == "# Conflict\n\n" + typed; }, 5000),
+                 qPrintable(document->model()->text()));
+        QCOMPARE(text(path), QStringLiteral("# Theirs\n"));
+        QVERIFY(document->IsChanged());
+
+        QVERIFY(TestEnvironment::waitFor([document]() { return barOf(document); }));
+        MessageBar *bar = barOf(document);
+        QCOMPARE(bar->message().title, QStringLiteral("Save Markdown File"));
+        QCOMPARE(captions(bar->message()), QStringLiteral("Overwrite / Reload / Cancel"));
+        // The watch asks nothing more about the same change meanwhile.
+        window->timerFileCheck_Action();
+        QCOMPARE(document->findChildren<MessageBar *>().size(), 1);
+        QVERIFY(document->editor()->focusProxy()->hasFocus());
+
+        QVERIFY(TestEnvironment::waitFor([bar]() { return bar->button(Dialogs::Button::Action)->isEnabled(); }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+        QVERIFY(bar->button(Dialogs::Button::Action)->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(text(path), "# Conflict\n\n" + typed);
+        QVERIFY(!document->IsChanged());
+        QVERIFY(TestEnvironment::waitFor([document]() { return document->editor()->focusProxy()->hasFocus(); }));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("!"));
+        QVERIFY(TestEnvironment::waitFor([document, &typed]() { return document->model()->text() == "# Conflict\n\n" + typed + '!'; }));
+    }
+
     // A key still on its way to the document when the watch finds the file
     // changed is an edit: the file is not read over it in silence, and the
     // change is asked about.
