@@ -445,6 +445,24 @@
             editor.getSession().markUndoGroup();
         });
 
+        // The view shrinks when the host puts something beside it (a message
+        // bar above it): the caret's line, in sight before, stays in sight,
+        // rather than dropping below the edge until the next key. Ace keeps
+        // the top row where it was.
+        editor.renderer.on("resize", function (oldSize) {
+            var renderer = editor.renderer;
+            var session = editor.getSession();
+            var cursor = editor.getCursorPosition();
+            var top = session.documentToScreenRow(cursor.row, cursor.column) * renderer.lineHeight;
+            var scrollTop = session.getScrollTop();
+            var inSight = function (height) {
+                return top >= scrollTop && top + renderer.lineHeight <= scrollTop + height;
+            };
+            var height = renderer.$size.scrollerHeight;
+            if (oldSize.scrollerHeight && inSight(oldSize.scrollerHeight) && !inSight(height))
+                session.setScrollTop(top + renderer.lineHeight - height);
+        });
+
         editor.getSession().on("changeFold", function (e) {
             var fold = e.data;
             send("changeFold", [e.action, JSON.stringify({start: fold.start, end: fold.end})]);

@@ -1078,6 +1078,40 @@ private Q_SLOTS:
         QVERIFY(TestEnvironment::waitFor([document, &typed]() { return document->model()->text() == "# Conflict\n\n" + typed + '!'; }));
     }
 
+    // When the bar shows, the editor makes room for it and the line being
+    // typed stays in sight.
+    void caretLineStaysInSightOfTheBar()
+    {
+        QByteArray lines = "# Long\n";
+        for (int line = 1; line < 300; ++line)
+            lines += "Line " + QByteArray::number(line) + '\n';
+        const QString path = file(QStringLiteral("long.md"), lines);
+        const auto restore = qScopeGuard([this]() { initTestCase(); });
+        const auto [window, document] = openForTyping(path);
+        QVERIFY(document);
+        window->timerFileCheck()->stop();
+        KorvantiSyntaxEditor *editor = document->editor();
+        const auto caretInSight = [editor]() {
+            return editor->executeJavaScriptSync(QStringLiteral(
+                "editor.getCursorPosition().row <= editor.renderer.getLastFullyVisibleRow()"
+                " && editor.getCursorPosition().row >= editor.renderer.getFirstFullyVisibleRow()")).toBool();
+        };
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("typed"));
+        QVERIFY(TestEnvironment::waitFor([document]() { return document->model()->text().endsWith(QStringLiteral("typed")); }));
+        QVERIFY(TestEnvironment::waitFor(caretInSight));
+        const int height = editor->height();
+
+        append(path, "From another program.\n");
+        window->timerFileCheck_Action();
+        QVERIFY(TestEnvironment::waitFor([document]() { return barOf(document); }));
+        QVERIFY(TestEnvironment::waitFor([editor, height]() { return editor->height() < height; }));
+        // Drawn again for its new size, with the caret's line in sight.
+        QVERIFY(TestEnvironment::waitFor([editor, height]() {
+            return editor->executeJavaScriptSync(QStringLiteral("editor.renderer.$size.height")).toInt() < height;
+        }));
+        QVERIFY(TestEnvironment::waitFor(caretInSight));
+    }
+
     // A key still on its way to the document when the watch finds the file
     // changed is an edit: the file is not read over it in silence, and the
     // change is asked about.
