@@ -376,6 +376,21 @@
             settle();
         }, true);
 
+        // A click into the editor before it held its text, which the host
+        // kept and hands over with the keys typed after it: the caret goes
+        // where it was pressed (the selection to where it was let go), as
+        // the text now lies.
+        window.marvolinClickAt = function (press, release, number) {
+            editor.resize(true);
+            var renderer = editor.renderer;
+            var from = renderer.screenToTextCoordinates(press[0], press[1]);
+            var to = renderer.screenToTextCoordinates(release[0], release[1]);
+            editor.selection.setSelectionAnchor(from.row, from.column);
+            editor.selection.selectTo(to.row, to.column);
+            editor.focus();
+            send("clicked", [number]);
+        };
+
         // What the host checks a text setter's result with: the length and
         // a digest of the whole text.
         window.marvolinTextCheck = function () {

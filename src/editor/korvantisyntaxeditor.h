@@ -13,8 +13,8 @@
 #include <QPair>
 #include <QStringList>
 
+#include <deque>
 #include <memory>
-#include <vector>
 
 class QEventLoop;
 class QPrinter;
@@ -128,7 +128,8 @@ public:
     // commands that act on the text at once, as a save or a close does.
     void SettleEdits();
     // Whether the page takes the keys typed into it: once it holds the
-    // text. Until then they wait, in order, and reach it then.
+    // text. Until then they wait, in order with the clicks into the page
+    // (which place the caret), and reach it then.
     bool takesKeys() const { return mTakesKeys; }
     // Replaces the whole text as one step of the undo history that changes
     // only what differs: the caret keeps its place with nothing selected, and
@@ -382,7 +383,7 @@ protected:
     void FileURLDropped(const QString &url) override;
     void HandleFocusReceived() override;
     void HandleFocusLost() override;
-    bool keyboardInput(QEvent *event) override;
+    bool userInput(QEvent *event) override;
     bool keyDown(QKeyEvent *event) override;
 
 private:
@@ -421,8 +422,9 @@ private:
     // Sends the buffer's text to the page by `script` (EditorScripts::setText
     // and kin), as text number mTextsSent.
     void sendText(QString (*script)(const QString &, qint64));
-    // The page holds the text it started with: the keys held for it go in.
-    void welcomeKeys();
+    // The page holds the text it started with: the keys and clicks held for
+    // it go in, in order, and then it takes the keys as they come.
+    void handOverInput();
     void sendWhenReady(const QString &script);
     void sendWhenReady(const QStringList &lines);
     // A change the editor makes to its buffer (the page has it, or is sent it).
@@ -461,8 +463,12 @@ private:
     // The text the page starts with, once ready: the keys wait for it.
     qint64 mStartingText = 0;
     bool mTakesKeys = false;
-    // Keys typed before the page took them, in order.
-    std::vector<std::unique_ptr<QEvent>> mHeldKeys;
+    // Keys and clicks before the page took them, in order.
+    std::deque<std::unique_ptr<QEvent>> mHeldInput;
+    bool mHandingOver = false;
+    // A held click placing the caret in the page, and the number of the last.
+    bool mPlacingCaret = false;
+    qint64 mClicksSent = 0;
     // Cached state: the page's selection and undo flags as last known.
     qint64 mSelStart = 0;
     qint64 mSelLength = 0;

@@ -91,7 +91,7 @@ void KorvantiSyntaxEditor::SettleEdits()
     const QScopedValueRollback<bool> reading(mReadingPage, true);
     // Keys typed before the page was ready are edits too: the page takes
     // them first.
-    if (!mHeldKeys.empty()) {
+    if (!mTakesKeys && (!mHeldInput.empty() || mPlacingCaret)) {
         QEventLoop loop;
         const QScopedValueRollback<QEventLoop *> waiting(mSettling, &loop);
         QTimer::singleShot(10000, &loop, &QEventLoop::quit);

@@ -258,28 +258,30 @@ private Q_SLOTS:
     }
 
     // Keys typed into the editor before its page is ready (the window has
-    // just appeared) wait for the page and land in order, at the caret the
-    // text starts with, before the keys typed after them; a command that
-    // reads the text meanwhile (a save) waits for them.
+    // just appeared) wait for the page and land in order, where the user
+    // clicked meanwhile (below the text: at its end), before the keys typed
+    // after them; a command that reads the text meanwhile (a save) waits
+    // for them.
     void keysBeforeThePageIsReady()
     {
         Editor editor;
         editor.setMode(Editor::Modes::Markdown);
-        editor.setText(QStringLiteral("the text"));
+        editor.setText(QStringLiteral("the text\nits end"));
         editor.resize(600, 400);
         editor.show();
         editor.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&editor));
         QVERIFY(TestEnvironment::waitFor([&]() { return editor.focusProxy() != nullptr; }));
-        editor.focusProxy()->setFocus();
         QVERIFY(!editor.isReady());
-        QTest::keyClicks(editor.focusProxy(), QStringLiteral("early "));
+        QTest::mouseClick(editor.focusProxy(), Qt::LeftButton, {}, QPoint(400, 300));
+        QVERIFY(editor.focusProxy()->hasFocus());
+        QTest::keyClicks(editor.focusProxy(), QStringLiteral(", early"));
         QTest::keyClick(editor.focusProxy(), Qt::Key_Return);
         editor.SettleEdits();
-        QCOMPARE(editor.Text(), QStringLiteral("early \nthe text"));
-        QTest::keyClicks(editor.focusProxy(), QStringLiteral("then "));
-        QTRY_COMPARE_WITH_TIMEOUT(pageText(editor), QStringLiteral("early \nthen the text"), TestEnvironment::waitLimitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(editor.Text(), QStringLiteral("early \nthen the text"), TestEnvironment::waitLimitMs);
+        QCOMPARE(editor.Text(), QStringLiteral("the text\nits end, early\n"));
+        QTest::keyClicks(editor.focusProxy(), QStringLiteral("then"));
+        QTRY_COMPARE_WITH_TIMEOUT(pageText(editor), QStringLiteral("the text\nits end, early\nthen"), TestEnvironment::waitLimitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(editor.Text(), QStringLiteral("the text\nits end, early\nthen"), TestEnvironment::waitLimitMs);
     }
 
     void changeArrivesOnceAfterTheEditsSettle()
