@@ -195,7 +195,8 @@
     failed: function () { return transport.failed(); },
     rendered: rendered, cleaned: cleaned, showWhole: function () { heightMap.showWhole(); }, highlightCopy: highlighting.copy,
     stopHighlighter: highlighting.stopCopies,
-    probeDocument: probeDocument, getAttribute: getAttribute, readText: readText, none: none,
+    probeDocument: probeDocument, getAttribute: getAttribute, readText: readText, namedIn: headingTree.namedIn,
+    none: none,
     schedule: scheduler.schedule, scheduled: scheduler.scheduled, sliceMs: sliceMs
   });
 
@@ -309,7 +310,7 @@
         // A joined unit's blocks are named by its first.
         if (block.lead)
           continue;
-        const ids = block.headingIds ?? block.headings?.map(function (entry) { return entry.id; });
+        const ids = block.givenIds ?? block.headings?.map(function (entry) { return entry.id; });
         const named = ids?.includes(id)
           || ((block.rawHtml || block.headings === null)
               && [block].concat(block.members).some(function (member) { return member.html.includes(id); }));
@@ -349,7 +350,7 @@
   const exporting = PreviewExport.make({
     content: content, blocks: blocksNow, whole: heightMap.whole,
     failed: transport.failed, readText: readText,
-    Taken: headingTree.Taken, preparedNow: copying.preparedNow, whenPrepared: copying.whenPrepared, send: send
+    givenIdsNow: headingTree.giveIdsNow, preparedNow: copying.preparedNow, whenPrepared: copying.whenPrepared, send: send
   });
 
   // The blocks shown that load something (a picture, a style sheet) are
@@ -462,9 +463,11 @@
     scrollToHit(options) {
       finder.showHit(options.index, null);
     },
+    // The element with the id `anchor`, or with the id `slug` (a heading
+    // named by its text) when there is none.
     scrollToAnchor(options) {
       place.leaveEnd();
-      elementWithId(options.anchor)?.scrollIntoView({ behavior: 'smooth' });
+      (elementWithId(options.anchor) ?? elementWithId(options.slug))?.scrollIntoView({ behavior: 'smooth' });
     },
     sendHtml(options) {
       const answer = function () { send('html', options.id, exporting.html()); };

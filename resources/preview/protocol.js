@@ -42,7 +42,7 @@ const MarvolinProtocol = (function () {
   const kinds = Object.freeze(['', 'code', 'heading']);
 
   // Three numbers for each block, in one array: whether it holds raw HTML
-  // (1) or a heading (2) and its kind (4 × its index in `kinds`), its lines,
+  // (1) or a named element (2: a heading, or an element with an id) and its kind (4 × its index in `kinds`), its lines,
   // its characters. Tens of thousands of small objects each would take the
   // renderer a second to write out and the page as long to read.
   const factsPerBlock = 3;

@@ -128,7 +128,8 @@ void MarkdownViewer::ScrollTo(const QString &anchor)
 {
     if (m_isUpdatingScroll)
         return;
-    executeJavaScript(PreviewPage::scrollToAnchorScript(toSlug(anchor)));
+    // The tree's id as it is: a heading's own id ("Setup") is no slug.
+    executeJavaScript(PreviewPage::scrollToAnchorScript(anchor, toSlug(anchor)));
 }
 
 void MarkdownViewer::ToHTML(const QString &id)

@@ -74,7 +74,9 @@ public:
     // Scrolls the search hit numbered `index` (from 0) into view, if any.
     // Does nothing while ScrollChanged is being raised.
     void ScrollTo(int index);
-    // Scrolls the heading with the id toSlug(`anchor`) into view, if any.
+    // Scrolls the element with the id `anchor` (as the heading tree gives it)
+    // into view, or when there is none, the heading with the id
+    // toSlug(`anchor`), if any.
     // Does nothing while ScrollChanged is being raised.
     void ScrollTo(const QString &anchor);
 

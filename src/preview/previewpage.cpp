@@ -179,9 +179,12 @@ QString scrollToHitScript(int index)
     return script(QStringLiteral("scrollToHit"), {{QStringLiteral("index"), index}});
 }
 
-QString scrollToAnchorScript(const QString &id)
+QString scrollToAnchorScript(const QString &id, const QString &slug)
 {
-    return script(QStringLiteral("scrollToAnchor"), {{QStringLiteral("anchor"), id}});
+    QJsonObject options{{QStringLiteral("anchor"), id}};
+    if (!slug.isEmpty() && slug != id)
+        options.insert(QStringLiteral("slug"), slug);
+    return script(QStringLiteral("scrollToAnchor"), options);
 }
 
 QString toHtmlScript(const QString &id)

@@ -40,7 +40,9 @@ QString refreshScript();
 QString searchScript(const QString &keywords);
 QString searchClearScript();
 QString scrollToHitScript(int index);
-QString scrollToAnchorScript(const QString &id);
+// Scrolls the element with the id `id` into view, or when there is none, the
+// one with the id `slug` (a heading named by its text).
+QString scrollToAnchorScript(const QString &id, const QString &slug = QString());
 QString toHtmlScript(const QString &id);
 QString preparePrintScript(int id);
 

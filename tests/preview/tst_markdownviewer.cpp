@@ -275,7 +275,8 @@ private Q_SLOTS:
             << tree(R"([{"level":1,"id":"raw-markdown-payload","text":"Raw Markdown Payload","children":[]}])");
         QTest::newRow("after the payload's id, updates still render") << "# After\n"
             << tree(R"([{"level":1,"id":"after","text":"After","children":[]}])");
-        QTest::newRow("raw HTML heading") << "<h3>Raw</h3>\n" << tree(R"([{"level":3,"id":"","text":"Raw","children":[]}])");
+        // A heading of raw HTML without an id of its own gets its text's slug.
+        QTest::newRow("raw HTML heading") << "<h3>Raw</h3>\n" << tree(R"([{"level":3,"id":"raw","text":"Raw","children":[]}])");
         // The text as the page reads it: tags and pictures give none, references
         // their character.
         QTest::newRow("links, pictures, code and references")
@@ -1626,21 +1627,31 @@ private Q_SLOTS:
     }
 
     // A heading far down a long document, which the page has not laid out
-    // yet, is found, and its code comes highlighted.
+    // yet, is found, and its code comes highlighted; so is one of raw HTML by
+    // the id of its own that the outline gives, not by a slug of it (which
+    // names a heading at the top).
     void scrollToAHeadingFarBelow()
     {
-        QString markdown = QStringLiteral("# Top\n\n");
+        QString markdown = QStringLiteral("# Top\n\n## Setup\n\n");
         for (int i = 0; markdown.size() < 120 * 1024; ++i)
             markdown += QStringLiteral("Paragraph %1 of the long middle.\n\n").arg(i);
         Viewer viewer;
-        viewer.showText(markdown + QStringLiteral("## Far below\n\n```js\nlet far = 1;\n```\n"));
+        viewer.showText(markdown + QStringLiteral("## Far below\n\n```js\nlet far = 1;\n```\n\n")
+                        + QStringLiteral("<h2 id=\"Setup\">Setup</h2>\n\n") + markdown);
+        const auto inView = [&](const QString &id) {
+            return TestEnvironment::waitFor([&]() {
+                return viewer.js(QStringLiteral("(() => { const box = document.getElementById('%1')?.getBoundingClientRect();"
+                                                " return box !== undefined && box.top >= 0 && box.top < window.innerHeight; })()")
+                                     .arg(id))
+                    .toBool();
+            });
+        };
         viewer.ScrollTo(QStringLiteral("Far below"));
-        QVERIFY(TestEnvironment::waitFor([&]() {
-            return viewer.js(QStringLiteral("(() => { const box = document.getElementById('far-below')?.getBoundingClientRect();"
-                                            " return box !== undefined && box.top >= 0 && box.top < window.innerHeight; })()")).toBool();
-        }));
+        QVERIFY(inView(QStringLiteral("far-below")));
         QVERIFY(viewer.highlighted());
         QVERIFY(viewer.js(QStringLiteral("document.querySelector('#far-below ~ pre code').classList.contains('hljs')")).toBool());
+        viewer.ScrollTo(QStringLiteral("Setup"));
+        QVERIFY(inView(QStringLiteral("Setup")));
     }
 
     // A jump to the end of a long document ends at its end, also when the

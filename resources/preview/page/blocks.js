@@ -41,8 +41,12 @@ const PreviewBlocks = Object.freeze({
     // for once it has applied the list of messages they came in: see
     // heightMap.askNear). An edit far from the part in view shows nothing yet.
     function applyBlocks(message) {
-      if (message.from === message.to && message.html.length === 0)
+      if (message.from === message.to && message.html.length === 0) {
+        // An empty document shows nothing at all, not the loading state.
+        if (message.done && content.firstChild === spinner)
+          heightMap.showAllBlocks();
         return;
+      }
       // An update drops the hits of a search.
       finder.drop();
       if (extendOpenUnit(message)) {
@@ -209,21 +213,25 @@ const PreviewBlocks = Object.freeze({
     }
 
     // A block of the page, its fields by their role:
-    //   what the worker sent   html, rawHtml, hasHeadings, kind, lines, characters
+    //   what the worker sent   html, rawHtml, named (it holds a heading, or raw
+    //                          HTML that may give an element an id), kind,
+    //                          lines, characters
     //   its unit               opens, members, lead, cut, endsOpen, and for a lead
     //                          its joined HTML (`unit`, see page/copies.js)
     //   where it stands        nodes (shown), run and cleaned (waiting), gone
     //                          (taken out of the page)
-    //   its headings           headings, checked (see page/headings.js),
-    //                          headingIds (the ids the tree gave them)
+    //   its named elements     headings (its headings' entries, and those of
+    //                          the other elements with an id), checked (see
+    //                          page/headings.js), givenIds (the ids the
+    //                          tree gave them)
     //   the whole document     copy (a lead's, or a block's alone: see
     //                          page/copies.js), hits and firstHit (see page/search.js)
-    function pageBlock(html, rawHtml, hasHeadings, kind, lines, characters, opens) {
+    function pageBlock(html, rawHtml, named, kind, lines, characters, opens) {
       return {
-        html: html, rawHtml: rawHtml, hasHeadings: hasHeadings, kind: kind, lines: lines, characters: characters,
+        html: html, rawHtml: rawHtml, named: named, kind: kind, lines: lines, characters: characters,
         opens: opens, members: none, lead: null, cut: false, endsOpen: false, nodes: none,
-        headings: !hasHeadings ? none : kind === 'heading' && !rawHtml ? madeHeading(html) : null, run: null,
-        cleaned: null, gone: false, checked: false, headingIds: undefined, copy: null, unit: null, hits: 0, firstHit: 0
+        headings: !named ? none : kind === 'heading' && !rawHtml ? madeHeading(html) : null, run: null,
+        cleaned: null, gone: false, checked: false, givenIds: undefined, copy: null, unit: null, hits: 0, firstHit: 0
       };
     }
 
@@ -250,8 +258,8 @@ const PreviewBlocks = Object.freeze({
     // The blocks of the worker's `message`. Whether one with raw HTML leaves an
     // element open is asked once it matters (see opensAt).
     function newBlocks(message) {
-      return MarvolinProtocol.unpack(message, function (html, rawHtml, hasHeadings, kind, lines, characters) {
-        return pageBlock(html, rawHtml, hasHeadings, kind, lines, characters, rawHtml ? undefined : false);
+      return MarvolinProtocol.unpack(message, function (html, rawHtml, named, kind, lines, characters) {
+        return pageBlock(html, rawHtml, named, kind, lines, characters, rawHtml ? undefined : false);
       });
     }
 
@@ -274,7 +282,7 @@ const PreviewBlocks = Object.freeze({
 
     // A block that comes again, to be joined anew.
     function again(block) {
-      return pageBlock(block.html, block.rawHtml, block.hasHeadings, block.kind, block.lines, block.characters,
+      return pageBlock(block.html, block.rawHtml, block.named, block.kind, block.lines, block.characters,
                        block.opens);
     }
 
@@ -336,7 +344,7 @@ const PreviewBlocks = Object.freeze({
       const lead = open.lead;
       lead.members = open.blocks.slice(1);
       lead.copy = null;
-      lead.headings = open.blocks.some(function (block) { return block.hasHeadings; }) ? null : none;
+      lead.headings = open.blocks.some(function (block) { return block.named; }) ? null : none;
       for (const member of lead.members) {
         member.lead = lead;
         member.headings = none;

@@ -3,7 +3,7 @@
 // long document takes seconds. A block's copy is what a page that showed
 // every block would hold of it: its HTML cleaned, its code highlighted and
 // its anchors without ids, as the export writes it (`parts`, with the ids
-// its elements carry, `ids`); the texts of its text nodes, as mark.js looks
+// its named elements want, `ids`, to be written as given); the texts of its text nodes, as mark.js looks
 // for hits in them (`pieces`); and its text as the page reads it
 // (`text`, with the line breaks it wants before and after it). A unit's
 // copy is its first block's.
@@ -24,13 +24,14 @@ const PreviewCopies = Object.freeze({
   // their code highlighted by `highlightCopy(code, batch)` and the copies'
   // highlighter ended by `stopHighlighter()`; a copy is read in
   // `probeDocument` with the page's own `getAttribute`, its text by
-  // `readText(root, pieces)`. `schedule()` asks for a slice of the page's
+  // `readText(root, pieces)`, its elements with an id of their own found by
+  // `namedIn(nodes)`. `schedule()` asks for a slice of the page's
   // work and `scheduled()` tells whether one is due; the copies made ahead go
   // in slices of `sliceMs`. Returns what the page asks of it (see the object
   // at the end), with the scheduler's task that serves those who wait for
   // every copy.
   make({ blocks, whole, failed, rendered, cleaned, showWhole, highlightCopy, stopHighlighter, probeDocument,
-         getAttribute, readText, none, schedule, scheduled, sliceMs }) {
+         getAttribute, readText, namedIn, none, schedule, scheduled, sliceMs }) {
     let prepareAt = 0;      // the blocks before it have their copies, or wait for a batch's
     let batches = [];       // batches whose code the copies' highlighter has: {units, pending, kept}
     const batchesAtOnce = 8;
@@ -188,29 +189,25 @@ const PreviewCopies = Object.freeze({
       // picture of a block far below is not fetched for its copy.
       const holder = (nodes[0]?.ownerDocument ?? probeDocument).createElement('div');
       holder.append(...nodes);
-      for (const anchor of holder.querySelectorAll('.header-anchor[id]')) {
-        if (anchor.parentElement?.id === anchor.id)
-          anchor.removeAttribute('id');
-      }
-      // Each id stands in the HTML as its number between two NULs (which no
-      // text or attribute the parser made holds), to be written as the export
-      // numbers it; so does a heading's anchor's link to it.
+      // Each named element's id stands in the HTML as its number between two
+      // NULs (which no text or attribute the parser made holds), to be written
+      // as the heading tree gave it; so does a heading's anchor's link to it,
+      // and the anchor gives up the id it shares with its heading.
       const ids = [];
-      const headingAt = [];
-      for (const element of holder.querySelectorAll('[id]')) {
-        if (/^H[1-6]$/.test(element.nodeName))
-          headingAt.push(ids.length);
+      for (const element of namedIn([holder])) {
         const anchor = element.querySelector(':scope > .header-anchor');
-        if (anchor !== null && getAttribute.call(anchor, 'href') === '#' + element.id)
-          anchor.setAttribute('href', '#\0' + ids.length + '\0');
+        if (anchor !== null && anchor.id === element.id) {
+          anchor.removeAttribute('id');
+          if (getAttribute.call(anchor, 'href') === '#' + element.id)
+            anchor.setAttribute('href', '#\0' + ids.length + '\0');
+        }
         ids.push(element.id);
         element.id = '\0' + (ids.length - 1) + '\0';
       }
       const pieces = [];
       const text = readText(holder, pieces);
-      return { parts: holder.innerHTML.split('\0'), ids: ids.length ? ids : none,
-               headingAt: headingAt.length ? headingAt : none, pieces: pieces, text: text.text, before: text.before,
-               after: text.after };
+      return { parts: holder.innerHTML.split('\0'), ids: ids.length ? ids : none, pieces: pieces, text: text.text,
+               before: text.before, after: text.after };
     }
 
     // Calls `callback` once every block has its copy.

@@ -7,11 +7,12 @@ const PreviewExport = Object.freeze({
   // The whole text and HTML of the page's `content`, whose blocks
   // (`blocks()`) are shown one by one unless the whole document is shown in
   // one piece (`whole()`) or could not be rendered (`failed()`).
-  // `readText(root)` reads a text as the page does, `Taken` numbers ids,
+  // `readText(root)` reads a text as the page does, `givenIdsNow()` brings
+  // the ids given to every block and element up to date,
   // `preparedNow()` tells whether every block has its copy (the document has
   // come whole) and `whenPrepared(callback)` calls back once they do;
   // `send(name, ...parameters)` reaches the host. Returns text() and html().
-  make({ content, blocks, whole, failed, readText, Taken, preparedNow, whenPrepared, send }) {
+  make({ content, blocks, whole, failed, readText, givenIdsNow, preparedNow, whenPrepared, send }) {
     // The whole text, as the page reads it.
     function wholeText() {
       if (whole() || failed())
@@ -31,15 +32,13 @@ const PreviewExport = Object.freeze({
     }
 
     // The whole content as a page of its own holds it: every id names one
-    // element. A heading's anchor gives up the id it shares with its heading
-    // (on screen it names the section in view), and an id that comes again (an
-    // id the document's own HTML repeats, or one that a heading has) gets a
-    // number, which a heading's anchor follows. Headings keep the ids the page
-    // gave them.
+    // element, as the heading tree gave it (see numberIds in
+    // page/headings.js), and a heading's anchor gives up the id it shares
+    // with its heading (on screen it names the section in view).
     function exportHtml() {
       if (whole() || failed())
         return standalone(content);
-      const taken = new Taken();
+      givenIdsNow();
       let html = '';
       for (const block of blocks()) {
         const copy = block.copy;
@@ -50,25 +49,11 @@ const PreviewExport = Object.freeze({
           html += parts[0];
           continue;
         }
-        const ids = wantedIds(block).map(function (id) { return attributeText(taken.free(id)); });
+        const given = block.givenIds?.length === copy.ids.length ? block.givenIds : copy.ids;
         for (let at = 0; at < parts.length; ++at)
-          html += at % 2 ? ids[Number(parts[at])] : parts[at];
+          html += at % 2 ? attributeText(given[Number(parts[at])]) : parts[at];
       }
       return html;
-    }
-
-    // The ids the block's elements want, in their order: its headings' as
-    // numbered, the others' as written.
-    function wantedIds(block) {
-      const copy = block.copy;
-      if (copy.ids.length === 0 || block.headingIds === undefined)
-        return copy.ids;
-      const wanted = copy.ids.slice();
-      copy.headingAt.forEach(function (slot, index) {
-        if (block.headingIds[index] !== undefined)
-          wanted[slot] = block.headingIds[index];
-      });
-      return wanted;
     }
 
     // A text as the HTML serialiser writes it in an attribute.
@@ -76,27 +61,14 @@ const PreviewExport = Object.freeze({
       return text.replace(/&/g, '&amp;').replace(/"/g, '&quot;').replace(/\u00a0/g, '&nbsp;');
     }
 
-    function setElementId(element, id) {
-      element.id = id;
-      element.querySelector(':scope > .header-anchor')?.setAttribute('href', '#' + id);
-    }
-
-    // The content as a page of its own holds it: every id names one element.
-    // A heading's anchor gives up the id it shares with its heading (on screen
-    // it names the section in view), and an id that comes again (two headings
-    // of one text, or an id the document repeats) gets a number, which the
-    // heading's anchor follows.
+    // The content as a page of its own holds it, its ids as given; a
+    // heading's anchor gives up the id it shares with its heading.
     function standalone(root) {
+      givenIdsNow();
       const copy = root.cloneNode(true);
       for (const anchor of copy.querySelectorAll('.header-anchor[id]')) {
         if (anchor.parentElement?.id === anchor.id)
           anchor.removeAttribute('id');
-      }
-      const taken = new Taken();
-      for (const element of copy.querySelectorAll('[id]')) {
-        const id = taken.free(element.id);
-        if (id !== element.id)
-          setElementId(element, id);
       }
       return copy.innerHTML;
     }

@@ -1,7 +1,9 @@
-// The heading tree of the preview page: the headings of each block, learnt
+// The heading tree of the preview page, and the ids of the page: the
+// headings of each block and the other elements its HTML gives an id, learnt
 // before the block is shown (read in the probe document, or from the block
-// cleaned), each id numbered so that it names one heading, and the tree sent
-// to the host whenever a heading comes, goes or changes.
+// cleaned); each id numbered so that it names one element, the same in the
+// page, the tree and the export; and the tree sent to the host whenever a
+// heading comes, goes or changes.
 'use strict';
 
 const PreviewHeadings = Object.freeze({
@@ -19,7 +21,12 @@ const PreviewHeadings = Object.freeze({
   // scheduler's task that learns the headings of blocks still waiting.
   make({ content, probeDocument, markAt, marksIn, cleaned, showWhole, totalLength, batchLength,
          send, getAttribute, safeId, htmlSpace, blocks, whole, failed }) {
+    // An element named in the page: a heading ({level, id, text}, its id its
+    // own or, without one, the slug of its text), or another element with an
+    // id of the document's own (level 0, no text).
     function headingEntry(heading) {
+      if (!isHeading(heading))
+        return { level: 0, id: heading.id, text: '' };
       // Its text without its anchor's. The renderer's anchor holds an icon and
       // no text: only an anchor with text is taken out, of a copy.
       const anchor = heading.querySelector('.header-anchor');
@@ -33,44 +40,57 @@ const PreviewHeadings = Object.freeze({
       // id as data.
       const data = getAttribute.call(heading, MarvolinProtocol.headingId);
       const id = data === null ? heading.id : safeId.test(data) ? data : '';
-      return { level: Number(heading.nodeName.charAt(1)), id: id, text: text.trim() };
+      text = text.trim();
+      return { level: Number(heading.nodeName.charAt(1)), id: id || MarvolinProtocol.slugOf(text), text: text };
+    }
+
+    function isHeading(element) {
+      return element.namespaceURI === htmlSpace && /^H[1-6]$/.test(element.nodeName);
     }
 
     function headingsIn(nodes) {
-      return headingNodesIn(nodes).map(headingEntry);
+      return namedIn(nodes).map(headingEntry);
     }
 
-    // The headings of `nodes`, and within them, in their order.
-    function headingNodesIn(nodes) {
+    // The elements of `nodes`, and within them, that the page names, in their
+    // order: every heading, and every other element with an id but a
+    // heading's anchor, which shares its heading's.
+    function namedIn(nodes) {
       const found = [];
       for (const node of nodes)
-        addHeadings(node, found);
+        addNamed(node, found);
       return found;
     }
 
-    // The headings in the nodes from `first` up to `end` (excluded, or to the
-    // last), in their order.
-    function headingElements(first, end) {
+    // The named elements in the nodes from `first` up to `end` (excluded, or
+    // to the last), in their order.
+    function namedBetween(first, end) {
       const found = [];
       for (let node = first; node !== null && node !== end; node = node.nextSibling)
-        addHeadings(node, found);
+        addNamed(node, found);
       return found;
     }
 
-    // The entries of the headings from `first` up to `end` in the probe
+    // The entries of the named elements from `first` up to `end` in the probe
     // document's `body`, or null when one of them would read otherwise once
-    // cleaned.
+    // cleaned (the sanitiser decides which ids of the document's own stay).
     function entriesBetween(first, end, body) {
-      const found = headingElements(first, end);
-      return found.every(function (heading) { return readsAsCleaned(heading, body); }) ? found.map(headingEntry) : null;
+      const found = namedBetween(first, end);
+      return found.every(function (element) { return isHeading(element) && readsAsCleaned(element, body); })
+        ? found.map(headingEntry) : null;
     }
 
-    function addHeadings(node, found) {
+    const namedSelector = 'h1, h2, h3, h4, h5, h6, [id]';
+
+    function addNamed(node, found) {
       if (node.nodeType !== Node.ELEMENT_NODE)
         return;
-      if (/^H[1-6]$/.test(node.nodeName))
+      if (node.matches(namedSelector))
         found.push(node);
-      found.push(...node.querySelectorAll('h1, h2, h3, h4, h5, h6'));
+      for (const element of node.querySelectorAll(namedSelector)) {
+        if (!(element.classList.contains('header-anchor') && element.id === element.parentElement?.id))
+          found.push(element);
+      }
     }
 
     // Elements the sanitiser keeps as they are, with all their text, when
@@ -193,15 +213,15 @@ const PreviewHeadings = Object.freeze({
       return true;
     }
 
-    // The document's headings, in their order, each with the id it carries
-    // (see numberIds).
+    // The document's named elements, in their order, each with the id it
+    // carries (see numberIds).
     function headingEntries() {
       if (failed())
         return [];
       if (whole() || blocks().length === 0) {
-        const elements = headingNodesIn([content]);
+        const elements = namedIn([content]);
         const entries = numberIds(elements.map(headingEntry));
-        elements.forEach(function (heading, index) { setHeadingId(heading, entries[index].id); });
+        elements.forEach(function (element, index) { setId(element, entries[index].id); });
         return entries;
       }
       const entries = [];
@@ -212,12 +232,13 @@ const PreviewHeadings = Object.freeze({
       return numberIds(entries);
     }
 
-    // Every id a heading carries is its own, in the page, the heading tree and
-    // the export alike: the first heading of a text has its slug, each repeat
-    // the slug and the first number that makes it an id no heading before it
-    // has ("intro", "intro-1", "intro-2"), as the export numbers every id the
-    // page repeats. An outline entry, an anchor link and a search hit then
-    // land on the heading they name.
+    // Every id an element carries is its own, in the page, the heading tree
+    // and the export alike: each named element, in the document's order, has
+    // the id it wants (a heading its own or its slug, another element the
+    // document's), or once an element before it has that, the id and the
+    // first number that makes it one none before it has ("intro", "intro-1",
+    // "intro-2"). An outline entry, an anchor link and a search hit then land
+    // on the element they name.
     function numberIds(entries) {
       const taken = new Taken();
       return entries.map(function (entry) {
@@ -250,9 +271,9 @@ const PreviewHeadings = Object.freeze({
       }
     }
 
-    // The numbered ids go to the blocks that hold the headings (`headingIds`),
-    // and to the headings of those shown.
-    function giveIds(entries) {
+    // The numbered ids go to the blocks that hold the named elements
+    // (`givenIds`), and to the elements of those shown.
+    function giveBlocksIds(entries) {
       if (whole() || failed())
         return;
       let at = 0;
@@ -260,11 +281,11 @@ const PreviewHeadings = Object.freeze({
         if (block.headings === null || block.headings.length === 0)
           continue;
         const count = block.headings.length;
-        let same = block.headingIds !== undefined && block.headingIds.length === count;
+        let same = block.givenIds !== undefined && block.givenIds.length === count;
         for (let index = 0; same && index < count; ++index)
-          same = block.headingIds[index] === entries[at + index].id;
+          same = block.givenIds[index] === entries[at + index].id;
         if (!same) {
-          block.headingIds = entries.slice(at, at + count).map(function (entry) { return entry.id; });
+          block.givenIds = entries.slice(at, at + count).map(function (entry) { return entry.id; });
           if (block.run === null && block.nodes.length)
             showIds(block);
         }
@@ -273,15 +294,15 @@ const PreviewHeadings = Object.freeze({
     }
 
     function showIds(block) {
-      if (block.headingIds === undefined)
+      if (block.givenIds === undefined)
         return;
-      const elements = headingNodesIn(block.nodes);
-      if (elements.length === block.headingIds.length)
-        elements.forEach(function (heading, index) { setHeadingId(heading, block.headingIds[index]); });
+      const elements = namedIn(block.nodes);
+      if (elements.length === block.givenIds.length)
+        elements.forEach(function (element, index) { setId(element, block.givenIds[index]); });
     }
 
-    // A heading's id, and its anchor's, which shares it.
-    function setHeadingId(heading, id) {
+    // An element's id, and its anchor's, which shares a heading's.
+    function setId(heading, id) {
       const before = heading.id;
       if (before === id || !id)
         return;
@@ -297,6 +318,8 @@ const PreviewHeadings = Object.freeze({
       const roots = [];
       const open = [];
       for (const entry of entries) {
+        if (entry.level === 0)
+          continue;
         const node = { level: entry.level, id: entry.id, text: entry.text, children: [] };
         while (open.length && open[open.length - 1].level >= node.level)
           open.pop();
@@ -334,7 +357,7 @@ const PreviewHeadings = Object.freeze({
     // `list` took the place of `removed`: blocks without headings that gave way
     // to others without change nothing.
     function headingsMayChange(removed, list) {
-      if (!list.some(function (block) { return block.hasHeadings; })
+      if (!list.some(function (block) { return block.named; })
           && !removed.some(function (block) { return block.headings === null || block.headings.length > 0; }))
         return;
       if (reportedHeadings === null || removed.some(function (block) { return block.headings === null; })) {
@@ -352,9 +375,9 @@ const PreviewHeadings = Object.freeze({
       for (const block of list) {
         if (block.headings.length === 0)
           continue;
-        if (block.headingIds === undefined || block.headingIds.length !== block.headings.length)
+        if (block.givenIds === undefined || block.givenIds.length !== block.headings.length)
           return null;
-        ids.push(...block.headingIds);
+        ids.push(...block.givenIds);
       }
       return ids;
     }
@@ -369,7 +392,7 @@ const PreviewHeadings = Object.freeze({
         const count = block.headings.length;
         if (count === 0)
           continue;
-        block.headingIds = check.ids.slice(at, at + count);
+        block.givenIds = check.ids.slice(at, at + count);
         at += count;
         if (block.run === null && block.nodes.length)
           showIds(block);
@@ -398,6 +421,26 @@ const PreviewHeadings = Object.freeze({
       headingChecks = [];
     }
 
+    // Every block and element shown has the id numbered for it (see
+    // numberIds) among the headings known.
+    function giveIds() {
+      checkHeadings();
+      if (reportedHeadings === null || whole() || failed()) {
+        reportedHeadings = headingEntries();
+        idsStale = true;
+      }
+      if (idsStale) {
+        giveBlocksIds(reportedHeadings);
+        idsStale = false;
+      }
+    }
+
+    // The same, every block's headings learnt first (for the export).
+    function giveIdsNow() {
+      learnHeadings(Infinity);
+      giveIds();
+    }
+
     // The headings whose tree the host was last sent: a long document's tree
     // runs to a megabyte, which takes a while to send and for the host to read.
     let sentHeadings = null;
@@ -406,15 +449,7 @@ const PreviewHeadings = Object.freeze({
     // tree of a first screen, with the rest to follow). A tree the host already
     // has goes as an empty text: "the same as before".
     function report(complete) {
-      checkHeadings();
-      if (reportedHeadings === null || whole() || failed()) {
-        reportedHeadings = headingEntries();
-        idsStale = true;
-      }
-      if (idsStale) {
-        giveIds(reportedHeadings);
-        idsStale = false;
-      }
+      giveIds();
       const same = sentHeadings === reportedHeadings
         || (sentHeadings !== null && sameEntries(sentHeadings, reportedHeadings));
       sentHeadings = reportedHeadings;
@@ -443,6 +478,6 @@ const PreviewHeadings = Object.freeze({
     return Object.freeze({ headingsIn: headingsIn, entriesBetween: entriesBetween, showIds: showIds,
                            changed: headingsChanged, mayChange: headingsMayChange, learn: learnHeadings,
                            learnLater: learnLater, learnAll: learnAll, forgetQueue: forgetQueue, report: report,
-                           Taken: Taken, task: task });
+                           giveIdsNow: giveIdsNow, namedIn: namedIn, task: task });
   }
 });

@@ -194,7 +194,7 @@ const PreviewReader = Object.freeze({
       }
       open.headings = null;
       if ((last >= 0 || open.length >= unitLength)
-          && unit.slice(0, last >= 0 ? last + 1 : unit.length).some(function (block) { return block.hasHeadings; }))
+          && unit.slice(0, last >= 0 ? last + 1 : unit.length).some(function (block) { return block.named; }))
         open.headings = headingsBetween(body.firstChild, end, body);
       return last;
     }

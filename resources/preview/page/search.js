@@ -73,6 +73,28 @@ const PreviewSearch = Object.freeze({
       return count;
     }
 
+    // mark.js, once it is checked to tell the expressions it searches with as
+    // the count reads them (see expressionsOf): a log worded otherwise would
+    // count no hit anywhere, while the page marks them. Without it, nothing
+    // is marked or counted, and the page says why.
+    function useMarker(constructor) {
+      Marker = constructor;
+      if (Marker === null)
+        return;
+      const options = { keyword: ['probe'], className: 'search-match', separateWordSearch: false };
+      const text = 'A probe, a Probe.';
+      const holder = document.createElement('div');
+      holder.textContent = text;
+      new Marker(holder).mark(options.keyword, options);
+      const expressions = expressionsOf(options);
+      const marks = holder.getElementsByClassName('search-match').length;
+      if (expressions.length === 1 && marks === 2 && countHits([text], expressions) === marks)
+        return;
+      Marker = null;
+      console.error('The search library (mark.js) lacks what the preview relies on: '
+                    + 'its debug log of the expressions it searches with.');
+    }
+
     function runSearch(options) {
       unmark();
       if (whole() || failed()) {
@@ -282,7 +304,7 @@ const PreviewSearch = Object.freeze({
                    idle() { return unmarked.size === 0; } };
 
     return Object.freeze({
-      useMarker(constructor) { Marker = constructor; },
+      useMarker: useMarker,
       own(code, block) { codeOwners.set(code, block); },
       search: search, clear: clear, drop: drop, unmark: unmark, markShown: markShown, markAgain: markAgain,
       showHit: showHit, task: task

@@ -30,7 +30,7 @@ function useMarkup() {
   parser = new marked.Parser(marked.defaults);
 }
 
-// A token's block: its HTML, whether it holds raw HTML or a heading, and
+// A token's block: its HTML, whether it holds raw HTML or a named element, and
 // what the page guesses its height from before it is shown (its kind, its
 // lines and its characters). It takes the token's place in the document's
 // tokens: it keeps the token's type, text and definitions, all that is asked
@@ -70,7 +70,10 @@ function blockOf(token) {
       // rest of the HTML is the renderer's, in lower case.
       const rawHtml = token.raw.includes('<') && someToken([token], function (inner) { return inner.type === 'html'; });
       const html = parser.parse([token]);
-      block = newBlock(token, html, rawHtml, token.type === 'heading' || (rawHtml ? /<h[1-6]/i : /<h[1-6]/).test(html));
+      // Whether it holds a heading, or raw HTML that may give an element an
+      // id: the page learns the ids of such blocks before it shows them.
+      block = newBlock(token, html, rawHtml,
+                       token.type === 'heading' || (rawHtml ? /<h[1-6]|\bid\s*=/i : /<h[1-6]/).test(html));
     }
     token.rendered = block;
     // What the block was rendered from (the inline tokens, a list's items, a

@@ -1,0 +1,149 @@
+// The preview page's modules under Node, in the page as the program ships it
+// (see page.mjs): what it shows, reports and exports of a document, held
+// against what a page that cleaned the whole document in one piece would
+// hold.
+//   node tst_page.mjs <resources folder>
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+import { Page } from './page.mjs';
+
+const resources = process.argv[2];
+
+const repeat = (size, make) => {
+  let text = '';
+  for (let i = 0; text.length < size; ++i)
+    text += make(i);
+  return text;
+};
+
+// Text around a case, long enough that the page lets the blocks far from
+// the top wait.
+const filler = (name) => repeat(36 * 1024, (i) => `${name} filler paragraph ${i} with *emphasis*.\n\n`);
+
+// The elements that carry an id of their own in `root`, in their order: every
+// heading, and every element with an id but a heading's anchor, which shares
+// its heading's.
+function named(root) {
+  return Array.from(root.querySelectorAll('h1, h2, h3, h4, h5, h6, [id]')).filter((element) =>
+    !(element.classList.contains('header-anchor') && element.id === element.parentElement?.id));
+}
+
+// The page's content as a whole page would hold it: every block shown.
+async function allShown(page) {
+  const id = 'print-' + page.sent.length;
+  page.preview.preparePrint({ id });
+  while (!page.sent.some((message) => message[0] === 'printReady' && message[1] === id))
+    await new Promise((resolve) => setImmediate(resolve));
+}
+
+describe('ids', () => {
+  // Each case: a text, the ids its elements carry in the page (each as
+  // written, a heading's its slug, then with the first number that makes it
+  // one no element before it has), and the outline's, with the text of the
+  // heading each lands on.
+  const cases = {
+    'an explicit anchor and a heading that repeats it': {
+      text: '<a id="intro"></a>\n\n# Intro\n\nText.\n\n# Intro\n',
+      ids: ['intro', 'intro-1', 'intro-2'], outline: [['intro-1', 'Intro'], ['intro-2', 'Intro']] },
+    'headings that repeat one another and a numbered one': {
+      text: '## Setup\n\n## Setup\n\n## Setup 1\n\n## Setup\n',
+      ids: ['setup', 'setup-1', 'setup-1-1', 'setup-2'],
+      outline: [['setup', 'Setup'], ['setup-1', 'Setup'], ['setup-1-1', 'Setup 1'], ['setup-2', 'Setup']] },
+    'raw HTML headings with and without an id of their own': {
+      text: '<h2 id="Setup">Setup</h2>\n\n## Setup\n\n<h3>Raw heading</h3>\n\n### Raw heading\n',
+      ids: ['Setup', 'setup', 'raw-heading', 'raw-heading-1'],
+      outline: [['Setup', 'Setup'], ['setup', 'Setup'], ['raw-heading', 'Raw heading'], ['raw-heading-1', 'Raw heading']] },
+    'an id the document repeats, inside an element left open': {
+      text: '<div>\n\n<span id="note">a</span>\n\n## Note\n\n<span id="note">b</span>\n\n</div>\n\n## Note\n',
+      ids: ['note', 'note-1', 'note-2', 'note-3'], outline: [['note-1', 'Note'], ['note-3', 'Note']] }
+  };
+
+  let page;
+  before(async () => { page = await Page.open(resources); });
+  after(() => page.close());
+
+  // The page, its outline, a jump to each entry and the export agree with one
+  // another and with a whole page; so do they while most blocks wait, their
+  // ids learnt before they are shown.
+  for (const [name, { text, ids, outline }] of Object.entries(cases)) {
+    for (const long of [false, true]) {
+      test(`${name}${long ? ', far down a long document' : ''}`, async () => {
+        const shown = long ? filler('Before') + text + '\n' + filler('After') : text;
+        await page.load(shown);
+        const entries = page.headings().map(([level, id, heading]) => [id, heading])
+          .filter(([, heading]) => !heading.includes('filler'));
+        assert.deepEqual(entries, outline);
+        const exported = page.document.createElement('div');
+        exported.innerHTML = await page.exported();
+        assert.deepEqual(named(exported).map((element) => element.id), ids, 'export');
+        for (const [id, heading] of outline) {
+          page.scrolledTo = [];
+          page.preview.scrollToAnchor({ anchor: id });
+          assert.equal(page.scrolledTo.length, 1, id);
+          assert.equal(page.scrolledTo[0].id, id);
+          assert.equal(page.scrolledTo[0].firstChild.textContent, heading);
+        }
+        await allShown(page);
+        assert.deepEqual(named(page.content).map((element) => element.id), ids, 'page');
+        for (const anchor of page.content.querySelectorAll('.header-anchor'))
+          assert.equal(anchor.getAttribute('href'), '#' + anchor.parentElement.id);
+      });
+    }
+  }
+});
+
+describe('loading', () => {
+  // Every document ends the loading state, the empty one too, and one that
+  // becomes empty.
+  for (const [name, texts] of Object.entries({
+    'an empty document': [''], 'blank lines alone': ['\n\n\n'], 'a document emptied': ['# Gone\n', '']
+  })) {
+    test(name, async () => {
+      const fresh = await Page.open(resources);
+      try {
+        for (const text of texts)
+          await fresh.load(text);
+        assert.equal(fresh.content.querySelector('.spinner-border'), null);
+        assert.equal(fresh.content.textContent.trim(), '');
+        assert.deepEqual(fresh.headings(), []);
+      } finally {
+        fresh.close();
+      }
+    });
+  }
+});
+
+// The host's search: the words of its list, each a phrase.
+const searchFor = (...words) => ({ keyword: words, mark: 'span', className: 'search-match', separateWordSearch: false });
+
+// The count the host last had of a search, once it comes.
+async function searched(page, options) {
+  const before = page.sent.length;
+  page.preview.search(options);
+  for (;;) {
+    const found = page.sent.slice(before).find((message) => message[0] === 'searchResults');
+    if (found)
+      return found[1];
+    await new Promise((resolve) => setTimeout(resolve, 5));
+  }
+}
+
+describe('libraries', () => {
+  // A mark.js that words its log otherwise (a later version, say) is found
+  // out at start: the page says so, and counts no hit it cannot mark.
+  test('a search library without the log the count reads', async () => {
+    const reworded = (file, source) => (file.endsWith('mark.min.js')
+      ? source.replaceAll('Searching with expression', 'Looking for') : source);
+    for (const [edit, wanted] of [[undefined, 2], [reworded, 0]]) {
+      const page = await Page.open(resources, { editPage: edit });
+      try {
+        await page.load('Alpha and alpha.\n');
+        assert.equal(await searched(page, searchFor('alpha')), wanted);
+        assert.equal(page.content.getElementsByClassName('search-match').length, wanted);
+        assert.equal(page.errors.some((error) => /mark\.js.*lacks what the preview relies on/.test(error)), !wanted);
+      } finally {
+        page.close();
+      }
+    }
+  });
+});
