@@ -944,6 +944,31 @@ private Q_SLOTS:
         QVERIFY(html.contains(QLatin1String("<span class=\"hljs-keyword\">let</span> part1450")));
     }
 
+    // The text copied is the text the page shows (its innerText), where the
+    // page's own walk of the tags once read otherwise.
+    void copiedAsThePageReadsIt_data()
+    {
+        QTest::addColumn<QString>("markdown");
+        QTest::newRow("a line break in a table cell") << "| a | b |\n|---|---|\n| one<br> two | x<br>y |\n| <br> z | w |\n";
+        QTest::newRow("pictures beside text") << "![p](p.png) after\n\nNext ![p](p.png) and ![q](q.png) end\n\n![only](o.png)\n";
+        QTest::newRow("task boxes") << "- [ ] open task\n- [x] done task\n\n| [ ] | b |\n|---|---|\n| c | d |\n";
+        QTest::newRow("hidden raw HTML")
+            << "Shown.\n\n<div style=\"display:none\">Hidden text</div>\n\n<p hidden>Also hidden</p>\n\n"
+               "<span style=\"display: none\">hidden span</span> shown span\n\nShown too.\n";
+    }
+
+    void copiedAsThePageReadsIt()
+    {
+        QFETCH(QString, markdown);
+        Viewer viewer;
+        viewer.showText(markdown);
+        QGuiApplication::clipboard()->clear();
+        selectAllAndCopy(viewer);
+        QVERIFY(TestEnvironment::waitFor([]() { return !QGuiApplication::clipboard()->text().isEmpty(); }));
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 viewer.js(QStringLiteral("document.getElementById('content').innerText")).toString());
+    }
+
     // A copy made before the page has all of the document comes once it has,
     // unless something else was copied meanwhile: that stays.
     void copyAllThenCopyElsewhere()
