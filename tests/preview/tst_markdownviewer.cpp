@@ -1651,6 +1651,36 @@ private Q_SLOTS:
         QVERIFY(!quiet.site());
     }
 
+    // The page logs no error while a document is shown, scrolled through
+    // and changed (a resize observer whose work changed the layout it
+    // observed logged one at every frame it did).
+    void logsNoErrors()
+    {
+        static QStringList logged;
+        logged.clear();
+        const QtMessageHandler before = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &message) {
+            if (type >= QtWarningMsg && QLatin1String(context.category) == QLatin1String("js"))
+                logged.append(message);
+        });
+        QString markdown = QStringLiteral("# Top\n\n");
+        for (int i = 0; markdown.size() < 120 * 1024; ++i)
+            markdown += QStringLiteral("Paragraph %1 with `code`.\n\n## Part %1\n\n").arg(i);
+        {
+            Viewer viewer;
+            viewer.showText(markdown);
+            for (const char *scroll : {"window.scrollTo(0, document.documentElement.scrollHeight)", "window.scrollTo(0, 0)",
+                                       "window.scrollBy(0, 5000)"}) {
+                viewer.js(QString::fromLatin1(scroll));
+                QTest::qWait(300);
+                QVERIFY(viewer.highlighted());
+            }
+            viewer.LoadContent(QStringLiteral("# Changed\n\n") + markdown);
+            QVERIFY(viewer.highlighted());
+        }
+        qInstallMessageHandler(before);
+        QCOMPARE(logged, QStringList());
+    }
+
     // A heading far down a long document, which the page has not laid out
     // yet, is found, and its code comes highlighted; so is one of raw HTML by
     // the id of its own that the outline gives, not by a slug of it (which

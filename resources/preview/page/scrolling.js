@@ -79,6 +79,15 @@ const PreviewScrolling = Object.freeze({
     function leaveEnd() {
       keptAtEnd = false;
     }
+    // Blocks laid out anew as they come into view change the content's
+    // height once more in the frame the observer was told of a change; the
+    // engine then tells of the change in the next frame, and raises an error
+    // event that says so (at most one a frame). That is the observer's way,
+    // not a fault of the page: it is not logged.
+    window.addEventListener('error', function (event) {
+      if (event.error == null && /^ResizeObserver loop /.test(event.message))
+        event.preventDefault();
+    });
     new ResizeObserver(function () {
       measure();
       noteHeight();
