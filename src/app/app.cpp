@@ -423,8 +423,10 @@ void App::DocumentOpened(const QString &nativePath)
 {
     const BookmarkedFolderItem file = BookmarkedFolderItem::FromFolderItem(nativePath);
     // A path named like a Markdown file goes to the window even when it is a
-    // folder or missing: the window tells the user what is wrong with it.
-    if (file.isNull() || !FileTypeGroup1::MarkdownDocument().accepts(file.nativePath()))
+    // folder or missing, and so does any other file: the window tells the
+    // user what is wrong with it, or that it was not opened. Other folders
+    // are not documents.
+    if (file.isNull() || (file.isFolder() && !FileTypeGroup1::MarkdownDocument().accepts(file.nativePath())))
         return;
     getFrontmostWindow();
     frontmostWindow()->OpenDocument(file, true);

@@ -148,15 +148,16 @@ public:
     // Start-up once the event loop runs. `arguments` are the program's
     // arguments without the program itself. A later instance hands its files
     // to the first and quits; the first instance sets up everything, shows
-    // its main window, opens the Markdown files among `arguments` and tells
-    // the user, over that window, when its settings could not be read.
+    // its main window, opens the files among `arguments` (telling of those
+    // that are not Markdown files) and tells the user, over that window,
+    // when its settings could not be read.
     void Opening(const QStringList &arguments);
 
     // Whether this process found another instance running.
     bool isLaterInstance() const { return m_laterInstance; }
 
-    // Opens a Markdown file the system handed over; folders and other files
-    // are ignored.
+    // Opens a Markdown file the system handed over; another file is not
+    // opened, which the window tells the user; folders are ignored.
     void DocumentOpened(const QString &nativePath);
 
     // The user asked for the program again with no file (a dock click, a

@@ -127,14 +127,14 @@ MarkdownDocument::Reading MarkdownDocument::apply(const OpenableFile::Result &re
     const DocumentText::Decoded decoded = DocumentText::decode(result.bytes);
     // The text the file holds stands already: the panes keep it as it is.
     if (m_read && m_buffer->holds(decoded.text)) {
-        matchFile(result.look, decoded.byteOrderMark);
+        matchFile(result.look, decoded.byteOrderMark, result.bytes);
         return {result, true};
     }
     {
         const QScopedValueRollback<bool> reading(m_reading, true);
         m_buffer->setText(decoded.text);
     }
-    takeVersion(result.look, decoded.byteOrderMark);
+    takeVersion(result.look, decoded.byteOrderMark, result.bytes);
     Q_EMIT loaded();
     reportModified();
     return {result, true};
@@ -150,22 +150,23 @@ bool MarkdownDocument::takeFileIfSame()
     const DocumentText::Decoded decoded = DocumentText::decode(result.bytes);
     if (!m_buffer->holds(decoded.text))
         return false;
-    matchFile(result.look, decoded.byteOrderMark);
+    matchFile(result.look, decoded.byteOrderMark, result.bytes);
     return true;
 }
 
-void MarkdownDocument::matchFile(const FileReading::Look &look, bool byteOrderMark)
+void MarkdownDocument::matchFile(const FileReading::Look &look, bool byteOrderMark, const QByteArray &bytes)
 {
-    takeVersion(look, byteOrderMark);
+    takeVersion(look, byteOrderMark, bytes);
     Q_EMIT fileMatched();
     reportModified();
 }
 
-void MarkdownDocument::takeVersion(const FileReading::Look &look, bool byteOrderMark)
+void MarkdownDocument::takeVersion(const FileReading::Look &look, bool byteOrderMark, const QByteArray &bytes)
 {
     m_savedText = text();
     m_byteOrderMark = byteOrderMark;
     m_disk = look;
+    m_diskDigest = qHash(bytes, QHashSeed::globalSeed());
     m_declined.reset();
     m_read = true;
     m_gone = false;
@@ -173,14 +174,30 @@ void MarkdownDocument::takeVersion(const FileReading::Look &look, bool byteOrder
 
 // ---- The file-change watch --------------------------------------------------------
 
-MarkdownDocument::DiskChange MarkdownDocument::diskChange() const
+MarkdownDocument::DiskChange MarkdownDocument::diskChange()
 {
     if (m_path.isEmpty())
         return DiskChange::None;
     const Look now = FileReading::look(m_path);
     if (m_declined && now == *m_declined)
         return DiskChange::None;
-    return compare(m_disk, now, m_gone);
+    const DiskChange change = compare(m_disk, now, m_gone);
+    return change == DiskChange::Modified && takeSameBytes(now) ? DiskChange::None : change;
+}
+
+bool MarkdownDocument::takeSameBytes(const Look &now)
+{
+    // Another size holds other bytes; a link made, moved or gone is a change
+    // of its own, whatever the file it leads to holds.
+    if (!m_read || m_gone || m_disk.kind != Kind::Regular || now.kind != Kind::Regular || now.size != m_disk.size
+        || now.isLink != m_disk.isLink || now.linkTarget != m_disk.linkTarget)
+        return false;
+    const FileReading::Contents read = FileReading::read(m_path, OpenableFile::maximumSize);
+    // Changed again meanwhile: the next look compares again.
+    if (!read.error.isEmpty() || read.look != now || qHash(read.bytes, QHashSeed::globalSeed()) != m_diskDigest)
+        return false;
+    m_disk = now;
+    return true;
 }
 
 MarkdownDocument::DiskChange MarkdownDocument::compare(const Look &known, const Look &now, bool gone)
@@ -242,11 +259,13 @@ bool MarkdownDocument::isSavedAs(const QString &target) const
     return !target.isEmpty() && target == m_path && !isModified() && FileReading::look(target).exists();
 }
 
-MarkdownDocument::SaveObstacle MarkdownDocument::saveObstacle() const
+MarkdownDocument::SaveObstacle MarkdownDocument::saveObstacle()
 {
     if (m_path.isEmpty())
         return SaveObstacle::None;
-    return saveObstacle(m_disk, FileReading::look(m_path));
+    const Look now = FileReading::look(m_path);
+    const SaveObstacle obstacle = saveObstacle(m_disk, now);
+    return obstacle == SaveObstacle::ChangedOnDisk && takeSameBytes(now) ? SaveObstacle::None : obstacle;
 }
 
 MarkdownDocument::SaveObstacle MarkdownDocument::saveObstacle(const Look &known, const Look &now)
@@ -266,12 +285,13 @@ MarkdownDocument::SaveObstacle MarkdownDocument::saveObstacle(const Look &known,
 
 QString MarkdownDocument::save(const QString &target)
 {
-    const QString failure = FileWriting::replaceWhole(target, DocumentText::encode(text(), m_byteOrderMark));
+    const QByteArray bytes = DocumentText::encode(text(), m_byteOrderMark);
+    const QString failure = FileWriting::replaceWhole(target, bytes);
     if (!failure.isEmpty())
         return writeFailure(target, failure);
     const bool moved = target != m_path;
     m_path = target;
-    takeVersion(FileReading::look(target), m_byteOrderMark);
+    takeVersion(FileReading::look(target), m_byteOrderMark, bytes);
     if (moved)
         Q_EMIT pathChanged(target);
     Q_EMIT saved();

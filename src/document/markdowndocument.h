@@ -123,8 +123,12 @@ public:
 
     // --- The file-change watch -----------------------------------------------------
     // What stands at the path now. Only looks: nothing is opened, so a named
-    // pipe swapped in blocks nothing.
-    DiskChange diskChange() const;
+    // pipe swapped in blocks nothing. A regular file of the same size as the
+    // version read or saved is read and compared (once for each new look at
+    // it): one that holds the same bytes (touched, or written again by
+    // write-and-rename, as sync tools and checkouts do) becomes that version,
+    // and nothing changed.
+    DiskChange diskChange();
     // The change from `known` (read or saved) to `now`; `gone` when the
     // document was told its file is gone.
     static DiskChange compare(const FileReading::Look &known, const FileReading::Look &now, bool gone);
@@ -142,8 +146,10 @@ public:
     // Whether saving to `target` would write nothing: it is the document's own
     // file, it is there, and the document holds nothing it does not.
     bool isSavedAs(const QString &target) const;
-    // What stands in the way of writing over the document's own file now.
-    SaveObstacle saveObstacle() const;
+    // What stands in the way of writing over the document's own file now. A
+    // file that holds the same bytes as the version read or saved, touched or
+    // written again, stands in no way (as for diskChange).
+    SaveObstacle saveObstacle();
     static SaveObstacle saveObstacle(const FileReading::Look &known, const FileReading::Look &now);
     // Writes the text (behind the byte-order mark the file had) to `target`,
     // replacing it in one step; from then on `target` is the document's file.
@@ -173,10 +179,16 @@ private:
     Reading apply(const OpenableFile::Result &result);
     // The file at `look` holds the text as it stands: that version becomes
     // the one read.
-    void matchFile(const FileReading::Look &look, bool byteOrderMark);
+    void matchFile(const FileReading::Look &look, bool byteOrderMark, const QByteArray &bytes);
     // The text as it stands is the version of the file at `look` (read,
-    // matched or saved): nothing is declined, and the file is there.
-    void takeVersion(const FileReading::Look &look, bool byteOrderMark);
+    // matched or saved), whose bytes are `bytes`: nothing is declined, and the
+    // file is there.
+    void takeVersion(const FileReading::Look &look, bool byteOrderMark, const QByteArray &bytes);
+    // Whether the file, looked at as `now`, holds the bytes of the version
+    // known (touched, or the same bytes written again): then `now` becomes
+    // that version's look. Reads the file only when its size and link are the
+    // version's.
+    bool takeSameBytes(const FileReading::Look &now);
     // The buffer changed: an edit, or the text read.
     void bufferEdited();
     // Raises modifiedChanged when isModified() is no longer what it last told.
@@ -193,6 +205,10 @@ private:
     mutable FrontMatter m_frontMatter;
     mutable bool m_frontMatterStale = true;
     FileReading::Look m_disk;
+    // A digest of the bytes of that version (qHash with the process's seed:
+    // a few milliseconds for the largest document, and another program cannot
+    // aim at it).
+    size_t m_diskDigest = 0;
     // A version the user declined, or was told cannot be read.
     std::optional<FileReading::Look> m_declined;
     bool m_read = false;

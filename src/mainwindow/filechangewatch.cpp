@@ -13,7 +13,7 @@ namespace {
 
 Action actionFor(MarkdownFile *document)
 {
-    const MarkdownDocument *model = document->model();
+    MarkdownDocument *model = document->model();
     return MarkdownDocument::decide(model->diskChange(), model->hasEdits(), document->IsWriting());
 }
 
@@ -48,8 +48,9 @@ void FileChangeWatch::checkFile(MarkdownFile *document)
 {
     if (keepsQuestion(document))
         return;
-    // The path is only looked at: a named pipe or a huge file put in the
-    // document's place is never opened or read whole here.
+    // The path is looked at first: a named pipe or a huge file put in the
+    // document's place is never opened or read whole here, and only a file
+    // of the size of the version known is read, to find the same bytes.
     Action action = actionFor(document);
     if (action == Action::Reload) {
         // Keys still on their way to the document are edits it holds: the

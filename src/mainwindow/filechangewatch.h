@@ -15,9 +15,11 @@ class MessageBar;
 
 // The main window's watch over its documents' files, one pass at a time
 // (the window runs one a second). For each document it looks at the file's
-// path only, decides, and acts: an outside change is taken quietly when the
-// file now holds the document's text, read again when the document holds no
-// edits, and asked about when it does; a file that can no longer be read is
+// path, decides, and acts: a file that holds the bytes of the version read
+// or saved (touched, or written again by write-and-rename) is no change; an
+// outside change is taken quietly when the file now holds the document's
+// text, read again when the document holds no edits, and asked about when
+// it does; a file that can no longer be read is
 // told once for that version; a file gone is told once, and its document
 // then counts as unsaved.
 //

@@ -24,11 +24,20 @@ QStringList fromDrag(const QMimeData *data)
     for (const QUrl &url : data->urls()) {
         if (!url.isLocalFile())
             continue;
-        const QString path = url.toLocalFile();
-        if (isOpenable(path))
-            paths << path;
+        paths << url.toLocalFile();
     }
     return paths;
+}
+
+Dialogs::Message notOpened(const QStringList &paths)
+{
+    QStringList names;
+    for (const QString &path : paths)
+        names << QStringLiteral("\"%1\"").arg(QFileInfo(path).fileName());
+    const QString text = names.size() == 1 ? QStringLiteral("The file %1 was not opened.").arg(names.first())
+                                           : QStringLiteral("%1 files were not opened: %2.").arg(names.size()).arg(names.join(QStringLiteral(", ")));
+    return Dialogs::message(Dialogs::Icon::Caution, QStringLiteral("Open Markdown File"), text,
+                            QStringLiteral("Marvolin opens Markdown files whose names end in \".md\"."));
 }
 
 } // namespace OpenablePaths

@@ -11,6 +11,7 @@
 #include "mainwindow/sidebarmodel.h"
 #include "mainwindow/sidebarrows.h"
 #include "mainwindow/sidebarview.h"
+#include "platform/deferredcall.h"
 #include "platform/dialogs.h"
 #include "platform/extensions.h"
 #include "platform/paths.h"
@@ -171,9 +172,9 @@ bool windowMain::takesDrag(QWidget *target, QEvent *event)
         m_dragTarget = nullptr;
         return taken;
     }
-    // A page (the Home document, a preview, the editor) would take a
-    // Markdown file as a drop of its own and open nothing; what a drag holds
-    // that the window cannot open (text, pictures) is the page's.
+    // A page (the Home document, a preview, the editor) would take a file as
+    // a drop of its own and open nothing; what a drag holds that is not a
+    // local file (text, pictures from the web) is the page's.
     auto *drop = static_cast<QDropEvent *>(event);
     const QStringList paths = OpenablePaths::fromDrag(drop->mimeData());
     if (paths.isEmpty())
@@ -305,8 +306,10 @@ void windowMain::OpenDocument(const QString &nativePath, bool show)
         OpenFolder(path);
         return;
     }
-    if (!OpenablePaths::isMarkdownName(path))
+    if (!OpenablePaths::isMarkdownName(path)) {
+        tellNotOpened(path);
         return;
+    }
     // One file is one document, in every window: the window that holds it
     // shows it.
     MarkdownFile *open = documentHolding(path);
@@ -340,6 +343,16 @@ void windowMain::tellOpening(const OpenableFile::Result &examined, const QString
         m_pinsOpening->add(examined, path);
     else
         Dialogs::showMessage(OpenableFile::message(examined, path), this);
+}
+
+void windowMain::tellNotOpened(const QString &path)
+{
+    m_notOpened << path;
+    if (m_notOpened.size() > 1)
+        return;
+    // The user handed it over but may be typing meanwhile (a later launch
+    // hands its file over at any time): the note waits for a pause.
+    deferCall(this, 0, [this]() { Dialogs::showUnasked(OpenablePaths::notOpened(std::exchange(m_notOpened, {})), this); });
 }
 
 void windowMain::OpenFolder(const QString &folder)

@@ -77,8 +77,10 @@ public:
     void NewDocument();
     // Opens a Markdown file into a new row and puts it first in the recent
     // files; a folder goes to OpenFolder. A file that is missing, unreadable,
-    // not text or too large is refused with a message; other files are
-    // ignored. A file that a document holds already, here or in another
+    // not text or too large is refused with a message; a file whose name does
+    // not end in ".md" is not opened, and a note says so (one for all the
+    // files handed over at once), once the user's typing pauses. A file that
+    // a document holds already, here or in another
     // main window (Services::documentHolding), makes no second document:
     // with `show` that window comes to the front showing it; without, a row
     // here is selected and another window's is left alone.
@@ -175,6 +177,9 @@ private:
     void loadPins();
     // What a file that is not opened, or opens with a warning, calls for.
     void tellOpening(const OpenableFile::Result &examined, const QString &path);
+    // A file without a Markdown name was handed over: told with the others
+    // of the same turn.
+    void tellNotOpened(const QString &path);
     // A document for the file; `examined` is what opening read of it, when
     // it was read already.
     MarkdownFile *makeDocument(const QString &nativePath, bool editable, const OpenableFile::Result *examined = nullptr);
@@ -187,8 +192,8 @@ private:
     // Whether the document closed (not when its save question was
     // cancelled).
     bool closeDocument(MarkdownFile *document);
-    // Drags of Markdown files and folders over any part of the window but
-    // the sidebar, which answers its own: true when the window took it.
+    // Drags of local files and folders over any part of the window but the
+    // sidebar, which answers its own: true when the window took it.
     bool takesDrag(QWidget *target, QEvent *event);
     void openDropped(const QStringList &paths);
     void pinDocument(MarkdownFile *document);
@@ -216,6 +221,8 @@ private:
 
     // While the pinned files open: what they call for.
     PinsOpening *m_pinsOpening = nullptr;
+    // Files handed over in this turn that were not opened.
+    QStringList m_notOpened;
 
     QPointer<MarkdownFile> m_currentViewer;
     QHash<QString, QImage> m_icons;

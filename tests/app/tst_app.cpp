@@ -117,8 +117,9 @@ private Q_SLOTS:
     }
 
     // The first instance sets up everything, shows its window, then handles
-    // what waited: the Markdown files of its command line and messages that
-    // arrived during start-up.
+    // what waited: the files of its command line (the window opens the
+    // Markdown ones and tells of the others) and messages that arrived during
+    // start-up.
     void openingAsFirstInstance()
     {
         App *app = &m_app;
@@ -139,7 +140,7 @@ private Q_SLOTS:
         QVERIFY(lastUpdateCheck() != QStringLiteral("absent"));
         QCOMPARE(m_made.size(), 1);
         QCOMPARE(app->frontmostWindow(), made(0));
-        QCOMPARE(made(0)->opened, (QList<QPair<QString, bool>>{{argument, true}, {early, true}}));
+        QCOMPARE(made(0)->opened, (QList<QPair<QString, bool>>{{argument, true}, {text, true}, {"/no/such/folder", true}, {early, true}}));
         QVERIFY(QFile::exists(app->HomeFile().nativePath()));
         QCOMPARE(app->recents()->Files().first().nativePath(), early);
         QVERIFY(made(0)->homeReloads >= 2);
@@ -181,16 +182,19 @@ private Q_SLOTS:
         QCOMPARE(app->frontmostWindow(), made(0));
     }
 
+    // Files go to the window, which opens the Markdown ones and tells of the
+    // others; folders and nothing at all are ignored.
     void documentOpened()
     {
         App *app = &m_app;
         const QString upper = makeFile(QStringLiteral("UPPER.MD"));
-        app->DocumentOpened(makeFile(QStringLiteral("notes.markdown")));
+        const QString other = makeFile(QStringLiteral("notes.markdown"));
         app->DocumentOpened(QDir(TestEnvironment::home()).filePath(QStringLiteral("docs")));
         app->DocumentOpened(QString());
         QVERIFY(m_made.isEmpty());
         app->DocumentOpened(upper);
-        QCOMPARE(made(0)->opened, (QList<QPair<QString, bool>>{{upper, true}}));
+        app->DocumentOpened(other);
+        QCOMPARE(made(0)->opened, (QList<QPair<QString, bool>>{{upper, true}, {other, true}}));
     }
 
     void updateCheck_data()

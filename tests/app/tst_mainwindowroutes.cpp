@@ -86,7 +86,8 @@ private Q_SLOTS:
     }
 
     // The command line of the first launch: Markdown files open, what
-    // cannot be opened is said and gets no row.
+    // cannot be opened is said and gets no row; files of other names are
+    // told of once the window stands.
     void commandLine()
     {
         const QString first = file(QStringLiteral("first.md"));
@@ -101,8 +102,9 @@ private Q_SLOTS:
         front()->selectRow(1);
         QCOMPARE(front()->currentViewer()->path(), first);
         QCOMPARE(front()->windowTitle(), QStringLiteral("Marvolin - [%1]").arg(first));
+        QVERIFY(TestEnvironment::waitFor([this]() { return m_messages.size() == 4; }));
         QCOMPARE(said(), (QStringList{"The file \"missing.md\" does not exist.", "The file \"binary.md\" is not a text file.",
-                                      "\"folder.md\" is a folder, not a Markdown file."}));
+                                      "\"folder.md\" is a folder, not a Markdown file.", "The file \"notes.txt\" was not opened."}));
         QCOMPARE(app->recents()->Files().size(), 2);
     }
 

@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
@@ -189,6 +190,8 @@ private Q_SLOTS:
         row("rewritten, edits", "rewritten", true, false, Change::Modified, Action::Ask);
         row("rewritten while writing", "rewritten", true, true, Change::Modified, Action::Nothing);
         row("replaced, same size and time", "replaced", false, false, Change::Modified, Action::Reload);
+        row("touched, edits", "touched", true, false, Change::None, Action::Nothing);
+        row("the same bytes renamed in, edits", "renamed in", true, false, Change::None, Action::Nothing);
         row("replaced by a link, edits", "linked", true, false, Change::Modified, Action::Ask);
         row("declined", "declined", true, false, Change::None, Action::Nothing);
         row("removed", "removed", false, false, Change::Gone, Action::TellGone);
@@ -226,6 +229,16 @@ private Q_SLOTS:
                  QCOMPARE(::utimensat(AT_FDCWD, other.constData(), times, 0), 0);
                  QCOMPARE(::rename(other.constData(), native.constData()), 0);
              }},
+            {QStringLiteral("touched"), [&]() {
+                 const struct timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) + 10, 0}};
+                 QCOMPARE(::utimensat(AT_FDCWD, native.constData(), times, 0), 0);
+             }},
+            {QStringLiteral("renamed in"), [&]() {
+                 const QByteArray other = QFile::encodeName(write(QStringLiteral("watched/other.md"), "# Read\n"));
+                 QCOMPARE(::rename(other.constData(), native.constData()), 0);
+             }},
+            // The file linked to holds the same bytes: a link is a change of
+            // its own.
             {QStringLiteral("linked"), [&]() { QVERIFY(QFile::remove(path) && QFile::link(elsewhere, path)); }},
             {QStringLiteral("declined"), [&]() {
                  TestEnvironment::rewriteFile(path, "# Two!\n", 10);
@@ -328,6 +341,44 @@ private Q_SLOTS:
         QCOMPARE(document->diskChange(), Change::None);
     }
 
+    // The same bytes again, touched or written anew by write-and-rename (as
+    // sync tools and checkouts do), are the version read or saved: the watch
+    // sees no change and a save no conflict. Other bytes of the same length
+    // are a change.
+    void sameBytesAgain()
+    {
+        const QString path = write(QStringLiteral("synced.md"), "# Synced\n");
+        const QByteArray native = QFile::encodeName(path);
+        auto document = opened(path);
+        document->setText(QStringLiteral("# Synced, edited\n"));
+        const auto touch = [&native](int secondsAhead) {
+            const struct timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) + secondsAhead, 0}};
+            QCOMPARE(::utimensat(AT_FDCWD, native.constData(), times, 0), 0);
+        };
+        const auto renameIn = [&](const QByteArray &bytes) {
+            const QByteArray other = QFile::encodeName(write(QStringLiteral("synced.tmp"), bytes));
+            QCOMPARE(::rename(other.constData(), native.constData()), 0);
+        };
+
+        touch(10);
+        QCOMPARE(document->saveObstacle(), Obstacle::None);
+        QCOMPARE(document->diskChange(), Change::None);
+        renameIn("# Synced\n");
+        QCOMPARE(document->diskChange(), Change::None);
+        QCOMPARE(document->saveObstacle(), Obstacle::None);
+        renameIn("# Sunced\n");
+        QCOMPARE(document->diskChange(), Change::Modified);
+        QCOMPARE(document->saveObstacle(), Obstacle::ChangedOnDisk);
+
+        // The bytes saved are the version from then on.
+        QCOMPARE(document->save(path), QString());
+        touch(20);
+        renameIn("# Synced, edited\n");
+        QCOMPARE(document->diskChange(), Change::None);
+        QCOMPARE(document->saveObstacle(), Obstacle::None);
+        QVERIFY(!document->isModified());
+    }
+
     // A file another program brings to hold the text as it stands becomes
     // the version read (its byte-order mark with it): the document holds
     // nothing its file lacks, and the text, which the panes show already, is
@@ -356,11 +407,15 @@ private Q_SLOTS:
         QCOMPARE(modified.size(), 2);
         QCOMPARE(matched.size(), 1);
 
-        // A rewrite of the same text without edits is read the same way.
+        // The same bytes again are no change at all; other bytes of the same
+        // text, without edits, are read the same way (the mark goes).
         TestEnvironment::rewriteFile(path, "\xEF\xBB\xBFmine\n", 30);
+        QCOMPARE(document->diskChange(), Change::None);
+        TestEnvironment::rewriteFile(path, "mine\n", 40);
         QCOMPARE(document->diskChange(), Change::Modified);
         QVERIFY(document->reload().applied);
         QCOMPARE(document->diskChange(), Change::None);
+        QVERIFY(!document->byteOrderMark());
         QCOMPARE(matched.size(), 2);
         QVERIFY(loaded.isEmpty());
     }

@@ -186,8 +186,9 @@ private Q_SLOTS:
         QCOMPARE(wanted, (QStringList{"b.md", "Untitled Document"}));
     }
 
-    // Dropped Markdown files and folders are handed on in the drag's order;
-    // other files are skipped, and a drag of nothing openable is refused.
+    // Dropped files and folders are handed on in the drag's order (the
+    // window opens the Markdown ones and tells of the others); a drag that
+    // holds no local file is refused.
     void drops()
     {
         Sidebar sidebar;
@@ -211,11 +212,12 @@ private Q_SLOTS:
             QApplication::sendEvent(sidebar.view.viewport(), &drop);
             return drop.isAccepted();
         };
-        QVERIFY(!drag({txt}, QEvent::DragEnter));
+        QVERIFY(!drag({}, QEvent::DragEnter));
+        QVERIFY(drag({txt}, QEvent::DragEnter));
         QVERIFY(drag({md, txt, folder}, QEvent::DragEnter));
         QVERIFY(drag({md, txt, folder}, QEvent::Drop));
         QCOMPARE(dropped.size(), 1);
-        QCOMPARE(dropped.first().first().toStringList(), (QStringList{md, folder}));
+        QCOMPARE(dropped.first().first().toStringList(), (QStringList{md, txt, folder}));
     }
 };
 

@@ -22,6 +22,7 @@
 #include <QTreeView>
 #include <QtTest>
 
+#include <cstdio>
 #include <sys/stat.h>
 
 namespace {
@@ -306,6 +307,8 @@ private Q_SLOTS:
 
     // What a user may hand over by mistake gets a message and no row; an
     // empty file opens; text that is not UTF-8 opens with a warning first.
+    // Files named otherwise than ".md" are not opened, and one note says so
+    // for all those of one turn.
     void filesHandedByMistake()
     {
         windowMain *window = newWindow();
@@ -321,6 +324,9 @@ private Q_SLOTS:
         window->OpenDocument(pipe, true);
         window->OpenDocument(empty, true);
         window->OpenDocument(latin, true);
+        window->OpenDocument(file(QStringLiteral("notes.markdown")), true);
+        window->OpenDocument(file(QStringLiteral("draft.mkd")), true);
+        QVERIFY(TestEnvironment::waitFor([this]() { return m_messages.size() == 7; }));
         QStringList said;
         for (const Dialogs::Message &message : std::as_const(m_messages))
             said << message.message;
@@ -328,7 +334,9 @@ private Q_SLOTS:
                                     "The file \"binary.md\" is not a text file.",
                                     "The file \"large.md\" is too large to open (20.0 MB).",
                                     "\"pipe.md\" is not a file and was not opened.",
-                                    "The file \"latin.md\" is not valid UTF-8 text."}));
+                                    "The file \"latin.md\" is not valid UTF-8 text.",
+                                    "2 files were not opened: \"notes.markdown\", \"draft.mkd\"."}));
+        QCOMPARE(m_messages.last().explanation, QStringLiteral("Marvolin opens Markdown files whose names end in \".md\"."));
         QCOMPARE(labels(window), (QStringList{"Home", "empty.md", "latin.md"}));
         QCOMPARE(m_recents, (QStringList{empty, latin}));
     }
@@ -447,7 +455,8 @@ private Q_SLOTS:
     }
 
     // Dropped files and folders open, in the drag's order; other files are
-    // skipped (which drags the list takes: tst_sidebarview).
+    // not opened, and a note says so (which drags the list takes:
+    // tst_sidebarview).
     void drops()
     {
         windowMain *window = newWindow();
@@ -461,6 +470,21 @@ private Q_SLOTS:
         QApplication::sendEvent(viewport, &drop);
         QVERIFY(enter.isAccepted() && drop.isAccepted());
         QCOMPARE(labels(window), (QStringList{"Home", "dropped.MD", "inside.md"}));
+        QVERIFY(TestEnvironment::waitFor([this]() { return !m_messages.isEmpty(); }));
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages.first().message, QStringLiteral("The file \"dropped.txt\" was not opened."));
+
+        // A drop of such files alone is taken, and told about, too.
+        QMimeData other;
+        other.setUrls({QUrl::fromLocalFile(file(QStringLiteral("notes.markdown")))});
+        QDragEnterEvent enterOther(QPoint(20, 20), Qt::CopyAction, &other, Qt::LeftButton, {});
+        QApplication::sendEvent(viewport, &enterOther);
+        QDropEvent dropOther(QPointF(20, 20), Qt::CopyAction, &other, Qt::LeftButton, {});
+        QApplication::sendEvent(viewport, &dropOther);
+        QVERIFY(enterOther.isAccepted() && dropOther.isAccepted());
+        QVERIFY(TestEnvironment::waitFor([this]() { return m_messages.size() == 2; }));
+        QCOMPARE(m_messages.last().message, QStringLiteral("The file \"notes.markdown\" was not opened."));
+        QCOMPARE(labels(window).size(), 3);
     }
 
     // A folder's index.md stands for it; more than ten files are asked
@@ -1157,6 +1181,28 @@ private Q_SLOTS:
             QVERIFY(!document->IsChanged());
             QCOMPARE(text(path), QStringLiteral("# Gone\n"));
         }
+    }
+
+    // The same bytes again, touched or written anew by write-and-rename as
+    // sync tools and checkouts do, ask nothing of a document with edits, and
+    // its save writes them without calling it a conflict.
+    void sameBytesAskNothing()
+    {
+        windowMain *window = newWindow();
+        window->timerFileCheck()->stop();
+        const QString path = file(QStringLiteral("synced.md"), "# Synced\n");
+        window->OpenDocument(path, true);
+        MarkdownFile *document = window->currentViewer();
+        document->setSourceCode(QStringLiteral("# Synced, edited\n"));
+        TestEnvironment::rewriteFile(path, "# Synced\n", 10);
+        window->timerFileCheck_Action();
+        const QString renamed = file(QStringLiteral("synced.md.tmp"), "# Synced\n");
+        QVERIFY(::rename(QFile::encodeName(renamed).constData(), QFile::encodeName(path).constData()) == 0);
+        window->timerFileCheck_Action();
+        QVERIFY(!barOf(document));
+        QVERIFY(document->SaveChanges(false));
+        QVERIFY(m_messages.isEmpty());
+        QCOMPARE(text(path), QStringLiteral("# Synced, edited\n"));
     }
 
     // One outside change, one question: a conflict the save found and the
