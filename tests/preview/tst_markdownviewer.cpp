@@ -1020,15 +1020,31 @@ private Q_SLOTS:
     }
 
     // A jump (the scroll bar dragged, End) lands among blocks not yet shown:
-    // once they are, the section there is reported.
+    // once the page has settled there, the section reported is the one whose
+    // heading is the first in view.
     void aJumpReportsItsSection()
     {
-        Viewer &viewer = longViewer();
-        viewer.sections.clear();
-        viewer.js(QStringLiteral("window.scrollTo(0, document.documentElement.scrollHeight * 0.6)"));
-        QVERIFY(TestEnvironment::waitFor([&]() { return !viewer.sections.isEmpty(); }));
-        QVERIFY2(viewer.sections.last().startsWith(QLatin1String("part-")), qPrintable(viewer.sections.last()));
-        viewer.js(QStringLiteral("window.scrollTo(0, 0)"));
+        Viewer viewer;
+        viewer.showText(longDocument());
+        const QString firstInView = QStringLiteral(
+            "(() => { const a = Array.from(document.querySelectorAll('#content .header-anchor')).find(a => {"
+            " const top = a.getBoundingClientRect().top; return top >= 0 && top <= window.innerHeight; });"
+            " return (a ? a.id : '') + '@' + Math.round(window.scrollY); })()");
+        for (const double at : {0.6, 0.3, 0.85, 0.45, 0.7, 0.15}) {
+            viewer.js(QStringLiteral("window.scrollTo(0, document.documentElement.scrollHeight * %1)").arg(at));
+            // Settled: the page has nothing left to do, and the heading first
+            // in view and the place stay as they are.
+            QString seen;
+            QVERIFY(TestEnvironment::waitFor([&]() {
+                const QString now = viewer.js(firstInView).toString();
+                const bool still = viewer.js(QStringLiteral("window.marvolinPreview.settled()")).toBool() && now == seen;
+                seen = now;
+                return still && !now.startsWith(QLatin1Char('@'));
+            }));
+            const QString section = seen.section(QLatin1Char('@'), 0, 0);
+            QVERIFY2(TestEnvironment::waitFor([&]() { return !viewer.sections.isEmpty() && viewer.sections.last() == section; }),
+                     qPrintable(QStringLiteral("at %1: %2 reported, %3 in view").arg(at).arg(viewer.sections.value(viewer.sections.size() - 1), section)));
+        }
     }
 
     // A document saved into another folder shows its blocks anew, and the

@@ -88,11 +88,14 @@ const PreviewScrolling = Object.freeze({
       if (event.error == null && /^ResizeObserver loop /.test(event.message))
         event.preventDefault();
     });
+    // Blocks that take their own height as they come into view move what
+    // follows them without a scroll: the section in view is reported again.
     new ResizeObserver(function () {
       measure();
       noteHeight();
       if (keptAtEnd && !isAtEnd())
         goToEnd();
+      reportSectionSoon();
     }).observe(content);
     window.addEventListener('keydown', function (event) {
       if (event.altKey)
