@@ -207,7 +207,8 @@
     cleaned: cleaned, takeCode: takeCode, finish: finish, sanitize: sanitize, headingTree: headingTree,
     finder: finder, highlighting: highlighting, pending: function () { return transport.pending(); },
     textComing: function () { return transport.textComing(); },
-    reportSectionSoon: function () { place.reportSectionSoon(); }, schedule: scheduler.schedule, none: none
+    reportSectionSoon: function () { place.reportSectionSoon(); },
+    dragMoving: function () { return place.dragMoving(); }, schedule: scheduler.schedule, none: none
   });
 
   // The blocks, as the worker's messages change them, and their units
@@ -297,7 +298,8 @@
 
   // The reader's place (page/scrolling.js).
   const place = PreviewScrolling.follow({ content: content, backToTop: backToTop, send: send,
-                                          measure: heightMap.measureLines, still: whenStill });
+                                          measure: heightMap.measureLines, still: whenStill,
+                                          moved: scheduler.schedule });
 
   // The element with `id` that comes first in the document, its block shown
   // first when it waits. Ids come from headings, whose ids the page knows,

@@ -9,7 +9,8 @@ const PreviewHighlighting = Object.freeze({
   // Highlighting for a page whose highlighter runs the script at `address`;
   // `none` is the page's shared empty list, `batches()` the batches of copies
   // whose code waits for the copies' highlighter, `markAgain(code)` marks a
-  // search's hits again in the block of a code block just highlighted, and
+  // search's hits again in the block of a code block the highlighter is done
+  // with (highlighted or not), and
   // `schedule()` asks for a slice of the page's work. Returns queue(codes)
   // for the code blocks shown, hasQueue(), clearQueue(), busy() (code shown
   // still to highlight), copy(code, batch) and stopCopies() for the copies,
@@ -69,8 +70,8 @@ const PreviewHighlighting = Object.freeze({
         if (highlighted.size >= 4096)
           highlighted.delete(highlighted.keys().next().value);
         highlighted.set(key, made);
-        markAgain(block);
       }
+      markAgain(block);
       let emptied = false;
       for (const batch of batches())
         emptied = (batch.pending.delete(reply.id) && batch.pending.size === 0) || emptied;

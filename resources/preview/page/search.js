@@ -152,12 +152,27 @@ const PreviewSearch = Object.freeze({
     // through the nodes whose text holds a hit, or may: a long unit holds
     // thousands, most of them without one, which it would take a while over.
     function markBlock(block) {
+      const codes = blockCodes.get(block) ?? [];
+      if (codes.some(function (code) { return !highlighted.has(code) && code.isConnected; })) {
+        // The count finds the hits of its code highlighted (a hit that spans
+        // two of its words is none): the block is marked once it is, all at
+        // once, so that its marks are those counted and numbered.
+        awaitingCode.add(block);
+        return;
+      }
+      awaitingCode.delete(block);
       const nodes = shownNodesOf(block).filter(mayHoldHits);
       if (!Marker || nodes.length === 0)
         return;
+      new Marker(nodes).unmark();
       new Marker(nodes).mark(searching.options.keyword, searching.options);
       marked = true;
       numberHits(block.firstHit, nodes);
+      if (wantedHit !== null && wantedHit >= block.firstHit && wantedHit < block.firstHit + block.hits) {
+        const index = wantedHit;
+        wantedHit = null;
+        showHit(index, null);
+      }
     }
 
     function shownNodesOf(block) {
@@ -187,39 +202,33 @@ const PreviewSearch = Object.freeze({
       }
     }
 
-    // Marks the hits of a shown block's code again once it was highlighted:
-    // its text was replaced, its hits with it. The code alone is marked (a
-    // long unit marked whole again for each of its code blocks holds the page
-    // far longer than a slice). Its hits may have come out otherwise in the
-    // highlighted text, so the block's are numbered anew, once the code
-    // highlighted together is marked (`toNumber`).
-    let toNumber = new Set();
-
+    // A shown block's code the highlighter is done with (highlighted, or left
+    // as it was): the block is marked, once all of its code is.
     function markAgain(code) {
-      if (searching === null)
-        return;
+      highlighted.add(code);
       const block = codeOwners.get(code);
-      if (block === undefined || block.hits === 0 || block.run !== null || unmarked.has(block) || !code.isConnected)
-        return;
-      new Marker(code).mark(searching.options.keyword, searching.options);
-      if (toNumber.size === 0)
-        queueMicrotask(numberAgain);
-      toNumber.add(block);
+      if (searching !== null && block !== undefined && awaitingCode.has(block) && block.run === null)
+        markBlock(block);
     }
 
-    function numberAgain() {
-      const list = toNumber;
-      toNumber = new Set();
-      if (searching === null)
-        return;
-      for (const block of list) {
-        if (block.run === null)
-          numberHits(block.firstHit, shownNodesOf(block));
-      }
-    }
-
-    // The block each code block shown belongs to.
+    // The block each code block shown belongs to, the code blocks of each,
+    // and those the highlighter is done with (highlighted, or left as they
+    // are); the blocks whose marks wait for their code, and the hit to show
+    // once its block is marked.
     const codeOwners = new WeakMap();
+    const blockCodes = new WeakMap();
+    const highlighted = new WeakSet();
+    let awaitingCode = new Set();
+    let wantedHit = null;
+
+    function own(code, block) {
+      codeOwners.set(code, block);
+      const codes = blockCodes.get(block);
+      if (codes === undefined || !codes[0].isConnected)
+        blockCodes.set(block, [code]);
+      else
+        codes.push(code);
+    }
 
     // Scrolls hit number `index` into view, its block shown first.
     function showHit(index, found) {
@@ -241,6 +250,7 @@ const PreviewSearch = Object.freeze({
           markBlock(block);
       }
       const hit = found ?? document.getElementsByClassName('search-match-' + index)[0];
+      wantedHit = hit || searching === null ? null : index;
       if (hit) {
         leaveEnd();
         hit.scrollIntoView({ behavior: 'smooth' });
@@ -270,6 +280,8 @@ const PreviewSearch = Object.freeze({
       unmark();
       searching = null;
       unmarked = new Set();
+      awaitingCode = new Set();
+      wantedHit = null;
     }
 
     // Marks the hits of a block just shown, once a search has them.
@@ -305,7 +317,7 @@ const PreviewSearch = Object.freeze({
 
     return Object.freeze({
       useMarker: useMarker,
-      own(code, block) { codeOwners.set(code, block); },
+      own: own,
       search: search, clear: clear, drop: drop, unmark: unmark, markShown: markShown, markAgain: markAgain,
       showHit: showHit, task: task
     });

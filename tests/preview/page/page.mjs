@@ -37,11 +37,23 @@ function channel() {
 function workerFor(page, address) {
   const file = new URL(address).pathname;
   const folder = path.dirname(file);
-  const worker = { onmessage: null, onerror: null, ended: false };
+  // The first highlighter made once asked (the page's own, not the
+  // copies') holds its answers.
+  const held = page.heldAnswers !== null && !page.holding
+    && file.endsWith('highlight-worker.js');
+  if (held)
+    page.holding = true;
+  const worker = { onmessage: null, onerror: null, ended: false, held };
   const context = vm.createContext({
     console, performance, onmessage: null,
     MessageChannel: function () { return channel(); },
-    postMessage: (data) => setImmediate(() => { if (!worker.ended) worker.onmessage?.({ data }); }),
+    postMessage: (data) => {
+      const answer = () => { if (!worker.ended) worker.onmessage?.({ data }); };
+      if (worker.held && page.heldAnswers !== null)
+        page.heldAnswers.push(answer);
+      else
+        setImmediate(answer);
+    },
     importScripts: (...files) => {
       for (const name of files) {
         const script = path.resolve(folder, name);
@@ -67,6 +79,7 @@ export class Page {
     page.errors = [];
     page.text = null;
     page.scrolledTo = [];
+    page.heldAnswers = null;
     const folder = path.join(resources, 'preview');
     const html = fs.readFileSync(path.join(folder, 'preview.html'), 'utf8')
       .replaceAll('{{WEB}}', pathToFileURL(path.join(resources, 'web')).href)
@@ -172,6 +185,19 @@ export class Page {
       const [top, bottom] = child === null ? [0, 0] : tops.get(child);
       return { top, bottom, left: 0, right: 800, width: 800, height: bottom - top, x: 0, y: top };
     };
+  }
+
+  // The answers of the next highlighter the page makes (its own, for the
+  // code it shows) wait until they are let go.
+  holdHighlighter() {
+    this.heldAnswers = [];
+    this.holding = false;
+  }
+
+  letHighlighterGo() {
+    const held = this.heldAnswers ?? [];
+    this.heldAnswers = null;
+    held.forEach((answer) => setImmediate(answer));
   }
 
   get preview() {

@@ -174,3 +174,42 @@ describe('libraries', () => {
     }
   });
 });
+
+// The hits marked in the page: their numbers, in the page's order.
+function markedNumbers(page) {
+  return Array.from(page.content.getElementsByClassName('search-match'), (hit) => {
+    assert.equal(hit.parentElement.closest('.search-match'), null, 'a mark inside a mark');
+    return Number(/search-match-(\d+)/.exec(hit.className)?.[1]);
+  });
+}
+
+describe('search', () => {
+  // Code inside a list item, a quote and a raw HTML element, shown before
+  // its code is highlighted: the count finds the hits of the highlighted
+  // code (none where a hit spans two of its words, as "in quote" once the
+  // code is read as CSS): a block with code is marked once its code is, its
+  // marks those counted.
+  test('code highlighted after its hits were marked', async () => {
+    const page = await Page.open(resources);
+    try {
+      page.holdHighlighter();
+      const text = 'Alpha text.\n\n- item alpha\n\n  ```js\n  let alpha = 1;\n  ```\n\n'
+        + '> quote alpha\n>\n> ```\n> alpha in quote\n> ```\n\n'
+        + '<div>\n\nalpha in raw\n\n```\nalpha code in raw\n```\n\n</div>\n\nLast alpha.\n';
+      const reports = page.sent.length;
+      page.text = text;
+      page.preview.update({ content: text, length: text.length });
+      while (!page.sent.slice(reports).some(([name, , complete]) => name === 'headings' && complete))
+        await new Promise((resolve) => setImmediate(resolve));
+      assert.equal(await searched(page, searchFor('alpha', 'in quote', 'code in')), 8);
+      // The blocks whose code waits are marked once it is highlighted.
+      assert.deepEqual(markedNumbers(page), [0]);
+      page.letHighlighterGo();
+      await page.settle();
+      assert.ok(page.content.querySelector('code.hljs') !== null);
+      assert.deepEqual(markedNumbers(page), [0, 1, 2, 3, 4, 5, 6, 7]);
+    } finally {
+      page.close();
+    }
+  });
+});
