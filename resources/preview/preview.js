@@ -441,7 +441,8 @@
     refresh() {
       if (transport.failed() || pageBlocks.list().length === 0)
         return;
-      finder.unmark();
+      // The blocks cleaned again are marked again (see showAgain); in one
+      // piece, the search is made again.
       if (heightMap.whole()) {
         const top = window.scrollY;
         heightMap.showWhole();

@@ -95,7 +95,7 @@ const PreviewSearch = Object.freeze({
                     + 'its debug log of the expressions it searches with.');
     }
 
-    function runSearch(options) {
+    function runSearch(options, toFirst) {
       unmark();
       if (whole() || failed()) {
         marker()?.mark(options.keyword, options);
@@ -103,7 +103,8 @@ const PreviewSearch = Object.freeze({
         const hits = Array.from(document.getElementsByClassName('search-match'));
         hits.forEach(function (element, index) { element.classList.add('search-match-' + index); });
         searching = null;
-        showHit(0, hits[0]);
+        if (toFirst)
+          showHit(0, hits[0]);
         send('searchResults', hits.length);
         return;
       }
@@ -130,7 +131,8 @@ const PreviewSearch = Object.freeze({
       const withHits = blocks().filter(function (block) { return block.lead === null && block.hits > 0; });
       searching = { options: options, expressions: expressions, total: total, withHits: withHits };
       unmarked = new Set(withHits.filter(function (block) { return block.run === null && block.nodes.length; }));
-      showHit(0, null);
+      if (toFirst)
+        showHit(0, null);
       send('searchResults', total);
       if (!markUntil(performance.now() + sliceMs))
         schedule();
@@ -251,9 +253,12 @@ const PreviewSearch = Object.freeze({
       }
       const hit = found ?? document.getElementsByClassName('search-match-' + index)[0];
       wantedHit = hit || searching === null ? null : index;
+      // In the middle of the view: the blocks around it may still take their
+      // own height as they come into view, which moved a hit scrolled to the
+      // top just above it.
       if (hit) {
         leaveEnd();
-        hit.scrollIntoView({ behavior: 'smooth' });
+        hit.scrollIntoView({ behavior: 'smooth', block: 'center' });
       }
     }
 
@@ -292,24 +297,46 @@ const PreviewSearch = Object.freeze({
       }
     }
 
+    // The search in the find field, until it is cleared.
+    let shown = null;
+
     // The marks of an earlier search go at once: the page never shows the
     // hits of a text the reader no longer looks for.
     function search(options) {
+      shown = options;
+      start(options, true);
+    }
+
+    // Runs a search once the copies are made, and shows its first hit
+    // (`toFirst`); a newer search or a clear ends it first.
+    function start(options, toFirst) {
       const number = ++searchNumber;
       drop();
       setTimeout(function () {
         if (number === searchNumber) {
           whenPrepared(function () {
             if (number === searchNumber)
-              runSearch(options);
+              runSearch(options, toFirst);
           });
         }
       }, 100);
     }
 
     function clear() {
+      shown = null;
       ++searchNumber;
       drop();
+    }
+
+    // The page's text changed (an edit, or the document shown anew in one
+    // piece): the hits go, and the search in the find field is made again,
+    // its count and marks those of the new text; the reader stays where they
+    // are.
+    function textChanged() {
+      if (shown === null)
+        drop();
+      else
+        start(shown, false);
     }
 
     const task = { name: 'hits of the blocks shown', step(turn) { return markUntil(turn.deadline); },
@@ -318,7 +345,7 @@ const PreviewSearch = Object.freeze({
     return Object.freeze({
       useMarker: useMarker,
       own: own,
-      search: search, clear: clear, drop: drop, unmark: unmark, markShown: markShown, markAgain: markAgain,
+      search: search, clear: clear, textChanged: textChanged, markShown: markShown, markAgain: markAgain,
       showHit: showHit, task: task
     });
   }
