@@ -232,10 +232,12 @@
   });
 
   // A printed page shows every block; the host prints a page ready to print
-  // (page/printing.js).
+  // (page/printing.js), once it has rendered every change sent before.
   const printing = PreviewPrinting.make({
     showAll: heightMap.showAll, whenAllShown: heightMap.whenAllShown,
-    busy: function () { return heightMap.waiting() || heightMap.awaited() || highlighting.busy(); },
+    busy: function () {
+      return !transport.idle() || heightMap.waiting() || heightMap.awaited() || highlighting.busy();
+    },
     printed: letFarBlocksWait
   });
 

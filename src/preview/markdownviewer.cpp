@@ -84,6 +84,19 @@ void MarkdownViewer::LoadContent(const QString &markdown)
     page.documentFolder = documentFolder();
     showPage(page);
     m_shownText = text;
+    m_hasContent = true;
+}
+
+bool MarkdownViewer::EditContent(qsizetype start, qsizetype removed, const QString &inserted)
+{
+    if (!m_hasContent || start < 0 || removed < 0 || start > m_shownText.size() - removed)
+        return false;
+    // A page still loading, or holding another text, asks for the whole
+    // text ("needText"), which holds the edit.
+    m_wholeTree = false;
+    executeJavaScript(PreviewPage::editScript(start, removed, m_shownText.size(), inserted));
+    m_shownText.replace(start, removed, inserted);
+    return true;
 }
 
 void MarkdownViewer::updateContent(const QString &text)

@@ -50,6 +50,12 @@ public:
     // empty heading tree. Throws RuntimeException when the page template
     // cannot be read.
     void LoadContent(const QString &markdown);
+    // Changes the text shown (with line feeds only) as an edit does:
+    // `removed` units at `start` give way to `inserted`, and only that goes
+    // to the page. False, changing nothing, before a first LoadContent or
+    // when the span lies outside the text shown: the caller loads the whole
+    // text then.
+    bool EditContent(qsizetype start, qsizetype removed, const QString &inserted);
     // Whether the last heading tree the page sent was the whole text's, not
     // the first screen's of a long text still on its way.
     bool hasWholeTree() const { return m_wholeTree; }
@@ -132,6 +138,8 @@ private:
     QString m_shownText;
     // The text the page was last sent whole, piece by piece when it is long.
     QString m_sentText;
+    // A page was shown for a text: edits of it go to that page.
+    bool m_hasContent = false;
     // The heading tree the page sent last.
     QJsonArray m_headings;
     bool m_isLoaded = false;

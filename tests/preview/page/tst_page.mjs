@@ -113,6 +113,33 @@ describe('loading', () => {
   }
 });
 
+describe('acts right after a change', () => {
+  // An export or a print the host asks for right after it sent a change
+  // holds the change: the page answers once it has rendered it, in a short
+  // document and in a long one.
+  for (const long of [false, true]) {
+    test(`export and print${long ? ' of a long document' : ''}`, async () => {
+      const page = await Page.open(resources);
+      try {
+        const text = (long ? filler('Before') : '') + '# Zoo\n\nanimals\n';
+        await page.load(text);
+        const change = (inserted) => {
+          const shown = page.text;
+          page.text = shown + inserted;
+          page.preview.edit({ length: shown.length, start: shown.length, removed: 0, inserted });
+        };
+        change('\nzebra\n');
+        assert.match(await page.exported(), /zebra/);
+        change('\nyak\n');
+        await allShown(page);
+        assert.match(page.content.textContent, /yak/);
+      } finally {
+        page.close();
+      }
+    });
+  }
+});
+
 // The host's search: the words of its list, each a phrase.
 const searchFor = (...words) => ({ keyword: words, mark: 'span', className: 'search-match', separateWordSearch: false });
 
