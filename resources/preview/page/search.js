@@ -154,7 +154,7 @@ const PreviewSearch = Object.freeze({
     // through the nodes whose text holds a hit, or may: a long unit holds
     // thousands, most of them without one, which it would take a while over.
     function markBlock(block) {
-      const codes = blockCodes.get(block) ?? [];
+      const codes = blockCodes.get(block)?.codes ?? [];
       if (codes.some(function (code) { return !highlighted.has(code) && code.isConnected; })) {
         // The count finds the hits of its code highlighted (a hit that spans
         // two of its words is none): the block is marked once it is, all at
@@ -223,13 +223,15 @@ const PreviewSearch = Object.freeze({
     let awaitingCode = new Set();
     let wantedHit = null;
 
+    // `code` is one of the code blocks of `block` as it is shown now (its
+    // `nodes`; shown anew, it has others).
     function own(code, block) {
       codeOwners.set(code, block);
-      const codes = blockCodes.get(block);
-      if (codes === undefined || !codes[0].isConnected)
-        blockCodes.set(block, [code]);
+      const known = blockCodes.get(block);
+      if (known === undefined || known.nodes !== block.nodes)
+        blockCodes.set(block, { nodes: block.nodes, codes: [code] });
       else
-        codes.push(code);
+        known.codes.push(code);
     }
 
     // Scrolls hit number `index` into view, its block shown first.
