@@ -37,6 +37,20 @@ private:
         return !dialogSeen && !QApplication::activeModalWidget();
     }
 
+    // Shows `view` with a line edit that has the keyboard; null when the
+    // view did not become the active window.
+    static QLineEdit *typingIn(QWidget &view)
+    {
+        view.resize(600, 300);
+        auto *edit = new QLineEdit(&view);
+        view.show();
+        view.activateWindow();
+        if (!QTest::qWaitForWindowActive(&view))
+            return nullptr;
+        edit->setFocus();
+        return edit;
+    }
+
     static bool typeLetters(int count) { return typeKeys(QString(count, QLatin1Char('a'))); }
 
     static bool buttonsTakePresses(QWidget *dialog)
@@ -224,12 +238,8 @@ private Q_SLOTS:
     {
         Dialogs::clearResponder();
         QWidget view;
-        view.resize(600, 300);
-        auto *edit = new QLineEdit(&view);
-        view.show();
-        view.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&view));
-        edit->setFocus();
+        QLineEdit *edit = typingIn(view);
+        QVERIFY(edit);
         QList<Dialogs::Button> answers;
         QPointer<MessageBar> bar = Dialogs::askInView(
             Dialogs::message(Dialogs::Icon::Caution, QStringLiteral("File Changed"), QStringLiteral("Changed on disk."),
@@ -263,12 +273,8 @@ private Q_SLOTS:
     {
         Dialogs::clearResponder();
         QWidget view;
-        view.resize(600, 300);
-        auto *edit = new QLineEdit(&view);
-        view.show();
-        view.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&view));
-        edit->setFocus();
+        QLineEdit *edit = typingIn(view);
+        QVERIFY(edit);
         QList<Dialogs::Button> answers;
         const auto ask = [&]() {
             MessageBar *bar = Dialogs::askInView(
