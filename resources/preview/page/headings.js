@@ -220,7 +220,7 @@ const PreviewHeadings = Object.freeze({
       if (failed())
         return [];
       if (whole() || blocks().length === 0) {
-        const elements = namedIn([content]);
+        const elements = namedIn(content.childNodes);
         const entries = numberIds(elements.map(headingEntry));
         elements.forEach(function (element, index) { setId(element, entries[index].id); });
         return entries;
