@@ -34,9 +34,9 @@ class MarkdownViewer;
 // there, and the preview, the diff pane and the git status follow the
 // buffer's edits (TextFollower) a second after the last one, or at once when
 // a command reads what they make. Every question about the file (saving,
-// reloading, exporting, notes) is DocumentQuestions' to ask. The document wires these together, prints and
-// exports through its panes, pins its file and keeps notes in a side file
-// beside it.
+// reloading, exporting, notes) is DocumentQuestions' to ask. The document
+// wires these together, prints and exports through its panes, pins its file
+// and keeps notes in a side file beside it.
 //
 // A host embeds it, gives it its size and listens to Changed, Saved,
 // HeadingsAvailable and AgentWindowRequested. Nothing happens in the document

@@ -357,9 +357,9 @@ Q_SIGNALS:
     void BreakpointAdded(qint64 row);
     void BreakpointRemoved(qint64 row);
     // The text was edited in the page and has been still for 1000 ms since;
-    // the buffer holds it. Not raised for texts the host sets. Each edit itself reaches
-    // the buffer at once (TextBuffer::edited); a text the page had to send
-    // whole comes as one edit replacing all there was.
+    // the buffer holds it. Not raised for texts the host sets. Each edit
+    // itself reaches the buffer at once (TextBuffer::edited); a text the page
+    // had to send whole comes as one edit replacing all there was.
     void Change();
     // A file was dropped on the editor's drop zone: its name and its text.
     void FileDropped(const QString &name, const QString &text);
