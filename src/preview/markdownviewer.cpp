@@ -338,15 +338,20 @@ QString MarkdownViewer::javaScriptRequest(const QString &method, const QVariantL
     } else if (is("copied")) {
         // The whole content the reader copied, once the page had it all,
         // unless something else was copied meanwhile: the clipboard then no
-        // longer holds the mark the page left there.
-        const QMimeData *now = QGuiApplication::clipboard()->mimeData();
-        const QString mark = QStringLiteral("content=\"%1\"").arg(parameters.value(2).toString());
-        if (now == nullptr || !now->html().contains(mark))
-            return {};
-        auto *copied = new QMimeData;
-        copied->setText(parameters.first().toString());
-        copied->setHtml(parameters.value(1).toString());
-        QGuiApplication::clipboard()->setMimeData(copied);
+        // longer holds the mark the page left there. The mark reaches the
+        // clipboard on a way of its own, and may come after the content (a
+        // short document's comes at once): until the clipboard changes next,
+        // the content waits for it.
+        m_copied = Copied{QStringLiteral("content=\"%1\"").arg(parameters.value(2).toString()),
+                          parameters.first().toString(), parameters.value(1).toString()};
+        disconnect(m_copiedWait);
+        if (!putCopied()) {
+            m_copiedWait = connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this]() {
+                disconnect(m_copiedWait);
+                putCopied();
+                m_copied.reset();
+            });
+        }
     } else if (is("appearance")) {
         return PreviewPage::appearanceName(KorvantiColors::MacOS::IsDarkMode(false));
     }
@@ -368,6 +373,19 @@ void MarkdownViewer::handleURL(const QString &url, bool newWindow)
     case PreviewLinks::Kind::Refused:
         break;
     }
+}
+
+bool MarkdownViewer::putCopied()
+{
+    const QMimeData *now = QGuiApplication::clipboard()->mimeData();
+    if (!m_copied || now == nullptr || !now->html().contains(m_copied->mark))
+        return false;
+    auto *copied = new QMimeData;
+    copied->setText(m_copied->text);
+    copied->setHtml(m_copied->html);
+    m_copied.reset();
+    QGuiApplication::clipboard()->setMimeData(copied);
+    return true;
 }
 
 void MarkdownViewer::handlePageLink(const QUrl &url, bool newWindow)

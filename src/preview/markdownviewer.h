@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QProgressDialog;
 
@@ -147,6 +148,19 @@ private:
     bool m_isUpdatingScroll = false;
     // Prints waiting for the page to show every block, by their number.
     QHash<int, std::function<void()>> m_printsWaiting;
+    // The whole content the reader copied, come from the page before the
+    // page's mark of that copy reached the clipboard: it takes the mark's
+    // place once the mark is there.
+    struct Copied
+    {
+        QString mark;
+        QString text;
+        QString html;
+    };
+    std::optional<Copied> m_copied;
+    QMetaObject::Connection m_copiedWait;
+    // Puts `m_copied` on the clipboard when the clipboard holds its mark.
+    bool putCopied();
     int m_lastPrint = 0;
     QPointer<QProgressDialog> m_printProgress;
 };

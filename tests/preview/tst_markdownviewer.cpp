@@ -976,6 +976,11 @@ private Q_SLOTS:
         QFETCH(QString, markdown);
         Viewer viewer;
         viewer.showText(markdown);
+        QVERIFY(viewer.highlighted());
+        // The keys reach a page that has the focus.
+        viewer.activateWindow();
+        viewer.focusProxy()->setFocus();
+        QVERIFY(TestEnvironment::waitFor([&]() { return viewer.js(QStringLiteral("document.hasFocus()")).toBool(); }));
         QGuiApplication::clipboard()->clear();
         selectAllAndCopy(viewer);
         QVERIFY(TestEnvironment::waitFor([]() { return !QGuiApplication::clipboard()->text().isEmpty(); }));

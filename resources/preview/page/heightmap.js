@@ -293,7 +293,7 @@ const PreviewHeightMap = Object.freeze({
     function showWhole() {
       whole = true;
       dropAllRuns();
-      finder.drop();
+      finder.textChanged();
       const list = blocks();
       const fragment = finish(sanitize(list.map(function (block) { return block.html; }).join('')));
       list.forEach(function (block) {

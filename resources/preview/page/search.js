@@ -95,7 +95,7 @@ const PreviewSearch = Object.freeze({
                     + 'its debug log of the expressions it searches with.');
     }
 
-    function runSearch(options) {
+    function runSearch(options, toFirst) {
       unmark();
       if (whole() || failed()) {
         marker()?.mark(options.keyword, options);
@@ -103,7 +103,8 @@ const PreviewSearch = Object.freeze({
         const hits = Array.from(document.getElementsByClassName('search-match'));
         hits.forEach(function (element, index) { element.classList.add('search-match-' + index); });
         searching = null;
-        showHit(0, hits[0]);
+        if (toFirst)
+          showHit(0, hits[0]);
         send('searchResults', hits.length);
         return;
       }
@@ -130,7 +131,8 @@ const PreviewSearch = Object.freeze({
       const withHits = blocks().filter(function (block) { return block.lead === null && block.hits > 0; });
       searching = { options: options, expressions: expressions, total: total, withHits: withHits };
       unmarked = new Set(withHits.filter(function (block) { return block.run === null && block.nodes.length; }));
-      showHit(0, null);
+      if (toFirst)
+        showHit(0, null);
       send('searchResults', total);
       if (!markUntil(performance.now() + sliceMs))
         schedule();
@@ -152,7 +154,7 @@ const PreviewSearch = Object.freeze({
     // through the nodes whose text holds a hit, or may: a long unit holds
     // thousands, most of them without one, which it would take a while over.
     function markBlock(block) {
-      const codes = blockCodes.get(block) ?? [];
+      const codes = blockCodes.get(block)?.codes ?? [];
       if (codes.some(function (code) { return !highlighted.has(code) && code.isConnected; })) {
         // The count finds the hits of its code highlighted (a hit that spans
         // two of its words is none): the block is marked once it is, all at
@@ -221,13 +223,15 @@ const PreviewSearch = Object.freeze({
     let awaitingCode = new Set();
     let wantedHit = null;
 
+    // `code` is one of the code blocks of `block` as it is shown now (its
+    // `nodes`; shown anew, it has others).
     function own(code, block) {
       codeOwners.set(code, block);
-      const codes = blockCodes.get(block);
-      if (codes === undefined || !codes[0].isConnected)
-        blockCodes.set(block, [code]);
+      const known = blockCodes.get(block);
+      if (known === undefined || known.nodes !== block.nodes)
+        blockCodes.set(block, { nodes: block.nodes, codes: [code] });
       else
-        codes.push(code);
+        known.codes.push(code);
     }
 
     // Scrolls hit number `index` into view, its block shown first.
@@ -251,9 +255,12 @@ const PreviewSearch = Object.freeze({
       }
       const hit = found ?? document.getElementsByClassName('search-match-' + index)[0];
       wantedHit = hit || searching === null ? null : index;
+      // In the middle of the view: the blocks around it may still take their
+      // own height as they come into view, which moved a hit scrolled to the
+      // top just above it.
       if (hit) {
         leaveEnd();
-        hit.scrollIntoView({ behavior: 'smooth' });
+        hit.scrollIntoView({ behavior: 'smooth', block: 'center' });
       }
     }
 
@@ -292,24 +299,46 @@ const PreviewSearch = Object.freeze({
       }
     }
 
+    // The search in the find field, until it is cleared.
+    let shown = null;
+
     // The marks of an earlier search go at once: the page never shows the
     // hits of a text the reader no longer looks for.
     function search(options) {
+      shown = options;
+      start(options, true);
+    }
+
+    // Runs a search once the copies are made, and shows its first hit
+    // (`toFirst`); a newer search or a clear ends it first.
+    function start(options, toFirst) {
       const number = ++searchNumber;
       drop();
       setTimeout(function () {
         if (number === searchNumber) {
           whenPrepared(function () {
             if (number === searchNumber)
-              runSearch(options);
+              runSearch(options, toFirst);
           });
         }
       }, 100);
     }
 
     function clear() {
+      shown = null;
       ++searchNumber;
       drop();
+    }
+
+    // The page's text changed (an edit, or the document shown anew in one
+    // piece): the hits go, and the search in the find field is made again,
+    // its count and marks those of the new text; the reader stays where they
+    // are.
+    function textChanged() {
+      if (shown === null)
+        drop();
+      else
+        start(shown, false);
     }
 
     const task = { name: 'hits of the blocks shown', step(turn) { return markUntil(turn.deadline); },
@@ -318,7 +347,7 @@ const PreviewSearch = Object.freeze({
     return Object.freeze({
       useMarker: useMarker,
       own: own,
-      search: search, clear: clear, drop: drop, unmark: unmark, markShown: markShown, markAgain: markAgain,
+      search: search, clear: clear, textChanged: textChanged, markShown: markShown, markAgain: markAgain,
       showHit: showHit, task: task
     });
   }

@@ -68,6 +68,17 @@ function workerFor(page, address) {
   return worker;
 }
 
+// The renderer runs on the page's own thread here, which a busy machine
+// slows down as a whole: the time limit of a rendering, meant for a worker
+// of its own, is lifted.
+function unlimited(file, source) {
+  if (!file.endsWith('/page/transport.js'))
+    return source;
+  if (!source.includes('function timeLimit() {'))
+    throw new Error('transport.js has no timeLimit() to lift');
+  return source.replace('function timeLimit() {', 'function timeLimit() {\n      return 1e9;');
+}
+
 export class Page {
   // Opens the page of the program's `resources` folder. `edit(file,
   // source)`, when given, may change a script a worker loads, and
@@ -96,7 +107,7 @@ export class Page {
         if (!url.startsWith('file:') || !url.endsWith('.js'))
           return fetched;
         const file = new URL(url).pathname;
-        return fetched.then((buffer) => Buffer.from(editPage(file, buffer.toString('utf8'))));
+        return fetched.then((buffer) => Buffer.from(editPage(file, unlimited(file, buffer.toString('utf8')))));
       }
     }
     const dom = new JSDOM(html, {
