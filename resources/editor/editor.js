@@ -376,6 +376,21 @@
             settle();
         }, true);
 
+        // A click into the editor before it held its text, which the host
+        // kept and hands over with the keys typed after it: the caret goes
+        // where it was pressed (the selection to where it was let go), as
+        // the text now lies.
+        window.marvolinClickAt = function (press, release, number) {
+            editor.resize(true);
+            var renderer = editor.renderer;
+            var from = renderer.screenToTextCoordinates(press[0], press[1]);
+            var to = renderer.screenToTextCoordinates(release[0], release[1]);
+            editor.selection.setSelectionAnchor(from.row, from.column);
+            editor.selection.selectTo(to.row, to.column);
+            editor.focus();
+            send("clicked", [number]);
+        };
+
         // What the host checks a text setter's result with: the length and
         // a digest of the whole text.
         window.marvolinTextCheck = function () {
@@ -443,6 +458,24 @@
         // command's edits go to the history as soon as it ends.
         editor.commands.on("afterExec", function () {
             editor.getSession().markUndoGroup();
+        });
+
+        // The view shrinks when the host puts something beside it (a message
+        // bar above it): the caret's line, in sight before, stays in sight,
+        // rather than dropping below the edge until the next key. Ace keeps
+        // the top row where it was.
+        editor.renderer.on("resize", function (oldSize) {
+            var renderer = editor.renderer;
+            var session = editor.getSession();
+            var cursor = editor.getCursorPosition();
+            var top = session.documentToScreenRow(cursor.row, cursor.column) * renderer.lineHeight;
+            var scrollTop = session.getScrollTop();
+            var inSight = function (height) {
+                return top >= scrollTop && top + renderer.lineHeight <= scrollTop + height;
+            };
+            var height = renderer.$size.scrollerHeight;
+            if (oldSize.scrollerHeight && inSight(oldSize.scrollerHeight) && !inSight(height))
+                session.setScrollTop(top + renderer.lineHeight - height);
         });
 
         editor.getSession().on("changeFold", function (e) {

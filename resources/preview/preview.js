@@ -163,7 +163,7 @@
     totalLength: function (list) { return pageBlocks.totalLength(list); }, batchLength: batchLength, send: send,
     getAttribute: getAttribute, safeId: safeId, htmlSpace: cleaning.htmlSpace,
     blocks: blocksNow, whole: function () { return heightMap.whole(); },
-    failed: function () { return transport.failed(); }
+    failed: function () { return transport.failed(); }, showRun: function (run) { return heightMap.showRun(run); }
   });
 
   // Searching, and the hits of a search marked (page/search.js).
@@ -212,7 +212,8 @@
     cleaned: cleaned, takeCode: takeCode, finish: finish, sanitize: sanitize, headingTree: headingTree,
     finder: finder, highlighting: highlighting, pending: function () { return transport.pending(); },
     textComing: function () { return transport.textComing(); },
-    reportSectionSoon: function () { place.reportSectionSoon(); }, schedule: scheduler.schedule, none: none
+    reportSectionSoon: function () { place.reportSectionSoon(); },
+    dragMoving: function () { return place.dragMoving(); }, schedule: scheduler.schedule, none: none
   });
 
   // The blocks, as the worker's messages change them, and their units
@@ -236,10 +237,12 @@
   });
 
   // A printed page shows every block; the host prints a page ready to print
-  // (page/printing.js).
+  // (page/printing.js), once it has rendered every change sent before.
   const printing = PreviewPrinting.make({
     showAll: heightMap.showAll, whenAllShown: heightMap.whenAllShown, stopShowingAll: heightMap.stopShowingAll,
-    busy: function () { return heightMap.waiting() || heightMap.awaited() || highlighting.busy(); },
+    busy: function () {
+      return !transport.idle() || heightMap.waiting() || heightMap.awaited() || highlighting.busy();
+    },
     printed: letFarBlocksWait
   });
 
@@ -300,47 +303,8 @@
 
   // The reader's place (page/scrolling.js).
   const place = PreviewScrolling.follow({ content: content, backToTop: backToTop, send: send,
-                                          measure: heightMap.measureLines, still: whenStill });
-
-  // The element with `id` that comes first in the document, its block shown
-  // first when it waits. Ids come from headings, whose ids the page knows,
-  // and from the document's own HTML, which names them in its text.
-  function elementWithId(id) {
-    if (!id)
-      return null;
-    if (!heightMap.whole()) {
-      for (const block of pageBlocks.list()) {
-        // A joined unit's blocks are named by its first.
-        if (block.lead)
-          continue;
-        const ids = block.givenIds ?? block.headings?.map(function (entry) { return entry.id; });
-        const named = ids?.includes(id)
-          || ((block.rawHtml || block.headings === null)
-              && [block].concat(block.members).some(function (member) { return member.html.includes(id); }));
-        if (!named)
-          continue;
-        if (block.run)
-          heightMap.showRun(block.run);
-        const found = withId(block.nodes, id);
-        if (found)
-          return found;
-      }
-    }
-    return document.getElementById(id);
-  }
-
-  // The element with `id` among `nodes` and inside them, a heading first.
-  function withId(nodes, id) {
-    const found = [];
-    for (const node of nodes) {
-      if (node.nodeType !== Node.ELEMENT_NODE)
-        continue;
-      if (node.id === id)
-        found.push(node);
-      found.push(...node.querySelectorAll('[id="' + CSS.escape(id) + '"]'));
-    }
-    return found.find(function (element) { return /^H[1-6]$/.test(element.nodeName); }) ?? found[0] ?? null;
-  }
+                                          measure: heightMap.measureLines, still: whenStill,
+                                          moved: scheduler.schedule });
 
   // --- Links ----------------------------------------------------------------
 
@@ -445,7 +409,8 @@
     refresh() {
       if (transport.failed() || pageBlocks.list().length === 0)
         return;
-      finder.unmark();
+      // The blocks cleaned again are marked again (see showAgain); in one
+      // piece, the search is made again.
       if (heightMap.whole()) {
         const top = window.scrollY;
         heightMap.showWhole();
@@ -471,6 +436,7 @@
     // named by its text) when there is none.
     scrollToAnchor(options) {
       place.leaveEnd();
+      const { elementWithId } = headingTree;
       (elementWithId(options.anchor) ?? elementWithId(options.slug))?.scrollIntoView({ behavior: 'smooth' });
     },
     // Answers "html" with the whole content, its code highlighted: a

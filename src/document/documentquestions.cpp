@@ -14,6 +14,8 @@
 #include <QProgressDialog>
 #include <QScopedValueRollback>
 
+#include <memory>
+
 namespace {
 
 const QString exportRequest = QStringLiteral("export");
@@ -142,6 +144,9 @@ bool DocumentQuestions::mayWriteOwnFile()
     case Obstacle::None:
         return true;
     case Obstacle::ChangedOnDisk:
+        // Said to overwrite this very version: the bar's Overwrite.
+        if (m_mayOverwrite && *m_mayOverwrite == FileReading::look(path()))
+            return true;
         return askBeforeOverwriting();
     case Obstacle::BecameLink:
         return askBeforeWritingThroughLink(false);
@@ -165,7 +170,39 @@ bool DocumentQuestions::askBeforeOverwriting()
         QStringLiteral("The file \"%1\" was changed by another program since it was opened or saved here.").arg(QFileInfo(path()).fileName()),
         QStringLiteral("Overwrite it with the text shown here, or reload the version on disk (the edits made here are then lost)?"),
         {.action = QStringLiteral("Overwrite"), .alternate = QStringLiteral("Reload"), .cancel = QStringLiteral("Cancel")});
-    switch (Dialogs::showMessage(question, window())) {
+    if (m_answerNow || !m_context.showBar)
+        return overwriteAnswered(Dialogs::showMessage(question, window()));
+
+    // The user may type on after Ctrl+S: the question waits in the bar,
+    // where no key typed for the document answers it, and the save goes on
+    // once it is answered, over the version of the file it was about.
+    const FileReading::Look about = FileReading::look(path());
+    auto asking = std::make_shared<bool>(true);
+    auto atOnce = std::make_shared<std::optional<Dialogs::Button>>();
+    MessageBar *bar = Dialogs::askInView(question, [self = QPointer<DocumentQuestions>(this), about, asking, atOnce](Dialogs::Button answer) {
+        if (*asking) {
+            *atOnce = answer;
+            return;
+        }
+        if (!self)
+            return;
+        self->m_overwriteQuestion = nullptr;
+        if (!self->overwriteAnswered(answer))
+            return;
+        const QScopedValueRollback<std::optional<FileReading::Look>> allowed(self->m_mayOverwrite, about);
+        self->save(false);
+    });
+    *asking = false;
+    if (!bar)
+        return overwriteAnswered(atOnce->value_or(Dialogs::Button::Cancel));
+    m_overwriteQuestion = bar;
+    m_context.showBar(bar);
+    return false;
+}
+
+bool DocumentQuestions::overwriteAnswered(Dialogs::Button answer)
+{
+    switch (answer) {
     case Dialogs::Button::Action:
         return true;
     case Dialogs::Button::Alternate:
@@ -227,9 +264,12 @@ bool DocumentQuestions::askToSave()
         Dialogs::Icon::Caution, QStringLiteral("Save Changes"), text, explanation,
         {.action = QStringLiteral("Yes"), .alternate = QStringLiteral("No"), .cancel = QStringLiteral("Cancel")});
     switch (Dialogs::showMessage(question, window())) {
-    case Dialogs::Button::Action:
-        // The document may close only once it is saved.
+    case Dialogs::Button::Action: {
+        // The document may close only once it is saved: its questions want
+        // their answers now.
+        const QScopedValueRollback<bool> now(m_answerNow, true);
         return save(false);
+    }
     case Dialogs::Button::Alternate:
         return true;
     case Dialogs::Button::Cancel:

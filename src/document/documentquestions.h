@@ -3,6 +3,8 @@
 #include "document/markdownnote.h"
 #include "document/notesfile.h"
 #include "platform/dialogs.h"
+#include "platform/filereading.h"
+#include "platform/messagebar.h"
 
 #include <QList>
 #include <QObject>
@@ -54,6 +56,9 @@ public:
         std::function<std::optional<Holder>(const QString &nativePath)> documentHolding;
         // Lets the keys typed a moment before reach the model.
         std::function<void()> settleEdits;
+        // Puts a question into the document's view (its message bar); the
+        // view takes it over. Without this every question is a dialog.
+        std::function<void(MessageBar *bar)> showBar;
     };
 
     DocumentQuestions(MarkdownDocument *document, const Context &context, QObject *parent = nullptr);
@@ -70,9 +75,15 @@ public:
     // that document. A failed write is shown with the file's name and leaves
     // the document changed. Returns whether the document was saved; false too
     // when a dialog was cancelled or the document is not editable.
+    //
+    // The question about a file changed by another program is asked in the
+    // document's bar (showBar), out of the way of the keys the user types on
+    // after the save: save returns false at once, and Overwrite saves then.
+    // A save before the document closes asks in a dialog.
     bool save(bool saveAs);
-    // True while save runs (its dialogs included).
-    bool isWriting() const { return m_writing; }
+    // True while save runs (its dialogs included), and while its question
+    // about a file changed by another program waits in the bar.
+    bool isWriting() const { return m_writing || m_overwriteQuestion; }
     // Asks "Save Changes" (Yes, No, Cancel). True when the caller may close
     // the document: after a save that succeeded, or after No.
     bool askToSave();
@@ -147,6 +158,8 @@ private:
     // when the save is not to go on.
     bool mayWriteOwnFile();
     bool askBeforeOverwriting();
+    // The answer to that question; true when the save is to write now.
+    bool overwriteAnswered(Dialogs::Button answer);
     bool askBeforeWritingThroughLink(bool moved);
     // Makes a change to the side file and tells the user how it failed.
     void changeNotes(const std::function<NotesFile::Outcome(const QString &sideFile)> &change);
@@ -154,6 +167,13 @@ private:
     MarkdownDocument *m_document;
     Context m_context;
     bool m_writing = false;
+    // A save that must have its answer now (before the document closes)
+    // asks in a dialog.
+    bool m_answerNow = false;
+    // The question about a file changed by another program, in the bar.
+    QPointer<MessageBar> m_overwriteQuestion;
+    // The version of the file the user said to overwrite, once.
+    std::optional<FileReading::Look> m_mayOverwrite;
     void showExportProgress();
     void cancelExports();
 

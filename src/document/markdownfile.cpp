@@ -37,6 +37,7 @@ MarkdownFile::MarkdownFile(const QString &path, bool editable, QWidget *parent, 
     context.editable = editable;
     context.window = [this]() { return window(); };
     context.settleEdits = [this]() { SettleEdits(); };
+    context.showBar = [this](MessageBar *bar) { showMessageBar(bar); };
     if (options.documentHolding) {
         context.documentHolding = [this, holding = options.documentHolding](const QString &target) {
             MarkdownFile *holder = holding(target, this);
@@ -45,6 +46,8 @@ MarkdownFile::MarkdownFile(const QString &path, bool editable, QWidget *parent, 
         };
     }
     m_questions = new DocumentQuestions(m_document, context, this);
+    // The editor's page pauses as long before it reports a change.
+    m_follower = new TextFollower(m_document->buffer(), 1000, this);
     resize(300, 300);
     buildControls();
     bindGit();
@@ -126,9 +129,8 @@ DiffViewer *MarkdownFile::diff()
 void MarkdownFile::panes_EditorMade(KorvantiSyntaxEditor *editor)
 {
     // The editor shows the document's text and edits it there; what follows
-    // the text waits for its pause.
+    // the text follows the buffer.
     editor->setBuffer(m_document->buffer());
-    connect(editor, &KorvantiSyntaxEditor::Change, this, &MarkdownFile::followText);
 }
 
 void MarkdownFile::panes_DiffMade(DiffViewer *diff)
@@ -236,6 +238,7 @@ void MarkdownFile::bindDocument()
     // An edit, or a file that went: the row shows the state as it turns,
     // without waiting for the editor's pause.
     connect(m_document, &MarkdownDocument::modifiedChanged, this, &MarkdownFile::changedStateAssigned);
+    connect(m_follower, &TextFollower::follow, this, &MarkdownFile::followText);
     connect(m_questions, &DocumentQuestions::saved, this, &MarkdownFile::questions_Saved);
 }
 
@@ -243,12 +246,19 @@ void MarkdownFile::SettleEdits()
 {
     if (KorvantiSyntaxEditor *editor = m_panes->madeEditor())
         editor->SettleEdits();
+    m_follower->flush();
 }
 
-void MarkdownFile::followText()
+void MarkdownFile::followText(const TextFollower::Change &change)
 {
     changedStateAssigned();
-    viewer()->LoadContent(m_document->frontMatter().content);
+    // A change after the front matter is a change of the body the preview
+    // shows, at the same place less the block; any other, the preview works
+    // out from the whole body.
+    const std::optional<qsizetype> body = change.lineFeedsOnly ? FrontMatter::bodyStart(m_document->text(), change.start)
+                                                               : std::nullopt;
+    if (!body || !viewer()->EditContent(change.start - *body, change.removed, change.inserted))
+        viewer()->LoadContent(m_document->frontMatter().content);
     if (DiffViewer *diff = m_panes->madeDiff())
         diff->setCompareText(m_document->text());
     refreshGitStatus();
@@ -256,8 +266,9 @@ void MarkdownFile::followText()
 
 void MarkdownFile::document_Loaded()
 {
-    // The panes take a text once they have opened; opening shows the text
-    // read before.
+    // The text read is no edit to follow: the panes take it whole, once they
+    // have opened (opening shows the text read before).
+    m_follower->caughtUp();
     if (!m_panesOpen)
         return;
     // The editor shows the text read already: it is the buffer's.
@@ -358,7 +369,7 @@ void MarkdownFile::setSourceCode(const QString &text)
     if (same)
         changedStateAssigned();
     else
-        followText();
+        m_follower->flush();
 }
 
 // ---- Loading and saving ------------------------------------------------------------
@@ -490,13 +501,31 @@ void MarkdownFile::PrintSourceToPDF()
 void MarkdownFile::PrintDiff()
 {
     m_questions->settleEdits();
-    diff()->Print();
+    whenDiffBuilt([](DiffViewer *pane) { pane->Print(); });
 }
 
 void MarkdownFile::PrintDiffToPDF()
 {
     m_questions->settleEdits();
-    diff()->PrintToPDF();
+    whenDiffBuilt([](DiffViewer *pane) { pane->PrintToPDF(); });
+}
+
+void MarkdownFile::whenDiffBuilt(const std::function<void(DiffViewer *)> &print)
+{
+    DiffViewer *pane = diff();
+    if (!pane->isLoading()) {
+        print(pane);
+        return;
+    }
+    // The rows are built on a worker thread from the texts just set: the
+    // print waits for them, and the window answers meanwhile.
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(pane, &DiffViewer::buildFinished, this, [pane, print, connection]() {
+        if (pane->isLoading())
+            return;
+        QObject::disconnect(*connection);
+        print(pane);
+    });
 }
 
 // ---- Toolbar commands ------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "document/markdowndocument.h"
 #include "document/markdownnote.h"
 #include "document/openablefile.h"
+#include "document/textfollower.h"
 #include "ui/foundation/lscontainer.h"
 
 #include <QJsonArray>
@@ -30,12 +31,12 @@ class MarkdownViewer;
 // side by side, with the diff pane of the unsaved edits below them in the
 // editing views. The text, its file and its changed state live in one model
 // (MarkdownDocument): the editor is bound to its buffer and edits the text
-// there, and the preview, the diff pane and the git status follow it at the
-// editor's pause. Every
-// question about the file (saving, reloading, exporting, notes) is
-// DocumentQuestions' to ask. The document wires these together, prints and
-// exports through its panes, pins its file and keeps notes in a side file
-// beside it.
+// there, and the preview, the diff pane and the git status follow the
+// buffer's edits (TextFollower) a second after the last one, or at once when
+// a command reads what they make. Every question about the file (saving,
+// reloading, exporting, notes) is DocumentQuestions' to ask. The document
+// wires these together, prints and exports through its panes, pins its file
+// and keeps notes in a side file beside it.
 //
 // A host embeds it, gives it its size and listens to Changed, Saved,
 // HeadingsAvailable and AgentWindowRequested. Nothing happens in the document
@@ -80,6 +81,9 @@ public:
     // compared exactly with the text last read or saved), or a file that
     // disappeared. Asks no page.
     bool IsChanged() override { return m_document->isModified(); }
+    // The keys on their way reach the model, and what follows the text
+    // (preview, diff pane, git status) takes them at once: for the commands
+    // that read the text or what is made from it.
     void SettleEdits() override;
 
     // Whether the diff pane is wanted; it shows in the editing views only.
@@ -248,9 +252,10 @@ private:
     // text now.
     void panes_EditorMade(KorvantiSyntaxEditor *editor);
     void panes_DiffMade(DiffViewer *diff);
-    // What follows the text: the changed state, the preview, the diff pane
-    // and the git status.
-    void followText();
+    // What follows the text takes `change`: the changed state, the preview
+    // (the change alone where it lies in the body), the diff pane and the git
+    // status.
+    void followText(const TextFollower::Change &change);
     // The text read from the file, in every pane.
     void document_Loaded();
     // The file was found to hold the text as it stands: the panes keep it,
@@ -272,6 +277,9 @@ private:
     void bindGit();
 
     QString sourceTitle() const;
+    // Calls `print` with the diff pane (made now if need be) once its rows
+    // hold the texts as they stand.
+    void whenDiffBuilt(const std::function<void(DiffViewer *)> &print);
 
     // Controls.
     DocumentToolbar *m_toolbar = nullptr;
@@ -282,6 +290,8 @@ private:
     MarkdownDocument *m_document = nullptr;
     // Every question the document asks the user, and the work it starts.
     DocumentQuestions *m_questions = nullptr;
+    // What follows the text follows its edits through this.
+    TextFollower *m_follower = nullptr;
     bool m_isEditable = true;
     bool misDiffVisible = false;
     bool m_hostMakesAgentWindows = false;

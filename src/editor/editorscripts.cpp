@@ -224,6 +224,12 @@ QStringList selectRange(qint64 start, qint64 end)
     };
 }
 
+QString clickAt(QPointF press, QPointF release, qint64 number)
+{
+    const auto point = [](QPointF at) { return QStringLiteral("[%1, %2]").arg(at.x()).arg(at.y()); };
+    return QStringLiteral("window.marvolinClickAt(%1, %2, %3);").arg(point(press), point(release), QString::number(number));
+}
+
 QString insert(const QString &text)
 {
     return call(QStringLiteral("window.editor.insert"), literal(text));

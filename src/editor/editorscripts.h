@@ -2,6 +2,7 @@
 
 #include <QJsonValue>
 #include <QList>
+#include <QPointF>
 #include <QString>
 #include <QStringList>
 
@@ -91,6 +92,12 @@ QString replaceText(const QString &text, qint64 number);
 QString replaceSelection(const QString &text);
 // Selects from `start` to `end`, offsets into the text.
 QStringList selectRange(qint64 start, qint64 end);
+// A click into the editor the host held while the page had no text yet,
+// pressed at `press` and let go at `release` (page coordinates): the caret
+// goes where it was pressed, the selection to where it was let go, and the
+// editor takes the keys; then the page sends the event "clicked" with
+// `number`.
+QString clickAt(QPointF press, QPointF release, qint64 number);
 QString insert(const QString &text);
 // Inserts whole lines before the selection's start row.
 QStringList insertLines(const QStringList &lines);

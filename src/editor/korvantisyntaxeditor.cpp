@@ -14,10 +14,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QEventLoop>
 #include <QPrinter>
 #include <QScopedValueRollback>
 #include <QTimer>
+
+#include <utility>
 
 namespace {
 
@@ -146,8 +149,11 @@ void KorvantiSyntaxEditor::ControlReady()
     // A new page counts its settlings from the start.
     mSettlesSent = mSettled = 0;
     // The set-up applied the options, the mode and the theme; the text and the
-    // selection follow.
+    // selection follow. Keys typed meanwhile wait for the text.
+    mTakesKeys = false;
+    mPlacingCaret = false;
     sendText(&EditorScripts::setText);
+    mStartingText = mTextsSent;
     // The text the page starts with is where its history begins: one Undo must
     // not empty a document that was just opened.
     ClearHistory();
@@ -282,9 +288,17 @@ const QHash<QString, KorvantiSyntaxEditor::PageEvent> &KorvantiSyntaxEditor::pag
              if (editor.mMode == Modes::Php || editor.mMode == Modes::Html)
                  editor.Indent();
          }}},
+        {QStringLiteral("clicked"), {1, [](KorvantiSyntaxEditor &editor, const QJsonArray &arguments) {
+             if (!editor.mPlacingCaret || arguments.at(0).toInteger() != editor.mClicksSent)
+                 return;
+             editor.mPlacingCaret = false;
+             editor.handOverInput();
+         }}},
         {QStringLiteral("textset"), {3, [](KorvantiSyntaxEditor &editor, const QJsonArray &arguments) {
              const qint64 number = arguments.at(0).toInteger();
              editor.mTextsApplied = qMax(editor.mTextsApplied, number);
+             if (!editor.mTakesKeys && editor.mTextsApplied >= editor.mStartingText)
+                 editor.handOverInput();
              // Only the last text set is still the page's.
              if (number != editor.mTextsSent || editor.mAwaitingText)
                  return;
@@ -335,6 +349,57 @@ void KorvantiSyntaxEditor::SetFocus()
     QWidget::setFocus();
     if (isReady())
         executeJavaScript(EditorScripts::focusSoon());
+}
+
+bool KorvantiSyntaxEditor::userInput(QEvent *event)
+{
+    if (mTakesKeys || mHandingOver)
+        return false;
+    // A key typed before the page holds the text would go to a page with no
+    // editor yet (and be lost), or into an empty one that the text then
+    // replaces: it waits, and so does a click that places the caret for it.
+    // Other buttons do nothing there yet.
+    const auto *mouse = event->isPointerEvent() ? static_cast<const QMouseEvent *>(event) : nullptr;
+    if (!mouse || mouse->button() == Qt::LeftButton)
+        mHeldInput.push_back(std::unique_ptr<QEvent>(event->clone()));
+    return true;
+}
+
+void KorvantiSyntaxEditor::handOverInput()
+{
+    // In the order typed, before any key typed from now on. A click places
+    // the caret by a script: what follows it waits for the page's answer.
+    while (!mHeldInput.empty() && !mPlacingCaret) {
+        const std::unique_ptr<QEvent> event = std::move(mHeldInput.front());
+        mHeldInput.pop_front();
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            const QPointF press = static_cast<QMouseEvent *>(event.get())->position();
+            QPointF release = press;
+            if (!mHeldInput.empty() && mHeldInput.front()->type() == QEvent::MouseButtonRelease) {
+                release = static_cast<QMouseEvent *>(mHeldInput.front().get())->position();
+                mHeldInput.pop_front();
+            }
+            mPlacingCaret = true;
+            ExecuteJS(EditorScripts::clickAt(press, release, ++mClicksSent));
+            break;
+        }
+        case QEvent::MouseButtonRelease:
+            break;
+        default:
+            if (QWidget *keys = focusProxy()) {
+                const QScopedValueRollback<bool> handing(mHandingOver, true);
+                QCoreApplication::sendEvent(keys, event.get());
+            }
+            break;
+        }
+    }
+    if (mPlacingCaret)
+        return;
+    mTakesKeys = true;
+    if (mSettling)
+        mSettling->quit();
 }
 
 bool KorvantiSyntaxEditor::keyDown(QKeyEvent *event)

@@ -13,6 +13,9 @@
 #include <QPair>
 #include <QStringList>
 
+#include <deque>
+#include <memory>
+
 class QEventLoop;
 class QPrinter;
 class QTimer;
@@ -120,9 +123,14 @@ public:
     // Edits made in the page before this call (keys typed a moment ago, in
     // a long text or on a busy machine) reach the buffer before it returns:
     // the page reports them and says so, which the call waits for without
-    // handling user input (two seconds at most). For the commands that act
-    // on the text at once, as a save or a close does.
+    // handling user input (two seconds at most). Keys held for a page that
+    // is not ready yet are waited for too (ten seconds at most). For the
+    // commands that act on the text at once, as a save or a close does.
     void SettleEdits();
+    // Whether the page takes the keys typed into it: once it holds the
+    // text. Until then they wait, in order with the clicks into the page
+    // (which place the caret), and reach it then.
+    bool takesKeys() const { return mTakesKeys; }
     // Replaces the whole text as one step of the undo history that changes
     // only what differs: the caret keeps its place with nothing selected, and
     // Undo (the menu's or the page's own key) takes the step back and puts the
@@ -348,11 +356,10 @@ public:
 Q_SIGNALS:
     void BreakpointAdded(qint64 row);
     void BreakpointRemoved(qint64 row);
-    // The text was edited in the page and has been still for 1000 ms since
-    // (what follows the text, such as a preview, waits for this); the buffer
-    // holds it. Not raised for texts the host sets. Each edit itself reaches
-    // the buffer at once (TextBuffer::edited); a text the page had to send
-    // whole comes as one edit replacing all there was.
+    // The text was edited in the page and has been still for 1000 ms since;
+    // the buffer holds it. Not raised for texts the host sets. Each edit
+    // itself reaches the buffer at once (TextBuffer::edited); a text the page
+    // had to send whole comes as one edit replacing all there was.
     void Change();
     // A file was dropped on the editor's drop zone: its name and its text.
     void FileDropped(const QString &name, const QString &text);
@@ -375,6 +382,7 @@ protected:
     void FileURLDropped(const QString &url) override;
     void HandleFocusReceived() override;
     void HandleFocusLost() override;
+    bool userInput(QEvent *event) override;
     bool keyDown(QKeyEvent *event) override;
 
 private:
@@ -413,6 +421,9 @@ private:
     // Sends the buffer's text to the page by `script` (EditorScripts::setText
     // and kin), as text number mTextsSent.
     void sendText(QString (*script)(const QString &, qint64));
+    // The page holds the text it started with: the keys and clicks held for
+    // it go in, in order, and then it takes the keys as they come.
+    void handOverInput();
     void sendWhenReady(const QString &script);
     void sendWhenReady(const QStringList &lines);
     // A change the editor makes to its buffer (the page has it, or is sent it).
@@ -448,6 +459,15 @@ private:
     // Texts the host set in the page, and the last one the page confirmed.
     qint64 mTextsSent = 0;
     qint64 mTextsApplied = 0;
+    // The text the page starts with, once ready: the keys wait for it.
+    qint64 mStartingText = 0;
+    bool mTakesKeys = false;
+    // Keys and clicks before the page took them, in order.
+    std::deque<std::unique_ptr<QEvent>> mHeldInput;
+    bool mHandingOver = false;
+    // A held click placing the caret in the page, and the number of the last.
+    bool mPlacingCaret = false;
+    qint64 mClicksSent = 0;
     // Cached state: the page's selection and undo flags as last known.
     qint64 mSelStart = 0;
     qint64 mSelLength = 0;

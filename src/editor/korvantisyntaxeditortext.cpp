@@ -86,9 +86,19 @@ void KorvantiSyntaxEditor::sendText(QString (*script)(const QString &, qint64))
 void KorvantiSyntaxEditor::SettleEdits()
 {
     // Through the same gate as the reads: one wait at a time.
-    if (!isReady() || mReadingPage)
+    if (mReadingPage)
         return;
     const QScopedValueRollback<bool> reading(mReadingPage, true);
+    // Keys typed before the page was ready are edits too: the page takes
+    // them first.
+    if (!mTakesKeys && (!mHeldInput.empty() || mPlacingCaret)) {
+        QEventLoop loop;
+        const QScopedValueRollback<QEventLoop *> waiting(mSettling, &loop);
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    if (!isReady() || !mTakesKeys)
+        return;
     const qint64 number = ++mSettlesSent;
     // Keys still on their way to the page are followed by this one.
     QWidget *keys = focusProxy();

@@ -350,9 +350,16 @@ void windowMain::tellNotOpened(const QString &path)
     m_notOpened << path;
     if (m_notOpened.size() > 1)
         return;
-    // The user handed it over but may be typing meanwhile (a later launch
-    // hands its file over at any time): the note waits for a pause.
-    deferCall(this, 0, [this]() { Dialogs::showUnasked(OpenablePaths::notOpened(std::exchange(m_notOpened, {})), this); });
+    // The user handed it over (a later launch hands its file over while this
+    // window may lie behind another): the window comes to the front, as for a
+    // file it opens, and the note waits for a pause in the user's typing.
+    deferCall(this, 0, [this]() {
+        if (isMinimized())
+            showNormal();
+        raise();
+        activateWindow();
+        Dialogs::showUnasked(OpenablePaths::notOpened(std::exchange(m_notOpened, {})), this);
+    });
 }
 
 void windowMain::OpenFolder(const QString &folder)

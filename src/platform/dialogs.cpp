@@ -152,7 +152,7 @@ void showFirstUnasked()
     made.box->setAttribute(Qt::WA_DeleteOnClose);
     // Over its own window only: the others stay free to type in.
     made.box->setWindowModality(first.window ? Qt::WindowModal : Qt::ApplicationModal);
-    TypingPause::hold(made.box->buttons());
+    TypingPause::holdKeys(made.box);
     QObject::connect(made.box, &QDialog::finished, made.box, [made, answered = first.answered]() {
         if (answered)
             UnhandledExceptions::guard([&]() { answered(made.answer()); });
@@ -191,6 +191,9 @@ Button showMessage(const Message &message, QWidget *parent)
     if (responder().message)
         return responder().message(message);
     const Box made = makeBox(message, parent);
+    // Asked in the middle of the user's typing (a save with Ctrl+S), the
+    // keys typed on take no button.
+    TypingPause::holdKeys(made.box);
     // Gone with its parent while it was open, it was answered by nobody.
     const QPointer<QMessageBox> box = made.box;
     box->exec();

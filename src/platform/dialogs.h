@@ -79,21 +79,26 @@ struct MenuItem
     bool enabled = true;
 };
 
-// Shows a modal message dialog and returns the button that closed it.
+// Shows a modal message dialog and returns the button that closed it. The
+// keys typed on in its first moment (it may come up while the user types)
+// go to what had the keyboard before it, and answer nothing
+// (TypingPause::holdKeys).
 Button showMessage(const Message &message, QWidget *parent = nullptr);
 
 // A message the program raises by itself, not in answer to what the user
 // just did (a pinned or recent file gone, damaged settings): the dialog of
 // showMessage, but it waits, behind the ones raised before it, until the
 // user's typing has paused, no other dialog is open and `window` is the
-// active window (with no window, any window of the program), and its buttons
-// take no press for its first moment (TypingPause). Returns at once;
+// active window (with no window, any window of the program), and the keys
+// typed on in its first moment are not its own (TypingPause::holdKeys).
+// Returns at once;
 // `answered`, when given, gets the button it closed with, and is never called
 // when `window` goes first.
 void showUnasked(const Message &message, QWidget *window, std::function<void(Button)> answered = {});
 
 // A question put inside a view instead of a dialog: the bar (MessageBar) the
-// view places, whose press `answered` gets. It takes no key from the view.
+// view places, whose press `answered` gets. It takes no key typed for the
+// view; the user reaches it from the keyboard on purpose (F6, mnemonics).
 // Returns null when a responder answered at once instead.
 MessageBar *askInView(const Message &message, std::function<void(Button)> answered);
 

@@ -534,6 +534,7 @@ void HtmlViewer::documentProgressChanged(const QUrl &, int) {}
 void HtmlViewer::documentComplete(const QUrl &) {}
 void HtmlViewer::loadError(const QUrl &) {}
 QString HtmlViewer::javaScriptRequest(const QString &, const QVariantList &) { return {}; }
+bool HtmlViewer::userInput(QEvent *) { return false; }
 bool HtmlViewer::keyDown(QKeyEvent *) { return false; }
 void HtmlViewer::keyUp(QKeyEvent *) {}
 void HtmlViewer::focusReceived() {}
@@ -573,10 +574,18 @@ bool HtmlViewer::eventFilter(QObject *watched, QEvent *event)
         UnhandledExceptions::guard([&]() {
             switch (event->type()) {
             case QEvent::KeyPress:
-                handled = keyDown(static_cast<QKeyEvent *>(event));
+                handled = userInput(event) || keyDown(static_cast<QKeyEvent *>(event));
                 break;
             case QEvent::KeyRelease:
-                keyUp(static_cast<QKeyEvent *>(event));
+                handled = userInput(event);
+                if (!handled)
+                    keyUp(static_cast<QKeyEvent *>(event));
+                break;
+            case QEvent::InputMethod:
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+                handled = userInput(event);
                 break;
             case QEvent::FocusIn:
                 focusReceived();

@@ -162,6 +162,11 @@ protected:
     // Whether requests from the page at `pageUrl` are handled. By default only
     // the page this view was told to show (with any fragment).
     virtual bool acceptsRequestsFrom(const QUrl &pageUrl) const;
+    // Every key and click of the user for the page (a key pressed or
+    // released, an input method's text, a mouse button pressed, released or
+    // double-clicked), before keyDown and keyUp see it; answering true keeps
+    // it from the page. The default answers false.
+    virtual bool userInput(QEvent *event);
     // A key pressed while the page has focus; answering true swallows it.
     virtual bool keyDown(QKeyEvent *event);
     virtual void keyUp(QKeyEvent *event);

@@ -2,10 +2,13 @@
 
 #include "platform/typingpause.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -27,6 +30,26 @@ QLabel *label(const QString &text, QWidget *parent)
     palette.setColor(QPalette::WindowText, textColour);
     made->setPalette(palette);
     return made;
+}
+
+// `caption` with the first of its letters that `taken` does not hold marked
+// as its mnemonic (Alt and the letter), which is then taken.
+QString withMnemonic(const QString &caption, QString &taken)
+{
+    QString marked = caption;
+    marked.replace(QLatin1Char('&'), QLatin1String("&&"));
+    for (qsizetype i = 0; i < marked.size(); ++i) {
+        const QChar letter = marked.at(i).toLower();
+        if (marked.at(i) == QLatin1Char('&')) {
+            ++i; // an escaped "&&"
+            continue;
+        }
+        if (!letter.isLetter() || taken.contains(letter))
+            continue;
+        taken += letter;
+        return marked.insert(i, QLatin1Char('&'));
+    }
+    return marked;
 }
 
 } // namespace
@@ -55,9 +78,11 @@ MessageBar::MessageBar(const Dialogs::Message &message, QWidget *parent)
     texts->addWidget(label(body, this));
     row->addLayout(texts, 1);
 
-    const auto addButton = [this, row](Dialogs::Button answer, const QString &caption) {
-        auto *button = new QPushButton(caption, this);
-        button->setFocusPolicy(Qt::NoFocus);
+    QString mnemonics;
+    const auto addButton = [this, row, &mnemonics](Dialogs::Button answer, const QString &caption) {
+        auto *button = new QPushButton(withMnemonic(caption, mnemonics), this);
+        // Reached by Tab or F6 only: a click leaves the keys where they are.
+        button->setFocusPolicy(Qt::TabFocus);
         button->setAutoDefault(false);
         connect(button, &QPushButton::clicked, this, [this, answer]() { press(answer); });
         m_buttons.append({answer, button});
@@ -68,6 +93,16 @@ MessageBar::MessageBar(const Dialogs::Message &message, QWidget *parent)
         addButton(Dialogs::Button::Alternate, message.alternateCaption);
     if (message.cancelVisible)
         addButton(Dialogs::Button::Cancel, message.cancelCaption);
+
+    // In its window: a bar that is hidden (its document behind another, or
+    // not shown yet) takes no shortcut.
+    auto *keys = new QShortcut(QKeySequence(Qt::Key_F6), this);
+    connect(keys, &QShortcut::activated, this, [this]() {
+        if (isAncestorOf(QApplication::focusWidget()))
+            giveKeysBack();
+        else
+            takeKeys();
+    });
 
     TypingPause::whenPaused(this, [this]() { return parentWidget() != nullptr; }, [this]() {
         show();
@@ -87,6 +122,49 @@ QPushButton *MessageBar::button(Dialogs::Button answer) const
 int MessageBar::heightFor(int width) const
 {
     return layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : sizeHint().height();
+}
+
+void MessageBar::takeKeys()
+{
+    if (!isVisible() || m_buttons.isEmpty() || !m_buttons.first().second->isEnabled())
+        return;
+    QWidget *focused = QApplication::focusWidget();
+    if (!isAncestorOf(focused))
+        m_keysFrom = focused;
+    m_buttons.first().second->setFocus(Qt::ShortcutFocusReason);
+}
+
+void MessageBar::giveKeysBack()
+{
+    if (!isAncestorOf(QApplication::focusWidget()))
+        return;
+    if (m_keysFrom)
+        m_keysFrom->setFocus(Qt::OtherFocusReason);
+    else
+        QApplication::focusWidget()->clearFocus();
+}
+
+void MessageBar::keyPressEvent(QKeyEvent *event)
+{
+    // What a focused button leaves to its bar (it moves the keys to the
+    // button beside it by the arrow keys itself).
+    auto *focused = qobject_cast<QPushButton *>(QApplication::focusWidget());
+    const bool onButton = focused && isAncestorOf(focused);
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (onButton && event->modifiers() == Qt::NoModifier) {
+            focused->click();
+            return;
+        }
+        break;
+    case Qt::Key_Escape:
+        giveKeysBack();
+        return;
+    default:
+        break;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void MessageBar::showEvent(QShowEvent *event)
@@ -113,6 +191,7 @@ void MessageBar::press(Dialogs::Button answer)
     if (m_answered)
         return;
     m_answered = true;
+    giveKeysBack();
     hide();
     deleteLater();
     Q_EMIT answered(answer);

@@ -102,3 +102,25 @@ FrontMatter FrontMatter::extractFrontmatter(const QString &text, Quotes quotes)
     result.content = body.mid(start);
     return result;
 }
+
+std::optional<qsizetype> FrontMatter::bodyStart(QStringView text, qsizetype known)
+{
+    const QStringView head = text.left(known);
+    // A text that does not open with the fence has no block: its body is
+    // the whole text.
+    if (!fence.startsWith(head.left(fence.size())))
+        return 0;
+    if (head.size() < fence.size())
+        return std::nullopt;
+    // The block ends at the first fence after a line feed, and the body
+    // begins at the first visible character after it.
+    const qsizetype close = head.indexOf(QStringLiteral("\n---"));
+    if (close < 0)
+        return std::nullopt;
+    qsizetype start = close + 4;
+    while (start < head.size() && head.at(start).isSpace())
+        ++start;
+    if (start >= head.size())
+        return std::nullopt;
+    return start;
+}

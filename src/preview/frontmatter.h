@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <initializer_list>
+#include <optional>
 #include <utility>
 
 // A Markdown text split into its front matter block (the "---" lines at its top
@@ -58,4 +59,11 @@ struct FrontMatter
     // Splits `text`. Never fails: a text without an opening "---" line or
     // without a closing one comes back whole as content with no metadata.
     static FrontMatter extractFrontmatter(const QString &text, Quotes quotes = Quotes::Plain);
+
+    // Where the body of `text` (line feeds only) starts, when its first
+    // `known` units alone decide it: every text that begins with those units
+    // has its body start there, before `known`, so that a change after them
+    // is a change of the body alone. Nothing when what follows could still
+    // make, end or move the block, or the body's first visible character.
+    static std::optional<qsizetype> bodyStart(QStringView text, qsizetype known);
 };

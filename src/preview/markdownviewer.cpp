@@ -87,6 +87,19 @@ void MarkdownViewer::LoadContent(const QString &markdown)
     page.documentFolder = documentFolder();
     showPage(page);
     m_shownText = text;
+    m_hasContent = true;
+}
+
+bool MarkdownViewer::EditContent(qsizetype start, qsizetype removed, const QString &inserted)
+{
+    if (!m_hasContent || start < 0 || removed < 0 || start > m_shownText.size() - removed)
+        return false;
+    // A page still loading, or holding another text, asks for the whole
+    // text ("needText"), which holds the edit.
+    m_wholeTree = false;
+    executeJavaScript(PreviewPage::editScript(start, removed, m_shownText.size(), inserted));
+    m_shownText.replace(start, removed, inserted);
+    return true;
 }
 
 void MarkdownViewer::updateContent(const QString &text)
@@ -345,15 +358,20 @@ QString MarkdownViewer::javaScriptRequest(const QString &method, const QVariantL
     } else if (is("copied")) {
         // The whole content the reader copied, once the page had it all,
         // unless something else was copied meanwhile: the clipboard then no
-        // longer holds the mark the page left there.
-        const QMimeData *now = QGuiApplication::clipboard()->mimeData();
-        const QString mark = QStringLiteral("content=\"%1\"").arg(parameters.value(2).toString());
-        if (now == nullptr || !now->html().contains(mark))
-            return {};
-        auto *copied = new QMimeData;
-        copied->setText(parameters.first().toString());
-        copied->setHtml(parameters.value(1).toString());
-        QGuiApplication::clipboard()->setMimeData(copied);
+        // longer holds the mark the page left there. The mark reaches the
+        // clipboard on a way of its own, and may come after the content (a
+        // short document's comes at once): until the clipboard changes next,
+        // the content waits for it.
+        m_copied = Copied{QStringLiteral("content=\"%1\"").arg(parameters.value(2).toString()),
+                          parameters.first().toString(), parameters.value(1).toString()};
+        disconnect(m_copiedWait);
+        if (!putCopied()) {
+            m_copiedWait = connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this]() {
+                disconnect(m_copiedWait);
+                putCopied();
+                m_copied.reset();
+            });
+        }
     } else if (is("appearance")) {
         return PreviewPage::appearanceName(KorvantiColors::MacOS::IsDarkMode(false));
     }
@@ -375,6 +393,19 @@ void MarkdownViewer::handleURL(const QString &url, bool newWindow)
     case PreviewLinks::Kind::Refused:
         break;
     }
+}
+
+bool MarkdownViewer::putCopied()
+{
+    const QMimeData *now = QGuiApplication::clipboard()->mimeData();
+    if (!m_copied || now == nullptr || !now->html().contains(m_copied->mark))
+        return false;
+    auto *copied = new QMimeData;
+    copied->setText(m_copied->text);
+    copied->setHtml(m_copied->html);
+    m_copied.reset();
+    QGuiApplication::clipboard()->setMimeData(copied);
+    return true;
 }
 
 void MarkdownViewer::handlePageLink(const QUrl &url, bool newWindow)

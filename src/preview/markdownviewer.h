@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QProgressDialog;
 
@@ -50,6 +51,12 @@ public:
     // empty heading tree. Throws RuntimeException when the page template
     // cannot be read.
     void LoadContent(const QString &markdown);
+    // Changes the text shown (with line feeds only) as an edit does:
+    // `removed` units at `start` give way to `inserted`, and only that goes
+    // to the page. False, changing nothing, before a first LoadContent or
+    // when the span lies outside the text shown: the caller loads the whole
+    // text then.
+    bool EditContent(qsizetype start, qsizetype removed, const QString &inserted);
     // Whether the last heading tree the page sent was the whole text's, not
     // the first screen's of a long text still on its way.
     bool hasWholeTree() const { return m_wholeTree; }
@@ -138,6 +145,8 @@ private:
     QString m_shownText;
     // The text the page was last sent whole, piece by piece when it is long.
     QString m_sentText;
+    // A page was shown for a text: edits of it go to that page.
+    bool m_hasContent = false;
     // The heading tree the page sent last.
     QJsonArray m_headings;
     bool m_isLoaded = false;
@@ -145,6 +154,19 @@ private:
     bool m_isUpdatingScroll = false;
     // Prints waiting for the page to show every block, by their number.
     QHash<int, std::function<void()>> m_printsWaiting;
+    // The whole content the reader copied, come from the page before the
+    // page's mark of that copy reached the clipboard: it takes the mark's
+    // place once the mark is there.
+    struct Copied
+    {
+        QString mark;
+        QString text;
+        QString html;
+    };
+    std::optional<Copied> m_copied;
+    QMetaObject::Connection m_copiedWait;
+    // Puts `m_copied` on the clipboard when the clipboard holds its mark.
+    bool putCopied();
     int m_lastPrint = 0;
     QPointer<QProgressDialog> m_printProgress;
 };

@@ -144,11 +144,14 @@ QString editScript(const QString &before, const QString &after)
         --start;
     if (end > 0 && before.at(before.size() - end).isLowSurrogate())
         --end;
+    return editScript(start, before.size() - start - end, before.size(), after.mid(start, after.size() - start - end));
+}
+
+QString editScript(qsizetype start, qsizetype removed, qsizetype length, const QString &inserted)
+{
     return scriptWithText(QStringLiteral("edit"),
-                          {{QStringLiteral("start"), start},
-                           {QStringLiteral("removed"), before.size() - start - end},
-                           {QStringLiteral("length"), before.size()}},
-                          QStringLiteral("inserted"), after.mid(start, after.size() - start - end));
+                          {{QStringLiteral("start"), start}, {QStringLiteral("removed"), removed}, {QStringLiteral("length"), length}},
+                          QStringLiteral("inserted"), inserted);
 }
 
 QString refreshScript()

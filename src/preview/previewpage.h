@@ -33,6 +33,9 @@ QString updateScript(const QString &markdown, qsizetype from = 0);
 // The change from `before` to `after` (both with line feeds only): the part
 // between their common start and end, replaced.
 QString editScript(const QString &before, const QString &after);
+// The change of a text of `length` units: `removed` units at `start` give way
+// to `inserted`.
+QString editScript(qsizetype start, qsizetype removed, qsizetype length, const QString &inserted);
 QString refreshScript();
 QString searchScript(const QString &keywords);
 QString searchClearScript();

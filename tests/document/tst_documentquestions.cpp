@@ -2,6 +2,7 @@
 
 #include "document/markdowndocument.h"
 #include "platform/dialogs.h"
+#include "platform/messagebar.h"
 
 #include "dialoglog.h"
 #include "systemopener.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -309,6 +311,53 @@ private Q_SLOTS:
         QCOMPARE(doc.saved.size(), saves ? 1 : 0);
         // Theirs reaches every pane as a reading does.
         QCOMPARE(doc.loaded.size(), answer == int(Dialogs::Button::Alternate) ? 1 : 0);
+    }
+
+    // Asked in the document's bar (the user may type on after Ctrl+S), the
+    // question leaves the file as it is until it is answered: Overwrite
+    // then writes the text as it stands by then, a file changed again
+    // meanwhile is asked about again, and Cancel writes nothing.
+    void saveOverAChangedFileAsksInTheBar()
+    {
+        const QString path = write(QStringLiteral("asked.md"), "# Mine\n");
+        QWidget view;
+        QList<QPointer<MessageBar>> bars;
+        DocumentQuestions::Context context;
+        context.showBar = [&](MessageBar *bar) {
+            bar->setParent(&view);
+            bars << bar;
+        };
+        Asked doc(path, context);
+        m_dialogs.barsShow = true;
+        const auto press = [&bars](Dialogs::Button answer) { bars.last()->button(answer)->click(); };
+
+        doc.edit(QStringLiteral("# Mine\nedit\n"));
+        TestEnvironment::rewriteFile(path, "# Theirs\n", 2);
+        QVERIFY(!doc.questions->save(false));
+        QCOMPARE(bars.size(), 1);
+        QCOMPARE(bars.last()->message().title, QStringLiteral("Save Markdown File"));
+        QCOMPARE(contents(path), QByteArray("# Theirs\n"));
+        // The file-change watch leaves the change to this question.
+        QVERIFY(doc.questions->isWriting());
+        doc.edit(QStringLiteral("# Mine\nedit, typed on\n"));
+        press(Dialogs::Button::Action);
+        QCOMPARE(contents(path), QByteArray("# Mine\nedit, typed on\n"));
+        QCOMPARE(doc.saved.size(), 1);
+        QVERIFY(!doc.document->isModified());
+        QVERIFY(!doc.questions->isWriting());
+
+        doc.edit(QStringLiteral("# Mine\nagain\n"));
+        TestEnvironment::rewriteFile(path, "# Theirs again\n", 4);
+        QVERIFY(!doc.questions->save(false));
+        TestEnvironment::rewriteFile(path, "# Theirs, once more\n", 6);
+        press(Dialogs::Button::Action);
+        QCOMPARE(bars.size(), 3);
+        QCOMPARE(contents(path), QByteArray("# Theirs, once more\n"));
+        press(Dialogs::Button::Cancel);
+        QCOMPARE(contents(path), QByteArray("# Theirs, once more\n"));
+        QCOMPARE(doc.saved.size(), 1);
+        QVERIFY(doc.document->isModified());
+        QVERIFY(!doc.questions->isWriting());
     }
 
     void saveThroughALink_data()

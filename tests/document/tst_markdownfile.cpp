@@ -14,6 +14,7 @@
 
 #include "dialoglog.h"
 #include "gitfixture.h"
+#include "pdftext.h"
 #include "systemopener.h"
 #include "testenvironment.h"
 
@@ -275,6 +276,46 @@ private Q_SLOTS:
         QCOMPARE(contents(path), QByteArray("# Quick\ntyped fast"));
         QVERIFY(!doc.file->IsChanged());
         QCOMPARE(doc.saved.size(), 1);
+    }
+
+    // What is made from the text holds every key typed before the command
+    // that makes it, without waiting for the editor's pause: the HTML
+    // export, the diff pane's PDF and the preview's PDF.
+    void commandsHoldTheLastKeys()
+    {
+        const QString path = write(QStringLiteral("zoo.md"), "---\ntitle: Zoo\n---\n# Zoo\n\nanimals\n");
+        Document doc(path, Split);
+        doc.file->setIsDiffVisible(true);
+        QVERIFY(doc.ready());
+        QVERIFY(doc.focusEditor());
+        doc.key(Qt::Key_End, Qt::ControlModifier);
+        const auto written = [this](const QString &name) {
+            const QString file = QDir(m_folder.path()).filePath(name);
+            m_dialogs.saveAnswer = file;
+            return file;
+        };
+        const auto pdfText = [](const QString &file) {
+            return TestEnvironment::waitFor([&file]() { return QFileInfo(file).size() > 0; }) ? PdfText::extract(contents(file))
+                                                                                                : QString();
+        };
+
+        const QString html = written(QStringLiteral("zoo.html"));
+        doc.keys(QStringLiteral("zebra"));
+        doc.file->ExportToHTML();
+        QVERIFY(TestEnvironment::waitFor([&html]() { return QFile::exists(html); }));
+        QVERIFY2(contents(html).contains("animals\nzebra</p>"), contents(html).constData());
+
+        const QString diff = written(QStringLiteral("zoo-diff.pdf"));
+        doc.keys(QStringLiteral(" yak"));
+        doc.file->PrintDiffToPDF();
+        const QString diffText = pdfText(diff);
+        QVERIFY2(diffText.contains(QStringLiteral("zebra yak")), qPrintable(diffText));
+
+        const QString visual = written(QStringLiteral("zoo.pdf"));
+        doc.keys(QStringLiteral(" gnu"));
+        doc.file->PrintVisualToPDF();
+        const QString visualText = pdfText(visual);
+        QVERIFY2(visualText.contains(QStringLiteral("zebra yak gnu")), qPrintable(visualText));
     }
 
     // An outline entry takes the editor to the heading it names, also when

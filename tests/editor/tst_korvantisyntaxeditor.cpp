@@ -257,6 +257,33 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(editor.Text(), QString(), TestEnvironment::waitLimitMs);
     }
 
+    // Keys typed into the editor before its page is ready (the window has
+    // just appeared) wait for the page and land in order, where the user
+    // clicked meanwhile (below the text: at its end), before the keys typed
+    // after them; a command that reads the text meanwhile (a save) waits
+    // for them.
+    void keysBeforeThePageIsReady()
+    {
+        Editor editor;
+        editor.setMode(Editor::Modes::Markdown);
+        editor.setText(QStringLiteral("the text\nits end"));
+        editor.resize(600, 400);
+        editor.show();
+        editor.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        QVERIFY(TestEnvironment::waitFor([&]() { return editor.focusProxy() != nullptr; }));
+        QVERIFY(!editor.isReady());
+        QTest::mouseClick(editor.focusProxy(), Qt::LeftButton, {}, QPoint(400, 300));
+        QVERIFY(editor.focusProxy()->hasFocus());
+        QTest::keyClicks(editor.focusProxy(), QStringLiteral(", early"));
+        QTest::keyClick(editor.focusProxy(), Qt::Key_Return);
+        editor.SettleEdits();
+        QCOMPARE(editor.Text(), QStringLiteral("the text\nits end, early\n"));
+        QTest::keyClicks(editor.focusProxy(), QStringLiteral("then"));
+        QTRY_COMPARE_WITH_TIMEOUT(pageText(editor), QStringLiteral("the text\nits end, early\nthen"), TestEnvironment::waitLimitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(editor.Text(), QStringLiteral("the text\nits end, early\nthen"), TestEnvironment::waitLimitMs);
+    }
+
     void changeArrivesOnceAfterTheEditsSettle()
     {
         Editor editor;

@@ -1057,6 +1057,85 @@ private Q_SLOTS:
         QVERIFY(document->IsChanged());
     }
 
+    // Ctrl+S in the middle of typing, after another program rewrote the
+    // file: the question "changed by another program" waits in the
+    // document's bar, where no typed key answers it (a space pressed
+    // Overwrite when it was a dialog), every key lands in the document,
+    // and the other program's file stays as it is until the user answers,
+    // from the keyboard: F6, then Return on Overwrite.
+    void saveConflictWhileTyping()
+    {
+        const QString path = file(QStringLiteral("conflict.md"), "# Conflict\n\n");
+        const auto restore = qScopeGuard([this]() { initTestCase(); });
+        const auto [window, document] = openForTyping(path);
+        QVERIFY(document);
+        window->timerFileCheck()->stop();
+
+        const QString typed = QStringLiteral("one two three four five six seven eight nine ten eleven twelve");
+        Typist typist(typed);
+        QTimer::singleShot(500, this, [&path]() { TestEnvironment::rewriteFile(path, "# Theirs\n", 10); });
+        QTimer::singleShot(900, this, [document]() { document->SaveChanges(false); });
+        QVERIFY(TestEnvironment::waitFor([&typist]() { return typist.done(); }));
+        QVERIFY(!typist.dialogSeen);
+        QVERIFY2(TestEnvironment::waitFor([document, &typed]() { return document->model()->text() == "# Conflict\n\n" + typed; }, 5000),
+                 qPrintable(document->model()->text()));
+        QCOMPARE(text(path), QStringLiteral("# Theirs\n"));
+        QVERIFY(document->IsChanged());
+
+        QVERIFY(TestEnvironment::waitFor([document]() { return barOf(document); }));
+        MessageBar *bar = barOf(document);
+        QCOMPARE(bar->message().title, QStringLiteral("Save Markdown File"));
+        QCOMPARE(captions(bar->message()), QStringLiteral("Overwrite / Reload / Cancel"));
+        // The watch asks nothing more about the same change meanwhile.
+        window->timerFileCheck_Action();
+        QCOMPARE(document->findChildren<MessageBar *>().size(), 1);
+        QVERIFY(document->editor()->focusProxy()->hasFocus());
+
+        QVERIFY(TestEnvironment::waitFor([bar]() { return bar->button(Dialogs::Button::Action)->isEnabled(); }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+        QVERIFY(bar->button(Dialogs::Button::Action)->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(text(path), "# Conflict\n\n" + typed);
+        QVERIFY(!document->IsChanged());
+        QVERIFY(TestEnvironment::waitFor([document]() { return document->editor()->focusProxy()->hasFocus(); }));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("!"));
+        QVERIFY(TestEnvironment::waitFor([document, &typed]() { return document->model()->text() == "# Conflict\n\n" + typed + '!'; }));
+    }
+
+    // When the bar shows, the editor makes room for it and the line being
+    // typed stays in sight.
+    void caretLineStaysInSightOfTheBar()
+    {
+        QByteArray lines = "# Long\n";
+        for (int line = 1; line < 300; ++line)
+            lines += "Line " + QByteArray::number(line) + '\n';
+        const QString path = file(QStringLiteral("long.md"), lines);
+        const auto restore = qScopeGuard([this]() { initTestCase(); });
+        const auto [window, document] = openForTyping(path);
+        QVERIFY(document);
+        window->timerFileCheck()->stop();
+        KorvantiSyntaxEditor *editor = document->editor();
+        const auto caretInSight = [editor]() {
+            return editor->executeJavaScriptSync(QStringLiteral(
+                "editor.getCursorPosition().row <= editor.renderer.getLastFullyVisibleRow()"
+                " && editor.getCursorPosition().row >= editor.renderer.getFirstFullyVisibleRow()")).toBool();
+        };
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("typed"));
+        QVERIFY(TestEnvironment::waitFor([document]() { return document->model()->text().endsWith(QStringLiteral("typed")); }));
+        QVERIFY(TestEnvironment::waitFor(caretInSight));
+        const int height = editor->height();
+
+        append(path, "From another program.\n");
+        window->timerFileCheck_Action();
+        QVERIFY(TestEnvironment::waitFor([document]() { return barOf(document); }));
+        QVERIFY(TestEnvironment::waitFor([editor, height]() { return editor->height() < height; }));
+        // Drawn again for its new size, with the caret's line in sight.
+        QVERIFY(TestEnvironment::waitFor([editor, height]() {
+            return editor->executeJavaScriptSync(QStringLiteral("editor.renderer.$size.height")).toInt() < height;
+        }));
+        QVERIFY(TestEnvironment::waitFor(caretInSight));
+    }
+
     // A key still on its way to the document when the watch finds the file
     // changed is an edit: the file is not read over it in silence, and the
     // change is asked about.

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -20,18 +21,37 @@ class TestDialogs : public QObject
     Q_OBJECT
 
 private:
-    // Types `count` letters into whatever has the keyboard, 60 ms apart;
-    // true when no dialog stood in the way meanwhile.
-    static bool typeLetters(int count)
+    // Types `keys` into whatever has the keyboard, 60 ms apart, as a user
+    // does ("\n" is Return); true when no dialog stood in the way meanwhile.
+    static bool typeKeys(const QString &keys)
     {
         bool dialogSeen = false;
-        for (int key = 0; key < count; ++key) {
+        for (const QChar key : keys) {
             dialogSeen = dialogSeen || QApplication::activeModalWidget();
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A);
+            if (key == QLatin1Char('\n'))
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            else
+                QTest::keyClicks(QApplication::focusWidget(), QString(key));
             QTest::qWait(60);
         }
         return !dialogSeen && !QApplication::activeModalWidget();
     }
+
+    // Shows `view` with a line edit that has the keyboard; null when the
+    // view did not become the active window.
+    static QLineEdit *typingIn(QWidget &view)
+    {
+        view.resize(600, 300);
+        auto *edit = new QLineEdit(&view);
+        view.show();
+        view.activateWindow();
+        if (!QTest::qWaitForWindowActive(&view))
+            return nullptr;
+        edit->setFocus();
+        return edit;
+    }
+
+    static bool typeLetters(int count) { return typeKeys(QString(count, QLatin1Char('a'))); }
 
     static bool buttonsTakePresses(QWidget *dialog)
     {
@@ -90,7 +110,7 @@ private Q_SLOTS:
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         QTimer::singleShot(0, this, [&]() {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box)
+            if (!box || !buttonsTakePresses(box))
                 return;
             texts = QStringList{box->windowTitle(), box->text(), box->informativeText()};
             icon = box->icon();
@@ -168,6 +188,49 @@ private Q_SLOTS:
         QCOMPARE(answers, (QList<Dialogs::Button>{Dialogs::Button::Cancel, Dialogs::Button::Action}));
     }
 
+    // A question the program raises by itself takes none of the keys typed
+    // for the window under it: not as the window comes up (a start with no
+    // key pressed yet is no pause), and not when the user types on after a
+    // pause without looking: those keys go on to where they were typed, a
+    // Return included, until the typing pauses with the question in sight.
+    void unaskedQuestionsTakeNoTypedKey()
+    {
+        Dialogs::clearResponder();
+        // No key pressed for a while, as at the program's start.
+        QTest::qWait(TypingPause::pauseMs + 200);
+        QPlainTextEdit window;
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.setFocus();
+        QList<Dialogs::Button> answers;
+        Dialogs::showUnasked(Dialogs::message(Dialogs::Icon::Caution, QStringLiteral("Pinned File Missing"),
+                                              QStringLiteral("The pinned file can no longer be found."), QString(),
+                                              {.action = QStringLiteral("Remove from the pinned files"), .cancel = QStringLiteral("Keep")}),
+                             &window, [&answers](Dialogs::Button answer) { answers << answer; });
+        // The user starts typing a moment after the window shows.
+        QTest::qWait(300);
+        const QString first = QStringLiteral("one two three\nfour five six");
+        QVERIFY(typeKeys(first));
+        QCOMPARE(window.toPlainText(), first);
+
+        // It shows once the typing pauses; typed on without a look, the keys
+        // are the window's.
+        QVERIFY(TestEnvironment::waitFor([]() { return QApplication::activeModalWidget(); }));
+        QWidget *box = QApplication::activeModalWidget();
+        const QString later = QStringLiteral(" seven eight nine ten eleven\n");
+        typeKeys(later);
+        QCOMPARE(window.toPlainText(), first + later);
+        QVERIFY(answers.isEmpty());
+        QVERIFY(box->isVisible());
+
+        // Once the typing has paused with it in sight, its keys are its own.
+        QVERIFY(buttonsTakePresses(box));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(answers, QList<Dialogs::Button>{Dialogs::Button::Cancel});
+        QCOMPARE(window.toPlainText(), first + later);
+    }
+
     // A question asked inside a view takes no key: the typing there goes
     // on, a typed Return does not answer it, it shows once the typing has
     // paused, and its buttons take no click for their first moment.
@@ -175,12 +238,8 @@ private Q_SLOTS:
     {
         Dialogs::clearResponder();
         QWidget view;
-        view.resize(600, 300);
-        auto *edit = new QLineEdit(&view);
-        view.show();
-        view.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&view));
-        edit->setFocus();
+        QLineEdit *edit = typingIn(view);
+        QVERIFY(edit);
         QList<Dialogs::Button> answers;
         QPointer<MessageBar> bar = Dialogs::askInView(
             Dialogs::message(Dialogs::Icon::Caution, QStringLiteral("File Changed"), QStringLiteral("Changed on disk."),
@@ -198,11 +257,70 @@ private Q_SLOTS:
         QTest::keyClick(edit, Qt::Key_Return);
         QTest::mouseClick(bar->button(Dialogs::Button::Action), Qt::LeftButton);
         QVERIFY(answers.isEmpty());
-        QCOMPARE(bar->button(Dialogs::Button::Action)->focusPolicy(), Qt::NoFocus);
         QVERIFY(buttonsTakePresses(bar));
         QTest::mouseClick(bar->button(Dialogs::Button::Cancel), Qt::LeftButton);
         QCOMPARE(answers, QList<Dialogs::Button>{Dialogs::Button::Cancel});
+        QVERIFY(edit->hasFocus());
         QVERIFY(TestEnvironment::waitFor([&bar]() { return !bar; }));
+    }
+
+    // The bar is reached from the keyboard on purpose only: F6 gives its
+    // first button the keys, the arrows move between its buttons, Escape or F6
+    // give the keys back unanswered, Return presses the button and gives
+    // them back; Alt and a button's underlined letter press it from the
+    // view.
+    void barFromTheKeyboard()
+    {
+        Dialogs::clearResponder();
+        QWidget view;
+        QLineEdit *edit = typingIn(view);
+        QVERIFY(edit);
+        QList<Dialogs::Button> answers;
+        const auto ask = [&]() {
+            MessageBar *bar = Dialogs::askInView(
+                Dialogs::message(Dialogs::Icon::Caution, QStringLiteral("Save Markdown File"), QStringLiteral("Changed by another program."),
+                                 QString(), {.action = QStringLiteral("Overwrite"), .alternate = QStringLiteral("Reload"),
+                                             .cancel = QStringLiteral("Cancel")}),
+                [&answers](Dialogs::Button answer) { answers << answer; });
+            bar->setParent(&view);
+            bar->setGeometry(0, 100, 600, bar->heightFor(600));
+            return QPointer<MessageBar>(bar);
+        };
+        QPointer<MessageBar> bar = ask();
+        QVERIFY(TestEnvironment::waitFor([&bar]() { return bar->isVisible(); }));
+        QCOMPARE(bar->button(Dialogs::Button::Action)->text(), QStringLiteral("&Overwrite"));
+        QCOMPARE(bar->button(Dialogs::Button::Alternate)->text(), QStringLiteral("&Reload"));
+        QCOMPARE(bar->button(Dialogs::Button::Cancel)->text(), QStringLiteral("&Cancel"));
+        QVERIFY(buttonsTakePresses(bar));
+
+        QTest::keyClick(edit, Qt::Key_F6);
+        QVERIFY(bar->button(Dialogs::Button::Action)->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QVERIFY(bar->button(Dialogs::Button::Alternate)->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(edit->hasFocus());
+        QTest::keyClick(edit, Qt::Key_F6);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QVERIFY(bar->button(Dialogs::Button::Cancel)->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+        QVERIFY(bar->button(Dialogs::Button::Alternate)->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+        QVERIFY(edit->hasFocus());
+        QVERIFY(answers.isEmpty());
+        QTest::keyClick(edit, Qt::Key_F6);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(answers, QList<Dialogs::Button>{Dialogs::Button::Action});
+        QVERIFY(edit->hasFocus());
+        QVERIFY(TestEnvironment::waitFor([&bar]() { return !bar; }));
+
+        bar = ask();
+        QVERIFY(TestEnvironment::waitFor([&bar]() { return bar->isVisible(); }));
+        QVERIFY(buttonsTakePresses(bar));
+        QTest::keyClick(edit, Qt::Key_R, Qt::AltModifier);
+        QTRY_COMPARE(answers, (QList<Dialogs::Button>{Dialogs::Button::Action, Dialogs::Button::Alternate}));
+        QVERIFY(edit->hasFocus());
+        QCOMPARE(edit->text(), QString());
     }
 };
 

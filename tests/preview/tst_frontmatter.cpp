@@ -60,6 +60,39 @@ private Q_SLOTS:
         QCOMPARE(result.content, content);
     }
 
+    // Where the body starts when the text's first `known` units decide it,
+    // and nothing when what follows them could still move it.
+    void bodyStart_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("known");
+        QTest::addColumn<int>("start");
+        const QString block = QStringLiteral("---\na: 1\n---\n\n  body\n");
+        const int body = int(block.indexOf(QLatin1String("body")));
+        QTest::newRow("no block: the whole text") << "# Title\n---\nbody" << 5 << 0;
+        QTest::newRow("no block from the first unit on") << "x---\n---\n" << 1 << 0;
+        QTest::newRow("too short to tell a fence") << "--\nbody" << 2 << -1;
+        QTest::newRow("nothing known") << "# Title" << 0 << -1;
+        QTest::newRow("a change in the body") << block << body + 2 << body;
+        QTest::newRow("a change at the body's first character") << block << body << -1;
+        QTest::newRow("a change in the blanks before the body") << block << body - 1 << -1;
+        QTest::newRow("a change in the block") << block << 6 << -1;
+        QTest::newRow("a change right after the closing fence") << block << 12 << -1;
+        QTest::newRow("an opening fence not closed before the change") << "---\nbody\nmore" << 10 << -1;
+        QTest::newRow("four hyphens open a block too") << "----\na: 1\n---\nbody" << 17 << 14;
+    }
+    void bodyStart()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, known);
+        QFETCH(int, start);
+        const std::optional<qsizetype> found = FrontMatter::bodyStart(text, known);
+        QCOMPARE(found ? int(*found) : -1, start);
+        // Where it is known, it is where the split puts the body.
+        if (found)
+            QVERIFY(text.mid(*found) == FrontMatter::extractFrontmatter(text).content);
+    }
+
     // A document reads its own block's values with escapes resolved; the
     // preview's plain reading keeps them.
     void escapedQuotes_data()

@@ -646,14 +646,12 @@ private Q_SLOTS:
         viewer.ToHTML(QStringLiteral("r1"));
         QVERIFY(TestEnvironment::waitFor([&]() { return viewer.html.size() == 3; }));
         QCOMPARE(viewer.html.last().first, QStringLiteral("r1"));
-        // The content as shown, but for the id a heading's anchor shares with
-        // its heading on screen.
+        // The content as a page that showed it in one piece holds it, but for
+        // the id a heading's anchor shares with its heading on screen.
         QCOMPARE(viewer.html.last().second,
-                 viewer.js(QStringLiteral("(() => { const copy = document.getElementById('content').cloneNode(true);"
-                                          "  copy.querySelectorAll('.header-anchor').forEach(a => a.removeAttribute('id'));"
-                                          "  return copy.innerHTML; })()")).toString());
-        QVERIFY(viewer.html.last().second.startsWith(QLatin1String("<h1 class=\"mt-4 mb-3 border-bottom pb-1 heading-node\" id=\"export\">")));
-        QVERIFY(viewer.html.last().second.contains(QLatin1String("<p>Some <em>text</em>.</p>")));
+                 QStringLiteral("<h1 class=\"mt-4 mb-3 border-bottom pb-1 heading-node\" id=\"export\">Export<a aria-hidden=\"true\" "
+                                "class=\"header-anchor text-decoration-none\" href=\"#export\"><i class=\"bi bi-link-45deg\"></i></a></h1>\n"
+                                "<p>Some <em>text</em>.</p>\n"));
 
         // Every id of the export names one element: headings of one text and
         // ids the document repeats are numbered, each anchor leading to its
@@ -669,7 +667,10 @@ private Q_SLOTS:
         QCOMPARE(ids, (QStringList{"usage", "example", "example-1", "example-2", "example-1-1"}));
         QVERIFY(exported.contains(QLatin1String("id=\"example-1\">Example<a aria-hidden=\"true\" "
                                                 "class=\"header-anchor text-decoration-none\" href=\"#example-1\">")));
-        QCOMPARE(viewer.js(QStringLiteral("document.querySelectorAll('#content [id]').length")).toInt(), 9); // the page itself is left as it was
+        // The page's elements carry the same ids.
+        QCOMPARE(viewer.js(QStringLiteral("Array.from(document.querySelectorAll('#content [id]:not(.header-anchor)'), e => e.id)"))
+                     .toStringList(),
+                 ids);
 
         // Asked for at once, the export of a long document holds every block,
         // as a page that showed them all in one pass holds them: its code
@@ -774,7 +775,14 @@ private Q_SLOTS:
             if (i == 1500)
                 markdown += QStringLiteral("A paragraph in the middle.\n\n");
         }
-        markdown += QStringLiteral("```js\nlet last = 1;\n```\n");
+        // Code at the end, whose language the highlighter guesses (trying
+        // every grammar), still being highlighted when the print is asked for.
+        for (int block = 0; block < 12; ++block) {
+            markdown += QStringLiteral("```\n");
+            for (int line = 0; line < 60; ++line)
+                markdown += QStringLiteral("fn step_%1_%2(x: &mut Vec<u8>) -> Option<usize> { x.push(%2); Some(x.len()) }\n").arg(block).arg(line);
+            markdown += QStringLiteral("```\n\n");
+        }
         Viewer viewer;
         viewer.showText(markdown);
         const QString middle = QStringLiteral("document.getElementById('content').textContent.includes('A paragraph in the middle.')");
@@ -789,7 +797,7 @@ private Q_SLOTS:
         viewer.printWhenReady([&viewer, pdf]() { viewer.printPageToPdf(pdf); });
         QVERIFY(printed.wait(60000));
         QVERIFY(printed.first().first().toBool());
-        QCOMPARE(viewer.js(QStringLiteral("window.printed")).toString(), QStringLiteral("1 1"));
+        QCOMPARE(viewer.js(QStringLiteral("window.printed")).toString(), QStringLiteral("12 12"));
         // Once printed, the blocks far from view wait again.
         QVERIFY(!viewer.js(middle).toBool());
         QVERIFY(waiting(viewer) > 0);
@@ -992,7 +1000,13 @@ private Q_SLOTS:
         const qsizetype before = viewer.counts.size();
         viewer.Search(QStringLiteral("some"));
         viewer.SearchClear();
-        QTest::qWait(1500);
+        // The search, had the clear not ended it, would have run once its
+        // timer fired and the copies it waits for were made: before an
+        // export asked for after that timer, which waits for the same copies.
+        viewer.js(QStringLiteral("window.searchTimerPassed = false; setTimeout(() => { window.searchTimerPassed = true; }, 100)"));
+        QVERIFY(TestEnvironment::waitFor([&]() { return viewer.js(QStringLiteral("window.searchTimerPassed")).toBool(); }));
+        viewer.ToHTML(QStringLiteral("after the clear"));
+        QVERIFY(TestEnvironment::waitFor([&]() { return !viewer.html.isEmpty() && viewer.html.last().first == QLatin1String("after the clear"); }));
         QVERIFY(viewer.highlighted());
         QCOMPARE(viewer.js(shownHits).toString(), QString());
         QCOMPARE(viewer.counts.size(), before);
@@ -1032,6 +1046,36 @@ private Q_SLOTS:
         const QString html = QGuiApplication::clipboard()->mimeData()->html();
         QVERIFY(html.contains(QLatin1String("<p>A paragraph in the middle.</p>")));
         QVERIFY(html.contains(QLatin1String("<span class=\"hljs-keyword\">let</span> part1450")));
+    }
+
+    // The text copied is the text the page shows (its innerText), where the
+    // page's own walk of the tags once read otherwise.
+    void copiedAsThePageReadsIt_data()
+    {
+        QTest::addColumn<QString>("markdown");
+        QTest::newRow("a line break in a table cell") << "| a | b |\n|---|---|\n| one<br> two | x<br>y |\n| <br> z | w |\n";
+        QTest::newRow("pictures beside text") << "![p](p.png) after\n\nNext ![p](p.png) and ![q](q.png) end\n\n![only](o.png)\n";
+        QTest::newRow("task boxes") << "- [ ] open task\n- [x] done task\n\n| [ ] | b |\n|---|---|\n| c | d |\n";
+        QTest::newRow("hidden raw HTML")
+            << "Shown.\n\n<div style=\"display:none\">Hidden text</div>\n\n<p hidden>Also hidden</p>\n\n"
+               "<span style=\"display: none\">hidden span</span> shown span\n\nShown too.\n";
+    }
+
+    void copiedAsThePageReadsIt()
+    {
+        QFETCH(QString, markdown);
+        Viewer viewer;
+        viewer.showText(markdown);
+        QVERIFY(viewer.highlighted());
+        // The keys reach a page that has the focus.
+        viewer.activateWindow();
+        viewer.focusProxy()->setFocus();
+        QVERIFY(TestEnvironment::waitFor([&]() { return viewer.js(QStringLiteral("document.hasFocus()")).toBool(); }));
+        QGuiApplication::clipboard()->clear();
+        selectAllAndCopy(viewer);
+        QVERIFY(TestEnvironment::waitFor([]() { return !QGuiApplication::clipboard()->text().isEmpty(); }));
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 viewer.js(QStringLiteral("document.getElementById('content').innerText")).toString());
     }
 
     // A copy made before the page has all of the document comes once it has,
@@ -1159,15 +1203,31 @@ private Q_SLOTS:
     }
 
     // A jump (the scroll bar dragged, End) lands among blocks not yet shown:
-    // once they are, the section there is reported.
+    // once the page has settled there, the section reported is the one whose
+    // heading is the first in view.
     void aJumpReportsItsSection()
     {
-        Viewer &viewer = longViewer();
-        viewer.sections.clear();
-        viewer.js(QStringLiteral("window.scrollTo(0, document.documentElement.scrollHeight * 0.6)"));
-        QVERIFY(TestEnvironment::waitFor([&]() { return !viewer.sections.isEmpty(); }));
-        QVERIFY2(viewer.sections.last().startsWith(QLatin1String("part-")), qPrintable(viewer.sections.last()));
-        viewer.js(QStringLiteral("window.scrollTo(0, 0)"));
+        Viewer viewer;
+        viewer.showText(longDocument());
+        const QString firstInView = QStringLiteral(
+            "(() => { const a = Array.from(document.querySelectorAll('#content .header-anchor')).find(a => {"
+            " const top = a.getBoundingClientRect().top; return top >= 0 && top <= window.innerHeight; });"
+            " return (a ? a.id : '') + '@' + Math.round(window.scrollY); })()");
+        for (const double at : {0.6, 0.3, 0.85, 0.45, 0.7, 0.15}) {
+            viewer.js(QStringLiteral("window.scrollTo(0, document.documentElement.scrollHeight * %1)").arg(at));
+            // Settled: the page has nothing left to do, and the heading first
+            // in view and the place stay as they are.
+            QString seen;
+            QVERIFY(TestEnvironment::waitFor([&]() {
+                const QString now = viewer.js(firstInView).toString();
+                const bool still = viewer.js(QStringLiteral("window.marvolinPreview.settled()")).toBool() && now == seen;
+                seen = now;
+                return still && !now.startsWith(QLatin1Char('@'));
+            }));
+            const QString section = seen.section(QLatin1Char('@'), 0, 0);
+            QVERIFY2(TestEnvironment::waitFor([&]() { return !viewer.sections.isEmpty() && viewer.sections.last() == section; }),
+                     qPrintable(QStringLiteral("at %1: %2 reported, %3 in view").arg(at).arg(viewer.sections.value(viewer.sections.size() - 1), section)));
+        }
     }
 
     // A document saved into another folder shows its blocks anew, and the
@@ -1176,7 +1236,10 @@ private Q_SLOTS:
     {
         Viewer &viewer = longViewer();
         viewer.ScrollTo(QStringLiteral("part-1500"));
-        const QString top = QStringLiteral("Math.round(document.getElementById('part-1500').getBoundingClientRect().top)");
+        // Where the heading stands; far below the view when it is not in the
+        // page at all.
+        const QString top = QStringLiteral("(() => { const heading = document.getElementById('part-1500');"
+                                           " return heading ? Math.round(heading.getBoundingClientRect().top) : 1e6; })()");
         QVERIFY(TestEnvironment::waitFor([&]() {
             const int at = viewer.js(top).toInt();
             QTest::qWait(200);
@@ -1788,6 +1851,36 @@ private Q_SLOTS:
         quiet.javaScriptRequest(QStringLiteral("headings"), {QVariant::fromValue(QJsonValue(QJsonArray()))});
         quiet.LoadContent(QStringLiteral("# x"));
         QVERIFY(!quiet.site());
+    }
+
+    // The page logs no error while a document is shown, scrolled through
+    // and changed (a resize observer whose work changed the layout it
+    // observed logged one at every frame it did).
+    void logsNoErrors()
+    {
+        static QStringList logged;
+        logged.clear();
+        const QtMessageHandler before = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &message) {
+            if (type >= QtWarningMsg && QLatin1String(context.category) == QLatin1String("js"))
+                logged.append(message);
+        });
+        QString markdown = QStringLiteral("# Top\n\n");
+        for (int i = 0; markdown.size() < 120 * 1024; ++i)
+            markdown += QStringLiteral("Paragraph %1 with `code`.\n\n## Part %1\n\n").arg(i);
+        {
+            Viewer viewer;
+            viewer.showText(markdown);
+            for (const char *scroll : {"window.scrollTo(0, document.documentElement.scrollHeight)", "window.scrollTo(0, 0)",
+                                       "window.scrollBy(0, 5000)"}) {
+                viewer.js(QString::fromLatin1(scroll));
+                QTest::qWait(300);
+                QVERIFY(viewer.highlighted());
+            }
+            viewer.LoadContent(QStringLiteral("# Changed\n\n") + markdown);
+            QVERIFY(viewer.highlighted());
+        }
+        qInstallMessageHandler(before);
+        QCOMPARE(logged, QStringList());
     }
 
     // A heading far down a long document, which the page has not laid out

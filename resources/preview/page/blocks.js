@@ -26,7 +26,7 @@ const PreviewBlocks = Object.freeze({
   // kept only when `safeId` matches. Blocks are read by the `reader` (page/
   // reader.js), wait and are shown in the `heightMap`, tell the `headingTree`
   // of their headings, the `copying` of their copies (page/copies.js) and the
-  // `finder` that a search's hits are gone. `none` is the page's shared empty
+  // `finder` that the text changed. `none` is the page's shared empty
   // list. Returns the list of blocks (`list()`), apply(message) for each
   // message of the worker, forget() and totalLength(list).
   make({ content, spinner, unitLength, blockLength, batchLength, headingMark, safeId, reader, heightMap, headingTree, copying,
@@ -47,8 +47,8 @@ const PreviewBlocks = Object.freeze({
           heightMap.showAllBlocks();
         return;
       }
-      // An update drops the hits of a search.
-      finder.drop();
+      // The hits of a search follow the new text.
+      finder.textChanged();
       if (extendOpenUnit(message)) {
         heightMap.askNear();
         return;

@@ -3,11 +3,10 @@
 // long document takes seconds. A block's copy is what a page that showed
 // every block would hold of it: its HTML cleaned and its anchors without ids,
 // as the export writes it (`parts`, with the ids its named elements want,
-// `ids`, to be written as given, and its code blocks, `codes`); the texts of
-// its text nodes, as mark.js
-// looks for hits in them (`pieces`); and its text as the page reads it
-// (`text`, with the line breaks it wants before and after it). A unit's
-// copy is its first block's.
+// `ids`, to be written as the heading tree gives them, and its code blocks,
+// `codes`); the texts of its text nodes, as mark.js looks for hits in them
+// (`pieces`); and its text as the page reads it (`text`, with the line
+// breaks it wants before and after it). A unit's copy is its first block's.
 // A copy is made of the unit's HTML alone, so one is made for each HTML
 // once: a block that comes again, or that repeats another (a long
 // document repeats many of its blocks), takes the copy made for that HTML.

@@ -16,11 +16,12 @@ const PreviewHeadings = Object.freeze({
   // fail, `showWhole()`); a batch holds `batchLength` of HTML at most, as
   // `totalLength(list)` counts it. Attributes are read with the page's own
   // `getAttribute`, ids kept only when `safeId` matches, elements counted
-  // plain only in `htmlSpace`; `send(name, ...parameters)` reaches the host.
-  // Returns what the page asks of it (see the object at the end), with the
+  // plain only in `htmlSpace`; `send(name, ...parameters)` reaches the host
+  // and `showRun(run)` shows the run a block waits in. Returns what the page
+  // asks of it (see the object at the end), with the
   // scheduler's task that learns the headings of blocks still waiting.
   make({ content, probeDocument, markAt, marksIn, cleaned, showWhole, totalLength, batchLength,
-         send, getAttribute, safeId, htmlSpace, blocks, whole, failed }) {
+         send, getAttribute, safeId, htmlSpace, blocks, whole, failed, showRun }) {
     // An element named in the page: a heading ({level, id, text}, its id its
     // own or, without one, the slug of its text), or another element with an
     // id of the document's own (level 0, no text).
@@ -219,7 +220,7 @@ const PreviewHeadings = Object.freeze({
       if (failed())
         return [];
       if (whole() || blocks().length === 0) {
-        const elements = namedIn([content]);
+        const elements = namedIn(content.childNodes);
         const entries = numberIds(elements.map(headingEntry));
         elements.forEach(function (element, index) { setId(element, entries[index].id); });
         return entries;
@@ -456,6 +457,33 @@ const PreviewHeadings = Object.freeze({
       send('headings', same ? '' : treeOf(reportedHeadings), complete);
     }
 
+    // The element with the id `id`, its block shown first when it waits. The
+    // page knows the ids it gave; a block whose ids are not learnt yet is
+    // looked into when its HTML names the id.
+    function elementWithId(id) {
+      if (!id)
+        return null;
+      if (!whole()) {
+        for (const block of blocks()) {
+          // A joined unit's blocks are named by its first.
+          if (block.lead)
+            continue;
+          const ids = block.givenIds ?? block.headings?.map(function (entry) { return entry.id; });
+          const named = ids?.includes(id)
+            || ((block.rawHtml || block.headings === null)
+                && [block].concat(block.members).some(function (member) { return member.html.includes(id); }));
+          if (!named)
+            continue;
+          if (block.run)
+            showRun(block.run);
+          const found = namedIn(block.nodes).find(function (element) { return element.id === id; });
+          if (found)
+            return found;
+        }
+      }
+      return document.getElementById(id);
+    }
+
     // Blocks that wait for their headings to be learnt.
     function learnLater(block) {
       headingQueue.push(block);
@@ -478,6 +506,6 @@ const PreviewHeadings = Object.freeze({
     return Object.freeze({ headingsIn: headingsIn, entriesBetween: entriesBetween, showIds: showIds,
                            changed: headingsChanged, mayChange: headingsMayChange, learn: learnHeadings,
                            learnLater: learnLater, learnAll: learnAll, forgetQueue: forgetQueue, report: report,
-                           giveIdsNow: giveIdsNow, namedIn: namedIn, task: task });
+                           giveIdsNow: giveIdsNow, namedIn: namedIn, elementWithId: elementWithId, task: task });
   }
 });

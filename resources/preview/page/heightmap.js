@@ -13,13 +13,14 @@ const PreviewHeightMap = Object.freeze({
   // `finish(sanitize(html))`; a block shown goes to the `headingTree`, the
   // `finder` (a search's hits) and `highlighting` (its code). `pending()`
   // counts the renderings under way and `textComing()` tells whether a text
-  // still comes in pieces; `reportSectionSoon()` reports the section in view
-  // and `schedule()` asks for a slice of the page's work. `none` is the
+  // still comes in pieces; `reportSectionSoon()` reports the section in view,
+  // `dragMoving()` tells whether the reader drags the scroll bar and
+  // `schedule()` asks for a slice of the page's work. `none` is the
   // page's shared empty list. Returns what the page asks of it (see the object
   // at the end), with the scheduler's tasks that show the runs near the part
   // in view and serve those who wait for every block shown.
   make({ content, blocks, runLength, nearMargin, cleaned, takeCode, finish, sanitize, headingTree, finder,
-         highlighting, pending, textComing, reportSectionSoon, schedule, none }) {
+         highlighting, pending, textComing, reportSectionSoon, dragMoving, schedule, none }) {
     // Whether the whole document is shown in one piece.
     let whole = false;
 
@@ -292,7 +293,7 @@ const PreviewHeightMap = Object.freeze({
     function showWhole() {
       whole = true;
       dropAllRuns();
-      finder.drop();
+      finder.textChanged();
       const list = blocks();
       const fragment = finish(sanitize(list.map(function (block) { return block.html; }).join('')));
       list.forEach(function (block) {
@@ -499,7 +500,9 @@ const PreviewHeightMap = Object.freeze({
       called.forEach(function (callback) { callback(); });
     }
 
-    const showTask = { name: 'runs near the part in view', step(turn) { return showSoon(turn.deadline); },
+    // While the reader drags the scroll bar, the runs near wait for the
+    // pointer to rest (see page/scrolling.js).
+    const showTask = { name: 'runs near the part in view', step(turn) { return dragMoving() || showSoon(turn.deadline); },
                        idle() { return soon.length === 0; } };
     const waitTask = { name: 'waiting for every block shown', step() {
       finishWaiters();

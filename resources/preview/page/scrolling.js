@@ -8,12 +8,13 @@ const PreviewScrolling = Object.freeze({
   // Follows the reader over `content`, with the page's `backToTop` button;
   // `send(name, ...parameters)` reaches the host, `measure()` hears of each
   // change of the content's size, `still()` of a reader who has not scrolled
-  // for a second (and again a second later while it answers false). Returns
+  // for a second (and again a second later while it answers false),
+  // `moved()` of a drag of the scroll bar that ended or rests. Returns
   // how the page tells of its own moves: reportSectionSoon() once blocks were
   // shown in place of their stand (a jump lands among stands, which hold no
   // links), leaveEnd() once it takes the reader elsewhere (a hit or a
-  // heading).
-  follow({ content, backToTop, send, measure, still }) {
+  // heading), and dragMoving().
+  follow({ content, backToTop, send, measure, still, moved }) {
     let scrollSection;
 
     function scrollOffset() {
@@ -79,11 +80,23 @@ const PreviewScrolling = Object.freeze({
     function leaveEnd() {
       keptAtEnd = false;
     }
+    // Blocks laid out anew as they come into view change the content's
+    // height once more in the frame the observer was told of a change; the
+    // engine then tells of the change in the next frame, and raises an error
+    // event that says so (at most one a frame). That is the observer's way,
+    // not a fault of the page: it is not logged.
+    window.addEventListener('error', function (event) {
+      if (event.error == null && /^ResizeObserver loop /.test(event.message))
+        event.preventDefault();
+    });
+    // Blocks that take their own height as they come into view move what
+    // follows them without a scroll: the section in view is reported again.
     new ResizeObserver(function () {
       measure();
       noteHeight();
       if (keptAtEnd && !isAtEnd())
         goToEnd();
+      reportSectionSoon();
     }).observe(content);
     window.addEventListener('keydown', function (event) {
       if (event.altKey)
@@ -97,10 +110,40 @@ const PreviewScrolling = Object.freeze({
       if (event.deltaY < 0)
         leaveEnd();
     }, { passive: true });
+    // A drag of the scroll bar: until the pointer lets go, the page's height
+    // under the pointer changes only while the pointer rests, so that the
+    // thumb follows it and stays where it lets go. Blocks that took their
+    // own height as they came into view, and runs shown in place of their
+    // stand (which stands at a guess of their height), changed it at every
+    // step: the thumb trailed the pointer and stopped well short. The blocks
+    // shown are laid out whole meanwhile (preview.css), and the runs that
+    // come near wait while the pointer moves.
+    let dragging = false;
+    let dragMoved = 0; // when the drag last scrolled the page
+    const restMs = 150;
     window.addEventListener('pointerdown', function (event) {
-      if (event.clientX >= document.documentElement.clientWidth)
-        leaveEnd();
+      if (event.clientX < document.documentElement.clientWidth)
+        return;
+      leaveEnd();
+      dragging = true;
+      document.documentElement.classList.add('scroll-bar-dragged');
     });
+    const dragEnds = function () {
+      if (!dragging)
+        return;
+      dragging = false;
+      document.documentElement.classList.remove('scroll-bar-dragged');
+      moved();
+    };
+    window.addEventListener('pointerup', dragEnds, true);
+    window.addEventListener('pointercancel', dragEnds, true);
+    window.addEventListener('blur', dragEnds);
+    let restTimer = 0;
+    function dragScrolled() {
+      dragMoved = performance.now();
+      clearTimeout(restTimer);
+      restTimer = setTimeout(moved, restMs);
+    }
 
     // A report of the section in view, in the next frame: after a scroll, and
     // once blocks were shown in place of their stand (a jump lands among
@@ -125,6 +168,8 @@ const PreviewScrolling = Object.freeze({
     }
 
     window.addEventListener('scroll', function () {
+      if (dragging)
+        dragScrolled();
       noteHeight();
       if (isAtEnd())
         keptAtEnd = true;
@@ -144,7 +189,11 @@ const PreviewScrolling = Object.freeze({
       window.scrollTo(0, 0);
     });
 
-    return Object.freeze({ reportSectionSoon: reportSectionSoon, leaveEnd: leaveEnd });
+    return Object.freeze({
+      reportSectionSoon: reportSectionSoon, leaveEnd: leaveEnd,
+      // Whether the reader drags the scroll bar, the pointer moving.
+      dragMoving() { return dragging && performance.now() - dragMoved < restMs; }
+    });
   },
 
   // The first of `count` things that stand in the page from top to bottom

@@ -95,7 +95,7 @@ const PreviewSearch = Object.freeze({
                     + 'its debug log of the expressions it searches with.');
     }
 
-    function runSearch(options) {
+    function runSearch(options, toFirst) {
       unmark();
       if (whole() || failed()) {
         marker()?.mark(options.keyword, options);
@@ -103,7 +103,8 @@ const PreviewSearch = Object.freeze({
         const hits = Array.from(document.getElementsByClassName('search-match'));
         hits.forEach(function (element, index) { element.classList.add('search-match-' + index); });
         searching = null;
-        showHit(0, hits[0]);
+        if (toFirst)
+          showHit(0, hits[0]);
         send('searchResults', hits.length);
         return;
       }
@@ -130,7 +131,8 @@ const PreviewSearch = Object.freeze({
       const withHits = blocks().filter(function (block) { return block.lead === null && block.hits > 0; });
       searching = { options: options, expressions: expressions, total: total, withHits: withHits, counted: counted };
       unmarked = new Set(withHits.filter(function (block) { return block.run === null && block.nodes.length; }));
-      showHit(0, null);
+      if (toFirst)
+        showHit(0, null);
       send('searchResults', total);
       if (!markUntil(performance.now() + sliceMs))
         schedule();
@@ -150,13 +152,21 @@ const PreviewSearch = Object.freeze({
 
     // Marks the hits of a shown block, numbered from its first, in the nodes
     // whose text holds a hit, or may: a long unit holds thousands, most of
-    // them without one.
+    // them without one. Its code is marked as it stands, highlighted or not
+    // yet, as the count found it (see recount): marked again once
+    // highlighted (see markAgain).
     function markBlock(block) {
       const nodes = shownNodesOf(block).filter(mayHoldHits);
       if (!Marker || nodes.length === 0)
         return;
+      unmarkIn(nodes);
       markTexts(textsOf(nodes));
       numberHits(block.firstHit, nodes);
+      if (wantedHit !== null && wantedHit >= block.firstHit && wantedHit < block.firstHit + block.hits) {
+        const index = wantedHit;
+        wantedHit = null;
+        showHit(index, null);
+      }
     }
 
     // The elements whose text mark.js leaves alone, by their local name.
@@ -269,8 +279,9 @@ const PreviewSearch = Object.freeze({
     // its text was replaced, its hits with it. The code alone is marked (a
     // long unit marked whole again for each of its code blocks holds the page
     // far longer than a slice). Its hits may have come out otherwise in the
-    // highlighted text, so the block's are numbered anew, once the code
-    // highlighted together is marked (`toNumber`).
+    // highlighted text (a hit across two of its words is none), so the
+    // block's are numbered anew, once the code highlighted together is
+    // marked (`toNumber`), as the copies count them again (see recount).
     let toNumber = new Set();
 
     function markAgain(code) {
@@ -296,8 +307,10 @@ const PreviewSearch = Object.freeze({
       }
     }
 
-    // The block each code block shown belongs to.
+    // The block each code block shown belongs to, and the hit to show once
+    // its block is marked.
     const codeOwners = new WeakMap();
+    let wantedHit = null;
 
     // A copy's texts changed once its code was highlighted: a hit that stood
     // across what are now two texts is none, as it is none in a page that
@@ -367,9 +380,13 @@ const PreviewSearch = Object.freeze({
           markBlock(block);
       }
       const hit = found ?? document.getElementsByClassName('search-match-' + index)[0];
+      wantedHit = hit || searching === null ? null : index;
+      // In the middle of the view: the blocks around it may still take their
+      // own height as they come into view, which moved a hit scrolled to the
+      // top just above it.
       if (hit) {
         leaveEnd();
-        hit.scrollIntoView({ behavior: 'smooth' });
+        hit.scrollIntoView({ behavior: 'smooth', block: 'center' });
       }
     }
 
@@ -393,13 +410,25 @@ const PreviewSearch = Object.freeze({
       if (!marked)
         return;
       marked = false;
+      unmarkIn([content]);
+    }
+
+    // The marks in and among `nodes` go.
+    function unmarkIn(nodes) {
       const parents = new Set();
-      for (const mark of Array.from(content.querySelectorAll('[data-markjs]'))) {
-        const parent = mark.parentNode;
-        if (parent === null)
+      for (const node of nodes) {
+        if (node.nodeType !== Node.ELEMENT_NODE)
           continue;
-        mark.replaceWith(...mark.childNodes);
-        parents.add(parent);
+        const marks = Array.from(node.querySelectorAll('[data-markjs]'));
+        if (node.hasAttribute('data-markjs'))
+          marks.unshift(node);
+        for (const mark of marks) {
+          const parent = mark.parentNode;
+          if (parent === null)
+            continue;
+          mark.replaceWith(...mark.childNodes);
+          parents.add(parent);
+        }
       }
       for (const parent of parents) {
         if (parent.isConnected)
@@ -412,6 +441,7 @@ const PreviewSearch = Object.freeze({
       unmark();
       searching = null;
       unmarked = new Set();
+      wantedHit = null;
     }
 
     // Marks the hits of a block just shown, once a search has them.
@@ -422,24 +452,46 @@ const PreviewSearch = Object.freeze({
       }
     }
 
+    // The search in the find field, until it is cleared.
+    let shown = null;
+
     // The marks of an earlier search go at once: the page never shows the
     // hits of a text the reader no longer looks for.
     function search(options) {
+      shown = options;
+      start(options, true);
+    }
+
+    // Runs a search once the copies are made, and shows its first hit
+    // (`toFirst`); a newer search or a clear ends it first.
+    function start(options, toFirst) {
       const number = ++searchNumber;
       drop();
       setTimeout(function () {
         if (number === searchNumber) {
           whenPrepared(function () {
             if (number === searchNumber)
-              runSearch(options);
+              runSearch(options, toFirst);
           });
         }
       }, 100);
     }
 
     function clear() {
+      shown = null;
       ++searchNumber;
       drop();
+    }
+
+    // The page's text changed (an edit, or the document shown anew in one
+    // piece): the hits go, and the search in the find field is made again,
+    // its count and marks those of the new text; the reader stays where they
+    // are.
+    function textChanged() {
+      if (shown === null)
+        drop();
+      else
+        start(shown, false);
     }
 
     const task = { name: 'hits of the blocks shown', step(turn) { return markUntil(turn.deadline); },
@@ -448,7 +500,7 @@ const PreviewSearch = Object.freeze({
     return Object.freeze({
       useMarker: useMarker,
       own(code, block) { codeOwners.set(code, block); },
-      search: search, clear: clear, drop: drop, unmark: unmark, markShown: markShown, markAgain: markAgain,
+      search: search, clear: clear, textChanged: textChanged, markShown: markShown, markAgain: markAgain,
       recount: recount, showHit: showHit, task: task
     });
   }

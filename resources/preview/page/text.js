@@ -14,7 +14,8 @@ const PreviewText = Object.freeze({
 
     // The text of `root` as the page reads it (its innerText), without laying
     // it out: blocks on lines of their own, a paragraph set off by an empty
-    // line, table cells apart by a tab, white space collapsed but in code. The
+    // line, table cells apart by a tab, white space collapsed but in code,
+    // hidden elements left out (by their attribute or their own style). The
     // line breaks it wants before and after its text come apart, to be joined
     // with those of the text beside it.
     const blockElements = new Set(['ADDRESS', 'ARTICLE', 'ASIDE', 'BLOCKQUOTE', 'CAPTION', 'CENTER', 'DD', 'DETAILS',
@@ -24,6 +25,7 @@ const PreviewText = Object.freeze({
     const unreadElements = new Set(['SCRIPT', 'STYLE', 'TEMPLATE', 'NOSCRIPT', 'TITLE', 'HEAD', 'IFRAME', 'OBJECT',
       'EMBED', 'AUDIO', 'VIDEO', 'CANVAS', 'DATALIST', 'SELECT', 'TEXTAREA', 'INPUT', 'BUTTON', 'IMG', 'SVG', 'MATH',
       'svg', 'math']);
+    const standsInLine = new Set(['IMG', 'INPUT', 'CANVAS', 'VIDEO', 'IFRAME', 'OBJECT', 'EMBED', 'SVG', 'svg']);
     const preElements = new Set(['PRE', 'LISTING', 'PLAINTEXT', 'XMP', 'TEXTAREA']);
     const blanks = /[ \t\n\r\f]/;
     const blankRuns = /[ \t\n\r\f]+/g;
@@ -41,8 +43,11 @@ const PreviewText = Object.freeze({
         else
           items.push(count);
       };
+      // A blank waiting is written only where the line has something before
+      // it: not after a line break or a cell's tab.
       const write = function (text) {
-        if (space && typeof items[items.length - 1] === 'string')
+        const last = items[items.length - 1];
+        if (space && typeof last === 'string' && last !== '\n' && last !== '\t')
           items.push(' ');
         space = false;
         items.push(text);
@@ -77,8 +82,15 @@ const PreviewText = Object.freeze({
         if (type !== Node.ELEMENT_NODE)
           return;
         const name = node.nodeName;
-        if (reading && (unreadElements.has(name) || node.hidden))
+        if (reading && (node.hidden || node.style?.display === 'none')) {
           reading = false;
+        } else if (reading && unreadElements.has(name)) {
+          reading = false;
+          // A picture or a box stands on its line without text, the blanks
+          // around it kept.
+          if (standsInLine.has(name) && !(name === 'INPUT' && node.type === 'hidden'))
+            write('');
+        }
         if (!reading) {
           if (pieces !== undefined) {
             for (let child = node.firstChild; child !== null; child = child.nextSibling)

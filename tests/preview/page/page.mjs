@@ -37,11 +37,19 @@ function channel() {
 function workerFor(page, address) {
   const file = new URL(address).pathname;
   const folder = path.dirname(file);
-  const worker = { onmessage: null, onerror: null, ended: false };
+  // The highlighters made while they are held hold their answers.
+  const held = page.heldAnswers !== null && file.endsWith('highlight-worker.js');
+  const worker = { onmessage: null, onerror: null, ended: false, held };
   const context = vm.createContext({
     console, performance, onmessage: null,
     MessageChannel: function () { return channel(); },
-    postMessage: (data) => setImmediate(() => { if (!worker.ended) worker.onmessage?.({ data }); }),
+    postMessage: (data) => {
+      const answer = () => { if (!worker.ended) worker.onmessage?.({ data }); };
+      if (worker.held && page.heldAnswers !== null)
+        page.heldAnswers.push(answer);
+      else
+        setImmediate(answer);
+    },
     importScripts: (...files) => {
       for (const name of files) {
         const script = path.resolve(folder, name);
@@ -56,6 +64,17 @@ function workerFor(page, address) {
   return worker;
 }
 
+// The renderer runs on the page's own thread here, which a busy machine
+// slows down as a whole: the time limit of a rendering, meant for a worker
+// of its own, is lifted.
+function unlimited(file, source) {
+  if (!file.endsWith('/page/transport.js'))
+    return source;
+  if (!source.includes('function timeLimit() {'))
+    throw new Error('transport.js has no timeLimit() to lift');
+  return source.replace('function timeLimit() {', 'function timeLimit() {\n      return 1e9;');
+}
+
 export class Page {
   // Opens the page of the program's `resources` folder. `edit(file,
   // source)`, when given, may change a script a worker loads, and
@@ -67,6 +86,7 @@ export class Page {
     page.errors = [];
     page.text = null;
     page.scrolledTo = [];
+    page.heldAnswers = null;
     const folder = path.join(resources, 'preview');
     const html = fs.readFileSync(path.join(folder, 'preview.html'), 'utf8')
       .replaceAll('{{WEB}}', pathToFileURL(path.join(resources, 'web')).href)
@@ -83,7 +103,7 @@ export class Page {
         if (!url.startsWith('file:') || !url.endsWith('.js'))
           return fetched;
         const file = new URL(url).pathname;
-        return fetched.then((buffer) => Buffer.from(editPage(file, buffer.toString('utf8'))));
+        return fetched.then((buffer) => Buffer.from(editPage(file, unlimited(file, buffer.toString('utf8')))));
       }
     }
     const dom = new JSDOM(html, {
@@ -172,6 +192,18 @@ export class Page {
       const [top, bottom] = child === null ? [0, 0] : tops.get(child);
       return { top, bottom, left: 0, right: 800, width: 800, height: bottom - top, x: 0, y: top };
     };
+  }
+
+  // The answers of the highlighters the page makes from now on wait until
+  // they are let go.
+  holdHighlighter() {
+    this.heldAnswers = [];
+  }
+
+  letHighlighterGo() {
+    const held = this.heldAnswers ?? [];
+    this.heldAnswers = null;
+    held.forEach((answer) => setImmediate(answer));
   }
 
   get preview() {

@@ -113,19 +113,56 @@ describe('loading', () => {
   }
 });
 
+describe('acts right after a change', () => {
+  // An export or a print the host asks for right after it sent a change
+  // holds the change: the page answers once it has rendered it, in a short
+  // document and in a long one.
+  for (const long of [false, true]) {
+    test(`export and print${long ? ' of a long document' : ''}`, async () => {
+      const page = await Page.open(resources);
+      try {
+        const text = (long ? filler('Before') : '') + '# Zoo\n\nanimals\n';
+        await page.load(text);
+        const change = (inserted) => {
+          const shown = page.text;
+          page.text = shown + inserted;
+          page.preview.edit({ length: shown.length, start: shown.length, removed: 0, inserted });
+        };
+        change('\nzebra\n');
+        assert.match(await page.exported(), /zebra/);
+        change('\nyak\n');
+        await allShown(page);
+        assert.match(page.content.textContent, /yak/);
+      } finally {
+        page.close();
+      }
+    });
+  }
+});
+
 // The host's search: the words of its list, each a phrase.
 const searchFor = (...words) => ({ keyword: words, mark: 'span', className: 'search-match', separateWordSearch: false });
 
-// The count the host last had of a search, once it comes.
+// Waits until `condition()` holds; fails once it has not for a while.
+async function until(condition, what) {
+  for (const deadline = performance.now() + 30000; !condition();) {
+    assert.ok(performance.now() < deadline, what);
+    await new Promise((resolve) => setTimeout(resolve, 5));
+  }
+}
+
+// The count the host has of a search the page sent after the message
+// numbered `from`, once it comes.
+async function counted(page, from) {
+  await until(() => page.sent.slice(from).some(([name]) => name === 'searchResults'), 'no count came');
+  return page.sent.slice(from).find(([name]) => name === 'searchResults')[1];
+}
+
+// The count of a search, once it comes.
 async function searched(page, options) {
   const before = page.sent.length;
   page.preview.search(options);
-  for (;;) {
-    const found = page.sent.slice(before).find((message) => message[0] === 'searchResults');
-    if (found)
-      return found[1];
-    await new Promise((resolve) => setTimeout(resolve, 5));
-  }
+  return counted(page, before);
 }
 
 describe('libraries', () => {
@@ -144,6 +181,99 @@ describe('libraries', () => {
       } finally {
         page.close();
       }
+    }
+  });
+});
+
+// The hits marked in the page are numbered in the page's order, each its
+// own number below the count: their numbers.
+function numberedHits(page, count) {
+  const numbers = markedNumbers(page);
+  numbers.forEach((number, index) => assert.ok(number < count && (index === 0 || number > numbers[index - 1]),
+                                               `hit ${number} of ${count} after ${numbers[index - 1]}`));
+  return numbers;
+}
+
+// The hits marked in the page: their numbers, in the page's order.
+function markedNumbers(page) {
+  return Array.from(page.content.getElementsByClassName('search-match'), (hit) => {
+    assert.equal(hit.parentElement.closest('.search-match'), null, 'a mark inside a mark');
+    return Number(/search-match-(\d+)/.exec(hit.className)?.[1]);
+  });
+}
+
+describe('search', () => {
+  // Code inside a list item, a quote and a raw HTML element, shown before
+  // its code is highlighted: the search counts and marks the hits of the
+  // code as it stands, not waiting for the highlighters; once the code is
+  // highlighted, a hit that spans two of its words is none (two here, "in
+  // quote" among them once the code is read as CSS), as in a page of one
+  // pass: the search is counted again (the host told so), and the marks are
+  // those counted.
+  test('code highlighted after its hits were marked', async () => {
+    const page = await Page.open(resources);
+    try {
+      page.holdHighlighter();
+      const text = 'Alpha text.\n\n- item alpha\n\n  ```js\n  let alpha = 1;\n  ```\n\n'
+        + '> quote alpha\n>\n> ```\n> alpha in quote\n> ```\n\n'
+        + '<div>\n\nalpha in raw\n\n```\nalpha code in raw\n```\n\n</div>\n\nLast alpha.\n';
+      const reports = page.sent.length;
+      page.text = text;
+      page.preview.update({ content: text, length: text.length });
+      while (!page.sent.slice(reports).some(([name, , complete]) => name === 'headings' && complete))
+        await new Promise((resolve) => setImmediate(resolve));
+      assert.equal(await searched(page, searchFor('alpha', 'in quote', 'code in')), 10);
+      await until(() => markedNumbers(page).length === 10, 'not every hit marked');
+      assert.deepEqual(markedNumbers(page), [0, 1, 2, 3, 4, 5, 6, 7, 8, 9]);
+      assert.equal(page.content.querySelector('code.hljs'), null);
+      const before = page.sent.length;
+      page.letHighlighterGo();
+      await page.settle();
+      await until(() => page.sent.slice(before).some(([name]) => name === 'searchResults'), 'no count came again');
+      assert.deepEqual(page.sent.slice(before).filter(([name]) => name === 'searchResults'), [['searchResults', 8, true]]);
+      assert.ok(page.content.querySelector('code.hljs') !== null);
+      assert.deepEqual(markedNumbers(page), [0, 1, 2, 3, 4, 5, 6, 7]);
+    } finally {
+      page.close();
+    }
+  });
+
+  // The search in the find field follows the text: an edit, or the
+  // document shown anew (saved into another folder), keeps it, its count
+  // and marks those of the text shown, the reader where they were.
+  test('an edit and the blocks shown anew keep the search', async () => {
+    const page = await Page.open(resources);
+    try {
+      const long = repeat(70 * 1024, (i) => `Paragraph ${i}${i % 500 === 7 ? ' with alpha' : ''}.\n\n`);
+      const hits = long.match(/alpha/g).length;
+      await page.load(long);
+      assert.equal(await searched(page, searchFor('alpha')), hits);
+      assert.equal(numberedHits(page, hits)[0], 0);
+      const scrolled = page.scrolledTo.length;
+      for (const [name, act, wanted] of [
+        ['an edit', () => page.change(long.replace('Paragraph 3.', 'Paragraph 3 alpha.')), hits + 1],
+        ['another', () => page.change(page.text.replace('Paragraph 3 alpha.', 'Paragraph 3.')), hits]
+      ]) {
+        const before = page.sent.length;
+        await act();
+        assert.equal(await counted(page, before), wanted, name);
+        await page.settle();
+        const numbers = numberedHits(page, wanted);
+        assert.deepEqual(numbers.slice(0, 2), [0, 1], name);
+        assert.equal(page.content.querySelector('.search-match-0').parentElement.textContent,
+                     wanted > hits ? 'Paragraph 3 alpha.' : 'Paragraph 7 with alpha.', name);
+      }
+      assert.equal(page.scrolledTo.length, scrolled, 'the reader stays');
+      const shown = markedNumbers(page);
+      page.preview.refresh();
+      await page.settle();
+      assert.deepEqual(numberedHits(page, hits), shown);
+      for (const index of [hits - 1, 1]) {
+        page.preview.scrollToHit({ index });
+        assert.equal(page.scrolledTo.at(-1).className, 'search-match search-match-' + index);
+      }
+    } finally {
+      page.close();
     }
   });
 });
