@@ -30,9 +30,10 @@
 //                 given what each grammar of `languages` found
 //   {forget}      the text of that `textId` is no longer needed
 // Messages to the page, one for each but the last:
-//   {id, html, classes, ends, cuts}
+//   {id, html, classes, ends, cuts, opens}
 //                 the highlighted HTML, the class names to add, where a long
-//                 block's HTML is cut into the parts it is shown in, and
+//                 block's HTML is cut into the parts it is shown in (and the
+//                 spans open at each cut, or null when none is), and
 //                 where each text of the highlighted code ends (in the code's
 //                 text); or
 //   {id}          when the block is not to be highlighted;
@@ -189,38 +190,47 @@ function finish(classes, text, languages, relevance) {
 
 // A long code block is shown in parts (see page/highlighting.js): from this
 // length of text on, cut at the start of a line once a part holds
-// `partLength` of text. The page cuts a block's text alone by the same rule;
-// the highlighted HTML is cut there only where no span is open.
+// `partLength` of text. The page cuts a block's text alone by the same rule.
 const longCode = 64 * 1024;
 const partLength = 32 * 1024;
 
-// Where the highlighted HTML is cut into parts that the parser reads as it
-// reads the whole, or null: after a line break that stands outside every
-// span, once a part is long enough.
+// Where the highlighted HTML is cut into parts, after a line break once a
+// part is long enough, or null; and the spans open at each cut, which the
+// next part opens again (null when none is: the parts then read as the whole
+// reads). A block inside one span from end to end (a comment left open, a
+// string the grammar never closes) is cut too: laid out whole, a block of a
+// megabyte holds the page for seconds.
 const pieces = /<span\b[^>]*>|<\/span>|[^<]+/g;
 function cutsOf(html, length) {
   if (length < longCode)
-    return null;
+    return { cuts: null, opens: null };
   const cuts = [];
-  let depth = 0;
+  const opens = [];
+  const open = [];
   let since = 0; // text since the last cut, as written in the HTML
   pieces.lastIndex = 0;
   for (let match; (match = pieces.exec(html)) !== null;) {
     const piece = match[0];
     if (piece.charCodeAt(0) === 60) {
-      depth += piece.charCodeAt(1) === 47 ? -1 : 1;
+      if (piece.charCodeAt(1) === 47)
+        open.pop();
+      else
+        open.push(piece);
       continue;
     }
-    if (depth === 0 && since + piece.length >= partLength) {
+    if (since + piece.length >= partLength) {
       for (let at = piece.indexOf('\n', Math.max(0, partLength - since - 1));
            at >= 0 && match.index + at + 1 < html.length; at = piece.indexOf('\n', at + partLength)) {
         cuts.push(match.index + at + 1);
+        opens.push(open.join(''));
         since = -(at + 1);
       }
     }
     since += piece.length;
   }
-  return cuts.length ? Uint32Array.from(cuts) : null;
+  if (cuts.length === 0)
+    return { cuts: null, opens: null };
+  return { cuts: Uint32Array.from(cuts), opens: opens.some(Boolean) ? opens : null };
 }
 
 // Where each text of the highlighted code ends, in the code's text, as the
@@ -294,8 +304,10 @@ onmessage = function (event) {
       } else if (made) {
         reply.html = made.html;
         reply.classes = made.classes;
-        reply.cuts = cutsOf(made.html, request.text.length);
-        reply.ends = endsOf(made.html, reply.cuts);
+        const { cuts, opens } = cutsOf(made.html, request.text.length);
+        reply.cuts = cuts;
+        reply.opens = opens;
+        reply.ends = endsOf(made.html, cuts);
       }
     }
   } catch (error) {

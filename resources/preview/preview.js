@@ -318,7 +318,7 @@
     content: content, blocks: blocksNow, whole: heightMap.whole,
     failed: transport.failed, readText: readText,
     givenIdsNow: headingTree.giveIdsNow, preparedNow: copying.preparedNow, whenPrepared: copying.whenPrepared,
-    codeHtml: copying.codeHtml, send: send
+    codeHtml: copying.codeHtml, joinParts: highlighting.joinParts, send: send
   });
 
   // The blocks shown that load something (a picture, a style sheet) are

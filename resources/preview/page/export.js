@@ -12,9 +12,11 @@ const PreviewExport = Object.freeze({
   // `preparedNow()` tells whether every block has its copy (the document has
   // come whole) and `whenPrepared(callback)` calls back once they do;
   // `codeHtml(copy, index)` writes a copy's code block, highlighted once it
-  // is; `send(name, ...parameters)` reaches the host. Returns text() and
+  // is; `joinParts(root)` makes the long code of a copy of the page whole
+  // again; `send(name, ...parameters)` reaches the host. Returns text() and
   // html().
-  make({ content, blocks, whole, failed, readText, givenIdsNow, preparedNow, whenPrepared, codeHtml, send }) {
+  make({ content, blocks, whole, failed, readText, givenIdsNow, preparedNow, whenPrepared, codeHtml, joinParts,
+         send }) {
     // The whole text, as the page reads it.
     function wholeText() {
       if (whole() || failed())
@@ -73,8 +75,7 @@ const PreviewExport = Object.freeze({
     function standalone(root) {
       givenIdsNow();
       const copy = root.cloneNode(true);
-      for (const part of copy.querySelectorAll('.code-part'))
-        part.replaceWith(...part.childNodes);
+      joinParts(copy);
       for (const anchor of copy.querySelectorAll('.header-anchor[id]')) {
         if (anchor.parentElement?.id === anchor.id)
           anchor.removeAttribute('id');

@@ -44,8 +44,8 @@ const PreviewHighlighter = Object.freeze({
       return typeof html === 'string' && !html.replace(highlightSpan, '').includes('<');
     }
 
-    // Results by key: {html, classes, ends, cuts}, or null for code that is
-    // not highlighted.
+    // Results by key: {html, classes, ends, cuts, opens}, or null for code
+    // that is not highlighted.
     const known = new Map();
     // Requests by key: {key, classes, text, priority, callbacks, wanted, jobs,
     // done, and while guessing is shared out: languages, relevance, left,
@@ -252,7 +252,11 @@ const PreviewHighlighter = Object.freeze({
     function resultOf(reply) {
       if (!madeByHighlighter(reply.html) || !Array.isArray(reply.classes))
         return null;
-      return { html: reply.html, classes: reply.classes.map(String), ends: numbers(reply.ends), cuts: numbers(reply.cuts) };
+      const cuts = numbers(reply.cuts);
+      const opens = cuts !== null && Array.isArray(reply.opens) && reply.opens.length === cuts.length
+        && reply.opens.every(madeByHighlighter)
+        ? reply.opens.map(String) : null;
+      return { html: reply.html, classes: reply.classes.map(String), ends: numbers(reply.ends), cuts: cuts, opens: opens };
     }
 
     function numbers(list) {

@@ -8,14 +8,16 @@
 // megabyte held the page for a second each time anything in it changed (a
 // search's marks, its highlighting). Its text is cut at the start of a line
 // once a part is long enough; highlighted, where the highlighter cut its
-// HTML (no span open there). Its highlighted parts are parsed in slices,
-// apart from the page, and then take the code's place at once.
+// HTML, a part opening again the spans open where it starts. Its highlighted
+// parts are parsed in slices, apart from the page, and then take the code's
+// place at once.
 'use strict';
 
 const PreviewHighlighting = Object.freeze({
   // Highlighting of the code shown, by the `highlighter`; `markAgain(code)`
   // marks a search's hits again in a code block just highlighted, and
-  // `schedule()` asks for a slice of the page's work. Returns queue(codes)
+  // `schedule()` asks for a slice of the page's work. Returns joinParts(root)
+  // (the long code in a copy of the page whole again), queue(codes)
   // for the code blocks shown, hasQueue(), clearQueue(), busy() (code shown
   // still to highlight), keyOf(code) and classesOf(code) (what a code block
   // is known by to the highlighter), textsOf(text) (a code block's text in
@@ -35,6 +37,10 @@ const PreviewHighlighting = Object.freeze({
     // highlight-worker.js cuts the highlighted HTML).
     const longCode = 64 * 1024;
     const partLength = 32 * 1024;
+
+    // A part that starts inside spans of the highlighted code opens them
+    // again, each marked as going on from the part before.
+    const continued = 'data-continued';
 
     function cutsOf(text) {
       const cuts = [];
@@ -154,13 +160,15 @@ const PreviewHighlighting = Object.freeze({
           parsing.shift();
           continue;
         }
-        const { html, cuts } = item.made;
+        const { html, cuts, opens } = item.made;
         const range = code.ownerDocument.createRange();
         range.selectNodeContents(code);
         while (item.at <= cuts.length) {
           const from = item.at === 0 ? 0 : cuts[item.at - 1];
           const to = item.at < cuts.length ? cuts[item.at] : html.length;
-          const parsed = range.createContextualFragment(html.slice(from, to));
+          const again = item.at === 0 || opens === null ? '' : opens[item.at - 1];
+          const parsed = range.createContextualFragment(again.replaceAll('<span ', '<span ' + continued + ' ')
+                                                        + html.slice(from, to));
           item.fragment.append(partOf(parsed, parsed.textContent));
           ++item.at;
           if (performance.now() >= deadline && item.at <= cuts.length)
@@ -208,7 +216,23 @@ const PreviewHighlighting = Object.freeze({
       return highlightUntil(turn.deadline) && parseUntil(turn.deadline);
     }, idle() { return !busy(); } };
 
-    return Object.freeze({ queue: queue, hasQueue: hasQueue, clearQueue: clearQueue, busy: busy, keyOf: keyOf,
-                           classesOf: classesOf, textsOf: textsOf, task: task });
+    // The highlighted code of `root` whole again, as highlight.js made it: its
+    // parts give way to their nodes, and a span that goes on from the part
+    // before joins the span it goes on.
+    function joinParts(root) {
+      for (const part of root.querySelectorAll('.code-part'))
+        part.replaceWith(...part.childNodes);
+      for (const span of root.querySelectorAll('[' + continued + ']')) {
+        const before = span.previousSibling;
+        if (before !== null && before.nodeType === Node.ELEMENT_NODE && before.className === span.className)
+          before.append(...span.childNodes);
+        else
+          span.before(...span.childNodes);
+        span.remove();
+      }
+    }
+
+    return Object.freeze({ joinParts: joinParts, queue: queue, hasQueue: hasQueue, clearQueue: clearQueue, busy: busy,
+                           keyOf: keyOf, classesOf: classesOf, textsOf: textsOf, task: task });
   }
 });

@@ -104,7 +104,8 @@ const blocks = {
   'language highlight.js does not know': ['language-{pip-cli}\n', repeat(9000, '$ pip install sampleproject\n')],
   'no highlighting': ['language-nohighlight\n', 'plain'],
   'empty': ['\n', ''],
-  'long enough to be shown in parts': ['language-c\n', repeat(70000, '/* A comment\n   over lines */\nint x = f(1, "two");\n')]
+  'long enough to be shown in parts': ['language-c\n', repeat(70000, '/* A comment\n   over lines */\nint x = f(1, "two");\n')],
+  'long and inside one span throughout': ['language-c\n', '/* never closed\n' + repeat(150000, 'int x = f(1, "two");\n')]
 };
 
 const reference = onePass();
@@ -115,15 +116,20 @@ for (const [name, classes, text, result] of results) {
   const expected = reference(classes, text);
   assert.deepEqual(result && { html: result.html, classes: result.classes }, expected, name);
   if (result) {
-    // A long block comes in parts that each stand alone, each from the
-    // start of a line.
+    // A long block comes in parts, each from the start of a line, also
+    // where a span stands open (each part opens again the spans open where
+    // it starts): laid out whole, it would hold the page for seconds.
     const cuts = Array.from(result.cuts ?? []);
     assert.equal(cuts.length > 0, text.length >= 64 * 1024, name);
-    for (const cut of cuts) {
+    const opens = result.opens ?? cuts.map(() => '');
+    assert.equal(opens.length, cuts.length, name);
+    cuts.forEach((cut, index) => {
       const before = result.html.slice(0, cut);
       assert.equal(before.at(-1), '\n', name);
-      assert.equal(before.split('<span').length, before.split('</span>').length, name);
-    }
+      const open = before.split('<span').length - before.split('</span>').length;
+      assert.equal(opens[index].split('<span').length - 1, open, name);
+      assert.equal(opens[index].replace(/<span class="[\w\- .]*">/g, ''), '', name);
+    });
     // Where each of its texts ends, as the page reads them (a text the
     // parts cut through is two).
     const ends = Array.from(result.ends ?? []);
