@@ -238,7 +238,10 @@ const PreviewReader = Object.freeze({
           if (!cut)
             html += marker;
         }
-        const fragment = finish(sanitize(html));
+        const lifted = [];
+        let fragment = finish(sanitize(liftCode(html, lifted)));
+        if (!putCode(fragment, lifted))
+          fragment = finish(sanitize(html));
         let nodes = [];
         let count = 0;
         for (const node of Array.from(fragment.childNodes)) {
@@ -260,6 +263,75 @@ const PreviewReader = Object.freeze({
           return null;
       }
       return made;
+    }
+
+    // The text of a long code block the renderer made goes round the
+    // sanitiser, which takes a tenth of a second and more through a block of
+    // megabytes and has nothing to take out of a text: its HTML holds only
+    // escaped characters then (anything else stays where it was). The code
+    // element holds a stand-in until it takes its text back.
+    const liftLength = 64 * 1024;
+    const codeStart = '<code ' + codeMark + '=""';
+    const notPlain = /[<\0\r]|&(?!(?:amp|lt|gt|quot|#39);)/;
+    const escaped = /&(?:amp|lt|gt|quot|#39);/g;
+    const unescaped = { '&amp;': '&', '&lt;': '<', '&gt;': '>', '&quot;': '"', '&#39;': "'" };
+
+    function standIn(index) {
+      return blockEnd + '-' + index;
+    }
+
+    // `html` with the long code texts taken out into `lifted`.
+    function liftCode(html, lifted) {
+      if (html.length < liftLength)
+        return html;
+      let light = '';
+      let from = 0;
+      for (let at = html.indexOf(codeStart); at >= 0; at = html.indexOf(codeStart, at + codeStart.length)) {
+        const start = html.indexOf('>', at) + 1;
+        const end = html.indexOf('</code>', start);
+        if (start === 0 || end < 0)
+          break;
+        if (end - start < liftLength)
+          continue;
+        const text = html.slice(start, end);
+        if (notPlain.test(text))
+          continue;
+        light += html.slice(from, start) + standIn(lifted.length);
+        lifted.push(text);
+        from = end;
+      }
+      return from === 0 ? html : light + html.slice(from);
+    }
+
+    // The code texts in `lifted` back in their code elements, in texts of
+    // 65,536 characters at most, as the parser leaves them (never between
+    // the two halves of a surrogate pair). False when not every stand-in
+    // came through as the text of a code element (HTML of the document's
+    // own that reads the code as text): the HTML is then cleaned whole.
+    function putCode(fragment, lifted) {
+      if (lifted.length === 0)
+        return true;
+      let put = 0;
+      for (const code of fragment.querySelectorAll('[' + codeMark + ']')) {
+        const text = code.textContent;
+        if (!text.startsWith(blockEnd + '-'))
+          continue;
+        const index = Number(text.slice(blockEnd.length + 1));
+        if (!Number.isInteger(index) || index >= lifted.length || text !== standIn(index))
+          continue;
+        const data = lifted[index].replace(escaped, function (found) { return unescaped[found]; });
+        const texts = [];
+        for (let begin = 0; begin < data.length;) {
+          let stop = Math.min(data.length, begin + 65536);
+          if (stop < data.length && /[\udc00-\udfff]/.test(data.charAt(stop)))
+            --stop;
+          texts.push(code.ownerDocument.createTextNode(data.slice(begin, stop)));
+          begin = stop;
+        }
+        code.replaceChildren(...texts);
+        ++put;
+      }
+      return put === lifted.length;
     }
 
     // A unit's cleaned nodes and code blocks, given to its first block.
