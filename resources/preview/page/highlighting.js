@@ -77,17 +77,25 @@ const PreviewHighlighting = Object.freeze({
     function showInParts(code) {
       if (!Array.prototype.every.call(code.childNodes, function (node) { return node.nodeType === Node.TEXT_NODE; }))
         return;
-      const texts = textsOf(code.textContent);
-      if (texts.length > 1)
+      const text = code.textContent;
+      const texts = textsOf(text);
+      if (texts.length > 1) {
         code.replaceChildren(...texts.map(function (text) { return partOf(code.ownerDocument.createTextNode(text), text); }));
+        keys.set(code, classesOf(code) + '\n' + text);
+      }
     }
 
     function classesOf(code) {
       return code.className + '\n' + (code.parentNode?.className ?? '');
     }
 
+    // The keys of the long code blocks put in parts, read as they were put
+    // in (reading a block of megabytes again, with a search's marks in it,
+    // took a slice of a tenth of a second).
+    const keys = new WeakMap();
+
     function keyOf(code) {
-      return classesOf(code) + '\n' + code.textContent;
+      return keys.get(code) ?? classesOf(code) + '\n' + code.textContent;
     }
 
     function apply(code, made) {

@@ -138,14 +138,30 @@ const PreviewSearch = Object.freeze({
         schedule();
     }
 
+    // A long block (its text counted, its parts in view marked: tens of
+    // milliseconds) is marked in a slice of its own.
+    const longBlock = 64 * 1024;
+
     // Marks the hits of the blocks shown still unmarked, until `deadline`:
     // true once none is left, false when the time is spent.
     function markUntil(deadline) {
+      let first = true;
       for (const block of unmarked) {
-        if (performance.now() >= deadline)
+        if (performance.now() >= deadline || (!first && block.html.length >= longBlock))
           return false;
         unmarked.delete(block);
         markBlock(block);
+        first = false;
+      }
+      for (const [block, waiting] of waitingParts) {
+        while (waiting.length) {
+          if (performance.now() >= deadline)
+            return false;
+          const stretch = waiting.shift();
+          if (stretch.part.isConnected)
+            markPart(stretch);
+        }
+        waitingParts.delete(block);
       }
       return true;
     }
@@ -156,17 +172,142 @@ const PreviewSearch = Object.freeze({
     // yet, as the count found it (see recount): marked again once
     // highlighted (see markAgain).
     function markBlock(block) {
+      waitingParts.delete(block);
       const nodes = shownNodesOf(block).filter(mayHoldHits);
       if (!Marker || nodes.length === 0)
         return;
       unmarkIn(nodes);
-      markTexts(textsOf(nodes));
-      numberHits(block.firstHit, nodes);
+      const parts = partsIn(nodes);
+      if (parts.length === 0) {
+        markTexts(textsOf(nodes));
+        numberHits(block.firstHit, nodes);
+      } else {
+        markAroundParts(block, nodes, parts);
+      }
       if (wantedHit !== null && wantedHit >= block.firstHit && wantedHit < block.firstHit + block.hits) {
         const index = wantedHit;
         wantedHit = null;
         showHit(index, null);
       }
+    }
+
+    // The parts of the long code blocks among `nodes` (see
+    // page/highlighting.js), in their order.
+    function partsIn(nodes) {
+      const parts = [];
+      for (const node of nodes) {
+        if (node.nodeType === Node.ELEMENT_NODE)
+          parts.push(...node.getElementsByClassName('code-part'));
+      }
+      return parts;
+    }
+
+    // The parts of long code shown whose hits are still to be marked, by
+    // their block: each {part, first (the number of its first hit)}, the
+    // nearest to the hit stepped to, or to the view, first. Marking the hits
+    // of a block of megabytes at once held the page for half a second: a
+    // part is marked once a step goes to one of its hits, the others in the
+    // slices after.
+    const waitingParts = new Map();
+    // The hit a step goes to, while its block is shown and marked.
+    let aiming = null;
+
+    // Marks a block's hits outside its long code's `parts` and in the part
+    // that holds the hit stepped to, or else in the parts in view; the
+    // others wait. Each part's hits are counted, to number those after it.
+    function markAroundParts(block, nodes, parts) {
+      const holders = new Map(parts.map(function (part, index) { return [part, index]; }));
+      const partOf = function (text) {
+        for (let node = text.parentNode; node !== null && !nodes.includes(node); node = node.parentNode) {
+          if (holders.has(node))
+            return node;
+        }
+        return null;
+      };
+      // Stretches of texts in order, outside the parts or in one of them:
+      // {part (or null), texts, first, count}.
+      const stretches = [];
+      for (const text of textsOf(nodes)) {
+        const part = partOf(text);
+        const last = stretches[stretches.length - 1];
+        if (last !== undefined && last.part === part)
+          last.texts.push(text);
+        else
+          stretches.push({ part: part, texts: [text], first: 0, count: 0 });
+      }
+      let number = block.firstHit;
+      for (const stretch of stretches) {
+        stretch.first = number;
+        stretch.count = countHits(stretch.texts.map(function (text) { return text.data; }), searching.expressions);
+        number += stretch.count;
+      }
+      const outside = stretches.filter(function (stretch) { return stretch.part === null && stretch.count > 0; });
+      markTexts(outside.flatMap(function (stretch) { return stretch.texts; }));
+      // The marks outside the parts, in their order (the parts hold none yet).
+      let at = 0;
+      let used = 0;
+      for (const node of nodes) {
+        if (node.nodeType !== Node.ELEMENT_NODE)
+          continue;
+        const marks = node.classList.contains('search-match') ? [node] : [];
+        marks.push(...node.getElementsByClassName('search-match'));
+        for (const mark of marks) {
+          while (at < outside.length && used === outside[at].count) {
+            ++at;
+            used = 0;
+          }
+          if (at < outside.length)
+            mark.className = 'search-match search-match-' + (outside[at].first + used++);
+        }
+      }
+      const inParts = stretches.filter(function (stretch) { return stretch.part !== null && stretch.count > 0; });
+      if (inParts.length === 0)
+        return;
+      const aim = aiming ?? wantedHit;
+      let target = inParts.findIndex(function (stretch) {
+        return aim !== null && aim >= stretch.first && aim < stretch.first + stretch.count;
+      });
+      let now = target >= 0 ? [inParts[target]] : [];
+      if (target < 0 && block.nodes.some(function (node) { return node.isConnected; })) {
+        // The parts in view (a long code block is laid out as high as its
+        // lines: where each part stands is known without its text).
+        const height = window.innerHeight;
+        now = inParts.filter(function (stretch) {
+          const box = stretch.part.getBoundingClientRect();
+          return box.bottom >= -height && box.top <= 2 * height;
+        });
+        target = now.length ? inParts.indexOf(now[0]) : 0;
+      }
+      for (const stretch of now)
+        markPart(stretch);
+      const waiting = inParts.filter(function (stretch) { return !now.includes(stretch); });
+      waiting.sort(function (one, other) {
+        return Math.abs(holders.get(one.part) - holders.get(inParts[target].part))
+          - Math.abs(holders.get(other.part) - holders.get(inParts[target].part));
+      });
+      if (waiting.length)
+        waitingParts.set(block, waiting);
+    }
+
+    function markPart(stretch) {
+      markTexts(textsOf([stretch.part]));
+      numberHits(stretch.first, [stretch.part]);
+    }
+
+    // Marks now the waiting part that holds hit `index` of `block`; false
+    // when none does.
+    function markPartWith(block, index) {
+      const waiting = waitingParts.get(block);
+      const at = waiting?.findIndex(function (stretch) {
+        return index >= stretch.first && index < stretch.first + stretch.count;
+      }) ?? -1;
+      if (at < 0)
+        return false;
+      markPart(waiting[at]);
+      waiting.splice(at, 1);
+      if (waiting.length === 0)
+        waitingParts.delete(block);
+      return true;
     }
 
     // The elements whose text mark.js leaves alone, by their local name.
@@ -290,6 +431,13 @@ const PreviewSearch = Object.freeze({
       const block = codeOwners.get(code);
       if (block === undefined || block.hits === 0 || block.run !== null || unmarked.has(block) || !code.isConnected)
         return;
+      // Long code is marked again as a block shown is, its parts in view
+      // first.
+      if (code.getElementsByClassName('code-part').length) {
+        toNumber.delete(block);
+        markBlock(block);
+        return;
+      }
       markTexts(textsOf([code]));
       if (toNumber.size === 0)
         queueMicrotask(numberAgain);
@@ -303,8 +451,19 @@ const PreviewSearch = Object.freeze({
         return;
       for (const block of list) {
         if (block.run === null)
-          numberHits(block.firstHit, shownNodesOf(block));
+          numberAgainIn(block);
       }
+    }
+
+    // Numbers the hits of a shown block anew from its first; one with long
+    // code is marked anew (its parts wait to be marked, numbered by their
+    // counts).
+    function numberAgainIn(block) {
+      const nodes = shownNodesOf(block);
+      if (partsIn(nodes).length)
+        markBlock(block);
+      else
+        numberHits(block.firstHit, nodes);
     }
 
     // The block each code block shown belongs to, and the hit to show once
@@ -355,7 +514,7 @@ const PreviewSearch = Object.freeze({
       searching.withHits = blocks().filter(function (block) { return block.lead === null && block.hits > 0; });
       for (const block of searching.withHits) {
         if (block.run === null && !unmarked.has(block))
-          numberHits(block.firstHit, shownNodesOf(block));
+          numberAgainIn(block);
       }
       send('searchResults', total, true);
     }
@@ -374,10 +533,14 @@ const PreviewSearch = Object.freeze({
             high = middle - 1;
         }
         const block = list[low];
+        aiming = index;
         if (block?.run)
           showRun(block.run);
         else if (block !== undefined && unmarked.delete(block))
           markBlock(block);
+        else if (block !== undefined)
+          markPartWith(block, index);
+        aiming = null;
       }
       const hit = found ?? document.getElementsByClassName('search-match-' + index)[0];
       wantedHit = hit || searching === null ? null : index;
@@ -441,6 +604,7 @@ const PreviewSearch = Object.freeze({
       unmark();
       searching = null;
       unmarked = new Set();
+      waitingParts.clear();
       wantedHit = null;
     }
 
@@ -495,7 +659,7 @@ const PreviewSearch = Object.freeze({
     }
 
     const task = { name: 'hits of the blocks shown', step(turn) { return markUntil(turn.deadline); },
-                   idle() { return unmarked.size === 0; } };
+                   idle() { return unmarked.size === 0 && waitingParts.size === 0; } };
 
     return Object.freeze({
       useMarker: useMarker,
