@@ -42,60 +42,109 @@ const PreviewHighlighting = Object.freeze({
     // again, each marked as going on from the part before.
     const continued = 'data-continued';
 
-    function cutsOf(text) {
+    // Where the parts of a code block of `length` end whose text stands in
+    // `texts`, one after the other.
+    function cutsIn(texts, length) {
       const cuts = [];
-      if (text.length < longCode)
+      if (length < longCode)
         return cuts;
-      for (let at = text.indexOf('\n', partLength - 1); at >= 0 && at + 1 < text.length;
-           at = text.indexOf('\n', at + partLength))
+      // The next line break from `from` on; `from` only grows.
+      let piece = 0;
+      let start = 0;
+      const lineBreak = function (from) {
+        for (; piece < texts.length; start += texts[piece].length, ++piece) {
+          const at = from - start < texts[piece].length ? texts[piece].indexOf('\n', Math.max(0, from - start)) : -1;
+          if (at >= 0)
+            return start + at;
+        }
+        return -1;
+      };
+      for (let at = lineBreak(partLength - 1); at >= 0 && at + 1 < length; at = lineBreak(at + partLength))
         cuts.push(at + 1);
       return cuts;
     }
 
     function textsOf(text) {
-      const cuts = cutsOf(text);
+      const cuts = cutsIn([text], text.length);
       if (cuts.length === 0)
         return [text];
       return cuts.concat(text.length).map(function (end, index) { return text.slice(index ? cuts[index - 1] : 0, end); });
     }
 
-    // A part of a code block holding `content`, of `text`: as high as its
+    // A part of a code block holding `content`, of `texts`: as high as its
     // lines until it is laid out.
-    function partOf(content, text) {
+    function partOf(content, texts) {
       const part = content.ownerDocument.createElement('span');
       part.className = 'code-part';
-      let lines = text.endsWith('\n') ? 0 : 1;
-      for (let at = text.indexOf('\n'); at >= 0; at = text.indexOf('\n', at + 1))
-        ++lines;
+      let lines = texts.at(-1)?.endsWith('\n') ? 0 : 1;
+      for (const text of texts) {
+        for (let at = text.indexOf('\n'); at >= 0; at = text.indexOf('\n', at + 1))
+          ++lines;
+      }
       part.style.containIntrinsicSize = 'auto ' + 1.5 * lines + 'em';
       part.append(content);
       return part;
     }
 
-    // A long code block's text in parts, before it is highlighted. (The
-    // parser leaves a text of more than 65,536 characters in several.)
+    // A long code block's text in parts, before it is highlighted: its texts
+    // (the parser leaves a text of more than 65,536 characters in several)
+    // split where a part ends. (Reading the text of a block of megabytes at
+    // once, as one string, took 50-100 ms.)
     function showInParts(code) {
-      if (!Array.prototype.every.call(code.childNodes, function (node) { return node.nodeType === Node.TEXT_NODE; }))
+      const nodes = Array.from(code.childNodes);
+      if (!nodes.every(function (node) { return node.nodeType === Node.TEXT_NODE; }))
         return;
-      const text = code.textContent;
-      const texts = textsOf(text);
-      if (texts.length > 1) {
-        code.replaceChildren(...texts.map(function (text) { return partOf(code.ownerDocument.createTextNode(text), text); }));
-        keys.set(code, classesOf(code) + '\n' + text);
-      }
+      const texts = nodes.map(function (node) { return node.data; });
+      const length = texts.reduce(function (sum, text) { return sum + text.length; }, 0);
+      const cuts = cutsIn(texts, length);
+      if (cuts.length === 0)
+        return;
+      const made = code.ownerDocument;
+      const parts = [];
+      let part = made.createDocumentFragment();
+      let partTexts = [];
+      let cut = 0;
+      let start = 0;
+      nodes.forEach(function (node, index) {
+        let rest = node;
+        let text = texts[index];
+        const end = start + text.length;
+        while (rest !== null && cut < cuts.length && cuts[cut] <= end) {
+          const at = cuts[cut++] - start;
+          const after = at < text.length ? rest.splitText(at) : null;
+          part.append(rest);
+          partTexts.push(text.slice(0, at));
+          parts.push(partOf(part, partTexts));
+          part = made.createDocumentFragment();
+          partTexts = [];
+          rest = after;
+          text = text.slice(at);
+          start += at;
+        }
+        if (rest !== null) {
+          part.append(rest);
+          partTexts.push(text);
+        }
+        start = end;
+      });
+      if (partTexts.length)
+        parts.push(partOf(part, partTexts));
+      code.replaceChildren(...parts);
+      keys.set(code, texts);
     }
 
     function classesOf(code) {
       return code.className + '\n' + (code.parentNode?.className ?? '');
     }
 
-    // The keys of the long code blocks put in parts, read as they were put
-    // in (reading a block of megabytes again, with a search's marks in it,
-    // took a slice of a tenth of a second).
+    // The texts of the long code blocks put in parts, as they were put in,
+    // for their keys (reading a block of megabytes again, with a search's
+    // marks in it, took a slice of a tenth of a second).
     const keys = new WeakMap();
 
     function keyOf(code) {
-      return keys.get(code) ?? classesOf(code) + '\n' + code.textContent;
+      const texts = keys.get(code);
+      return classesOf(code) + '\n' + (texts === undefined ? code.textContent : texts.join(''));
     }
 
     function apply(code, made) {
@@ -177,7 +226,7 @@ const PreviewHighlighting = Object.freeze({
           const again = item.at === 0 || opens === null ? '' : opens[item.at - 1];
           const parsed = range.createContextualFragment(again.replaceAll('<span ', '<span ' + continued + ' ')
                                                         + html.slice(from, to));
-          item.fragment.append(partOf(parsed, parsed.textContent));
+          item.fragment.append(partOf(parsed, [parsed.textContent]));
           ++item.at;
           if (performance.now() >= deadline && item.at <= cuts.length)
             return false;

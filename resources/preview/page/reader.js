@@ -229,17 +229,21 @@ const PreviewReader = Object.freeze({
         const units = [];
         let html = '';
         let cut = false;
+        const lifted = [];
+        let light = '';
         while (at < list.length && !cut) {
           const unit = [list[at]].concat(list[at].members);
           at += unit.length;
           units.push(unit);
           html += unit.map(function (block) { return block.html; }).join('');
+          light += unit.map(function (block) { return liftCode(block.html, lifted); }).join('');
           cut = list[at - unit.length].cut;
-          if (!cut)
+          if (!cut) {
             html += marker;
+            light += marker;
+          }
         }
-        const lifted = [];
-        let fragment = finish(sanitize(liftCode(html, lifted)));
+        let fragment = finish(sanitize(lifted.length ? light : html));
         if (!putCode(fragment, lifted))
           fragment = finish(sanitize(html));
         let nodes = [];
@@ -304,8 +308,9 @@ const PreviewReader = Object.freeze({
     }
 
     // The code texts in `lifted` back in their code elements, in texts of
-    // 65,536 characters at most, as the parser leaves them (never between
-    // the two halves of a surrogate pair). False when not every stand-in
+    // 65,536 characters at most, as the parser leaves a long text in several
+    // (each read apart: making one string of a text of megabytes took tens
+    // of milliseconds each time). False when not every stand-in
     // came through as the text of a code element (HTML of the document's
     // own that reads the code as text): the HTML is then cleaned whole.
     function putCode(fragment, lifted) {
@@ -319,13 +324,19 @@ const PreviewReader = Object.freeze({
         const index = Number(text.slice(blockEnd.length + 1));
         if (!Number.isInteger(index) || index >= lifted.length || text !== standIn(index))
           continue;
-        const data = lifted[index].replace(escaped, function (found) { return unescaped[found]; });
+        const html = lifted[index];
         const texts = [];
-        for (let begin = 0; begin < data.length;) {
-          let stop = Math.min(data.length, begin + 65536);
-          if (stop < data.length && /[\udc00-\udfff]/.test(data.charAt(stop)))
+        for (let begin = 0; begin < html.length;) {
+          // Never inside a reference, nor between the two halves of a
+          // surrogate pair.
+          let stop = Math.min(html.length, begin + 65536);
+          const reference = html.lastIndexOf('&', stop - 1);
+          if (reference >= begin && reference > stop - 6 && html.indexOf(';', reference) >= stop)
+            stop = reference;
+          if (stop < html.length && /[\udc00-\udfff]/.test(html.charAt(stop)))
             --stop;
-          texts.push(code.ownerDocument.createTextNode(data.slice(begin, stop)));
+          const text = html.slice(begin, stop).replace(escaped, function (found) { return unescaped[found]; });
+          texts.push(code.ownerDocument.createTextNode(text));
           begin = stop;
         }
         code.replaceChildren(...texts);

@@ -154,13 +154,10 @@ const PreviewSearch = Object.freeze({
         first = false;
       }
       for (const [block, waiting] of waitingParts) {
-        while (waiting.length) {
+        do {
           if (performance.now() >= deadline)
             return false;
-          const stretch = waiting.shift();
-          if (stretch.part.isConnected)
-            markPart(stretch);
-        }
+        } while (markNextPart(waiting));
         waitingParts.delete(block);
       }
       return true;
@@ -202,24 +199,37 @@ const PreviewSearch = Object.freeze({
       return parts;
     }
 
-    // The parts of long code shown whose hits are still to be marked, by
-    // their block: each {part, first (the number of its first hit)}, the
-    // nearest to the hit stepped to, or to the view, first. Marking the hits
-    // of a block of megabytes at once held the page for half a second: a
-    // part is marked once a step goes to one of its hits, the others in the
-    // slices after.
+    // The long code shown whose parts' hits are still to be marked, by
+    // block: {stretches (see markAroundParts), counted (the stretches before
+    // it have their count), number (the first hit of that one), order (the
+    // stretches to mark, by their index, the nearest to the hit stepped to,
+    // or to the view, first)}. Marking the hits of a block of megabytes at
+    // once held the page for half a second: a part is marked once a step
+    // goes to one of its hits, the others in the slices after, each counted
+    // as it comes (the hits of the parts before are counted first, to number
+    // its own).
     const waitingParts = new Map();
     // The hit a step goes to, while its block is shown and marked.
     let aiming = null;
 
-    // Marks a block's hits outside its long code's `parts` and in the part
+    // Counts the hits of a block's stretches up to stretch `last`.
+    function countUpTo(waiting, last) {
+      for (; waiting.counted <= last; ++waiting.counted) {
+        const stretch = waiting.stretches[waiting.counted];
+        stretch.first = waiting.number;
+        stretch.count = countHits(stretch.texts.map(function (text) { return text.data; }), searching.expressions);
+        waiting.number += stretch.count;
+      }
+    }
+
+    // Marks a block's hits outside its long code's `parts`, and in the part
     // that holds the hit stepped to, or else in the parts in view; the
-    // others wait. Each part's hits are counted, to number those after it.
+    // others wait.
     function markAroundParts(block, nodes, parts) {
-      const holders = new Map(parts.map(function (part, index) { return [part, index]; }));
+      const isPart = new Set(parts);
       const partOf = function (text) {
         for (let node = text.parentNode; node !== null && !nodes.includes(node); node = node.parentNode) {
-          if (holders.has(node))
+          if (isPart.has(node))
             return node;
         }
         return null;
@@ -235,15 +245,59 @@ const PreviewSearch = Object.freeze({
         else
           stretches.push({ part: part, texts: [text], first: 0, count: 0 });
       }
-      let number = block.firstHit;
-      for (const stretch of stretches) {
-        stretch.first = number;
-        stretch.count = countHits(stretch.texts.map(function (text) { return text.data; }), searching.expressions);
-        number += stretch.count;
+      const waiting = { stretches: stretches, counted: 0, number: block.firstHit, order: [] };
+      // The stretch stepped to, counted up to it.
+      const aim = aiming ?? wantedHit;
+      let target = -1;
+      for (let index = 0; aim !== null && index < stretches.length; ++index) {
+        countUpTo(waiting, index);
+        if (aim < waiting.number) {
+          target = stretches[index].part !== null ? index : -1;
+          break;
+        }
       }
-      const outside = stretches.filter(function (stretch) { return stretch.part === null && stretch.count > 0; });
-      markTexts(outside.flatMap(function (stretch) { return stretch.texts; }));
-      // The marks outside the parts, in their order (the parts hold none yet).
+      // Else the parts in view (a long code block is laid out as high as its
+      // lines: where each part stands is known without its text).
+      const now = new Set();
+      if (target >= 0) {
+        now.add(target);
+      } else if (block.nodes.some(function (node) { return node.isConnected; })) {
+        const height = window.innerHeight;
+        stretches.forEach(function (stretch, index) {
+          if (stretch.part === null)
+            return;
+          const box = stretch.part.getBoundingClientRect();
+          if (box.bottom >= -height && box.top <= 2 * height)
+            now.add(index);
+        });
+      }
+      if (target < 0)
+        target = now.size ? Math.min(...now) : 0;
+      // The hits outside the parts are numbered now (in a code block alone,
+      // there are none after its parts, and the parts after the one stepped
+      // to are counted later).
+      const outside = [];
+      stretches.forEach(function (stretch, index) {
+        if (stretch.part === null && stretch.texts.some(function (text) { return holdsHit(text.data); }))
+          outside.push(index);
+      });
+      countUpTo(waiting, Math.max(-1, ...now, ...outside));
+      markOutside(nodes, outside.map(function (index) { return stretches[index]; }));
+      for (const index of now)
+        markPart(stretches[index]);
+      for (let index = 0; index < stretches.length; ++index) {
+        if (stretches[index].part !== null && !now.has(index) && (index >= waiting.counted || stretches[index].count > 0))
+          waiting.order.push(index);
+      }
+      waiting.order.sort(function (one, other) { return Math.abs(one - target) - Math.abs(other - target); });
+      if (waiting.order.length)
+        waitingParts.set(block, waiting);
+    }
+
+    // Marks and numbers the hits of `stretches` (outside the parts of long
+    // code, counted) among `nodes`, whose parts hold no marks yet.
+    function markOutside(nodes, stretches) {
+      markTexts(stretches.flatMap(function (stretch) { return stretch.texts; }));
       let at = 0;
       let used = 0;
       for (const node of nodes) {
@@ -252,62 +306,55 @@ const PreviewSearch = Object.freeze({
         const marks = node.classList.contains('search-match') ? [node] : [];
         marks.push(...node.getElementsByClassName('search-match'));
         for (const mark of marks) {
-          while (at < outside.length && used === outside[at].count) {
+          while (at < stretches.length && used === stretches[at].count) {
             ++at;
             used = 0;
           }
-          if (at < outside.length)
-            mark.className = 'search-match search-match-' + (outside[at].first + used++);
+          if (at < stretches.length)
+            mark.className = 'search-match search-match-' + (stretches[at].first + used++);
         }
       }
-      const inParts = stretches.filter(function (stretch) { return stretch.part !== null && stretch.count > 0; });
-      if (inParts.length === 0)
-        return;
-      const aim = aiming ?? wantedHit;
-      let target = inParts.findIndex(function (stretch) {
-        return aim !== null && aim >= stretch.first && aim < stretch.first + stretch.count;
-      });
-      let now = target >= 0 ? [inParts[target]] : [];
-      if (target < 0 && block.nodes.some(function (node) { return node.isConnected; })) {
-        // The parts in view (a long code block is laid out as high as its
-        // lines: where each part stands is known without its text).
-        const height = window.innerHeight;
-        now = inParts.filter(function (stretch) {
-          const box = stretch.part.getBoundingClientRect();
-          return box.bottom >= -height && box.top <= 2 * height;
-        });
-        target = now.length ? inParts.indexOf(now[0]) : 0;
-      }
-      for (const stretch of now)
-        markPart(stretch);
-      const waiting = inParts.filter(function (stretch) { return !now.includes(stretch); });
-      waiting.sort(function (one, other) {
-        return Math.abs(holders.get(one.part) - holders.get(inParts[target].part))
-          - Math.abs(holders.get(other.part) - holders.get(inParts[target].part));
-      });
-      if (waiting.length)
-        waitingParts.set(block, waiting);
     }
 
     function markPart(stretch) {
-      markTexts(textsOf([stretch.part]));
-      numberHits(stretch.first, [stretch.part]);
+      if (stretch.count > 0 && stretch.part.isConnected) {
+        markTexts(textsOf([stretch.part]));
+        numberHits(stretch.first, [stretch.part]);
+      }
     }
 
-    // Marks now the waiting part that holds hit `index` of `block`; false
-    // when none does.
+    // Marks the next waiting part of `waiting`, counted first; false when
+    // none is left.
+    function markNextPart(waiting) {
+      if (waiting.order.length === 0)
+        return false;
+      const index = waiting.order.shift();
+      countUpTo(waiting, index);
+      markPart(waiting.stretches[index]);
+      return true;
+    }
+
+    // Marks now the waiting part that holds hit `index` of `block`.
     function markPartWith(block, index) {
       const waiting = waitingParts.get(block);
-      const at = waiting?.findIndex(function (stretch) {
-        return index >= stretch.first && index < stretch.first + stretch.count;
-      }) ?? -1;
-      if (at < 0)
-        return false;
-      markPart(waiting[at]);
-      waiting.splice(at, 1);
-      if (waiting.length === 0)
+      if (waiting === undefined)
+        return;
+      const { stretches, order } = waiting;
+      let found = -1;
+      for (let at = 0; at < stretches.length; ++at) {
+        countUpTo(waiting, at);
+        if (index < waiting.number) {
+          found = at;
+          break;
+        }
+      }
+      const place = order.indexOf(found);
+      if (place < 0)
+        return;
+      order.splice(place, 1);
+      markPart(stretches[found]);
+      if (order.length === 0)
         waitingParts.delete(block);
-      return true;
     }
 
     // The elements whose text mark.js leaves alone, by their local name.
@@ -390,11 +437,15 @@ const PreviewSearch = Object.freeze({
       return block.nodes.filter(function (node) { return node.parentNode === content; });
     }
 
-    // Whether an expression of the search finds something in the node's text
-    // (mark.js marks in one text node at a time: a hit spread over several
-    // makes this true and is not marked).
+    // Whether an expression of the search finds something in one of the
+    // texts of the node that mark.js searches (it marks in one text node at a
+    // time). Each text is read apart: reading the text of a code block of
+    // megabytes as one string took 50-100 ms.
     function mayHoldHits(node) {
-      const text = node.textContent;
+      return textsOf([node]).some(function (text) { return holdsHit(text.data); });
+    }
+
+    function holdsHit(text) {
       return searching.expressions.some(function (expression) {
         expression.lastIndex = 0;
         return expression.test(text);
