@@ -216,6 +216,48 @@ const PreviewReader = Object.freeze({
       return found;
     }
 
+    // A long code block as the renderer writes it: its text escaped, each
+    // character the parser would read otherwise written as one of these
+    // references, and nothing else the parser or the sanitiser would change.
+    // Such a block is made into its nodes here, without the parser and the
+    // sanitiser, which for a block of a megabyte held the page for a fifth
+    // of a second and more (they make the same nodes of it).
+    const longCode = 64 * 1024;
+    const renderedCode = new RegExp('^<pre><code ' + codeMark + '=""(?: class="(language-[\\w+#.-]*)")?>([^<>"\']*)</code></pre>\n$');
+    const unescapedText = /&(?!(?:amp|lt|gt|quot|#39);)|[\0\r]/;
+    const references = { '&amp;': '&', '&lt;': '<', '&gt;': '>', '&quot;': '"', '&#39;': "'" };
+
+    // The parts of a unit that is one such code block (its class and its
+    // escaped text), or null. The last answer is kept: a block is asked
+    // about twice when it ends a batch (see cleaned()).
+    let lastAsked = null;
+    let lastAnswer = null;
+    function renderedCodeOf(unit) {
+      const html = unit.html;
+      if (html.length < longCode || unit.members.length !== 0 || unit.cut)
+        return null;
+      if (html !== lastAsked) {
+        const match = renderedCode.exec(html);
+        lastAsked = html;
+        lastAnswer = match === null || unescapedText.test(match[2]) ? null : match;
+      }
+      return lastAnswer;
+    }
+
+    // The nodes and code of a unit that is one such code block, or null.
+    function codePieces(unit) {
+      const match = renderedCodeOf(unit);
+      if (match === null)
+        return null;
+      const pre = probeDocument.createElement('pre');
+      const code = probeDocument.createElement('code');
+      if (match[1] !== undefined)
+        code.setAttribute('class', match[1]);
+      code.textContent = match[2].replace(/&(?:amp|lt|gt|quot|#39);/g, function (reference) { return references[reference]; });
+      pre.appendChild(code);
+      return { nodes: [pre, probeDocument.createTextNode('\n')], code: [code] };
+    }
+
     // Cleans the HTML of `list` (blocks, in order, each joined unit whole) at
     // once; for each block its nodes and its code blocks, or null when the
     // markers did not come through one for one. A unit's nodes are its first
@@ -226,10 +268,16 @@ const PreviewReader = Object.freeze({
       const marker = '<div ' + blockEnd + '=""></div>';
       const made = [];
       for (let at = 0; at < list.length;) {
+        const pieces = codePieces(list[at]);
+        if (pieces !== null) {
+          made.push(pieces);
+          ++at;
+          continue;
+        }
         const units = [];
         let html = '';
         let cut = false;
-        while (at < list.length && !cut) {
+        while (at < list.length && !cut && (units.length === 0 || renderedCodeOf(list[at]) === null)) {
           const unit = [list[at]].concat(list[at].members);
           at += unit.length;
           units.push(unit);

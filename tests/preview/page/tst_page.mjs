@@ -277,3 +277,30 @@ describe('search', () => {
     }
   });
 });
+
+describe('long code', () => {
+  // A code block of more than 64 KB is made into its nodes by the page, not
+  // cleaned: its text is the code's own, every reference the renderer wrote
+  // read back (a text that merely looks like one among them), in the page
+  // and in the copies an export writes; a language the renderer escaped
+  // goes through the cleaner as any other block.
+  const code = repeat(70 * 1024, (i) => `if (a < ${i} && b > "x" || c == 'y') { s = "&amp; &copy; &#39;"; }\n`);
+  for (const [name, language, className] of [
+    ['with a language', 'c', 'language-c'], ['without one', '', ''], ['with a language escaped', 'c&x', 'language-c&x']
+  ]) {
+    test(name, async () => {
+      const page = await Page.open(resources);
+      try {
+        await page.load('# Code\n\n```' + language + '\n' + code + '```\n\nAfter.\n');
+        await allShown(page);
+        const shown = page.content.querySelector('pre > code');
+        assert.equal(shown.textContent, code);
+        assert.equal(shown.classList.contains(className || 'x'), className !== '');
+        const exported = new page.window.DOMParser().parseFromString(await page.exported(), 'text/html');
+        assert.equal(exported.querySelector('pre > code').textContent, code);
+      } finally {
+        page.close();
+      }
+    });
+  }
+});
