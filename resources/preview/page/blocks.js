@@ -41,6 +41,8 @@ const PreviewBlocks = Object.freeze({
     // for once it has applied the list of messages they came in: see
     // heightMap.askNear). An edit far from the part in view shows nothing yet.
     function applyBlocks(message) {
+      if (message.patch !== undefined)
+        message.html = [MarvolinProtocol.patched(blocks[message.from].html, message.patch)];
       if (message.from === message.to && message.html.length === 0) {
         // An empty document shows nothing at all, not the loading state.
         if (message.done && content.firstChild === spinner)

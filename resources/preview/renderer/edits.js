@@ -369,7 +369,8 @@ function nextNaming(doc, bracketed, keys, index, end, skipFrom, skipTo) {
 // the change stands in its HTML). Only a block whose opening fence starts its
 // line (the lexer then takes its lines as they are) and that ends with a
 // closing fence, and a change at least as many lines away from both as the
-// lexer looks ahead. Returns the message, or null for any other change.
+// lexer looks ahead. Returns the message, which carries the change of the
+// block's HTML (`patch`, see protocol.js), or null for any other change.
 const longCode = 64 * 1024;
 const openingFence = /^(`{3,}(?=[^`\n]*\n)|~{3,})[^\n]*\n/;
 const fenceLike = /^ {0,3}(?:`{3,}|~{3,})/m;
@@ -419,7 +420,10 @@ function codeEdit(doc, id, start, removed, inserted) {
                          html.slice(0, htmlFrom) + escapeCode(inserted) + html.slice(htmlTo), false, false,
                          block.lines + breaksIn(inserted, 0, inserted.length) - breaksIn(raw, from, to))];
   made.states = [doc.states[index]];
-  return replace(doc, id, index, index + 1, made);
+  // The page takes the change of the block's HTML, not the megabytes of it.
+  const message = replace(doc, id, index, index + 1, made);
+  message.patch = { at: htmlFrom, removed: htmlTo - htmlFrom, html: escapeCode(inserted) };
+  return message;
 }
 
 function breaksIn(text, from, to) {

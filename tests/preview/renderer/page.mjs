@@ -58,6 +58,8 @@ export class RendererPage {
         this.waiting.get(message.id)?.();
         continue;
       }
+      if (message.patch !== undefined)
+        message.html = [this.protocol.patched(this.blocks[message.from].html, message.patch)];
       const made = this.protocol.unpack(message, (html, rawHtml, headings, kind, lines, characters) =>
         ({ html, rawHtml, headings, kind, lines, characters }));
       this.blocks.splice(message.from, message.to - message.from, ...made);
