@@ -303,4 +303,20 @@ describe('long code', () => {
       }
     });
   }
+
+  // A change inside it comes as a change of its HTML: the page shows the
+  // code changed, where it changed.
+  test('changed inside', async () => {
+    const page = await Page.open(resources);
+    try {
+      const text = '# Code\n\n```c\n' + code + '```\n\nAfter.\n';
+      await page.load(text);
+      const changed = code.replace('if (a < 900 ', 'if (a <= "&lt;" 900 ');
+      await page.change(text.replace(code, changed));
+      await allShown(page);
+      assert.equal(page.content.querySelector('pre > code').textContent, changed);
+    } finally {
+      page.close();
+    }
+  });
 });
