@@ -170,7 +170,7 @@
   const finder = PreviewSearch.make({
     content: content, blocks: blocksNow, whole: function () { return heightMap.whole(); },
     failed: function () { return transport.failed(); }, showRun: function (run) { return heightMap.showRun(run); },
-    leaveEnd: function () { place.leaveEnd(); },
+    leaveEnd: function () { place.leaveEnd(); }, copyOf: function (block) { return copying.copyOf(block); },
     whenPrepared: function (callback) { copying.whenPrepared(callback); }, schedule: scheduler.schedule,
     sliceMs: sliceMs, send: send
   });
@@ -317,8 +317,8 @@
   const exporting = PreviewExport.make({
     content: content, blocks: blocksNow, whole: heightMap.whole,
     failed: transport.failed, readText: readText,
-    givenIdsNow: headingTree.giveIdsNow, preparedNow: copying.preparedNow, whenPrepared: copying.whenPrepared,
-    codeHtml: copying.codeHtml, send: send
+    givenIdsNow: headingTree.giveIdsNow, copyOf: copying.copyOf, preparedNow: copying.preparedNow,
+    whenPrepared: copying.whenPrepared, codeHtml: copying.codeHtml, send: send
   });
 
   // The blocks shown that load something (a picture, a style sheet) are

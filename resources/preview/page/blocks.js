@@ -160,7 +160,7 @@ const PreviewBlocks = Object.freeze({
       headingTree.mayChange(unit, unit.concat(list));
       for (const block of unit)
         block.cleaned = null;
-      lead.copy = null;
+      copying.dropCopy(lead);
       copying.changedFrom(0);
       lead.cut = false;
       lead.endsOpen = false;
@@ -343,7 +343,7 @@ const PreviewBlocks = Object.freeze({
     function joinMembers(open) {
       const lead = open.lead;
       lead.members = open.blocks.slice(1);
-      lead.copy = null;
+      copying.dropCopy(lead);
       lead.headings = open.blocks.some(function (block) { return block.named; }) ? null : none;
       for (const member of lead.members) {
         member.lead = lead;

@@ -13,6 +13,9 @@
 // Copies are made once the page has nothing more pressing to do, in slices
 // of the page's own length, and in longer ones while an act waits for
 // them.
+// A block's copy (`copy`) and a lead's joined HTML (`unit`) are this
+// module's: written here alone, read by the others through copyOf(block) and
+// dropped through dropCopy(lead).
 // A copy does not wait for its code to be highlighted: the acts that need
 // only the text (a search, the text copied) have it at once. Each code block
 // of a copy takes its highlighting once the highlighters have made it (its
@@ -420,6 +423,12 @@ const PreviewCopies = Object.freeze({
     return Object.freeze({
       // The blocks from `at` on are to be looked at again.
       changedFrom(at) { prepareAt = Math.min(prepareAt, at); },
+      // The copy of a block alone or of a unit's first block, or null while
+      // it has none.
+      copyOf(block) { return block.copy; },
+      // The unit of `lead` changed: its copy goes (the caller tells from
+      // where the blocks are to be looked at again).
+      dropCopy(lead) { lead.copy = null; },
       // Whether an act waits for every copy.
       awaited() { return wholeWaiters.length > 0 || codeWaiters.length > 0; },
       preparedNow: preparedNow, highlightedNow: highlightedNow, preparesAhead: preparesAhead,

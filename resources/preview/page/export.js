@@ -8,13 +8,15 @@ const PreviewExport = Object.freeze({
   // (`blocks()`) are shown one by one unless the whole document is shown in
   // one piece (`whole()`) or could not be rendered (`failed()`).
   // `readText(root)` reads a text as the page does, `givenIdsNow()` brings
-  // the ids given to every block and element up to date,
-  // `preparedNow()` tells whether every block has its copy (the document has
-  // come whole) and `whenPrepared(callback)` calls back once they do;
+  // the ids given to every block and element up to date, `copyOf(block)` is
+  // a block's copy (page/copies.js), `preparedNow()` tells whether every
+  // block has its copy (the document has come whole) and
+  // `whenPrepared(callback)` calls back once they do;
   // `codeHtml(copy, index)` writes a copy's code block, highlighted once it
   // is; `send(name, ...parameters)` reaches the host. Returns text() and
   // html().
-  make({ content, blocks, whole, failed, readText, givenIdsNow, preparedNow, whenPrepared, codeHtml, send }) {
+  make({ content, blocks, whole, failed, readText, givenIdsNow, copyOf, preparedNow, whenPrepared, codeHtml,
+         send }) {
     // The whole text, as the page reads it.
     function wholeText() {
       if (whole() || failed())
@@ -22,7 +24,7 @@ const PreviewExport = Object.freeze({
       let text = '';
       let wanted = 0;
       for (const block of blocks()) {
-        const copy = block.copy;
+        const copy = copyOf(block);
         if (block.lead !== null || copy === null || copy.text === '')
           continue;
         if (text !== '')
@@ -44,7 +46,7 @@ const PreviewExport = Object.freeze({
       givenIdsNow();
       let html = '';
       for (const block of blocks()) {
-        const copy = block.copy;
+        const copy = copyOf(block);
         if (block.lead !== null || copy === null)
           continue;
         const parts = copy.parts;

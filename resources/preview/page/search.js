@@ -8,12 +8,14 @@ const PreviewSearch = Object.freeze({
   // one by one unless the whole document is shown in one piece (`whole()`)
   // or could not be rendered (`failed()`). `showRun(run)` shows a waiting
   // run, `leaveEnd()` lets the reader go from the end of the page,
-  // `whenPrepared(callback)` calls back once every block has its copy,
+  // `copyOf(block)` is a block's copy (page/copies.js), whose texts the hits
+  // are counted in, `whenPrepared(callback)` calls back once every block
+  // has its copy,
   // `schedule()` asks for a slice of the page's work (of `sliceMs`) and
   // `send(name, ...parameters)` reaches the host. mark.js comes with
   // useMarker() once the page has loaded. Returns, with what the page asks of
   // it, the scheduler's task that marks the hits of the blocks shown.
-  make({ content, blocks, whole, failed, showRun, leaveEnd, whenPrepared, schedule, sliceMs, send }) {
+  make({ content, blocks, whole, failed, showRun, leaveEnd, copyOf, whenPrepared, schedule, sliceMs, send }) {
     let Marker = null; // mark.js's constructor
 
     // The search shown: its options and the number of hits in all; each lead
@@ -115,7 +117,7 @@ const PreviewSearch = Object.freeze({
       for (const block of blocks()) {
         if (block.lead !== null)
           continue;
-        const copy = block.copy;
+        const copy = copyOf(block);
         if (copy === null || expressions.length === 0) {
           block.hits = 0;
         } else {
@@ -346,8 +348,9 @@ const PreviewSearch = Object.freeze({
       for (const block of blocks()) {
         if (block.lead !== null)
           continue;
-        if (block.copy !== null && list.has(block.copy))
-          block.hits = searching.counted.get(block.copy) ?? block.hits;
+        const copy = copyOf(block);
+        if (copy !== null && list.has(copy))
+          block.hits = searching.counted.get(copy) ?? block.hits;
         block.firstHit = total;
         total += block.hits;
       }
