@@ -225,13 +225,13 @@ const PreviewBlocks = Object.freeze({
     //                          page/headings.js), givenIds (the ids the
     //                          tree gave them)
     //   the whole document     copy (a lead's, or a block's alone: see
-    //                          page/copies.js), hits and firstHit (see page/search.js)
+    //                          page/copies.js)
     function pageBlock(html, rawHtml, named, kind, lines, characters, opens) {
       return {
         html: html, rawHtml: rawHtml, named: named, kind: kind, lines: lines, characters: characters,
         opens: opens, members: none, lead: null, cut: false, endsOpen: false, nodes: none,
         headings: !named ? none : kind === 'heading' && !rawHtml ? madeHeading(html) : null, run: null,
-        cleaned: null, gone: false, checked: false, givenIds: undefined, copy: null, unit: null, hits: 0, firstHit: 0
+        cleaned: null, gone: false, checked: false, givenIds: undefined, copy: null, unit: null
       };
     }
 

@@ -18,11 +18,13 @@ const PreviewSearch = Object.freeze({
   make({ content, blocks, whole, failed, showRun, leaveEnd, copyOf, whenPrepared, schedule, sliceMs, send }) {
     let Marker = null; // mark.js's constructor
 
-    // The search shown: its options and the number of hits in all; each lead
-    // block holds how many of them it has (`hits`) and the number of its
-    // first (`firstHit`). A block's hits are marked once it is shown. A newer
-    // search, or a clear, always wins over a search before it: each has a
-    // number, and one that is no longer the last does nothing more.
+    // The search shown: its options and the number of hits in all, and the
+    // lead blocks with hits (`withHits`, in their order), each with how many
+    // it has (`hits`) and the number of its first (`firstHits`). A block's
+    // hits are this module's alone: they belong to the search, and go with
+    // it. A block's hits are marked once it is shown. A newer search, or a
+    // clear, always wins over a search before it: each has a number, and one
+    // that is no longer the last does nothing more.
     let searching = null;
     let searchNumber = 0;
     // Blocks shown when the search came whose hits are still to be marked:
@@ -113,25 +115,31 @@ const PreviewSearch = Object.freeze({
       const expressions = Marker ? expressionsOf(options) : [];
       // Blocks that repeat one another share their copy, counted once.
       const counted = new Map();
+      const hits = new Map();
+      const firstHits = new Map();
+      const withHits = [];
       let total = 0;
       for (const block of blocks()) {
         if (block.lead !== null)
           continue;
         const copy = copyOf(block);
-        if (copy === null || expressions.length === 0) {
-          block.hits = 0;
-        } else {
-          block.hits = counted.get(copy);
-          if (block.hits === undefined) {
-            block.hits = countHits(copy.pieces, expressions);
-            counted.set(copy, block.hits);
+        let count = 0;
+        if (copy !== null && expressions.length !== 0) {
+          count = counted.get(copy);
+          if (count === undefined) {
+            count = countHits(copy.pieces, expressions);
+            counted.set(copy, count);
           }
         }
-        block.firstHit = total;
-        total += block.hits;
+        if (count > 0) {
+          hits.set(block, count);
+          firstHits.set(block, total);
+          withHits.push(block);
+        }
+        total += count;
       }
-      const withHits = blocks().filter(function (block) { return block.lead === null && block.hits > 0; });
-      searching = { options: options, expressions: expressions, total: total, withHits: withHits, counted: counted };
+      searching = { options: options, expressions: expressions, total: total, withHits: withHits, hits: hits,
+                    firstHits: firstHits, counted: counted };
       unmarked = new Set(withHits.filter(function (block) { return block.run === null && block.nodes.length; }));
       if (toFirst)
         showHit(0, null);
@@ -156,15 +164,19 @@ const PreviewSearch = Object.freeze({
     // whose text holds a hit, or may: a long unit holds thousands, most of
     // them without one. Its code is marked as it stands, highlighted or not
     // yet, as the count found it (see recount): marked again once
-    // highlighted (see markAgain).
+    // highlighted (see markAgain). A block whose hits were all counted away
+    // (see recount) before it was marked has none to mark.
     function markBlock(block) {
+      const first = searching.firstHits.get(block);
+      if (first === undefined)
+        return;
       const nodes = shownNodesOf(block).filter(mayHoldHits);
       if (!Marker || nodes.length === 0)
         return;
       unmarkIn(nodes);
       markTexts(textsOf(nodes));
-      numberHits(block.firstHit, nodes);
-      if (wantedHit !== null && wantedHit >= block.firstHit && wantedHit < block.firstHit + block.hits) {
+      numberHits(first, nodes);
+      if (wantedHit !== null && wantedHit >= first && wantedHit < first + searching.hits.get(block)) {
         const index = wantedHit;
         wantedHit = null;
         showHit(index, null);
@@ -290,7 +302,8 @@ const PreviewSearch = Object.freeze({
       if (searching === null)
         return;
       const block = codeOwners.get(code);
-      if (block === undefined || block.hits === 0 || block.run !== null || unmarked.has(block) || !code.isConnected)
+      if (block === undefined || !searching.hits.has(block) || block.run !== null || unmarked.has(block)
+          || !code.isConnected)
         return;
       markTexts(textsOf([code]));
       if (toNumber.size === 0)
@@ -304,8 +317,9 @@ const PreviewSearch = Object.freeze({
       if (searching === null)
         return;
       for (const block of list) {
-        if (block.run === null)
-          numberHits(block.firstHit, shownNodesOf(block));
+        const first = searching.firstHits.get(block);
+        if (first !== undefined && block.run === null)
+          numberHits(first, shownNodesOf(block));
       }
     }
 
@@ -344,21 +358,31 @@ const PreviewSearch = Object.freeze({
       }
       if (!changed)
         return;
+      const hits = new Map();
+      const firstHits = new Map();
+      const withHits = [];
       let total = 0;
       for (const block of blocks()) {
         if (block.lead !== null)
           continue;
+        let count = searching.hits.get(block) ?? 0;
         const copy = copyOf(block);
         if (copy !== null && list.has(copy))
-          block.hits = searching.counted.get(copy) ?? block.hits;
-        block.firstHit = total;
-        total += block.hits;
+          count = searching.counted.get(copy) ?? count;
+        if (count > 0) {
+          hits.set(block, count);
+          firstHits.set(block, total);
+          withHits.push(block);
+        }
+        total += count;
       }
       searching.total = total;
-      searching.withHits = blocks().filter(function (block) { return block.lead === null && block.hits > 0; });
-      for (const block of searching.withHits) {
+      searching.withHits = withHits;
+      searching.hits = hits;
+      searching.firstHits = firstHits;
+      for (const block of withHits) {
         if (block.run === null && !unmarked.has(block))
-          numberHits(block.firstHit, shownNodesOf(block));
+          numberHits(firstHits.get(block), shownNodesOf(block));
       }
       send('searchResults', total, true);
     }
@@ -367,11 +391,12 @@ const PreviewSearch = Object.freeze({
     function showHit(index, found) {
       if (!found && searching !== null) {
         const list = searching.withHits;
+        const firstHits = searching.firstHits;
         let low = 0;
         let high = list.length - 1;
         while (low < high) {
           const middle = (low + high + 1) >> 1;
-          if (list[middle].firstHit <= index)
+          if (firstHits.get(list[middle]) <= index)
             low = middle;
           else
             high = middle - 1;
@@ -449,7 +474,7 @@ const PreviewSearch = Object.freeze({
 
     // Marks the hits of a block just shown, once a search has them.
     function markShown(block) {
-      if (searching !== null && block.hits > 0) {
+      if (searching !== null && searching.hits.has(block)) {
         unmarked.delete(block);
         markBlock(block);
       }
