@@ -161,9 +161,10 @@
     content: content, probeDocument: probeDocument, markAt: markAt, marksIn: marksIn,
     cleaned: cleaned, showWhole: function () { heightMap.showWhole(); },
     totalLength: function (list) { return pageBlocks.totalLength(list); }, batchLength: batchLength, send: send,
-    getAttribute: getAttribute, safeId: safeId, htmlSpace: cleaning.htmlSpace,
+    getAttribute: getAttribute, headingMark: headingMark, safeId: safeId, htmlSpace: cleaning.htmlSpace,
     blocks: blocksNow, whole: function () { return heightMap.whole(); },
-    failed: function () { return transport.failed(); }, showRun: function (run) { return heightMap.showRun(run); }
+    failed: function () { return transport.failed(); }, showRun: function (run) { return heightMap.showRun(run); },
+    none: none
   });
 
   // Searching, and the hits of a search marked (page/search.js).
@@ -220,8 +221,7 @@
   // (page/blocks.js).
   const pageBlocks = PreviewBlocks.make({
     content: content, spinner: spinner, unitLength: unitLength, blockLength: blockLength, batchLength: batchLength,
-    headingMark: headingMark,
-    safeId: safeId, reader: reader, heightMap: heightMap, headingTree: headingTree, copying: copying,
+    reader: reader, heightMap: heightMap, headingTree: headingTree, copying: copying,
     finder: finder, none: none
   });
   // The blocks now (a list that a message may replace).
@@ -317,7 +317,7 @@
   const exporting = PreviewExport.make({
     content: content, blocks: blocksNow, whole: heightMap.whole,
     failed: transport.failed, readText: readText,
-    givenIdsNow: headingTree.giveIdsNow, copyOf: copying.copyOf, preparedNow: copying.preparedNow,
+    givenIdsNow: headingTree.giveIdsNow, givenIdsOf: headingTree.givenIdsOf, copyOf: copying.copyOf, preparedNow: copying.preparedNow,
     whenPrepared: copying.whenPrepared, codeHtml: copying.codeHtml, send: send
   });
 

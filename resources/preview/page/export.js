@@ -8,14 +8,15 @@ const PreviewExport = Object.freeze({
   // (`blocks()`) are shown one by one unless the whole document is shown in
   // one piece (`whole()`) or could not be rendered (`failed()`).
   // `readText(root)` reads a text as the page does, `givenIdsNow()` brings
-  // the ids given to every block and element up to date, `copyOf(block)` is
-  // a block's copy (page/copies.js), `preparedNow()` tells whether every
+  // the ids given to every block and element up to date and
+  // `givenIdsOf(block)` tells a block's (page/headings.js); `copyOf(block)`
+  // is a block's copy (page/copies.js), `preparedNow()` tells whether every
   // block has its copy (the document has come whole) and
   // `whenPrepared(callback)` calls back once they do;
   // `codeHtml(copy, index)` writes a copy's code block, highlighted once it
   // is; `send(name, ...parameters)` reaches the host. Returns text() and
   // html().
-  make({ content, blocks, whole, failed, readText, givenIdsNow, copyOf, preparedNow, whenPrepared, codeHtml,
+  make({ content, blocks, whole, failed, readText, givenIdsNow, givenIdsOf, copyOf, preparedNow, whenPrepared, codeHtml,
          send }) {
     // The whole text, as the page reads it.
     function wholeText() {
@@ -54,7 +55,8 @@ const PreviewExport = Object.freeze({
           html += parts[0];
           continue;
         }
-        const given = block.givenIds?.length === copy.ids.length ? block.givenIds : copy.ids;
+        const givenIds = givenIdsOf(block);
+        const given = givenIds?.length === copy.ids.length ? givenIds : copy.ids;
         for (let at = 0; at < parts.length; ++at) {
           const part = parts[at];
           html += at % 2 === 0 ? part

@@ -4,6 +4,14 @@
 // cleaned); each id numbered so that it names one element, the same in the
 // page, the tree and the export; and the tree sent to the host whenever a
 // heading comes, goes or changes.
+//
+// A block's slots of the heading tree are this module's, written here alone:
+// `headings` (the entries of its named elements, null until they are known,
+// a unit's held by its first block), `checked` (it came in the place of
+// blocks whose entries were known: see headingsMayChange) and `givenIds` (the
+// ids the tree gave them). The blocks module tells it of blocks that come,
+// join into a unit (joined) and wait (learnLater), the height map of blocks
+// shown (shown); the export reads the ids given through givenIdsOf(block).
 'use strict';
 
 const PreviewHeadings = Object.freeze({
@@ -11,17 +19,18 @@ const PreviewHeadings = Object.freeze({
   // shown one by one unless the whole document is shown in one piece
   // (`whole()`) or could not be rendered (`failed()`). Headings are read in
   // `probeDocument` between marks made by `markAt(index)` and found by
-  // `marksIn(body)`, and a unit
-  // that must be cleaned to read them is cleaned by `cleaned(list)` (should it
-  // fail, `showWhole()`); a batch holds `batchLength` of HTML at most, as
-  // `totalLength(list)` counts it. Attributes are read with the page's own
-  // `getAttribute`, ids kept only when `safeId` matches, elements counted
-  // plain only in `htmlSpace`; `send(name, ...parameters)` reaches the host
-  // and `showRun(run)` shows the run a block waits in. Returns what the page
-  // asks of it (see the object at the end), with the
+  // `marksIn(body)`, those the renderer made by their attribute `headingMark`
+  // in its HTML alone, and a unit that must be cleaned to read them is
+  // cleaned by `cleaned(list)` (should it fail, `showWhole()`); a batch holds
+  // `batchLength` of HTML at most, as `totalLength(list)` counts it.
+  // Attributes are read with the page's own `getAttribute`, ids kept only
+  // when `safeId` matches, elements counted plain only in `htmlSpace`;
+  // `send(name, ...parameters)` reaches the host and `showRun(run)` shows the
+  // run a block waits in. `none` is the page's shared empty list. Returns
+  // what the page asks of it (see the object at the end), with the
   // scheduler's task that learns the headings of blocks still waiting.
   make({ content, probeDocument, markAt, marksIn, cleaned, showWhole, totalLength, batchLength,
-         send, getAttribute, safeId, htmlSpace, blocks, whole, failed, showRun }) {
+         send, getAttribute, headingMark, safeId, htmlSpace, blocks, whole, failed, showRun, none }) {
     // An element named in the page: a heading ({level, id, text}, its id its
     // own or, without one, the slug of its text), or another element with an
     // id of the document's own (level 0, no text).
@@ -43,6 +52,43 @@ const PreviewHeadings = Object.freeze({
       const id = data === null ? heading.id : safeId.test(data) ? data : '';
       text = text.trim();
       return { level: Number(heading.nodeName.charAt(1)), id: id || MarvolinProtocol.slugOf(text), text: text };
+    }
+
+    // The entry of a heading the renderer made of Markdown alone (a block
+    // without raw HTML, which stands alone and reads the same wherever it
+    // stands), read from its HTML without the parser: the level and id from its
+    // tag, the text with the tags taken out. Null, and the parser reads it,
+    // when the HTML is not the renderer's heading as expected, or its text holds
+    // what the parser reads otherwise (a character reference, a carriage
+    // return, a NUL) or a tag of another form. (Parsed, the 18,000 headings of
+    // a long document took the page a tenth of a second.)
+    const rendererHeading = MarvolinProtocol.headingPattern(headingMark);
+    const inlineTag = /<\/?[a-z][a-z0-9]*(?:\s+[a-z][a-z-]*(?:="[^"<>]*")?)*\s*\/?>/g;
+    function madeHeading(html) {
+      const match = rendererHeading.exec(html);
+      if (match === null)
+        return null;
+      const text = match[3].replace(inlineTag, '');
+      if (/[&<>\0\r]/.test(text))
+        return null;
+      return [{ level: Number(match[1]), id: safeId.test(match[2]) ? match[2] : '', text: text.trim() }];
+    }
+
+    // The entries of a block's named elements as far as they are known when
+    // it comes (see pageBlock in page/blocks.js): none when it names none,
+    // those of a heading the renderer made, or null, to be learnt.
+    function knownAtFirst(html, rawHtml, named, kind) {
+      return !named ? none : kind === 'heading' && !rawHtml ? madeHeading(html) : null;
+    }
+
+    // `lead` and its members were joined into one unit: the unit's entries
+    // are its first block's, those read (`entries`), or, unless it names
+    // nothing, to be learnt.
+    function joined(lead, entries) {
+      lead.headings = entries
+        ?? (lead.named || lead.members.some(function (block) { return block.named; }) ? null : none);
+      for (const member of lead.members)
+        member.headings = none;
     }
 
     function isHeading(element) {
@@ -484,9 +530,21 @@ const PreviewHeadings = Object.freeze({
       return document.getElementById(id);
     }
 
-    // Blocks that wait for their headings to be learnt.
+    // A block that waits, its headings to be learnt unless they are known.
     function learnLater(block) {
-      headingQueue.push(block);
+      if (block.headings === null)
+        headingQueue.push(block);
+    }
+
+    // A block was just shown: its headings are read from its nodes unless
+    // they were known, and its named elements take their ids.
+    function shown(block) {
+      if (block.headings === null) {
+        block.headings = headingsIn(block.nodes);
+        if (!block.checked)
+          headingsChanged();
+      }
+      showIds(block);
     }
 
     // The headings of every block of `list` not known yet are to be learnt.
@@ -503,9 +561,16 @@ const PreviewHeadings = Object.freeze({
     const task = { name: 'headings of blocks still waiting', step(turn) { return learnHeadings(turn.deadline); },
                    idle() { return true; } };
 
-    return Object.freeze({ headingsIn: headingsIn, entriesBetween: entriesBetween, showIds: showIds,
-                           changed: headingsChanged, mayChange: headingsMayChange, learn: learnHeadings,
-                           learnLater: learnLater, learnAll: learnAll, forgetQueue: forgetQueue, report: report,
-                           giveIdsNow: giveIdsNow, namedIn: namedIn, elementWithId: elementWithId, task: task });
+    // The ids the tree gave a block's named elements, in their order
+    // (undefined until it gave them).
+    function givenIdsOf(block) {
+      return block.givenIds;
+    }
+
+    return Object.freeze({ knownAtFirst: knownAtFirst, joined: joined, entriesBetween: entriesBetween,
+                           shown: shown, showIds: showIds, changed: headingsChanged, mayChange: headingsMayChange,
+                           learn: learnHeadings, learnLater: learnLater, learnAll: learnAll, forgetQueue: forgetQueue,
+                           report: report, giveIdsNow: giveIdsNow, givenIdsOf: givenIdsOf, namedIn: namedIn,
+                           elementWithId: elementWithId, task: task });
   }
 });

@@ -160,12 +160,7 @@ const PreviewHeightMap = Object.freeze({
           finder.own(code, block);
         block.cleaned = null;
         block.run = null;
-        if (block.headings === null) {
-          block.headings = headingTree.headingsIn(block.nodes);
-          if (!block.checked)
-            headingTree.changed();
-        }
-        headingTree.showIds(block);
+        headingTree.shown(block);
         nodes.push(...block.nodes);
       }
       run.stand.replaceWith(...nodes);
