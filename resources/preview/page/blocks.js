@@ -145,17 +145,12 @@ const PreviewBlocks = Object.freeze({
         return false;
       const last = blocks[from - 1];
       const lead = unitOf(last);
-      const run = lead.run;
-      if (!lead.endsOpen || lastOf(lead) !== last || run === null || run.blocks[run.blocks.length - 1] !== last
-          || heightMap.isSoon(run))
+      if (!lead.endsOpen || lastOf(lead) !== last || !heightMap.waitsAtRunEnd(lead, last))
         return false;
       const unit = [lead].concat(lead.members);
-      if (unit.some(function (block) { return block.run !== run; }))
-        return false;
       const list = newBlocks(message);
       headingTree.mayChange(unit, unit.concat(list));
-      for (const block of unit)
-        block.cleaned = null;
+      heightMap.cleanAnew(unit);
       copying.dropCopy(lead);
       copying.changedFrom(0);
       lead.cut = false;
@@ -181,7 +176,7 @@ const PreviewBlocks = Object.freeze({
       let members = 0;
       while (members < list.length && list[members].lead === lead)
         ++members;
-      heightMap.extendRun(run, list, members);
+      heightMap.extendRunOf(lead, list, members);
       headingTree.learnLater(lead);
       replaceBlocks(from, from, list);
       addWaiting(list.slice(members), from + list.length);
@@ -214,13 +209,15 @@ const PreviewBlocks = Object.freeze({
     //   its unit               opens, members, lead, cut, endsOpen, and for a lead
     //                          its joined HTML (`unit`, see page/copies.js)
     //   where it stands        nodes (shown), run and cleaned (waiting), gone
-    //                          (taken out of the page)
+    //                          (taken out of the page): see page/heightmap.js,
+    //                          which alone writes them
     //   its named elements     headings (its headings' entries, and those of
     //                          the other elements with an id), checked,
     //                          givenIds (the ids the tree gave them): see
     //                          page/headings.js, which alone writes them
     //   the whole document     copy (a lead's, or a block's alone: see
-    //                          page/copies.js)
+    //                          page/copies.js, which alone writes it and
+    //                          `unit`)
     function pageBlock(html, rawHtml, named, kind, lines, characters, opens) {
       return {
         html: html, rawHtml: rawHtml, named: named, kind: kind, lines: lines, characters: characters,

@@ -25,12 +25,15 @@ const PreviewHeadings = Object.freeze({
   // `batchLength` of HTML at most, as `totalLength(list)` counts it.
   // Attributes are read with the page's own `getAttribute`, ids kept only
   // when `safeId` matches, elements counted plain only in `htmlSpace`;
-  // `send(name, ...parameters)` reaches the host and `showRun(run)` shows the
-  // run a block waits in. `none` is the page's shared empty list. Returns
-  // what the page asks of it (see the object at the end), with the
-  // scheduler's task that learns the headings of blocks still waiting.
+  // `send(name, ...parameters)` reaches the host. The height map (page/
+  // heightmap.js) tells a block's nodes (`nodesOf(block)`), whether it waits
+  // (`waits(block)`) or is gone (`gone(block)`), shows the run it waits in
+  // (`showWaiting(block)`) and keeps what was cleaned ahead (`keepCleaned(list,
+  // made)`). `none` is the page's shared empty list. Returns what the page
+  // asks of it (see the object at the end), with the scheduler's task that learns the headings of blocks still waiting.
   make({ content, probeDocument, markAt, marksIn, cleaned, showWhole, totalLength, batchLength,
-         send, getAttribute, headingMark, safeId, htmlSpace, blocks, whole, failed, showRun, none }) {
+         send, getAttribute, headingMark, safeId, htmlSpace, blocks, whole, failed, nodesOf, waits, gone, showWaiting,
+         keepCleaned, none }) {
     // An element named in the page: a heading ({level, id, text}, its id its
     // own or, without one, the slug of its text), or another element with an
     // id of the document's own (level 0, no text).
@@ -205,7 +208,7 @@ const PreviewHeadings = Object.freeze({
         // A unit cut short leaves an element open: nothing is read after it.
         while (headingNext < headingQueue.length && length < batchLength && !batch[batch.length - 1]?.cut) {
           const block = headingQueue[headingNext++];
-          if (block.headings !== null || block.gone || block.lead)
+          if (block.headings !== null || gone(block) || block.lead)
             continue;
           batch.push(block);
           length += block.html.length + totalLength(block.members);
@@ -254,7 +257,7 @@ const PreviewHeadings = Object.freeze({
           showWhole();
           return false;
         }
-        unit.forEach(function (member, index) { member.cleaned = made[index]; });
+        keepCleaned(unit, made);
         block.headings = headingsIn(made[0].nodes);
       }
       return true;
@@ -333,7 +336,7 @@ const PreviewHeadings = Object.freeze({
           same = block.givenIds[index] === entries[at + index].id;
         if (!same) {
           block.givenIds = entries.slice(at, at + count).map(function (entry) { return entry.id; });
-          if (block.run === null && block.nodes.length)
+          if (!waits(block) && nodesOf(block).length)
             showIds(block);
         }
         at += count;
@@ -343,7 +346,7 @@ const PreviewHeadings = Object.freeze({
     function showIds(block) {
       if (block.givenIds === undefined)
         return;
-      const elements = namedIn(block.nodes);
+      const elements = namedIn(nodesOf(block));
       if (elements.length === block.givenIds.length)
         elements.forEach(function (element, index) { setId(element, block.givenIds[index]); });
     }
@@ -441,7 +444,7 @@ const PreviewHeadings = Object.freeze({
           continue;
         block.givenIds = check.ids.slice(at, at + count);
         at += count;
-        if (block.run === null && block.nodes.length)
+        if (!waits(block) && nodesOf(block).length)
           showIds(block);
       }
       return true;
@@ -455,7 +458,7 @@ const PreviewHeadings = Object.freeze({
 
     function checkHeadings() {
       for (const check of headingChecks) {
-        if (check.list.some(function (block) { return block.gone || block.headings === null; })
+        if (check.list.some(function (block) { return gone(block) || block.headings === null; })
             || !sameEntries(check.before, check.list.flatMap(function (block) { return block.headings; }))) {
           headingsChanged();
           return;
@@ -520,9 +523,9 @@ const PreviewHeadings = Object.freeze({
                 && [block].concat(block.members).some(function (member) { return member.html.includes(id); }));
           if (!named)
             continue;
-          if (block.run)
-            showRun(block.run);
-          const found = namedIn(block.nodes).find(function (element) { return element.id === id; });
+          if (waits(block))
+            showWaiting(block);
+          const found = namedIn(nodesOf(block)).find(function (element) { return element.id === id; });
           if (found)
             return found;
         }
@@ -540,7 +543,7 @@ const PreviewHeadings = Object.freeze({
     // they were known, and its named elements take their ids.
     function shown(block) {
       if (block.headings === null) {
-        block.headings = headingsIn(block.nodes);
+        block.headings = headingsIn(nodesOf(block));
         if (!block.checked)
           headingsChanged();
       }

@@ -6,16 +6,18 @@
 const PreviewSearch = Object.freeze({
   // The search of the page's `content`, whose blocks (`blocks()`) are shown
   // one by one unless the whole document is shown in one piece (`whole()`)
-  // or could not be rendered (`failed()`). `showRun(run)` shows a waiting
-  // run, `leaveEnd()` lets the reader go from the end of the page,
-  // `copyOf(block)` is a block's copy (page/copies.js), whose texts the hits
-  // are counted in, `whenPrepared(callback)` calls back once every block
-  // has its copy,
+  // or could not be rendered (`failed()`). The height map tells a block's
+  // nodes (`nodesOf(block)`) and whether it waits (`waits(block)`), and
+  // shows the run it waits in (`showWaiting(block)`); `leaveEnd()` lets the
+  // reader go from the end of the page, `copyOf(block)` is a block's copy
+  // (page/copies.js), whose texts the hits are counted in,
+  // `whenPrepared(callback)` calls back once every block has its copy,
   // `schedule()` asks for a slice of the page's work (of `sliceMs`) and
   // `send(name, ...parameters)` reaches the host. mark.js comes with
   // useMarker() once the page has loaded. Returns, with what the page asks of
   // it, the scheduler's task that marks the hits of the blocks shown.
-  make({ content, blocks, whole, failed, showRun, leaveEnd, copyOf, whenPrepared, schedule, sliceMs, send }) {
+  make({ content, blocks, whole, failed, nodesOf, waits, showWaiting, leaveEnd, copyOf, whenPrepared, schedule, sliceMs,
+         send }) {
     let Marker = null; // mark.js's constructor
 
     // The search shown: its options and the number of hits in all, and the
@@ -140,7 +142,7 @@ const PreviewSearch = Object.freeze({
       }
       searching = { options: options, expressions: expressions, total: total, withHits: withHits, hits: hits,
                     firstHits: firstHits, counted: counted };
-      unmarked = new Set(withHits.filter(function (block) { return block.run === null && block.nodes.length; }));
+      unmarked = new Set(withHits.filter(function (block) { return !waits(block) && nodesOf(block).length; }));
       if (toFirst)
         showHit(0, null);
       send('searchResults', total);
@@ -260,7 +262,7 @@ const PreviewSearch = Object.freeze({
     }
 
     function shownNodesOf(block) {
-      return block.nodes.filter(function (node) { return node.parentNode === content; });
+      return nodesOf(block).filter(function (node) { return node.parentNode === content; });
     }
 
     // Whether an expression of the search finds something in the node's text
@@ -302,7 +304,7 @@ const PreviewSearch = Object.freeze({
       if (searching === null)
         return;
       const block = codeOwners.get(code);
-      if (block === undefined || !searching.hits.has(block) || block.run !== null || unmarked.has(block)
+      if (block === undefined || !searching.hits.has(block) || waits(block) || unmarked.has(block)
           || !code.isConnected)
         return;
       markTexts(textsOf([code]));
@@ -318,7 +320,7 @@ const PreviewSearch = Object.freeze({
         return;
       for (const block of list) {
         const first = searching.firstHits.get(block);
-        if (first !== undefined && block.run === null)
+        if (first !== undefined && !waits(block))
           numberHits(first, shownNodesOf(block));
       }
     }
@@ -381,7 +383,7 @@ const PreviewSearch = Object.freeze({
       searching.hits = hits;
       searching.firstHits = firstHits;
       for (const block of withHits) {
-        if (block.run === null && !unmarked.has(block))
+        if (!waits(block) && !unmarked.has(block))
           numberHits(firstHits.get(block), shownNodesOf(block));
       }
       send('searchResults', total, true);
@@ -402,8 +404,8 @@ const PreviewSearch = Object.freeze({
             high = middle - 1;
         }
         const block = list[low];
-        if (block?.run)
-          showRun(block.run);
+        if (block !== undefined && waits(block))
+          showWaiting(block);
         else if (block !== undefined && unmarked.delete(block))
           markBlock(block);
       }
