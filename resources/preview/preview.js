@@ -43,7 +43,12 @@
 //            (transport.js).
 //
 // This file holds the page's constants, makes its modules, each with what it
-// needs of the others, and answers the host's scripts.
+// needs of the others, and answers the host's scripts. What the page knows of
+// a block is kept by the module of each concern, which alone writes it: its
+// unit by blocks.js, where it stands by heightmap.js, its headings and ids by
+// headings.js, its copy by copies.js, a search's hits by search.js (see
+// pageBlock in page/blocks.js). The others ask that module; this file reads
+// no block's fields.
 //
 // Everything the document brings is data. The page keeps its own references
 // to its elements and libraries, taken before the document is shown (or, for

@@ -14,6 +14,12 @@
 // fail to come out one by one all the same, the whole document is cleaned
 // and shown in one piece (see page/heightmap.js). The fields of a block, by
 // their role: see pageBlock().
+//
+// This module writes what the worker sent of a block and its unit, which the
+// others read. The block's slots of other concerns are written by their
+// modules alone, and reached through them: where it stands (heightmap.js),
+// its headings and ids (headings.js), its copy (copies.js); a search's hits
+// are the search's (search.js).
 'use strict';
 
 const PreviewBlocks = Object.freeze({
@@ -25,8 +31,9 @@ const PreviewBlocks = Object.freeze({
   // the `reader` (page/reader.js), wait and are shown in the `heightMap`,
   // tell the `headingTree` of their headings, the `copying` of their copies
   // (page/copies.js) and the `finder` that the text changed. `none` is the
-  // page's shared empty list. Returns the list of blocks (`list()`), apply(message) for each
-  // message of the worker, forget() and totalLength(list).
+  // page's shared empty list. Returns the list of blocks (`list()`),
+  // apply(message) for each message of the worker, forget() and
+  // totalLength(list).
   make({ content, spinner, unitLength, blockLength, batchLength, reader, heightMap, headingTree, copying, finder,
          none }) {
     const { eachStandsAlone, readerFor, readUnit } = reader;
