@@ -117,6 +117,33 @@ const PreviewSearch = Object.freeze({
       const expressions = Marker ? expressionsOf(options) : [];
       // Blocks that repeat one another share their copy, counted once.
       const counted = new Map();
+      const countOf = function (block) {
+        const copy = copyOf(block);
+        if (copy === null || expressions.length === 0)
+          return 0;
+        let count = counted.get(copy);
+        if (count === undefined) {
+          count = countHits(copy.pieces, expressions);
+          counted.set(copy, count);
+        }
+        return count;
+      };
+      searching = Object.assign({ options: options, expressions: expressions, counted: counted }, numbered(countOf));
+      unmarked = new Set(searching.withHits.filter(function (block) {
+        return !waits(block) && nodesOf(block).length;
+      }));
+      if (toFirst)
+        showHit(0, null);
+      send('searchResults', searching.total);
+      if (!markUntil(performance.now() + sliceMs))
+        schedule();
+    }
+
+    // The hits of the lead blocks, each block's numbered on from those before
+    // it: how many in all (`total`), and the blocks with hits (`withHits`),
+    // each with how many (`hits`, as `countOf(block)` tells) and the number of
+    // its first (`firstHits`).
+    function numbered(countOf) {
       const hits = new Map();
       const firstHits = new Map();
       const withHits = [];
@@ -124,15 +151,7 @@ const PreviewSearch = Object.freeze({
       for (const block of blocks()) {
         if (block.lead !== null)
           continue;
-        const copy = copyOf(block);
-        let count = 0;
-        if (copy !== null && expressions.length !== 0) {
-          count = counted.get(copy);
-          if (count === undefined) {
-            count = countHits(copy.pieces, expressions);
-            counted.set(copy, count);
-          }
-        }
+        const count = countOf(block);
         if (count > 0) {
           hits.set(block, count);
           firstHits.set(block, total);
@@ -140,14 +159,7 @@ const PreviewSearch = Object.freeze({
         }
         total += count;
       }
-      searching = { options: options, expressions: expressions, total: total, withHits: withHits, hits: hits,
-                    firstHits: firstHits, counted: counted };
-      unmarked = new Set(withHits.filter(function (block) { return !waits(block) && nodesOf(block).length; }));
-      if (toFirst)
-        showHit(0, null);
-      send('searchResults', total);
-      if (!markUntil(performance.now() + sliceMs))
-        schedule();
+      return { total: total, withHits: withHits, hits: hits, firstHits: firstHits };
     }
 
     // Marks the hits of the blocks shown still unmarked, until `deadline`:
@@ -360,33 +372,18 @@ const PreviewSearch = Object.freeze({
       }
       if (!changed)
         return;
-      const hits = new Map();
-      const firstHits = new Map();
-      const withHits = [];
-      let total = 0;
-      for (const block of blocks()) {
-        if (block.lead !== null)
-          continue;
-        let count = searching.hits.get(block) ?? 0;
+      const before = searching.hits;
+      const counted = searching.counted;
+      Object.assign(searching, numbered(function (block) {
+        const count = before.get(block) ?? 0;
         const copy = copyOf(block);
-        if (copy !== null && list.has(copy))
-          count = searching.counted.get(copy) ?? count;
-        if (count > 0) {
-          hits.set(block, count);
-          firstHits.set(block, total);
-          withHits.push(block);
-        }
-        total += count;
-      }
-      searching.total = total;
-      searching.withHits = withHits;
-      searching.hits = hits;
-      searching.firstHits = firstHits;
-      for (const block of withHits) {
+        return copy !== null && list.has(copy) ? counted.get(copy) ?? count : count;
+      }));
+      for (const block of searching.withHits) {
         if (!waits(block) && !unmarked.has(block))
-          numberHits(firstHits.get(block), shownNodesOf(block));
+          numberHits(searching.firstHits.get(block), shownNodesOf(block));
       }
-      send('searchResults', total, true);
+      send('searchResults', searching.total, true);
     }
 
     // Scrolls hit number `index` into view, its block shown first.
