@@ -26,6 +26,10 @@
 //       marks the last message for a request (which changes nothing),
 //       `screen` the first screen of a long document, `more` a part of a
 //       longer message whose next part follows it at once
+//   {id, from, to: from + 1, patch: {at, removed, html}, facts, done}
+//       the block `from` is replaced by one whose HTML is its own with
+//       `removed` characters at `at` replaced by `html` (a change inside a
+//       long code block), with its facts packed in `facts`
 //   {id, error, library}                         the text cannot be rendered;
 //                                                `library`: the Markdown
 //                                                library is missing or lacks
@@ -49,11 +53,20 @@ const MarvolinProtocol = (function () {
 
   // `message` as it goes to the page: its blocks (each with its `html`,
   // `rawHtml`, `headings`, `type`, `lines` and `raw` text) as their HTML and
-  // their packed facts.
+  // their packed facts; a block that changes by a patch, as its patch and
+  // its facts.
   function pack(message) {
     if (!message.blocks)
       return message;
+    if (message.patch)
+      return { id: message.id, from: message.from, to: message.to, done: message.done, patch: message.patch,
+               facts: packedFacts(message.blocks) };
     const list = message.blocks;
+    return { id: message.id, from: message.from, to: message.to, done: message.done, screen: message.screen,
+             more: message.more, html: list.map(function (block) { return block.html; }), facts: packedFacts(list) };
+  }
+
+  function packedFacts(list) {
     const facts = new Int32Array(factsPerBlock * list.length);
     list.forEach(function (block, index) {
       facts[factsPerBlock * index] = (block.rawHtml ? 1 : 0) | (block.headings ? 2 : 0)
@@ -61,8 +74,7 @@ const MarvolinProtocol = (function () {
       facts[factsPerBlock * index + 1] = block.lines;
       facts[factsPerBlock * index + 2] = block.raw.length;
     });
-    return { id: message.id, from: message.from, to: message.to, done: message.done, screen: message.screen,
-             more: message.more, html: list.map(function (block) { return block.html; }), facts: facts };
+    return facts;
   }
 
   // The blocks of a packed message, each made by `make(html, rawHtml,
@@ -74,6 +86,11 @@ const MarvolinProtocol = (function () {
       return make(html, (flags & 1) !== 0, (flags & 2) !== 0, kinds[flags >> 2], facts[factsPerBlock * index + 1],
                   facts[factsPerBlock * index + 2]);
     });
+  }
+
+  // The HTML of a block that changes by `patch`, of its HTML `before`.
+  function patched(before, patch) {
+    return before.slice(0, patch.at) + patch.html + before.slice(patch.at + patch.removed);
   }
 
   // Headings carry their id as a data attribute through the page's sanitiser
@@ -109,6 +126,6 @@ const MarvolinProtocol = (function () {
       .replace(/\s+/g, '-');
   }
 
-  return Object.freeze({ requests: requests, pack: pack, unpack: unpack, headingId: headingId,
+  return Object.freeze({ requests: requests, pack: pack, unpack: unpack, patched: patched, headingId: headingId,
                          headingHtml: headingHtml, headingPattern: headingPattern, slugOf: slugOf });
 })();

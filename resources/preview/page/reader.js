@@ -216,6 +216,48 @@ const PreviewReader = Object.freeze({
       return found;
     }
 
+    // A long code block as the renderer writes it: its text escaped, each
+    // character the parser would read otherwise written as one of these
+    // references, and nothing else the parser or the sanitiser would change.
+    // Such a block is made into its nodes here, without the parser and the
+    // sanitiser, which for a block of a megabyte held the page for a fifth
+    // of a second and more (they make the same nodes of it).
+    const longCode = 64 * 1024;
+    const renderedCode = new RegExp('^<pre><code ' + codeMark + '=""(?: class="(language-[\\w+#.-]*)")?>([^<>"\']*)</code></pre>\n$');
+    const unescapedText = /&(?!(?:amp|lt|gt|quot|#39);)|[\0\r]/;
+    const references = { '&amp;': '&', '&lt;': '<', '&gt;': '>', '&quot;': '"', '&#39;': "'" };
+
+    // The parts of a unit that is one such code block (its class and its
+    // escaped text), or null. The last answer is kept: a block is asked
+    // about twice when it ends a batch (see cleaned()).
+    let lastAsked = null;
+    let lastAnswer = null;
+    function renderedCodeOf(unit) {
+      const html = unit.html;
+      if (html.length < longCode || unit.members.length !== 0 || unit.cut)
+        return null;
+      if (html !== lastAsked) {
+        const match = renderedCode.exec(html);
+        lastAsked = html;
+        lastAnswer = match === null || unescapedText.test(match[2]) ? null : match;
+      }
+      return lastAnswer;
+    }
+
+    // The nodes and code of a unit that is one such code block, or null.
+    function codePieces(unit) {
+      const match = renderedCodeOf(unit);
+      if (match === null)
+        return null;
+      const pre = probeDocument.createElement('pre');
+      const code = probeDocument.createElement('code');
+      if (match[1] !== undefined)
+        code.setAttribute('class', match[1]);
+      code.textContent = match[2].replace(/&(?:amp|lt|gt|quot|#39);/g, function (reference) { return references[reference]; });
+      pre.appendChild(code);
+      return { nodes: [pre, probeDocument.createTextNode('\n')], code: [code] };
+    }
+
     // Cleans the HTML of `list` (blocks, in order, each joined unit whole) at
     // once; for each block its nodes and its code blocks, or null when the
     // markers did not come through one for one. A unit's nodes are its first
@@ -226,26 +268,25 @@ const PreviewReader = Object.freeze({
       const marker = '<div ' + blockEnd + '=""></div>';
       const made = [];
       for (let at = 0; at < list.length;) {
+        const pieces = codePieces(list[at]);
+        if (pieces !== null) {
+          made.push(pieces);
+          ++at;
+          continue;
+        }
         const units = [];
         let html = '';
         let cut = false;
-        const lifted = [];
-        let light = '';
-        while (at < list.length && !cut) {
+        while (at < list.length && !cut && (units.length === 0 || renderedCodeOf(list[at]) === null)) {
           const unit = [list[at]].concat(list[at].members);
           at += unit.length;
           units.push(unit);
           html += unit.map(function (block) { return block.html; }).join('');
-          light += unit.map(function (block) { return liftCode(block.html, lifted); }).join('');
           cut = list[at - unit.length].cut;
-          if (!cut) {
+          if (!cut)
             html += marker;
-            light += marker;
-          }
         }
-        let fragment = finish(sanitize(lifted.length ? light : html));
-        if (!putCode(fragment, lifted))
-          fragment = finish(sanitize(html));
+        const fragment = finish(sanitize(html));
         let nodes = [];
         let count = 0;
         for (const node of Array.from(fragment.childNodes)) {
@@ -267,82 +308,6 @@ const PreviewReader = Object.freeze({
           return null;
       }
       return made;
-    }
-
-    // The text of a long code block the renderer made goes round the
-    // sanitiser, which takes a tenth of a second and more through a block of
-    // megabytes and has nothing to take out of a text: its HTML holds only
-    // escaped characters then (anything else stays where it was). The code
-    // element holds a stand-in until it takes its text back.
-    const liftLength = 64 * 1024;
-    const codeStart = '<code ' + codeMark + '=""';
-    const notPlain = /[<\0\r]|&(?!(?:amp|lt|gt|quot|#39);)/;
-    const escaped = /&(?:amp|lt|gt|quot|#39);/g;
-    const unescaped = { '&amp;': '&', '&lt;': '<', '&gt;': '>', '&quot;': '"', '&#39;': "'" };
-
-    function standIn(index) {
-      return blockEnd + '-' + index;
-    }
-
-    // `html` with the long code texts taken out into `lifted`.
-    function liftCode(html, lifted) {
-      if (html.length < liftLength)
-        return html;
-      let light = '';
-      let from = 0;
-      for (let at = html.indexOf(codeStart); at >= 0; at = html.indexOf(codeStart, at + codeStart.length)) {
-        const start = html.indexOf('>', at) + 1;
-        const end = html.indexOf('</code>', start);
-        if (start === 0 || end < 0)
-          break;
-        if (end - start < liftLength)
-          continue;
-        const text = html.slice(start, end);
-        if (notPlain.test(text))
-          continue;
-        light += html.slice(from, start) + standIn(lifted.length);
-        lifted.push(text);
-        from = end;
-      }
-      return from === 0 ? html : light + html.slice(from);
-    }
-
-    // The code texts in `lifted` back in their code elements, in texts of
-    // 65,536 characters at most, as the parser leaves a long text in several
-    // (each read apart: making one string of a text of megabytes took tens
-    // of milliseconds each time). False when not every stand-in
-    // came through as the text of a code element (HTML of the document's
-    // own that reads the code as text): the HTML is then cleaned whole.
-    function putCode(fragment, lifted) {
-      if (lifted.length === 0)
-        return true;
-      let put = 0;
-      for (const code of fragment.querySelectorAll('[' + codeMark + ']')) {
-        const text = code.textContent;
-        if (!text.startsWith(blockEnd + '-'))
-          continue;
-        const index = Number(text.slice(blockEnd.length + 1));
-        if (!Number.isInteger(index) || index >= lifted.length || text !== standIn(index))
-          continue;
-        const html = lifted[index];
-        const texts = [];
-        for (let begin = 0; begin < html.length;) {
-          // Never inside a reference, nor between the two halves of a
-          // surrogate pair.
-          let stop = Math.min(html.length, begin + 65536);
-          const reference = html.lastIndexOf('&', stop - 1);
-          if (reference >= begin && reference > stop - 6 && html.indexOf(';', reference) >= stop)
-            stop = reference;
-          if (stop < html.length && /[\udc00-\udfff]/.test(html.charAt(stop)))
-            --stop;
-          const text = html.slice(begin, stop).replace(escaped, function (found) { return unescaped[found]; });
-          texts.push(code.ownerDocument.createTextNode(text));
-          begin = stop;
-        }
-        code.replaceChildren(...texts);
-        ++put;
-      }
-      return put === lifted.length;
     }
 
     // A unit's cleaned nodes and code blocks, given to its first block.

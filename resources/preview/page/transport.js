@@ -27,6 +27,7 @@ const PreviewTransport = Object.freeze({
     let limitTimer = 0;
     let failed = false;
     let reportsOwed = 0;     // one heading tree for each rendering the worker finished
+    let treeSent = false;    // the page has sent a heading tree of its text (a first screen's, or the whole)
 
     function showLibraryFailure() {
       stopWorker();
@@ -192,17 +193,22 @@ const PreviewTransport = Object.freeze({
         content.replaceChildren();
       }
       pageBlocks.apply(message);
+      // A short document, rendered whole into the empty page, goes out with
+      // its headings as a long document's first screen does: its tree does
+      // not wait until every block of it is shown.
+      const first = !treeSent && (message.screen || message.done);
       if (message.done) {
         --pending;
-        ++reportsOwed;
+        if (!first)
+          ++reportsOwed;
         heightMap.askNear();
       }
       armLimit();
-      // The first screen of a long document goes out with its headings.
-      if (message.screen) {
+      if (first) {
+        treeSent = true;
         showNow();
         headingTree.learn(Infinity);
-        headingTree.report(false);
+        headingTree.report(message.done === true);
       }
     }
 

@@ -37,15 +37,21 @@ function useMarkup() {
 // of a token that is not lexed again, and is its own block. (A long
 // document's tokens, kept beside their blocks, were hundreds of thousands of
 // objects more for the collector to carry from one generation to the next.)
-function newBlock(token, html, rawHtml, headings) {
+function newBlock(token, html, rawHtml, headings, lines = linesOf(token.raw)) {
   const raw = token.raw;
-  let lines = 1;
-  for (let at = raw.indexOf('\n'); at >= 0 && at < raw.length - 1; at = raw.indexOf('\n', at + 1))
-    ++lines;
   const block = { type: token.type, raw: raw, definitions: token.definitions, html: html, rawHtml: rawHtml,
                   headings: headings, lines: lines, rendered: null };
   block.rendered = block;
   return block;
+}
+
+// How many lines a block's text runs over (a line break that ends it starts
+// none).
+function linesOf(raw) {
+  let lines = 1;
+  for (let at = raw.indexOf('\n'); at >= 0 && at < raw.length - 1; at = raw.indexOf('\n', at + 1))
+    ++lines;
+  return lines;
 }
 
 // The block a token renders to, made once per token and kept on it (a

@@ -59,6 +59,11 @@ function* renderEdit(doc, id, start, removed, inserted) {
     renderAll(doc, id, edited(doc, start, removed, inserted));
     return;
   }
+  const inCode = codeEdit(doc, id, start, removed, inserted);
+  if (inCode !== null) {
+    post(inCode);
+    return;
+  }
   const before = doc.links;
   const first = yield* relex(doc, id, start, removed, inserted);
   if (!first) {
@@ -354,4 +359,121 @@ function nextNaming(doc, bracketed, keys, index, end, skipFrom, skipTo) {
       return index;
   }
   return -1;
+}
+
+// A change inside a long fenced code block, away from its fences, that
+// makes no line of it a fence changes that block alone: its text, and its
+// HTML where the text changed. Lexed again, a block of megabytes took the
+// lexer and the renderer a tenth of a second and more for each character
+// typed into it; this takes a pass over half its text at most (to find where
+// the change stands in its HTML). Only a block whose opening fence starts its
+// line (the lexer then takes its lines as they are) and that ends with a
+// closing fence, and a change at least as many lines away from both as the
+// lexer looks ahead. Returns the message, which carries the change of the
+// block's HTML (`patch`, see protocol.js), or null for any other change.
+const longCode = 64 * 1024;
+const openingFence = /^(`{3,}(?=[^`\n]*\n)|~{3,})[^\n]*\n/;
+const fenceLike = /^ {0,3}(?:`{3,}|~{3,})/m;
+const codeEnd = '</code></pre>\n';
+
+function codeEdit(doc, id, start, removed, inserted) {
+  if (doc.linksGuessed || !codeEditsHold())
+    return null;
+  const index = tokenAt(doc, start);
+  const block = doc.tokens[index];
+  const raw = block.raw;
+  if (block.type !== 'code' || raw.length < longCode || !block.html.endsWith(codeEnd))
+    return null;
+  const opening = openingFence.exec(raw.slice(0, raw.indexOf('\n') + 1));
+  // (The block takes in the line break after its closing fence.)
+  const closingEnd = raw.endsWith('\n') ? raw.length - 1 : raw.length;
+  const lastBreak = raw.lastIndexOf('\n', closingEnd - 1);
+  if (opening === null || !closes(raw.slice(lastBreak + 1, closingEnd), opening[1]))
+    return null;
+  // The block's text runs from after its opening line to the line break
+  // before its closing one.
+  const textStart = opening[0].length;
+  const textEnd = lastBreak;
+  const from = start - offsetOf(doc, index);
+  const to = from + removed;
+  if (from < linesAfter(raw, textStart, lookahead) + 1 || to > linesBefore(raw, textEnd, lookahead) - 1)
+    return null;
+  const lineStart = raw.lastIndexOf('\n', from - 1) + 1;
+  const lineEnd = raw.indexOf('\n', to);
+  if (fenceLike.test(raw.slice(lineStart, from) + inserted + raw.slice(to, lineEnd)))
+    return null;
+  // The renderer writes the text escaped, and a line break after it unless
+  // it ends with one; the change stands before the block's last line.
+  const html = block.html;
+  const head = html.indexOf('>', '<pre><code'.length) + 1;
+  let htmlFrom;
+  let htmlTo;
+  if (from - textStart <= textEnd - to) {
+    htmlFrom = head + escapedLength(raw, textStart, from);
+    htmlTo = htmlFrom + escapedLength(raw, from, to);
+  } else {
+    const textHtmlEnd = html.length - codeEnd.length - (raw.charCodeAt(textEnd - 1) === 0x0a ? 0 : 1);
+    htmlTo = textHtmlEnd - escapedLength(raw, to, textEnd);
+    htmlFrom = htmlTo - escapedLength(raw, from, to);
+  }
+  const made = [newBlock({ type: 'code', raw: raw.slice(0, from) + inserted + raw.slice(to), definitions: block.definitions },
+                         html.slice(0, htmlFrom) + escapeCode(inserted) + html.slice(htmlTo), false, false,
+                         block.lines + breaksIn(inserted, 0, inserted.length) - breaksIn(raw, from, to))];
+  made.states = [doc.states[index]];
+  // The page takes the change of the block's HTML, not the megabytes of it.
+  const message = replace(doc, id, index, index + 1, made);
+  message.patch = { at: htmlFrom, removed: htmlTo - htmlFrom, html: escapeCode(inserted) };
+  return message;
+}
+
+function breaksIn(text, from, to) {
+  let breaks = 0;
+  for (let at = text.indexOf('\n', from); at >= 0 && at < to; at = text.indexOf('\n', at + 1))
+    ++breaks;
+  return breaks;
+}
+
+// Whether `line` closes a fenced code block that `fence` opened.
+function closes(line, fence) {
+  let at = 0;
+  while (at < 3 && line.charCodeAt(at) === 0x20)
+    ++at;
+  if (!line.startsWith(fence, at))
+    return false;
+  return /^[~`]* *$/.test(line.slice(at + fence.length));
+}
+
+// The characters the renderer writes as references in a code block's text,
+// and how many more each takes there.
+const codeReferences = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' };
+
+function escapeCode(text) {
+  return text.replace(/[&<>"']/g, function (character) { return codeReferences[character]; });
+}
+
+function escapedLength(text, from, to) {
+  let length = to - from;
+  for (let at = from; at < to; ++at) {
+    switch (text.charCodeAt(at)) {
+    case 0x26: length += 4; break;
+    case 0x3c: case 0x3e: length += 3; break;
+    case 0x22: length += 5; break;
+    case 0x27: length += 4; break;
+    }
+  }
+  return length;
+}
+
+// Whether the renderer writes a code block as codeEdit() has it: asked once,
+// of a block of each character it escapes (a marked that wrote them
+// otherwise would leave the blocks edited in place unlike the others).
+let codeEditsChecked = null;
+function codeEditsHold() {
+  if (codeEditsChecked === null) {
+    const text = 'a & b < c > d " e \' f\n';
+    const html = parser.parse(marked.lexer('```js\n' + text + '```\n').filter(function (token) { return token.type === 'code'; }));
+    codeEditsChecked = html.endsWith(escapeCode(text) + codeEnd) && html.startsWith('<pre><code')
+      && html.indexOf('>', '<pre><code'.length) + 1 === html.length - codeEnd.length - escapeCode(text).length;
+  }
+  return codeEditsChecked;
 }

@@ -82,6 +82,8 @@ function sendToIdlePage() {
 }
 
 function totalHtml(message) {
+  if (message.patch)
+    return message.patch.html.length;
   return (message.blocks || []).reduce(function (sum, block) { return sum + block.html.length; }, 0);
 }
 
@@ -98,7 +100,7 @@ let waitingSince = 0;
 function post(message) {
   if (!outbox.length)
     waitingSince = performance.now();
-  for (const part of message.blocks && !message.done ? partsOf(message) : [message]) {
+  for (const part of message.blocks && !message.done && !message.patch ? partsOf(message) : [message]) {
     const size = totalHtml(part);
     outbox.push(part);
     outboxSizes.push(size);

@@ -6,15 +6,9 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { Page } from './page.mjs';
+import { repeat } from '../support.mjs';
 
 const resources = process.argv[2];
-
-const repeat = (size, make) => {
-  let text = '';
-  for (let i = 0; text.length < size; ++i)
-    text += make(i);
-  return text;
-};
 
 // Text around a case, long enough that the page lets the blocks far from
 // the top wait.
@@ -272,6 +266,49 @@ describe('search', () => {
         page.preview.scrollToHit({ index });
         assert.equal(page.scrolledTo.at(-1).className, 'search-match search-match-' + index);
       }
+    } finally {
+      page.close();
+    }
+  });
+});
+
+describe('long code', () => {
+  // A code block of more than 64 KB is made into its nodes by the page, not
+  // cleaned: its text is the code's own, every reference the renderer wrote
+  // read back (a text that merely looks like one among them), in the page
+  // and in the copies an export writes; a language the renderer escaped
+  // goes through the cleaner as any other block.
+  const code = repeat(70 * 1024, (i) => `if (a < ${i} && b > "x" || c == 'y') { s = "&amp; &copy; &#39;"; }\n`);
+  for (const [name, language, className] of [
+    ['with a language', 'c', 'language-c'], ['without one', '', ''], ['with a language escaped', 'c&x', 'language-c&x']
+  ]) {
+    test(name, async () => {
+      const page = await Page.open(resources);
+      try {
+        await page.load('# Code\n\n```' + language + '\n' + code + '```\n\nAfter.\n');
+        await allShown(page);
+        const shown = page.content.querySelector('pre > code');
+        assert.equal(shown.textContent, code);
+        assert.equal(shown.classList.contains(className || 'x'), className !== '');
+        const exported = new page.window.DOMParser().parseFromString(await page.exported(), 'text/html');
+        assert.equal(exported.querySelector('pre > code').textContent, code);
+      } finally {
+        page.close();
+      }
+    });
+  }
+
+  // A change inside it comes as a change of its HTML: the page shows the
+  // code changed, where it changed.
+  test('changed inside', async () => {
+    const page = await Page.open(resources);
+    try {
+      const text = '# Code\n\n```c\n' + code + '```\n\nAfter.\n';
+      await page.load(text);
+      const changed = code.replace('if (a < 900 ', 'if (a <= "&lt;" 900 ');
+      await page.change(text.replace(code, changed));
+      await allShown(page);
+      assert.equal(page.content.querySelector('pre > code').textContent, changed);
     } finally {
       page.close();
     }

@@ -5,15 +5,10 @@
 //   node tst_renderer.mjs <resources folder>
 import assert from 'node:assert/strict';
 import { RendererPage } from './page.mjs';
+import { repeat } from '../support.mjs';
 
 const resources = process.argv[2];
 
-const repeat = (size, make) => {
-  let text = '';
-  for (let i = 0; text.length < size; ++i)
-    text += make(i);
-  return text;
-};
 const insertAt = (text, at, inserted) => text.slice(0, at) + inserted + text.slice(at);
 
 // Changes whose reach crosses blocks, each a list of texts shown one after
@@ -111,6 +106,24 @@ function sequences() {
     stepped, insertAt(stepped, stepped.indexOf('Step 2000 '), openLink + '\n' + pasted), stepped];
   const withCode = repeat(200 * 1024, (i) => `Pasted ${i}.\n\n` + (i % 50 === 0 ? `    let x = ${i};\n    x += 1;\n\n` : ''));
   cases['long paste holding code'] = [named, insertAt(named, middle, withCode)];
+  // A long fenced code block changed inside, its text and its HTML changed
+  // in place: characters the HTML escapes typed and cut on either half of
+  // it, lines joined, a line that closes the fence made and unmade, a change
+  // next to the closing fence, and the same at the end of the text.
+  const code = repeat(100 * 1024, (i) => `line ${i}: a & b < c > "d" 'e'\n`);
+  const fenced = 'Intro.\n\n````js\n' + code + '````\n\nAfter.\n';
+  const inCode = [fenced];
+  const edit = (from, to) => inCode.push(inCode[inCode.length - 1].replace(from, to));
+  edit('line 100: a', 'line 100: <b>&amp;</b> a');
+  edit('line 2000: a & b <', 'line 2000: ');
+  edit("'e'\nline 300:", "'e' line 300:");
+  edit('line 500: a', '````\nline 500: a');
+  edit('````\nline 500: a', 'line 500: a');
+  edit('line 500: a', '    ~~~\nline 500: a');
+  edit("'e'\n````", "'e' & <\n````");
+  inCode.push(inCode[inCode.length - 1].replace('````\n\nAfter.\n', '````'));
+  edit('line 1000: a', 'line 1000: & a');
+  cases['long code block changed inside'] = inCode;
   // A guide changed as a writer changes one: sections added, an element
   // opened and closed, a definition changed (the link that uses it follows),
   // a tag and a fence left open, a table made of the lines before, a label
