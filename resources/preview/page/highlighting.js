@@ -88,7 +88,7 @@ const PreviewHighlighting = Object.freeze({
 
     // A long code block's text in parts, before it is highlighted: its texts
     // (the parser leaves a text of more than 65,536 characters in several)
-    // split where a part ends. (Reading the text of a block of megabytes at
+    // cut where a part ends. (Reading the text of a block of megabytes at
     // once, as one string, took 50-100 ms.)
     function showInParts(code) {
       const nodes = Array.from(code.childNodes);
@@ -106,23 +106,26 @@ const PreviewHighlighting = Object.freeze({
       let cut = 0;
       let start = 0;
       nodes.forEach(function (node, index) {
-        let rest = node;
         let text = texts[index];
         const end = start + text.length;
-        while (rest !== null && cut < cuts.length && cuts[cut] <= end) {
+        // A text a part ends in is made anew in pieces (splitting a text of
+        // megabytes again and again copied the rest of it each time).
+        let rest = cut < cuts.length && cuts[cut] < end ? null : node;
+        while (cut < cuts.length && cuts[cut] <= end) {
           const at = cuts[cut++] - start;
-          const after = at < text.length ? rest.splitText(at) : null;
-          part.append(rest);
+          part.append(rest ?? made.createTextNode(text.slice(0, at)));
           partTexts.push(text.slice(0, at));
           parts.push(partOf(part, partTexts));
           part = made.createDocumentFragment();
           partTexts = [];
-          rest = after;
           text = text.slice(at);
           start += at;
+          rest = null;
+          if (text === '')
+            break;
         }
-        if (rest !== null) {
-          part.append(rest);
+        if (text !== '') {
+          part.append(rest ?? made.createTextNode(text));
           partTexts.push(text);
         }
         start = end;
