@@ -43,7 +43,12 @@
 //            (transport.js).
 //
 // This file holds the page's constants, makes its modules, each with what it
-// needs of the others, and answers the host's scripts.
+// needs of the others, and answers the host's scripts. What the page knows of
+// a block is kept by the module of each concern, which alone writes it: its
+// unit by blocks.js, where it stands by heightmap.js, its headings and ids by
+// headings.js, its copy by copies.js, a search's hits by search.js (see
+// pageBlock in page/blocks.js). The others ask that module; this file reads
+// no block's fields.
 //
 // Everything the document brings is data. The page keeps its own references
 // to its elements and libraries, taken before the document is shown (or, for
@@ -156,21 +161,37 @@
   // The Markdown shown, kept in the payload element (page/payload.js).
   const markdown = PreviewPayload.make({ payload: payload, pending: function () { return transport.pending(); } });
 
+  // Where each block stands is the height map's (made after the modules
+  // that ask it: see below).
+  function nodesOf(block) {
+    return heightMap.nodesOf(block);
+  }
+  function waits(block) {
+    return heightMap.waits(block);
+  }
+  function gone(block) {
+    return heightMap.gone(block);
+  }
+  function showWaiting(block) {
+    return heightMap.showWaiting(block);
+  }
+
   // The heading tree (page/headings.js).
   const headingTree = PreviewHeadings.make({
     content: content, probeDocument: probeDocument, markAt: markAt, marksIn: marksIn,
     cleaned: cleaned, showWhole: function () { heightMap.showWhole(); },
     totalLength: function (list) { return pageBlocks.totalLength(list); }, batchLength: batchLength, send: send,
-    getAttribute: getAttribute, safeId: safeId, htmlSpace: cleaning.htmlSpace,
+    getAttribute: getAttribute, headingMark: headingMark, safeId: safeId, htmlSpace: cleaning.htmlSpace,
     blocks: blocksNow, whole: function () { return heightMap.whole(); },
-    failed: function () { return transport.failed(); }, showRun: function (run) { return heightMap.showRun(run); }
+    failed: function () { return transport.failed(); }, nodesOf: nodesOf, waits: waits, gone: gone,
+    showWaiting: showWaiting, keepCleaned: function (list, made) { heightMap.keepCleaned(list, made); }, none: none
   });
 
   // Searching, and the hits of a search marked (page/search.js).
   const finder = PreviewSearch.make({
     content: content, blocks: blocksNow, whole: function () { return heightMap.whole(); },
-    failed: function () { return transport.failed(); }, showRun: function (run) { return heightMap.showRun(run); },
-    leaveEnd: function () { place.leaveEnd(); },
+    failed: function () { return transport.failed(); }, nodesOf: nodesOf, waits: waits, showWaiting: showWaiting,
+    leaveEnd: function () { place.leaveEnd(); }, copyOf: function (block) { return copying.copyOf(block); },
     whenPrepared: function (callback) { copying.whenPrepared(callback); }, schedule: scheduler.schedule,
     sliceMs: sliceMs, send: send
   });
@@ -196,7 +217,7 @@
   // Each block's copy, for the acts on the whole document (page/copies.js).
   const copying = PreviewCopies.make({
     blocks: blocksNow, whole: function () { return heightMap.whole(); },
-    failed: function () { return transport.failed(); },
+    failed: function () { return transport.failed(); }, gone: gone,
     rendered: rendered, cleaned: cleaned, showWhole: function () { heightMap.showWhole(); }, highlighter: highlighter,
     keyOf: highlighting.keyOf, classesOf: highlighting.classesOf, codeTexts: highlighting.textsOf,
     highlighted: finder.recount,
@@ -212,7 +233,7 @@
     cleaned: cleaned, takeCode: takeCode, finish: finish, sanitize: sanitize, headingTree: headingTree,
     finder: finder, highlighting: highlighting, pending: function () { return transport.pending(); },
     textComing: function () { return transport.textComing(); },
-    reportSectionSoon: function () { place.reportSectionSoon(); },
+    reportSectionSoon: function () { place.reportSectionSoon(); }, readersPlace: readersPlace,
     dragMoving: function () { return place.dragMoving(); }, schedule: scheduler.schedule, none: none
   });
 
@@ -220,8 +241,7 @@
   // (page/blocks.js).
   const pageBlocks = PreviewBlocks.make({
     content: content, spinner: spinner, unitLength: unitLength, blockLength: blockLength, batchLength: batchLength,
-    headingMark: headingMark,
-    safeId: safeId, reader: reader, heightMap: heightMap, headingTree: headingTree, copying: copying,
+    reader: reader, heightMap: heightMap, headingTree: headingTree, copying: copying,
     finder: finder, none: none
   });
   // The blocks now (a list that a message may replace).
@@ -317,49 +337,9 @@
   const exporting = PreviewExport.make({
     content: content, blocks: blocksNow, whole: heightMap.whole,
     failed: transport.failed, readText: readText,
-    givenIdsNow: headingTree.giveIdsNow, preparedNow: copying.preparedNow, whenPrepared: copying.whenPrepared,
-    codeHtml: copying.codeHtml, send: send
+    givenIdsNow: headingTree.giveIdsNow, givenIdsOf: headingTree.givenIdsOf, copyOf: copying.copyOf,
+    preparedNow: copying.preparedNow, whenPrepared: copying.whenPrepared, codeHtml: copying.codeHtml, send: send
   });
-
-  // The blocks shown that load something (a picture, a style sheet) are
-  // cleaned again in their place, so that it comes from where it leads now;
-  // those waiting are cleaned when shown. The others stay as they are, and
-  // the reader stays where they were.
-  const loadsSomething = /<(?:img|picture|source|video|audio|track|embed|object|link|style|image|input)\b|\s(?:src|srcset|poster|background|xlink:href)\s*=|url\(/i;
-
-  function showAgain() {
-    const blocks = pageBlocks.list();
-    for (const block of blocks)
-      block.cleaned = null;
-    const list = [];
-    for (const block of blocks) {
-      if (block.lead === null && block.run === null && block.nodes.length
-          && [block].concat(block.members).some(function (member) { return loadsSomething.test(member.html); }))
-        list.push(block, ...block.members);
-    }
-    const made = cleaned(list);
-    if (!made) {
-      heightMap.showWhole();
-      return;
-    }
-    const place = readersPlace();
-    list.forEach(function (block, index) {
-      if (block.lead !== null)
-        return;
-      const before = block.nodes.filter(function (node) { return node.parentNode === content; });
-      const nodes = made[index].nodes;
-      if (before.length)
-        before[0].before(...nodes);
-      before.forEach(function (node) { node.remove(); });
-      block.nodes = nodes;
-      highlighting.queue(made[index].code);
-      for (const code of made[index].code)
-        finder.own(code, block);
-      headingTree.showIds(block);
-      finder.markShown(block);
-    });
-    place();
-  }
 
   // The element at the top of the view and where it stands; calling what
   // comes back scrolls it back there.
@@ -409,14 +389,14 @@
     refresh() {
       if (transport.failed() || pageBlocks.list().length === 0)
         return;
-      // The blocks cleaned again are marked again (see showAgain); in one
-      // piece, the search is made again.
+      // The blocks cleaned again are marked again (see showAgain in
+      // page/heightmap.js); in one piece, the search is made again.
       if (heightMap.whole()) {
         const top = window.scrollY;
         heightMap.showWhole();
         window.scrollTo(window.scrollX, top);
       } else {
-        showAgain();
+        heightMap.showAgain();
       }
       transport.oweReport();
       scheduler.schedule();

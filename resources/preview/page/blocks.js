@@ -3,9 +3,9 @@
 //
 // A shown block has its nodes in the content element; a waiting one belongs
 // to a run (see page/heightmap.js) and may hold its nodes already cleaned.
-// `headings` holds the heading tree's entries for the block's headings, made
-// once, so that an edit of a long document does not read every heading again
-// (null until they are known). A block whose raw HTML leaves an element open
+// The heading tree keeps the entries of the block's headings, made once, so
+// that an edit of a long document does not read every heading again (see
+// page/headings.js). A block whose raw HTML leaves an element open
 // (`opens`) takes the blocks after it in, as the element does, until the HTML
 // is back where it began: they are cleaned and shown together as one unit,
 // and belong to its first block (its `members`, each with the first as its
@@ -14,6 +14,12 @@
 // fail to come out one by one all the same, the whole document is cleaned
 // and shown in one piece (see page/heightmap.js). The fields of a block, by
 // their role: see pageBlock().
+//
+// This module writes what the worker sent of a block and its unit, which the
+// others read. The block's slots of other concerns are written by their
+// modules alone, and reached through them: where it stands (heightmap.js),
+// its headings and ids (headings.js), its copy (copies.js); a search's hits
+// are the search's (search.js).
 'use strict';
 
 const PreviewBlocks = Object.freeze({
@@ -21,16 +27,15 @@ const PreviewBlocks = Object.freeze({
   // first blocks come. A unit is `unitLength` long at most, each block
   // counting for its HTML and `blockLength` more (see unitLengthOf); a change of
   // at most `batchLength` of HTML made while the whole document is shown in
-  // one piece, or into an empty page, is shown at once. Headings the renderer
-  // made are read from the HTML with their attribute `headingMark`, their id
-  // kept only when `safeId` matches. Blocks are read by the `reader` (page/
-  // reader.js), wait and are shown in the `heightMap`, tell the `headingTree`
-  // of their headings, the `copying` of their copies (page/copies.js) and the
-  // `finder` that the text changed. `none` is the page's shared empty
-  // list. Returns the list of blocks (`list()`), apply(message) for each
-  // message of the worker, forget() and totalLength(list).
-  make({ content, spinner, unitLength, blockLength, batchLength, headingMark, safeId, reader, heightMap, headingTree, copying,
-         finder, none }) {
+  // one piece, or into an empty page, is shown at once. Blocks are read by
+  // the `reader` (page/reader.js), wait and are shown in the `heightMap`,
+  // tell the `headingTree` of their headings, the `copying` of their copies
+  // (page/copies.js) and the `finder` that the text changed. `none` is the
+  // page's shared empty list. Returns the list of blocks (`list()`),
+  // apply(message) for each message of the worker, forget() and
+  // totalLength(list).
+  make({ content, spinner, unitLength, blockLength, batchLength, reader, heightMap, headingTree, copying, finder,
+         none }) {
     const { eachStandsAlone, readerFor, readUnit } = reader;
 
     // The rendered blocks, in the order of the worker's list.
@@ -125,10 +130,8 @@ const PreviewBlocks = Object.freeze({
     // Blocks of `list`, just put in `blocks` before `end`, wait in the page in
     // runs, their headings to be learnt.
     function addWaiting(list, end) {
-      for (const block of list) {
-        if (block.headings === null)
-          headingTree.learnLater(block);
-      }
+      for (const block of list)
+        headingTree.learnLater(block);
       const before = heightMap.anchorAt(end);
       const fragment = document.createDocumentFragment();
       fragment.append(...heightMap.standsFor(list));
@@ -149,18 +152,13 @@ const PreviewBlocks = Object.freeze({
         return false;
       const last = blocks[from - 1];
       const lead = unitOf(last);
-      const run = lead.run;
-      if (!lead.endsOpen || lastOf(lead) !== last || run === null || run.blocks[run.blocks.length - 1] !== last
-          || heightMap.isSoon(run))
+      if (!lead.endsOpen || lastOf(lead) !== last || !heightMap.waitsAtRunEnd(lead, last))
         return false;
       const unit = [lead].concat(lead.members);
-      if (unit.some(function (block) { return block.run !== run; }))
-        return false;
       const list = newBlocks(message);
       headingTree.mayChange(unit, unit.concat(list));
-      for (const block of unit)
-        block.cleaned = null;
-      lead.copy = null;
+      heightMap.cleanAnew(unit);
+      copying.dropCopy(lead);
       copying.changedFrom(0);
       lead.cut = false;
       lead.endsOpen = false;
@@ -185,9 +183,8 @@ const PreviewBlocks = Object.freeze({
       let members = 0;
       while (members < list.length && list[members].lead === lead)
         ++members;
-      heightMap.extendRun(run, list, members);
-      if (lead.headings === null)
-        headingTree.learnLater(lead);
+      heightMap.extendRunOf(lead, list, members);
+      headingTree.learnLater(lead);
       replaceBlocks(from, from, list);
       addWaiting(list.slice(members), from + list.length);
       return true;
@@ -219,40 +216,22 @@ const PreviewBlocks = Object.freeze({
     //   its unit               opens, members, lead, cut, endsOpen, and for a lead
     //                          its joined HTML (`unit`, see page/copies.js)
     //   where it stands        nodes (shown), run and cleaned (waiting), gone
-    //                          (taken out of the page)
+    //                          (taken out of the page): see page/heightmap.js,
+    //                          which alone writes them
     //   its named elements     headings (its headings' entries, and those of
-    //                          the other elements with an id), checked (see
-    //                          page/headings.js), givenIds (the ids the
-    //                          tree gave them)
+    //                          the other elements with an id), checked,
+    //                          givenIds (the ids the tree gave them): see
+    //                          page/headings.js, which alone writes them
     //   the whole document     copy (a lead's, or a block's alone: see
-    //                          page/copies.js), hits and firstHit (see page/search.js)
+    //                          page/copies.js, which alone writes it and
+    //                          `unit`)
     function pageBlock(html, rawHtml, named, kind, lines, characters, opens) {
       return {
         html: html, rawHtml: rawHtml, named: named, kind: kind, lines: lines, characters: characters,
         opens: opens, members: none, lead: null, cut: false, endsOpen: false, nodes: none,
-        headings: !named ? none : kind === 'heading' && !rawHtml ? madeHeading(html) : null, run: null,
-        cleaned: null, gone: false, checked: false, givenIds: undefined, copy: null, unit: null, hits: 0, firstHit: 0
+        headings: headingTree.knownAtFirst(html, rawHtml, named, kind), run: null,
+        cleaned: null, gone: false, checked: false, givenIds: undefined, copy: null, unit: null
       };
-    }
-
-    // The entry of a heading the renderer made of Markdown alone (a block
-    // without raw HTML, which stands alone and reads the same wherever it
-    // stands), read from its HTML without the parser: the level and id from its
-    // tag, the text with the tags taken out. Null, and the parser reads it,
-    // when the HTML is not the renderer's heading as expected, or its text holds
-    // what the parser reads otherwise (a character reference, a carriage
-    // return, a NUL) or a tag of another form. (Parsed, the 18,000 headings of
-    // a long document took the page a tenth of a second.)
-    const rendererHeading = MarvolinProtocol.headingPattern(headingMark);
-    const inlineTag = /<\/?[a-z][a-z0-9]*(?:\s+[a-z][a-z-]*(?:="[^"<>]*")?)*\s*\/?>/g;
-    function madeHeading(html) {
-      const match = rendererHeading.exec(html);
-      if (match === null)
-        return null;
-      const text = match[3].replace(inlineTag, '');
-      if (/[&<>\0\r]/.test(text))
-        return null;
-      return [{ level: Number(match[1]), id: safeId.test(match[2]) ? match[2] : '', text: text.trim() }];
     }
 
     // The blocks of the worker's `message`. Whether one with raw HTML leaves an
@@ -328,27 +307,25 @@ const PreviewBlocks = Object.freeze({
           open.blocks.length = last + 1;
         }
         if (last >= 0 || open.length >= unitLength) {
-          joinMembers(open);
+          joinMembers(open, open.headings);
           open.lead.cut = last < 0;
-          if (open.headings !== null)
-            open.lead.headings = open.headings;
           open = null;
         }
       }
       if (open !== null)
-        joinMembers(open);
+        joinMembers(open, null);
       return open;
     }
 
-    function joinMembers(open) {
+    // The blocks of `open` as one unit, the headings of its blocks read
+    // (`entries`) or null.
+    function joinMembers(open, entries) {
       const lead = open.lead;
       lead.members = open.blocks.slice(1);
-      lead.copy = null;
-      lead.headings = open.blocks.some(function (block) { return block.named; }) ? null : none;
-      for (const member of lead.members) {
+      copying.dropCopy(lead);
+      for (const member of lead.members)
         member.lead = lead;
-        member.headings = none;
-      }
+      headingTree.joined(lead, entries);
     }
 
     function totalLength(list) {

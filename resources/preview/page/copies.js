@@ -13,6 +13,9 @@
 // Copies are made once the page has nothing more pressing to do, in slices
 // of the page's own length, and in longer ones while an act waits for
 // them.
+// A block's copy (`copy`) and a lead's joined HTML (`unit`) are this
+// module's: written here alone, read by the others through copyOf(block) and
+// dropped through dropCopy(lead).
 // A copy does not wait for its code to be highlighted: the acts that need
 // only the text (a search, the text copied) have it at once. Each code block
 // of a copy takes its highlighting once the highlighters have made it (its
@@ -23,10 +26,12 @@
 const PreviewCopies = Object.freeze({
   // The copies of the page's blocks (`blocks()`), which are shown one by one
   // unless the whole document is shown in one piece (`whole()`) or could not
-  // be rendered (`failed()`); `rendered()` tells whether rendering is done.
-  // Units are cleaned by `cleaned(list)` (should it fail, `showWhole()`),
-  // their code highlighted by the `highlighter`, which knows a code block by
-  // `keyOf(code)` and `classesOf(code)`; until then a code block's text is in
+  // be rendered (`failed()`); `rendered()` tells whether rendering is done,
+  // `gone(block)` whether a block was taken out of the page (page/
+  // heightmap.js). Units are cleaned by `cleaned(list)` (should it fail,
+  // `showWhole()`), their code highlighted by the `highlighter`, which knows
+  // a code block by `keyOf(code)` and `classesOf(code)`; until then a code
+  // block's text is in
   // the texts `codeTexts(text)` gives; `highlighted(copy)` is told of a copy
   // whose texts changed with its code's highlighting. A copy is read in
   // `probeDocument` with the page's own `getAttribute`, its text by
@@ -36,8 +41,8 @@ const PreviewCopies = Object.freeze({
   // in slices of `sliceMs`. Returns what the page asks of it (see the object
   // at the end), with the scheduler's task that serves those who wait for
   // every copy.
-  make({ blocks, whole, failed, rendered, cleaned, showWhole, highlighter, keyOf, classesOf, codeTexts, highlighted,
-         probeDocument, getAttribute, readText, namedIn, none, schedule, scheduled, sliceMs }) {
+  make({ blocks, whole, failed, rendered, gone, cleaned, showWhole, highlighter, keyOf, classesOf, codeTexts,
+         highlighted, probeDocument, getAttribute, readText, namedIn, none, schedule, scheduled, sliceMs }) {
     let prepareAt = 0;      // the blocks before it have their copies
     let wholeWaiters = [];  // callbacks waiting for every copy
     let codeWaiters = [];   // callbacks waiting for every copy with its code highlighted
@@ -122,7 +127,7 @@ const PreviewCopies = Object.freeze({
         }
         let index = 0;
         for (const unit of units) {
-          const copy = copyOf(made[index].nodes, made[index].code);
+          const copy = makeCopy(made[index].nodes, made[index].code);
           index += 1 + unit.lead.members.length;
           copies.set(unit.html, copy);
           hold(unit.lead, copy);
@@ -139,7 +144,7 @@ const PreviewCopies = Object.freeze({
     function hold(block, copy) {
       block.copy = copy;
       if (copy.holders.length >= 64 && (copy.holders.length & 63) === 0)
-        copy.holders = copy.holders.filter(function (holder) { return !holder.gone && holder.copy === copy; });
+        copy.holders = copy.holders.filter(function (holder) { return !gone(holder) && holder.copy === copy; });
       copy.holders.push(block);
     }
 
@@ -162,7 +167,7 @@ const PreviewCopies = Object.freeze({
     // numbers it, and a heading's anchor's link to it.
     const numbered = /^\0(\d+)\0$/;
 
-    function copyOf(nodes, codes) {
+    function makeCopy(nodes, codes) {
       // In the cleaner's document, which shows nothing and loads nothing: a
       // picture of a block far below is not fetched for its copy.
       const holder = (nodes[0]?.ownerDocument ?? probeDocument).createElement('div');
@@ -242,7 +247,7 @@ const PreviewCopies = Object.freeze({
       highlighter.want(slot.key, slot.classes, slot.text, priority, function (made) {
         takeHighlighting(copy, slot, made);
       }, function () {
-        return copy.holders.some(function (block) { return !block.gone && block.copy === copy; });
+        return copy.holders.some(function (block) { return !gone(block) && block.copy === copy; });
       });
     }
 
@@ -420,6 +425,12 @@ const PreviewCopies = Object.freeze({
     return Object.freeze({
       // The blocks from `at` on are to be looked at again.
       changedFrom(at) { prepareAt = Math.min(prepareAt, at); },
+      // The copy of a block alone or of a unit's first block, or null while
+      // it has none.
+      copyOf(block) { return block.copy; },
+      // The unit of `lead` changed: its copy goes (the caller tells from
+      // where the blocks are to be looked at again).
+      dropCopy(lead) { lead.copy = null; },
       // Whether an act waits for every copy.
       awaited() { return wholeWaiters.length > 0 || codeWaiters.length > 0; },
       preparedNow: preparedNow, highlightedNow: highlightedNow, preparesAhead: preparesAhead,

@@ -8,13 +8,16 @@ const PreviewExport = Object.freeze({
   // (`blocks()`) are shown one by one unless the whole document is shown in
   // one piece (`whole()`) or could not be rendered (`failed()`).
   // `readText(root)` reads a text as the page does, `givenIdsNow()` brings
-  // the ids given to every block and element up to date,
-  // `preparedNow()` tells whether every block has its copy (the document has
-  // come whole) and `whenPrepared(callback)` calls back once they do;
+  // the ids given to every block and element up to date and
+  // `givenIdsOf(block)` tells a block's (page/headings.js); `copyOf(block)`
+  // is a block's copy (page/copies.js), `preparedNow()` tells whether every
+  // block has its copy (the document has come whole) and
+  // `whenPrepared(callback)` calls back once they do;
   // `codeHtml(copy, index)` writes a copy's code block, highlighted once it
   // is; `send(name, ...parameters)` reaches the host. Returns text() and
   // html().
-  make({ content, blocks, whole, failed, readText, givenIdsNow, preparedNow, whenPrepared, codeHtml, send }) {
+  make({ content, blocks, whole, failed, readText, givenIdsNow, givenIdsOf, copyOf, preparedNow, whenPrepared, codeHtml,
+         send }) {
     // The whole text, as the page reads it.
     function wholeText() {
       if (whole() || failed())
@@ -22,7 +25,7 @@ const PreviewExport = Object.freeze({
       let text = '';
       let wanted = 0;
       for (const block of blocks()) {
-        const copy = block.copy;
+        const copy = copyOf(block);
         if (block.lead !== null || copy === null || copy.text === '')
           continue;
         if (text !== '')
@@ -44,7 +47,7 @@ const PreviewExport = Object.freeze({
       givenIdsNow();
       let html = '';
       for (const block of blocks()) {
-        const copy = block.copy;
+        const copy = copyOf(block);
         if (block.lead !== null || copy === null)
           continue;
         const parts = copy.parts;
@@ -52,7 +55,8 @@ const PreviewExport = Object.freeze({
           html += parts[0];
           continue;
         }
-        const given = block.givenIds?.length === copy.ids.length ? block.givenIds : copy.ids;
+        const givenIds = givenIdsOf(block);
+        const given = givenIds?.length === copy.ids.length ? givenIds : copy.ids;
         for (let at = 0; at < parts.length; ++at) {
           const part = parts[at];
           html += at % 2 === 0 ? part

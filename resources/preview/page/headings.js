@@ -4,6 +4,14 @@
 // cleaned); each id numbered so that it names one element, the same in the
 // page, the tree and the export; and the tree sent to the host whenever a
 // heading comes, goes or changes.
+//
+// A block's slots of the heading tree are this module's, written here alone:
+// `headings` (the entries of its named elements, null until they are known,
+// a unit's held by its first block), `checked` (it came in the place of
+// blocks whose entries were known: see headingsMayChange) and `givenIds` (the
+// ids the tree gave them). The blocks module tells it of blocks that come,
+// join into a unit (joined) and wait (learnLater), the height map of blocks
+// shown (shown); the export reads the ids given through givenIdsOf(block).
 'use strict';
 
 const PreviewHeadings = Object.freeze({
@@ -11,17 +19,21 @@ const PreviewHeadings = Object.freeze({
   // shown one by one unless the whole document is shown in one piece
   // (`whole()`) or could not be rendered (`failed()`). Headings are read in
   // `probeDocument` between marks made by `markAt(index)` and found by
-  // `marksIn(body)`, and a unit
-  // that must be cleaned to read them is cleaned by `cleaned(list)` (should it
-  // fail, `showWhole()`); a batch holds `batchLength` of HTML at most, as
-  // `totalLength(list)` counts it. Attributes are read with the page's own
-  // `getAttribute`, ids kept only when `safeId` matches, elements counted
-  // plain only in `htmlSpace`; `send(name, ...parameters)` reaches the host
-  // and `showRun(run)` shows the run a block waits in. Returns what the page
-  // asks of it (see the object at the end), with the
-  // scheduler's task that learns the headings of blocks still waiting.
+  // `marksIn(body)`, those the renderer made by their attribute `headingMark`
+  // in its HTML alone, and a unit that must be cleaned to read them is
+  // cleaned by `cleaned(list)` (should it fail, `showWhole()`); a batch holds
+  // `batchLength` of HTML at most, as `totalLength(list)` counts it.
+  // Attributes are read with the page's own `getAttribute`, ids kept only
+  // when `safeId` matches, elements counted plain only in `htmlSpace`;
+  // `send(name, ...parameters)` reaches the host. The height map (page/
+  // heightmap.js) tells a block's nodes (`nodesOf(block)`), whether it waits
+  // (`waits(block)`) or is gone (`gone(block)`), shows the run it waits in
+  // (`showWaiting(block)`) and keeps what was cleaned ahead (`keepCleaned(list,
+  // made)`). `none` is the page's shared empty list. Returns what the page
+  // asks of it (see the object at the end), with the scheduler's task that learns the headings of blocks still waiting.
   make({ content, probeDocument, markAt, marksIn, cleaned, showWhole, totalLength, batchLength,
-         send, getAttribute, safeId, htmlSpace, blocks, whole, failed, showRun }) {
+         send, getAttribute, headingMark, safeId, htmlSpace, blocks, whole, failed, nodesOf, waits, gone, showWaiting,
+         keepCleaned, none }) {
     // An element named in the page: a heading ({level, id, text}, its id its
     // own or, without one, the slug of its text), or another element with an
     // id of the document's own (level 0, no text).
@@ -43,6 +55,43 @@ const PreviewHeadings = Object.freeze({
       const id = data === null ? heading.id : safeId.test(data) ? data : '';
       text = text.trim();
       return { level: Number(heading.nodeName.charAt(1)), id: id || MarvolinProtocol.slugOf(text), text: text };
+    }
+
+    // The entry of a heading the renderer made of Markdown alone (a block
+    // without raw HTML, which stands alone and reads the same wherever it
+    // stands), read from its HTML without the parser: the level and id from its
+    // tag, the text with the tags taken out. Null, and the parser reads it,
+    // when the HTML is not the renderer's heading as expected, or its text holds
+    // what the parser reads otherwise (a character reference, a carriage
+    // return, a NUL) or a tag of another form. (Parsed, the 18,000 headings of
+    // a long document took the page a tenth of a second.)
+    const rendererHeading = MarvolinProtocol.headingPattern(headingMark);
+    const inlineTag = /<\/?[a-z][a-z0-9]*(?:\s+[a-z][a-z-]*(?:="[^"<>]*")?)*\s*\/?>/g;
+    function madeHeading(html) {
+      const match = rendererHeading.exec(html);
+      if (match === null)
+        return null;
+      const text = match[3].replace(inlineTag, '');
+      if (/[&<>\0\r]/.test(text))
+        return null;
+      return [{ level: Number(match[1]), id: safeId.test(match[2]) ? match[2] : '', text: text.trim() }];
+    }
+
+    // The entries of a block's named elements as far as they are known when
+    // it comes (see pageBlock in page/blocks.js): none when it names none,
+    // those of a heading the renderer made, or null, to be learnt.
+    function knownAtFirst(html, rawHtml, named, kind) {
+      return !named ? none : kind === 'heading' && !rawHtml ? madeHeading(html) : null;
+    }
+
+    // `lead` and its members were joined into one unit: the unit's entries
+    // are its first block's, those read (`entries`), or, unless it names
+    // nothing, to be learnt.
+    function joined(lead, entries) {
+      lead.headings = entries
+        ?? (lead.named || lead.members.some(function (block) { return block.named; }) ? null : none);
+      for (const member of lead.members)
+        member.headings = none;
     }
 
     function isHeading(element) {
@@ -159,7 +208,7 @@ const PreviewHeadings = Object.freeze({
         // A unit cut short leaves an element open: nothing is read after it.
         while (headingNext < headingQueue.length && length < batchLength && !batch[batch.length - 1]?.cut) {
           const block = headingQueue[headingNext++];
-          if (block.headings !== null || block.gone || block.lead)
+          if (block.headings !== null || gone(block) || block.lead)
             continue;
           batch.push(block);
           length += block.html.length + totalLength(block.members);
@@ -208,7 +257,7 @@ const PreviewHeadings = Object.freeze({
           showWhole();
           return false;
         }
-        unit.forEach(function (member, index) { member.cleaned = made[index]; });
+        keepCleaned(unit, made);
         block.headings = headingsIn(made[0].nodes);
       }
       return true;
@@ -287,7 +336,7 @@ const PreviewHeadings = Object.freeze({
           same = block.givenIds[index] === entries[at + index].id;
         if (!same) {
           block.givenIds = entries.slice(at, at + count).map(function (entry) { return entry.id; });
-          if (block.run === null && block.nodes.length)
+          if (!waits(block) && nodesOf(block).length)
             showIds(block);
         }
         at += count;
@@ -297,7 +346,7 @@ const PreviewHeadings = Object.freeze({
     function showIds(block) {
       if (block.givenIds === undefined)
         return;
-      const elements = namedIn(block.nodes);
+      const elements = namedIn(nodesOf(block));
       if (elements.length === block.givenIds.length)
         elements.forEach(function (element, index) { setId(element, block.givenIds[index]); });
     }
@@ -395,7 +444,7 @@ const PreviewHeadings = Object.freeze({
           continue;
         block.givenIds = check.ids.slice(at, at + count);
         at += count;
-        if (block.run === null && block.nodes.length)
+        if (!waits(block) && nodesOf(block).length)
           showIds(block);
       }
       return true;
@@ -409,7 +458,7 @@ const PreviewHeadings = Object.freeze({
 
     function checkHeadings() {
       for (const check of headingChecks) {
-        if (check.list.some(function (block) { return block.gone || block.headings === null; })
+        if (check.list.some(function (block) { return gone(block) || block.headings === null; })
             || !sameEntries(check.before, check.list.flatMap(function (block) { return block.headings; }))) {
           headingsChanged();
           return;
@@ -474,9 +523,9 @@ const PreviewHeadings = Object.freeze({
                 && [block].concat(block.members).some(function (member) { return member.html.includes(id); }));
           if (!named)
             continue;
-          if (block.run)
-            showRun(block.run);
-          const found = namedIn(block.nodes).find(function (element) { return element.id === id; });
+          if (waits(block))
+            showWaiting(block);
+          const found = namedIn(nodesOf(block)).find(function (element) { return element.id === id; });
           if (found)
             return found;
         }
@@ -484,9 +533,21 @@ const PreviewHeadings = Object.freeze({
       return document.getElementById(id);
     }
 
-    // Blocks that wait for their headings to be learnt.
+    // A block that waits, its headings to be learnt unless they are known.
     function learnLater(block) {
-      headingQueue.push(block);
+      if (block.headings === null)
+        headingQueue.push(block);
+    }
+
+    // A block was just shown: its headings are read from its nodes unless
+    // they were known, and its named elements take their ids.
+    function shown(block) {
+      if (block.headings === null) {
+        block.headings = headingsIn(nodesOf(block));
+        if (!block.checked)
+          headingsChanged();
+      }
+      showIds(block);
     }
 
     // The headings of every block of `list` not known yet are to be learnt.
@@ -503,9 +564,16 @@ const PreviewHeadings = Object.freeze({
     const task = { name: 'headings of blocks still waiting', step(turn) { return learnHeadings(turn.deadline); },
                    idle() { return true; } };
 
-    return Object.freeze({ headingsIn: headingsIn, entriesBetween: entriesBetween, showIds: showIds,
-                           changed: headingsChanged, mayChange: headingsMayChange, learn: learnHeadings,
-                           learnLater: learnLater, learnAll: learnAll, forgetQueue: forgetQueue, report: report,
-                           giveIdsNow: giveIdsNow, namedIn: namedIn, elementWithId: elementWithId, task: task });
+    // The ids the tree gave a block's named elements, in their order
+    // (undefined until it gave them).
+    function givenIdsOf(block) {
+      return block.givenIds;
+    }
+
+    return Object.freeze({ knownAtFirst: knownAtFirst, joined: joined, entriesBetween: entriesBetween,
+                           shown: shown, showIds: showIds, changed: headingsChanged, mayChange: headingsMayChange,
+                           learn: learnHeadings, learnLater: learnLater, learnAll: learnAll, forgetQueue: forgetQueue,
+                           report: report, giveIdsNow: giveIdsNow, givenIdsOf: givenIdsOf, namedIn: namedIn,
+                           elementWithId: elementWithId, task: task });
   }
 });

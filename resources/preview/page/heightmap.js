@@ -3,6 +3,14 @@
 // content element as one empty element of about its height (its stand), and
 // are then cleaned and shown together; or the whole document is shown in one
 // piece, when its blocks do not come out one by one.
+//
+// Where a block stands is this module's, written here alone: its nodes once
+// shown (`nodes`), the run it waits in (`run`), what cleaning made of it
+// ahead of its showing (`cleaned`) and whether it was taken out of the page
+// (`gone`). The other modules ask through nodesOf, waits, gone and
+// showWaiting; the heading tree hands over the blocks it cleaned to read
+// their headings (keepCleaned), and the blocks module has an open unit wait
+// on in its run (waitsAtRunEnd, cleanAnew, extendRunOf).
 'use strict';
 
 const PreviewHeightMap = Object.freeze({
@@ -14,13 +22,14 @@ const PreviewHeightMap = Object.freeze({
   // `finder` (a search's hits) and `highlighting` (its code). `pending()`
   // counts the renderings under way and `textComing()` tells whether a text
   // still comes in pieces; `reportSectionSoon()` reports the section in view,
-  // `dragMoving()` tells whether the reader drags the scroll bar and
+  // `readersPlace()` takes the reader's place, which calling what it returns
+  // keeps, `dragMoving()` tells whether the reader drags the scroll bar and
   // `schedule()` asks for a slice of the page's work. `none` is the
   // page's shared empty list. Returns what the page asks of it (see the object
   // at the end), with the scheduler's tasks that show the runs near the part
   // in view and serve those who wait for every block shown.
   make({ content, blocks, runLength, nearMargin, cleaned, takeCode, finish, sanitize, headingTree, finder,
-         highlighting, pending, textComing, reportSectionSoon, dragMoving, schedule, none }) {
+         highlighting, pending, textComing, reportSectionSoon, readersPlace, dragMoving, schedule, none }) {
     // Whether the whole document is shown in one piece.
     let whole = false;
 
@@ -160,12 +169,7 @@ const PreviewHeightMap = Object.freeze({
           finder.own(code, block);
         block.cleaned = null;
         block.run = null;
-        if (block.headings === null) {
-          block.headings = headingTree.headingsIn(block.nodes);
-          if (!block.checked)
-            headingTree.changed();
-        }
-        headingTree.showIds(block);
+        headingTree.shown(block);
         nodes.push(...block.nodes);
       }
       run.stand.replaceWith(...nodes);
@@ -333,6 +337,46 @@ const PreviewHeightMap = Object.freeze({
       return null;
     }
 
+    // The blocks shown that load something (a picture, a style sheet) are
+    // cleaned again in their place, so that it comes from where it leads now;
+    // those waiting are cleaned when shown. The others stay as they are, and
+    // the reader stays where they were.
+    const loadsSomething = /<(?:img|picture|source|video|audio|track|embed|object|link|style|image|input)\b|\s(?:src|srcset|poster|background|xlink:href)\s*=|url\(/i;
+
+    function showAgain() {
+      const list = blocks();
+      for (const block of list)
+        block.cleaned = null;
+      const again = [];
+      for (const block of list) {
+        if (block.lead === null && block.run === null && block.nodes.length
+            && [block].concat(block.members).some(function (member) { return loadsSomething.test(member.html); }))
+          again.push(block, ...block.members);
+      }
+      const made = cleaned(again);
+      if (!made) {
+        showWhole();
+        return;
+      }
+      const place = readersPlace();
+      again.forEach(function (block, index) {
+        if (block.lead !== null)
+          return;
+        const before = block.nodes.filter(function (node) { return node.parentNode === content; });
+        const nodes = made[index].nodes;
+        if (before.length)
+          before[0].before(...nodes);
+        before.forEach(function (node) { node.remove(); });
+        block.nodes = nodes;
+        highlighting.queue(made[index].code);
+        for (const code of made[index].code)
+          finder.own(code, block);
+        headingTree.showIds(block);
+        finder.markShown(block);
+      });
+      place();
+    }
+
     // Takes `list` out of the page; each run they waited in is cut down once
     // (a run holds hundreds of small blocks, which one by one would each walk).
     function removeBlocks(list) {
@@ -377,8 +421,19 @@ const PreviewHeightMap = Object.freeze({
         measureLines();
     }
 
-    // Adds the first `count` blocks of `list` at the end of `run`.
-    function extendRun(run, list, count) {
+    // Whether the unit of `lead` waits whole in one run that its last block
+    // `last` ends, not about to be shown: blocks that join the unit may wait
+    // in that run with it (see extendRunOf).
+    function waitsAtRunEnd(lead, last) {
+      const run = lead.run;
+      return run !== null && run.blocks[run.blocks.length - 1] === last && !soon.includes(run)
+        && lead.members.every(function (block) { return block.run === run; });
+    }
+
+    // Adds the first `count` blocks of `list` at the end of the run `lead`
+    // waits in.
+    function extendRunOf(lead, list, count) {
+      const run = lead.run;
       for (let index = 0; index < count; ++index) {
         list[index].run = run;
         run.blocks.push(list[index]);
@@ -511,11 +566,25 @@ const PreviewHeightMap = Object.freeze({
 
     return Object.freeze({
       whole: function () { return whole; }, waiting: function () { return runs.size !== 0; },
-      awaited: function () { return waiters.length !== 0; }, isSoon: function (run) { return soon.includes(run); },
-      measureLines: measureLines, measureUnlessRead: measureUnlessRead, standsFor: standsFor, extendRun: extendRun,
-      showRun: showRun, showSoon: showSoon, showAll: showAll, queueAllRuns: queueAllRuns, askNear: askNear,
-      queueNearIfAsked: queueNearIfAsked, showWhole: showWhole, showAllBlocks: showAllBlocks, anchorAt: anchorAt,
-      removeBlocks: removeBlocks, waitAgainFar: waitAgainFar, shownSinceWait: function () { return shownSince; },
+      awaited: function () { return waiters.length !== 0; },
+      // The nodes of a block shown (none while it waits, or while the whole
+      // document is shown in one piece), whether it waits in a run, and
+      // whether it was taken out of the page.
+      nodesOf: function (block) { return block.nodes; }, waits: function (block) { return block.run !== null; },
+      gone: function (block) { return block.gone; },
+      // Shows the run a waiting block waits in; false when the whole document
+      // was shown in one piece instead.
+      showWaiting: function (block) { return showRun(block.run); },
+      // The blocks of a unit cleaned ahead (`list`) keep what cleaning made of
+      // them (`made`) for when they are shown; the blocks of `list` are to be
+      // cleaned anew.
+      keepCleaned: function (list, made) { list.forEach(function (block, index) { block.cleaned = made[index]; }); },
+      cleanAnew: function (list) { for (const block of list) block.cleaned = null; },
+      measureLines: measureLines, measureUnlessRead: measureUnlessRead, standsFor: standsFor,
+      waitsAtRunEnd: waitsAtRunEnd, extendRunOf: extendRunOf, showSoon: showSoon, showAll: showAll,
+      queueAllRuns: queueAllRuns, askNear: askNear, queueNearIfAsked: queueNearIfAsked, showWhole: showWhole,
+      showAllBlocks: showAllBlocks, showAgain: showAgain, anchorAt: anchorAt, removeBlocks: removeBlocks,
+      waitAgainFar: waitAgainFar, shownSinceWait: function () { return shownSince; },
       forget: forget, whenAllShown: whenAllShown, stopShowingAll: stopShowingAll, showTask: showTask, waitTask: waitTask
     });
   }

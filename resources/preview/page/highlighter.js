@@ -56,7 +56,7 @@ const PreviewHighlighter = Object.freeze({
     const queues = [[], [], []];
     const heads = [0, 0, 0];
     // The highlighters: {worker, job, texts (the ids of the texts it holds),
-    // full (it has every grammar), rest}.
+    // full (it has every grammar), keeps (it rests the longer), rest}.
     const pool = [];
     let nextId = 0;
     let nextTextId = 0;
@@ -165,7 +165,7 @@ const PreviewHighlighter = Object.freeze({
     }
 
     function startPooled() {
-      const pooled = { worker: start(), job: null, texts: new Set(), full: false, rest: 0 };
+      const pooled = { worker: start(), job: null, texts: new Set(), full: false, keeps: false, rest: 0 };
       pooled.worker.onmessage = function (event) { answered(pooled, event.data); };
       // Without it, its job's code stays as it is.
       pooled.worker.onerror = function (event) {
@@ -192,13 +192,15 @@ const PreviewHighlighter = Object.freeze({
     // A highlighter that has had nothing to do for a while is ended, and with
     // it its grammars and what guessing left behind (megabytes the engine
     // would give back only some seconds later); code that comes after starts
-    // a new one.
+    // a new one. Of those with every grammar, one is kept the longer while
+    // (`keeps`), for the code typed next.
     function rest(pooled) {
       clearTimeout(pooled.rest);
+      pooled.keeps = pooled.full && !pool.some(function (other) { return other !== pooled && other.keeps; });
       pooled.rest = setTimeout(function () {
         if (pooled.job === null)
           end(pooled);
-      }, pooled.full ? fullRestMs : restMs);
+      }, pooled.keeps ? fullRestMs : restMs);
     }
 
     function answered(pooled, reply) {

@@ -6,21 +6,27 @@
 const PreviewSearch = Object.freeze({
   // The search of the page's `content`, whose blocks (`blocks()`) are shown
   // one by one unless the whole document is shown in one piece (`whole()`)
-  // or could not be rendered (`failed()`). `showRun(run)` shows a waiting
-  // run, `leaveEnd()` lets the reader go from the end of the page,
+  // or could not be rendered (`failed()`). The height map tells a block's
+  // nodes (`nodesOf(block)`) and whether it waits (`waits(block)`), and
+  // shows the run it waits in (`showWaiting(block)`); `leaveEnd()` lets the
+  // reader go from the end of the page, `copyOf(block)` is a block's copy
+  // (page/copies.js), whose texts the hits are counted in,
   // `whenPrepared(callback)` calls back once every block has its copy,
   // `schedule()` asks for a slice of the page's work (of `sliceMs`) and
   // `send(name, ...parameters)` reaches the host. mark.js comes with
   // useMarker() once the page has loaded. Returns, with what the page asks of
   // it, the scheduler's task that marks the hits of the blocks shown.
-  make({ content, blocks, whole, failed, showRun, leaveEnd, whenPrepared, schedule, sliceMs, send }) {
+  make({ content, blocks, whole, failed, nodesOf, waits, showWaiting, leaveEnd, copyOf, whenPrepared, schedule, sliceMs,
+         send }) {
     let Marker = null; // mark.js's constructor
 
-    // The search shown: its options and the number of hits in all; each lead
-    // block holds how many of them it has (`hits`) and the number of its
-    // first (`firstHit`). A block's hits are marked once it is shown. A newer
-    // search, or a clear, always wins over a search before it: each has a
-    // number, and one that is no longer the last does nothing more.
+    // The search shown: its options and the number of hits in all, and the
+    // lead blocks with hits (`withHits`, in their order), each with how many
+    // it has (`hits`) and the number of its first (`firstHits`). A block's
+    // hits are this module's alone: they belong to the search, and go with
+    // it. A block's hits are marked once it is shown. A newer search, or a
+    // clear, always wins over a search before it: each has a number, and one
+    // that is no longer the last does nothing more.
     let searching = null;
     let searchNumber = 0;
     // Blocks shown when the search came whose hits are still to be marked:
@@ -111,31 +117,49 @@ const PreviewSearch = Object.freeze({
       const expressions = Marker ? expressionsOf(options) : [];
       // Blocks that repeat one another share their copy, counted once.
       const counted = new Map();
+      const countOf = function (block) {
+        const copy = copyOf(block);
+        if (copy === null || expressions.length === 0)
+          return 0;
+        let count = counted.get(copy);
+        if (count === undefined) {
+          count = countHits(copy.pieces, expressions);
+          counted.set(copy, count);
+        }
+        return count;
+      };
+      searching = Object.assign({ options: options, expressions: expressions, counted: counted }, numbered(countOf));
+      unmarked = new Set(searching.withHits.filter(function (block) {
+        return !waits(block) && nodesOf(block).length;
+      }));
+      if (toFirst)
+        showHit(0, null);
+      send('searchResults', searching.total);
+      if (!markUntil(performance.now() + sliceMs))
+        schedule();
+    }
+
+    // The hits of the lead blocks, each block's numbered on from those before
+    // it: how many in all (`total`), and the blocks with hits (`withHits`),
+    // each with how many (`hits`, as `countOf(block)` tells) and the number of
+    // its first (`firstHits`).
+    function numbered(countOf) {
+      const hits = new Map();
+      const firstHits = new Map();
+      const withHits = [];
       let total = 0;
       for (const block of blocks()) {
         if (block.lead !== null)
           continue;
-        const copy = block.copy;
-        if (copy === null || expressions.length === 0) {
-          block.hits = 0;
-        } else {
-          block.hits = counted.get(copy);
-          if (block.hits === undefined) {
-            block.hits = countHits(copy.pieces, expressions);
-            counted.set(copy, block.hits);
-          }
+        const count = countOf(block);
+        if (count > 0) {
+          hits.set(block, count);
+          firstHits.set(block, total);
+          withHits.push(block);
         }
-        block.firstHit = total;
-        total += block.hits;
+        total += count;
       }
-      const withHits = blocks().filter(function (block) { return block.lead === null && block.hits > 0; });
-      searching = { options: options, expressions: expressions, total: total, withHits: withHits, counted: counted };
-      unmarked = new Set(withHits.filter(function (block) { return block.run === null && block.nodes.length; }));
-      if (toFirst)
-        showHit(0, null);
-      send('searchResults', total);
-      if (!markUntil(performance.now() + sliceMs))
-        schedule();
+      return { total: total, withHits: withHits, hits: hits, firstHits: firstHits };
     }
 
     // Marks the hits of the blocks shown still unmarked, until `deadline`:
@@ -154,15 +178,19 @@ const PreviewSearch = Object.freeze({
     // whose text holds a hit, or may: a long unit holds thousands, most of
     // them without one. Its code is marked as it stands, highlighted or not
     // yet, as the count found it (see recount): marked again once
-    // highlighted (see markAgain).
+    // highlighted (see markAgain). A block whose hits were all counted away
+    // (see recount) before it was marked has none to mark.
     function markBlock(block) {
+      const first = searching.firstHits.get(block);
+      if (first === undefined)
+        return;
       const nodes = shownNodesOf(block).filter(mayHoldHits);
       if (!Marker || nodes.length === 0)
         return;
       unmarkIn(nodes);
       markTexts(textsOf(nodes));
-      numberHits(block.firstHit, nodes);
-      if (wantedHit !== null && wantedHit >= block.firstHit && wantedHit < block.firstHit + block.hits) {
+      numberHits(first, nodes);
+      if (wantedHit !== null && wantedHit >= first && wantedHit < first + searching.hits.get(block)) {
         const index = wantedHit;
         wantedHit = null;
         showHit(index, null);
@@ -246,7 +274,7 @@ const PreviewSearch = Object.freeze({
     }
 
     function shownNodesOf(block) {
-      return block.nodes.filter(function (node) { return node.parentNode === content; });
+      return nodesOf(block).filter(function (node) { return node.parentNode === content; });
     }
 
     // Whether an expression of the search finds something in the node's text
@@ -288,7 +316,8 @@ const PreviewSearch = Object.freeze({
       if (searching === null)
         return;
       const block = codeOwners.get(code);
-      if (block === undefined || block.hits === 0 || block.run !== null || unmarked.has(block) || !code.isConnected)
+      if (block === undefined || !searching.hits.has(block) || waits(block) || unmarked.has(block)
+          || !code.isConnected)
         return;
       markTexts(textsOf([code]));
       if (toNumber.size === 0)
@@ -302,8 +331,9 @@ const PreviewSearch = Object.freeze({
       if (searching === null)
         return;
       for (const block of list) {
-        if (block.run === null)
-          numberHits(block.firstHit, shownNodesOf(block));
+        const first = searching.firstHits.get(block);
+        if (first !== undefined && !waits(block))
+          numberHits(first, shownNodesOf(block));
       }
     }
 
@@ -342,40 +372,37 @@ const PreviewSearch = Object.freeze({
       }
       if (!changed)
         return;
-      let total = 0;
-      for (const block of blocks()) {
-        if (block.lead !== null)
-          continue;
-        if (block.copy !== null && list.has(block.copy))
-          block.hits = searching.counted.get(block.copy) ?? block.hits;
-        block.firstHit = total;
-        total += block.hits;
-      }
-      searching.total = total;
-      searching.withHits = blocks().filter(function (block) { return block.lead === null && block.hits > 0; });
+      const before = searching.hits;
+      const counted = searching.counted;
+      Object.assign(searching, numbered(function (block) {
+        const count = before.get(block) ?? 0;
+        const copy = copyOf(block);
+        return copy !== null && list.has(copy) ? counted.get(copy) ?? count : count;
+      }));
       for (const block of searching.withHits) {
-        if (block.run === null && !unmarked.has(block))
-          numberHits(block.firstHit, shownNodesOf(block));
+        if (!waits(block) && !unmarked.has(block))
+          numberHits(searching.firstHits.get(block), shownNodesOf(block));
       }
-      send('searchResults', total, true);
+      send('searchResults', searching.total, true);
     }
 
     // Scrolls hit number `index` into view, its block shown first.
     function showHit(index, found) {
       if (!found && searching !== null) {
         const list = searching.withHits;
+        const firstHits = searching.firstHits;
         let low = 0;
         let high = list.length - 1;
         while (low < high) {
           const middle = (low + high + 1) >> 1;
-          if (list[middle].firstHit <= index)
+          if (firstHits.get(list[middle]) <= index)
             low = middle;
           else
             high = middle - 1;
         }
         const block = list[low];
-        if (block?.run)
-          showRun(block.run);
+        if (block !== undefined && waits(block))
+          showWaiting(block);
         else if (block !== undefined && unmarked.delete(block))
           markBlock(block);
       }
@@ -446,7 +473,7 @@ const PreviewSearch = Object.freeze({
 
     // Marks the hits of a block just shown, once a search has them.
     function markShown(block) {
-      if (searching !== null && block.hits > 0) {
+      if (searching !== null && searching.hits.has(block)) {
         unmarked.delete(block);
         markBlock(block);
       }

@@ -9,6 +9,7 @@ import path from 'node:path';
 import { createRequire } from 'node:module';
 import { pathToFileURL } from 'node:url';
 import vm from 'node:vm';
+import { changeBetween } from '../support.mjs';
 
 // The DOM library is one of web/'s own (a development one).
 const { JSDOM, ResourceLoader, VirtualConsole } = createRequire(new URL('../../../web/package.json', import.meta.url))('jsdom');
@@ -240,16 +241,8 @@ export class Page {
   // Shows `text` as a change of the text shown, as the host sends it.
   async change(text) {
     const before = this.text;
-    const shorter = Math.min(before.length, text.length);
-    let start = 0;
-    while (start < shorter && before[start] === text[start])
-      ++start;
-    let end = 0;
-    while (end < shorter - start && before[before.length - 1 - end] === text[text.length - 1 - end])
-      ++end;
     this.text = text;
-    this.preview.edit({ length: before.length, start, removed: before.length - start - end,
-                        inserted: text.slice(start, text.length - end) });
+    this.preview.edit({ length: before.length, ...changeBetween(before, text) });
     await this.settle();
   }
 

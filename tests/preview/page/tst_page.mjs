@@ -6,15 +6,9 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { Page } from './page.mjs';
+import { repeat } from '../support.mjs';
 
 const resources = process.argv[2];
-
-const repeat = (size, make) => {
-  let text = '';
-  for (let i = 0; text.length < size; ++i)
-    text += make(i);
-  return text;
-};
 
 // Text around a case, long enough that the page lets the blocks far from
 // the top wait.

@@ -6,6 +6,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import vm from 'node:vm';
+import { changeBetween } from '../support.mjs';
 
 // The host's pieces of a long text: the first, and each after it.
 const firstPiece = 128 * 1024;
@@ -82,16 +83,8 @@ export class RendererPage {
   // common start and end.
   async change(text) {
     const before = this.text;
-    const shorter = Math.min(before.length, text.length);
-    let start = 0;
-    while (start < shorter && before[start] === text[start])
-      ++start;
-    let end = 0;
-    while (end < shorter - start && before[before.length - 1 - end] === text[text.length - 1 - end])
-      ++end;
     this.text = text;
-    return this.request({ kind: 'edit', start, removed: before.length - start - end,
-                          inserted: text.slice(start, text.length - end) });
+    return this.request({ kind: 'edit', ...changeBetween(before, text) });
   }
 
   // Shows `text` rendered in one pass, all of it lexed at once.

@@ -5,15 +5,10 @@
 //   node tst_renderer.mjs <resources folder>
 import assert from 'node:assert/strict';
 import { RendererPage } from './page.mjs';
+import { repeat } from '../support.mjs';
 
 const resources = process.argv[2];
 
-const repeat = (size, make) => {
-  let text = '';
-  for (let i = 0; text.length < size; ++i)
-    text += make(i);
-  return text;
-};
 const insertAt = (text, at, inserted) => text.slice(0, at) + inserted + text.slice(at);
 
 // Changes whose reach crosses blocks, each a list of texts shown one after
