@@ -4,7 +4,7 @@
 //   fresh    Ctrl+A in the preview as it opened (at the top), until the page
 //            has laid out and painted the selection
 //   through  the same once the reader has gone through the whole document
-//            (from the top to the end a screen and a half at a time, each
+//            (from the top to the end three screens at a time, each
 //            step until the page shows what is in view)
 //   static   the same in a page of the export's HTML and the preview's style
 //            sheet, which shows every block at once
@@ -136,7 +136,7 @@ int goThrough(MarkdownViewer *viewer)
             "window.scrollY + window.innerHeight >= document.documentElement.scrollHeight - 2")).toBool();
         if (atEnd)
             return steps;
-        evaluate(viewer->page(), QStringLiteral("window.scrollBy(0, 1.5 * window.innerHeight)"));
+        evaluate(viewer->page(), QStringLiteral("window.scrollBy(0, 3 * window.innerHeight)"));
         ++steps;
     }
 }
