@@ -23,7 +23,8 @@
 //       (5120 unless told).
 //
 // Keys go to the views as the test library sends them. The medians of R runs
-// (3 unless told) after one warm-up run. The last line reads
+// (1 unless told: going through 5 MB takes minutes) after one warm-up run.
+// The last line reads
 // "fresh_ms=T through_ms=T static_ms=T held_ms=T typed_ms=T copy_ms=T".
 #include "document/markdowndocument.h"
 #include "document/markdownfile.h"
@@ -296,7 +297,7 @@ int main(int argc, char **argv)
         std::printf("usage: selectall [--runs R] [--kb N | file.md]\n");
         return 0;
     }
-    int runs = 3, kb = 5120;
+    int runs = 1, kb = 5120;
     QString path;
     for (int index = 0; index < arguments.size(); ++index) {
         if (arguments.at(index) == QLatin1String("--runs") && index + 1 < arguments.size())
