@@ -181,8 +181,8 @@
     content: content, probeDocument: probeDocument, markAt: markAt, marksIn: marksIn,
     cleaned: cleaned, showWhole: function () { heightMap.showWhole(); },
     totalLength: function (list) { return pageBlocks.totalLength(list); }, batchLength: batchLength, send: send,
-    getAttribute: getAttribute, headingMark: headingMark, safeId: safeId, htmlSpace: cleaning.htmlSpace,
-    blocks: blocksNow, whole: function () { return heightMap.whole(); },
+    getAttribute: getAttribute, headingMark: headingMark, safeId: safeId, keepsId: cleaning.keepsId,
+    htmlSpace: cleaning.htmlSpace, blocks: blocksNow, whole: function () { return heightMap.whole(); },
     failed: function () { return transport.failed(); }, nodesOf: nodesOf, waits: waits, gone: gone,
     showWaiting: showWaiting, keepCleaned: function (list, made) { heightMap.keepCleaned(list, made); }, none: none
   });

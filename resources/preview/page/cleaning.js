@@ -22,6 +22,15 @@ const PreviewCleaning = Object.freeze({
       return purifier.sanitize(html, { ALLOWED_URI_REGEXP: customAllowed, RETURN_DOM_FRAGMENT: true });
     }
 
+    // Whether the sanitiser keeps an id the document gives an element as it
+    // stands: one of the characters of the page's own ids that names nothing
+    // of the page's document or of a form (such an id could stand in for
+    // their own objects, and is taken out).
+    const formProbe = document.createElement('form');
+    function keepsId(id) {
+      return id !== '' && safeId.test(id) && !(id in document) && !(id in formProbe);
+    }
+
     // Anchors and ids for headings, Bootstrap's look for tables, within `root`.
     function finish(root) {
       for (const heading of root.querySelectorAll('[' + headingMark + ']')) {
@@ -84,7 +93,7 @@ const PreviewCleaning = Object.freeze({
       return alone;
     }
 
-    return Object.freeze({ sanitize: sanitize, finish: finish, standsAlone: standsAlone, probeDocument: probeDocument,
-                           onlyComments: onlyComments, htmlSpace: htmlSpace });
+    return Object.freeze({ sanitize: sanitize, keepsId: keepsId, finish: finish, standsAlone: standsAlone,
+                           probeDocument: probeDocument, onlyComments: onlyComments, htmlSpace: htmlSpace });
   }
 });

@@ -24,7 +24,9 @@ const PreviewHeadings = Object.freeze({
   // cleaned by `cleaned(list)` (should it fail, `showWhole()`); a batch holds
   // `batchLength` of HTML at most, as `totalLength(list)` counts it.
   // Attributes are read with the page's own `getAttribute`, ids kept only
-  // when `safeId` matches, elements counted plain only in `htmlSpace`;
+  // when `safeId` matches, an id of the document's own taken as it stands
+  // only when the sanitiser keeps it (`keepsId(id)`), elements counted plain
+  // only in `htmlSpace`;
   // `send(name, ...parameters)` reaches the host. The height map (page/
   // heightmap.js) tells a block's nodes (`nodesOf(block)`), whether it waits
   // (`waits(block)`) or is gone (`gone(block)`), shows the run it waits in
@@ -32,7 +34,7 @@ const PreviewHeadings = Object.freeze({
   // made)`). `none` is the page's shared empty list. Returns what the page
   // asks of it (see the object at the end), with the scheduler's task that learns the headings of blocks still waiting.
   make({ content, probeDocument, markAt, marksIn, cleaned, showWhole, totalLength, batchLength,
-         send, getAttribute, headingMark, safeId, htmlSpace, blocks, whole, failed, nodesOf, waits, gone, showWaiting,
+         send, getAttribute, headingMark, safeId, keepsId, htmlSpace, blocks, whole, failed, nodesOf, waits, gone, showWaiting,
          keepCleaned, none }) {
     // An element named in the page: a heading ({level, id, text}, its id its
     // own or, without one, the slug of its text), or another element with an
@@ -122,15 +124,16 @@ const PreviewHeadings = Object.freeze({
     }
 
     // The entries of the named elements from `first` up to `end` in the probe
-    // document's `body`, or null when one of them would read otherwise once
-    // cleaned (the sanitiser decides which ids of the document's own stay).
+    // document's `body`, or null when one of them might read otherwise once
+    // cleaned.
     function entriesBetween(first, end, body) {
       const found = namedBetween(first, end);
-      return found.every(function (element) { return isHeading(element) && readsAsCleaned(element, body); })
+      return found.every(function (element) { return readsAsCleaned(element, body); })
         ? found.map(headingEntry) : null;
     }
 
-    const namedSelector = 'h1, h2, h3, h4, h5, h6, [id]';
+    // (An element that carries a heading's id as data takes it once cleaned.)
+    const namedSelector = 'h1, h2, h3, h4, h5, h6, [id], [' + MarvolinProtocol.headingId + ']';
 
     function addNamed(node, found) {
       if (node.nodeType !== Node.ELEMENT_NODE)
@@ -144,9 +147,10 @@ const PreviewHeadings = Object.freeze({
     }
 
     // Elements the sanitiser keeps as they are, with all their text, when
-    // they stand in HTML among others of them: a heading found in the probe
-    // document among and around only these, without comments or ids of the
-    // document's own, is the heading the page shows once it is cleaned.
+    // they stand in HTML among others of them: a named element found in the
+    // probe document among only these, its id one the sanitiser keeps (see
+    // `keepsId`), is named alike once it is cleaned, and a heading among and
+    // around only these, without comments, reads alike too.
     const plainElements = new Set(['A', 'ABBR', 'ADDRESS', 'ARTICLE', 'ASIDE', 'B', 'BDI', 'BDO', 'BIG', 'BLOCKQUOTE',
       'BR', 'CAPTION', 'CENTER', 'CITE', 'CODE', 'DATA', 'DD', 'DEL', 'DETAILS', 'DFN', 'DIV', 'DL', 'DT', 'EM',
       'FIGCAPTION', 'FIGURE', 'FONT', 'FOOTER', 'H1', 'H2', 'H3', 'H4', 'H5', 'H6', 'HEADER', 'HGROUP', 'HR', 'I', 'IMG',
@@ -161,7 +165,8 @@ const PreviewHeadings = Object.freeze({
 
     function readsAsCleaned(heading, root) {
       const data = getAttribute.call(heading, MarvolinProtocol.headingId);
-      if (data === null ? heading.hasAttribute('id') : !safeId.test(data))
+      if (data === null ? heading.hasAttribute('id') && !keepsId(getAttribute.call(heading, 'id'))
+            : !safeId.test(data) || !isHeading(heading))
         return false;
       if (!isPlain(heading))
         return false;
@@ -169,6 +174,8 @@ const PreviewHeadings = Object.freeze({
         if (!isPlain(parent))
           return false;
       }
+      if (!isHeading(heading))
+        return true;
       // Inside it, text and plain elements alone, walked node by node (a
       // heading holds a few: serialising each of a long document's thousands
       // and listing its elements took the page a tenth of a second).

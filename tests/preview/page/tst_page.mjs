@@ -49,7 +49,11 @@ describe('ids', () => {
       outline: [['Setup', 'Setup'], ['setup', 'Setup'], ['raw-heading', 'Raw heading'], ['raw-heading-1', 'Raw heading']] },
     'an id the document repeats, inside an element left open': {
       text: '<div>\n\n<span id="note">a</span>\n\n## Note\n\n<span id="note">b</span>\n\n</div>\n\n## Note\n',
-      ids: ['note', 'note-1', 'note-2', 'note-3'], outline: [['note-1', 'Note'], ['note-3', 'Note']] }
+      ids: ['note', 'note-1', 'note-2', 'note-3'], outline: [['note-1', 'Note'], ['note-3', 'Note']] },
+    'ids the sanitiser takes out or gives': {
+      text: '<span id="title">a</span> <em id="forms">b</em> <i id="action">c</i>\n\n# Title\n\n'
+        + '<div data-heading-id="setup">d</div>\n\n## Setup\n\n<p id="setup-1">e</p>\n',
+      ids: ['title', 'setup', 'setup-1', 'setup-1-1'], outline: [['title', 'Title'], ['setup-1', 'Setup']] }
   };
 
   let page;
