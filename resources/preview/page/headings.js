@@ -34,8 +34,8 @@ const PreviewHeadings = Object.freeze({
   // made)`). `none` is the page's shared empty list. Returns what the page
   // asks of it (see the object at the end), with the scheduler's task that learns the headings of blocks still waiting.
   make({ content, probeDocument, markAt, marksIn, cleaned, showWhole, totalLength, batchLength,
-         send, getAttribute, headingMark, safeId, keepsId, htmlSpace, blocks, whole, failed, nodesOf, waits, gone, showWaiting,
-         keepCleaned, none }) {
+         send, getAttribute, headingMark, safeId, keepsId, htmlSpace, blocks, whole, failed, nodesOf, waits, gone,
+         showWaiting, keepCleaned, none }) {
     // An element named in the page: a heading ({level, id, text}, its id its
     // own or, without one, the slug of its text), or another element with an
     // id of the document's own (level 0, no text).
