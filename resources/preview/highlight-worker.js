@@ -192,7 +192,7 @@ function finish(classes, text, languages, relevance) {
 // length of text on, cut at the start of a line once a part holds
 // `partLength` of text. The page cuts a block's text alone by the same rule.
 const longCode = 64 * 1024;
-const partLength = 32 * 1024;
+const partLength = 8 * 1024;
 
 // Where the highlighted HTML is cut into parts, after a line break once a
 // part is long enough, or null; and the spans open at each cut, which the

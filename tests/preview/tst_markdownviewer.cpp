@@ -1149,7 +1149,7 @@ private Q_SLOTS:
         const QString markdown = QStringLiteral("```js\nlet a = 1;\n```\n\n```python\n") + longCode + QStringLiteral("```\n\n")
                                  + longDocument();
         viewer.showText(markdown);
-        // Parts of some hundreds of lines, each from the start of a line.
+        // Parts of a hundred lines or so, each from the start of a line.
         const QString parts = QStringLiteral("(parts => parts.length > 2 && parts.every(part => part.textContent.startsWith('print(') "
                                              "&& part.textContent.endsWith('\\n')))(Array.from(document.querySelectorAll('#content .code-part')))");
         QVERIFY(viewer.js(parts).toBool());

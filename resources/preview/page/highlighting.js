@@ -3,7 +3,7 @@
 // any code highlighted ahead. A result comes back as highlight.js makes it,
 // spans and escaped text only (the highlighters check it).
 //
-// A long code block is shown in parts of some hundreds of lines, each laid
+// A long code block is shown in parts of a hundred lines or so, each laid
 // out only once it comes near the part in view: laid out whole, a block of a
 // megabyte held the page for a second each time anything in it changed (a
 // search's marks, its highlighting). Its text is cut at the start of a line
@@ -36,7 +36,7 @@ const PreviewHighlighting = Object.freeze({
     // ends at the end of the first line that makes it `partLength` long (as
     // highlight-worker.js cuts the highlighted HTML).
     const longCode = 64 * 1024;
-    const partLength = 32 * 1024;
+    const partLength = 8 * 1024;
 
     // A part that starts inside spans of the highlighted code opens them
     // again, each marked as going on from the part before.
