@@ -191,7 +191,8 @@
   const finder = PreviewSearch.make({
     content: content, blocks: blocksNow, whole: function () { return heightMap.whole(); },
     failed: function () { return transport.failed(); }, nodesOf: nodesOf, waits: waits, showWaiting: showWaiting,
-    leaveEnd: function () { place.leaveEnd(); }, copyOf: function (block) { return copying.copyOf(block); },
+    bringIntoView: function (element, options) { place.bringIntoView(element, options); },
+    copyOf: function (block) { return copying.copyOf(block); },
     whenPrepared: function (callback) { copying.whenPrepared(callback); }, schedule: scheduler.schedule,
     sliceMs: sliceMs, send: send
   });
@@ -416,9 +417,12 @@
     // The element with the id `anchor`, or with the id `slug` (a heading
     // named by its text) when there is none.
     scrollToAnchor(options) {
-      place.leaveEnd();
       const { elementWithId } = headingTree;
-      (elementWithId(options.anchor) ?? elementWithId(options.slug))?.scrollIntoView({ behavior: 'smooth' });
+      const element = elementWithId(options.anchor) ?? elementWithId(options.slug);
+      if (element)
+        place.bringIntoView(element, { behavior: 'smooth' });
+      else
+        place.leaveEnd();
     },
     // Answers "html" with the whole content, its code highlighted: a
     // long document's from the blocks' copies, once each has its code

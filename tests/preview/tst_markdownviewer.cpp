@@ -1911,6 +1911,40 @@ private Q_SLOTS:
         QVERIFY(inView(QStringLiteral("Setup")));
     }
 
+    // A hit deep inside a long code block (or a wide table), far below and not
+    // shown yet, comes into view and stays there: the block scrolls in
+    // itself, and it once scrolled to the hit inside the height it stands at
+    // until it is seen, then showed its own top.
+    void aHitInALongBlockFarBelowStaysInView_data()
+    {
+        QTest::addColumn<QString>("block");
+        QString code = QStringLiteral("```\n");
+        for (int line = 0; code.size() < 200 * 1024; ++line)
+            code += (line == 3000 ? QStringLiteral("the needle line\n") : QStringLiteral("plain line %1 of the block\n").arg(line));
+        QTest::newRow("code") << code + QStringLiteral("```\n");
+        QString table = QStringLiteral("| a | b |\n|---|---|\n");
+        for (int row = 0; row < 2000; ++row)
+            table += (row == 1500 ? QStringLiteral("| the needle | %1 |\n") : QStringLiteral("| row %1 | %1 |\n")).arg(row);
+        QTest::newRow("wide table") << table + QStringLiteral("| ") + QString(400, QLatin1Char('w')) + QStringLiteral(" | x |\n");
+    }
+
+    void aHitInALongBlockFarBelowStaysInView()
+    {
+        QFETCH(QString, block);
+        QString filler;
+        for (int i = 0; filler.size() < 120 * 1024; ++i)
+            filler += QStringLiteral("Paragraph %1 of the long middle.\n\n").arg(i);
+        Viewer viewer;
+        viewer.showText(QStringLiteral("# Top\n\n") + filler + block + QStringLiteral("\n") + filler);
+        viewer.Search(QStringLiteral("needle"));
+        const QString hitInView = QStringLiteral(
+            "(() => { const box = document.querySelector('.search-match')?.getBoundingClientRect();"
+            " return box !== undefined && box.top >= 0 && box.bottom <= window.innerHeight; })()");
+        QVERIFY(TestEnvironment::waitFor([&]() { return viewer.js(hitInView).toBool(); }));
+        QTest::qWait(1000);
+        QVERIFY(viewer.js(hitInView).toBool());
+    }
+
     // A jump to the end of a long document ends at its end, also when the
     // blocks there (a long list) take their height only once they are seen.
     void aJumpToTheEndStaysThere()

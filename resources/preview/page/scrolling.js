@@ -12,8 +12,9 @@ const PreviewScrolling = Object.freeze({
   // `moved()` of a drag of the scroll bar that ended or rests. Returns
   // how the page tells of its own moves: reportSectionSoon() once blocks were
   // shown in place of their stand (a jump lands among stands, which hold no
-  // links), leaveEnd() once it takes the reader elsewhere (a hit or a
-  // heading), and dragMoving().
+  // links), leaveEnd() once it takes the reader elsewhere, bringIntoView(
+  // element, options) to take the reader to a hit or a heading, and
+  // dragMoving().
   follow({ content, backToTop, send, measure, still, moved }) {
     let scrollSection;
 
@@ -79,6 +80,29 @@ const PreviewScrolling = Object.freeze({
     }
     function leaveEnd() {
       keptAtEnd = false;
+    }
+
+    // Takes the reader to `element` of the content, scrolled into view as
+    // `options` say (see Element.scrollIntoView), away from the end. The block
+    // that holds it is laid out whole for that: a block not seen yet stands at
+    // a height of its own until it is (see preview.css), and one that scrolls
+    // in itself (a code block, a wide table) scrolled to the element within
+    // that height and, once it took its own, showed its top instead.
+    function bringIntoView(element, options) {
+      leaveEnd();
+      let block = element;
+      while (block.parentElement !== null && block.parentElement !== content)
+        block = block.parentElement;
+      const held = block.parentElement === content;
+      if (held)
+        block.style.contentVisibility = 'visible';
+      element.scrollIntoView(options);
+      // Seen once, it keeps the height it was laid out at.
+      if (held) {
+        window.requestAnimationFrame(function () {
+          window.requestAnimationFrame(function () { block.style.removeProperty('content-visibility'); });
+        });
+      }
     }
     // Blocks laid out anew as they come into view change the content's
     // height once more in the frame the observer was told of a change; the
@@ -190,7 +214,7 @@ const PreviewScrolling = Object.freeze({
     });
 
     return Object.freeze({
-      reportSectionSoon: reportSectionSoon, leaveEnd: leaveEnd,
+      reportSectionSoon: reportSectionSoon, leaveEnd: leaveEnd, bringIntoView: bringIntoView,
       // Whether the reader drags the scroll bar, the pointer moving.
       dragMoving() { return dragging && performance.now() - dragMoved < restMs; }
     });

@@ -8,16 +8,16 @@ const PreviewSearch = Object.freeze({
   // one by one unless the whole document is shown in one piece (`whole()`)
   // or could not be rendered (`failed()`). The height map tells a block's
   // nodes (`nodesOf(block)`) and whether it waits (`waits(block)`), and
-  // shows the run it waits in (`showWaiting(block)`); `leaveEnd()` lets the
-  // reader go from the end of the page, `copyOf(block)` is a block's copy
-  // (page/copies.js), whose texts the hits are counted in,
+  // shows the run it waits in (`showWaiting(block)`); `bringIntoView(element,
+  // options)` takes the reader to a hit (page/scrolling.js), `copyOf(block)`
+  // is a block's copy (page/copies.js), whose texts the hits are counted in,
   // `whenPrepared(callback)` calls back once every block has its copy,
   // `schedule()` asks for a slice of the page's work (of `sliceMs`) and
   // `send(name, ...parameters)` reaches the host. mark.js comes with
   // useMarker() once the page has loaded. Returns, with what the page asks of
   // it, the scheduler's task that marks the hits of the blocks shown.
-  make({ content, blocks, whole, failed, nodesOf, waits, showWaiting, leaveEnd, copyOf, whenPrepared, schedule, sliceMs,
-         send }) {
+  make({ content, blocks, whole, failed, nodesOf, waits, showWaiting, bringIntoView, copyOf, whenPrepared, schedule,
+         sliceMs, send }) {
     let Marker = null; // mark.js's constructor
 
     // The search shown: its options and the number of hits in all, and the
@@ -625,10 +625,8 @@ const PreviewSearch = Object.freeze({
       // In the middle of the view: the blocks around it may still take their
       // own height as they come into view, which moved a hit scrolled to the
       // top just above it.
-      if (hit) {
-        leaveEnd();
-        hit.scrollIntoView({ behavior: 'smooth', block: 'center' });
-      }
+      if (hit)
+        bringIntoView(hit, { behavior: 'smooth', block: 'center' });
     }
 
     let markInstance = null;
