@@ -1914,13 +1914,15 @@ private Q_SLOTS:
     // A hit deep inside a long code block (or a wide table), far below and not
     // shown yet, comes into view and stays there: the block scrolls in
     // itself, and it once scrolled to the hit inside the height it stands at
-    // until it is seen, then showed its own top.
+    // until it is seen, then showed its own top. A hit far along a long line
+    // of code is scrolled to sideways: the line was cut at the block's edge.
     void aHitInALongBlockFarBelowStaysInView_data()
     {
         QTest::addColumn<QString>("block");
         QString code = QStringLiteral("```\n");
         for (int line = 0; code.size() < 200 * 1024; ++line)
-            code += (line == 3000 ? QStringLiteral("the needle line\n") : QStringLiteral("plain line %1 of the block\n").arg(line));
+            code += line == 3000 ? QStringLiteral("the line %1 needle\n").arg(QString(400, QLatin1Char('x')))
+                                 : QStringLiteral("plain line %1 of the block\n").arg(line);
         QTest::newRow("code") << code + QStringLiteral("```\n");
         QString table = QStringLiteral("| a | b |\n|---|---|\n");
         for (int row = 0; row < 2000; ++row)
@@ -1939,7 +1941,8 @@ private Q_SLOTS:
         viewer.Search(QStringLiteral("needle"));
         const QString hitInView = QStringLiteral(
             "(() => { const box = document.querySelector('.search-match')?.getBoundingClientRect();"
-            " return box !== undefined && box.top >= 0 && box.bottom <= window.innerHeight; })()");
+            " return box !== undefined && box.top >= 0 && box.bottom <= window.innerHeight && box.left >= 0"
+            " && box.right <= window.innerWidth; })()");
         QVERIFY(TestEnvironment::waitFor([&]() { return viewer.js(hitInView).toBool(); }));
         QTest::qWait(1000);
         QVERIFY(viewer.js(hitInView).toBool());

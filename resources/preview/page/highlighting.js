@@ -72,7 +72,7 @@ const PreviewHighlighting = Object.freeze({
     }
 
     // A part of a code block holding `content`, of `texts`: as high as its
-    // lines until it is laid out.
+    // lines (and no wider than the block) until it is laid out.
     function partOf(content, texts) {
       const part = content.ownerDocument.createElement('span');
       part.className = 'code-part';
@@ -81,7 +81,7 @@ const PreviewHighlighting = Object.freeze({
         for (let at = text.indexOf('\n'); at >= 0; at = text.indexOf('\n', at + 1))
           ++lines;
       }
-      part.style.containIntrinsicSize = 'auto ' + 1.5 * lines + 'em';
+      part.style.containIntrinsicSize = 'auto 0px auto ' + 1.5 * lines + 'em';
       part.append(content);
       return part;
     }

@@ -83,27 +83,34 @@ const PreviewScrolling = Object.freeze({
     }
 
     // Takes the reader to `element` of the content, scrolled into view as
-    // `options` say (see Element.scrollIntoView), away from the end. The block
-    // that holds it is laid out whole for that: a block not seen yet stands at
-    // a height of its own until it is (see preview.css), and one that scrolls
-    // in itself (a code block, a wide table) scrolled to the element within
-    // that height and, once it took its own, showed its top instead.
+    // `options` say (see Element.scrollIntoView), away from the end. What
+    // holds it is laid out whole for that: a block not seen yet stands at a
+    // height of its own until it is (see preview.css), and one that scrolls in
+    // itself (a code block, a wide table) scrolled to the element within that
+    // height and, once it took its own, showed its top instead; a part of a
+    // long code block is as wide as its block until it is seen, and the code
+    // did not scroll sideways to an element far along its line.
     function bringIntoView(element, options) {
       leaveEnd();
-      let block = element;
-      while (block.parentElement !== null && block.parentElement !== content)
-        block = block.parentElement;
-      const held = block.parentElement === content;
-      if (held)
-        block.style.contentVisibility = 'visible';
+      const held = [];
+      for (let holder = element.parentElement; holder !== null && holder !== content; holder = holder.parentElement) {
+        if (holder.style.contentVisibility === '' && getComputedStyle(holder).contentVisibility === 'auto')
+          held.push(holder);
+      }
+      for (const holder of held)
+        holder.style.contentVisibility = 'visible';
       element.scrollIntoView(options);
-      // Seen once, it keeps the height it was laid out at.
-      if (held) {
+      // Seen once, each keeps the size it was laid out at.
+      if (held.length) {
         window.requestAnimationFrame(function () {
-          window.requestAnimationFrame(function () { block.style.removeProperty('content-visibility'); });
+          window.requestAnimationFrame(function () {
+            for (const holder of held)
+              holder.style.removeProperty('content-visibility');
+          });
         });
       }
     }
+
     // Blocks laid out anew as they come into view change the content's
     // height once more in the frame the observer was told of a change; the
     // engine then tells of the change in the next frame, and raises an error
