@@ -121,10 +121,6 @@ const QString pageHoldEnd = QStringLiteral(
     "(function () { const hold = window.benchHold; if (!hold) return -1; hold.stop = true;"
     "  return Math.max(hold.longest, performance.now() - hold.last); })()");
 const QString settled = QStringLiteral("window.marvolinPreview.settled()");
-// Whether the page shows what is in view: no block waits there.
-const QString shownInView = QStringLiteral(
-    "window.marvolinPreview.settled() && Array.from(document.querySelectorAll('#content > [aria-hidden]')).every(stand => {"
-    "  const box = stand.getBoundingClientRect(); return box.bottom <= 0 || box.top >= window.innerHeight; })");
 
 bool waitUntil(const std::function<bool()> &done)
 {

@@ -71,6 +71,12 @@ inline QString builtInDocument(qsizetype bytes = 250 * 1024)
     return text;
 }
 
+// A script that tells whether the page shows what is in view: it has settled
+// and no block waits there.
+inline const QString shownInView = QStringLiteral(
+    "window.marvolinPreview.settled() && Array.from(document.querySelectorAll('#content > [aria-hidden]')).every(stand => {"
+    "  const box = stand.getBoundingClientRect(); return box.bottom <= 0 || box.top >= window.innerHeight; })");
+
 inline double median(QList<double> values)
 {
     std::sort(values.begin(), values.end());

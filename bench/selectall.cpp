@@ -122,10 +122,6 @@ void unselect(QWebEngineView *view)
     evaluate(view->page(), QStringLiteral("document.getSelection().removeAllRanges()"));
 }
 
-const QString shownInView = QStringLiteral(
-    "window.marvolinPreview.settled() && Array.from(document.querySelectorAll('#content > [aria-hidden]')).every(stand => {"
-    "  const box = stand.getBoundingClientRect(); return box.bottom <= 0 || box.top >= window.innerHeight; })");
-
 // The reader goes from the top to the end of the preview; the steps taken.
 int goThrough(MarkdownViewer *viewer)
 {
