@@ -48,10 +48,15 @@ function newBlock(token, html, rawHtml, headings, lines = linesOf(token.raw)) {
 // How many lines a block's text runs over (a line break that ends it starts
 // none).
 function linesOf(raw) {
-  let lines = 1;
-  for (let at = raw.indexOf('\n'); at >= 0 && at < raw.length - 1; at = raw.indexOf('\n', at + 1))
-    ++lines;
-  return lines;
+  return 1 + breaksIn(raw, 0, raw.length - 1);
+}
+
+// How many line breaks `text` holds from `from` up to `to`.
+function breaksIn(text, from, to) {
+  let breaks = 0;
+  for (let at = text.indexOf('\n', from); at >= 0 && at < to; at = text.indexOf('\n', at + 1))
+    ++breaks;
+  return breaks;
 }
 
 // The block a token renders to, made once per token and kept on it (a

@@ -426,13 +426,6 @@ function codeEdit(doc, id, start, removed, inserted) {
   return message;
 }
 
-function breaksIn(text, from, to) {
-  let breaks = 0;
-  for (let at = text.indexOf('\n', from); at >= 0 && at < to; at = text.indexOf('\n', at + 1))
-    ++breaks;
-  return breaks;
-}
-
 // Whether `line` closes a fenced code block that `fence` opened.
 function closes(line, fence) {
   let at = 0;
