@@ -26,13 +26,13 @@ const PreviewHeadings = Object.freeze({
   // Attributes are read with the page's own `getAttribute`, ids kept only
   // when `safeId` matches, an id of the document's own taken as it stands
   // only when the sanitiser keeps it (`keepsId(id)`), elements counted plain
-  // only in `htmlSpace`;
-  // `send(name, ...parameters)` reaches the host. The height map (page/
-  // heightmap.js) tells a block's nodes (`nodesOf(block)`), whether it waits
-  // (`waits(block)`) or is gone (`gone(block)`), shows the run it waits in
-  // (`showWaiting(block)`) and keeps what was cleaned ahead (`keepCleaned(list,
-  // made)`). `none` is the page's shared empty list. Returns what the page
-  // asks of it (see the object at the end), with the scheduler's task that learns the headings of blocks still waiting.
+  // only in `htmlSpace`; `send(name, ...parameters)` reaches the host. The
+  // height map (page/heightmap.js) tells a block's nodes (`nodesOf(block)`),
+  // whether it waits (`waits(block)`) or is gone (`gone(block)`), shows the
+  // run it waits in (`showWaiting(block)`) and keeps what was cleaned ahead
+  // (`keepCleaned(list, made)`). `none` is the page's shared empty list.
+  // Returns what the page asks of it (see the object at the end), with the
+  // scheduler's task that learns the headings of blocks still waiting.
   make({ content, probeDocument, markAt, marksIn, cleaned, showWhole, totalLength, batchLength,
          send, getAttribute, headingMark, safeId, keepsId, htmlSpace, blocks, whole, failed, nodesOf, waits, gone,
          showWaiting, keepCleaned, none }) {
@@ -343,15 +343,15 @@ const PreviewHeadings = Object.freeze({
           same = block.givenIds[index] === entries[at + index].id;
         if (!same) {
           block.givenIds = entries.slice(at, at + count).map(function (entry) { return entry.id; });
-          if (!waits(block) && nodesOf(block).length)
-            showIds(block);
+          showIds(block);
         }
         at += count;
       }
     }
 
+    // The elements of a block shown take the ids given to them.
     function showIds(block) {
-      if (block.givenIds === undefined)
+      if (block.givenIds === undefined || waits(block) || nodesOf(block).length === 0)
         return;
       const elements = namedIn(nodesOf(block));
       if (elements.length === block.givenIds.length)
@@ -451,8 +451,7 @@ const PreviewHeadings = Object.freeze({
           continue;
         block.givenIds = check.ids.slice(at, at + count);
         at += count;
-        if (!waits(block) && nodesOf(block).length)
-          showIds(block);
+        showIds(block);
       }
       return true;
     }

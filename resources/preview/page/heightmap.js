@@ -343,10 +343,15 @@ const PreviewHeightMap = Object.freeze({
     // the reader stays where they were.
     const loadsSomething = /<(?:img|picture|source|video|audio|track|embed|object|link|style|image|input)\b|\s(?:src|srcset|poster|background|xlink:href)\s*=|url\(/i;
 
-    function showAgain() {
-      const list = blocks();
+    // The blocks of `list` are to be cleaned anew when shown.
+    function cleanAnew(list) {
       for (const block of list)
         block.cleaned = null;
+    }
+
+    function showAgain() {
+      const list = blocks();
+      cleanAnew(list);
       const again = [];
       for (const block of list) {
         if (block.lead === null && block.run === null && block.nodes.length
@@ -576,10 +581,9 @@ const PreviewHeightMap = Object.freeze({
       // was shown in one piece instead.
       showWaiting: function (block) { return showRun(block.run); },
       // The blocks of a unit cleaned ahead (`list`) keep what cleaning made of
-      // them (`made`) for when they are shown; the blocks of `list` are to be
-      // cleaned anew.
+      // them (`made`) for when they are shown.
       keepCleaned: function (list, made) { list.forEach(function (block, index) { block.cleaned = made[index]; }); },
-      cleanAnew: function (list) { for (const block of list) block.cleaned = null; },
+      cleanAnew: cleanAnew,
       measureLines: measureLines, measureUnlessRead: measureUnlessRead, standsFor: standsFor,
       waitsAtRunEnd: waitsAtRunEnd, extendRunOf: extendRunOf, showSoon: showSoon, showAll: showAll,
       queueAllRuns: queueAllRuns, askNear: askNear, queueNearIfAsked: queueNearIfAsked, showWhole: showWhole,

@@ -250,6 +250,16 @@ const PreviewSearch = Object.freeze({
       }
     }
 
+    // The index of the stretch that holds hit `hit`, counted up to it, or -1.
+    function stretchWith(waiting, hit) {
+      for (let index = 0; index < waiting.stretches.length; ++index) {
+        countUpTo(waiting, index);
+        if (hit < waiting.number)
+          return index;
+      }
+      return -1;
+    }
+
     // Marks a block's hits outside its long code's `parts`, and in the part
     // that holds the hit stepped to, or else in the parts in view; the
     // others wait.
@@ -276,14 +286,8 @@ const PreviewSearch = Object.freeze({
       const waiting = { stretches: stretches, counted: 0, number: first, order: [] };
       // The stretch stepped to, counted up to it.
       const aim = aiming ?? wantedHit;
-      let target = -1;
-      for (let index = 0; aim !== null && index < stretches.length; ++index) {
-        countUpTo(waiting, index);
-        if (aim < waiting.number) {
-          target = stretches[index].part !== null ? index : -1;
-          break;
-        }
-      }
+      const aimed = aim === null ? -1 : stretchWith(waiting, aim);
+      let target = aimed >= 0 && stretches[aimed].part !== null ? aimed : -1;
       // Else the parts in view (a long code block is laid out as high as its
       // lines: where each part stands is known without its text).
       const now = new Set();
@@ -368,14 +372,7 @@ const PreviewSearch = Object.freeze({
       if (waiting === undefined)
         return;
       const { stretches, order } = waiting;
-      let found = -1;
-      for (let at = 0; at < stretches.length; ++at) {
-        countUpTo(waiting, at);
-        if (index < waiting.number) {
-          found = at;
-          break;
-        }
-      }
+      const found = stretchWith(waiting, index);
       const place = order.indexOf(found);
       if (place < 0)
         return;
