@@ -377,16 +377,8 @@ int main(int argc, char **argv)
         std::printf("usage: preview [--runs R] [--kb N | file.md...]\n");
         return 0;
     }
-    const auto option = [&arguments](const char *name, int otherwise) {
-        const qsizetype at = arguments.indexOf(QLatin1String(name));
-        if (at < 0)
-            return otherwise;
-        const int value = std::max(1, arguments.value(at + 1).toInt());
-        arguments.remove(at, std::min<qsizetype>(2, arguments.size() - at));
-        return value;
-    };
-    const int runs = option("--runs", 5);
-    const qsizetype kilobytes = option("--kb", 5120);
+    const int runs = takeOption(arguments, "--runs", 5);
+    const qsizetype kilobytes = takeOption(arguments, "--kb", 5120);
     const QStringList files = arguments.isEmpty() ? QStringList{QString()} : arguments;
 
     QList<QPair<QString, Summary>> summaries;

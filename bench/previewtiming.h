@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
 #include <unistd.h>
 
 // Before the application object: the web engine runs without its sandbox
@@ -76,6 +77,34 @@ inline QString builtInDocument(qsizetype bytes = 250 * 1024)
 inline const QString shownInView = QStringLiteral(
     "window.marvolinPreview.settled() && Array.from(document.querySelectorAll('#content > [aria-hidden]')).every(stand => {"
     "  const box = stand.getBoundingClientRect(); return box.bottom <= 0 || box.top >= window.innerHeight; })");
+
+// The Markdown file a benchmark measures: `given`, or else the built-in
+// document of `kilobytes` written into the folder `home`; empty, and said so,
+// when it cannot be written.
+inline QString documentFile(const QString &given, const QString &home, qsizetype kilobytes)
+{
+    if (!given.isEmpty())
+        return given;
+    const QString path = QDir(home).filePath(QStringLiteral("reference.md"));
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(builtInDocument(kilobytes * 1024).toUtf8()) < 0) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return {};
+    }
+    return path;
+}
+
+// The number given after the option `name` (at least 1), taken out of
+// `arguments` with it, or `otherwise` when it is not there.
+inline int takeOption(QStringList &arguments, const char *name, int otherwise)
+{
+    const qsizetype at = arguments.indexOf(QLatin1String(name));
+    if (at < 0)
+        return otherwise;
+    const int value = std::max(1, arguments.value(at + 1).toInt());
+    arguments.remove(at, std::min<qsizetype>(2, arguments.size() - at));
+    return value;
+}
 
 inline double median(QList<double> values)
 {

@@ -293,24 +293,12 @@ int main(int argc, char **argv)
         std::printf("usage: selectall [--runs R] [--kb N | file.md]\n");
         return 0;
     }
-    int runs = 1, kb = 5120;
-    QString path;
-    for (int index = 0; index < arguments.size(); ++index) {
-        if (arguments.at(index) == QLatin1String("--runs") && index + 1 < arguments.size())
-            runs = std::max(1, arguments.at(++index).toInt());
-        else if (arguments.at(index) == QLatin1String("--kb") && index + 1 < arguments.size())
-            kb = std::max(1, arguments.at(++index).toInt());
-        else
-            path = QFileInfo(arguments.at(index)).absoluteFilePath();
-    }
-    if (path.isEmpty()) {
-        path = QDir(home.path()).filePath(QStringLiteral("reference.md"));
-        QFile out(path);
-        if (!out.open(QIODevice::WriteOnly) || out.write(builtInDocument(qsizetype(kb) * 1024).toUtf8()) < 0) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-            return 2;
-        }
-    }
+    const int runs = takeOption(arguments, "--runs", 1);
+    const qsizetype kilobytes = takeOption(arguments, "--kb", 5120);
+    const QString path = documentFile(arguments.isEmpty() ? QString() : QFileInfo(arguments.last()).absoluteFilePath(),
+                                      home.path(), kilobytes);
+    if (path.isEmpty())
+        return 2;
     // Source and preview side by side, as a user edits.
     SettingsProvider::instance()->setValue(QStringLiteral("defaultView"), QStringLiteral("2"));
     const QString staticPage = staticPageOf(path, home.path());

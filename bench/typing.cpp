@@ -206,14 +206,9 @@ int main(int argc, char **argv)
         else
             path = QFileInfo(argument).absoluteFilePath();
     }
-    if (path.isEmpty()) {
-        path = QDir(home.path()).filePath(QStringLiteral("reference.md"));
-        QFile out(path);
-        if (!out.open(QIODevice::WriteOnly) || out.write(builtInDocument(qsizetype(kb) * 1024).toUtf8()) < 0) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-            return 2;
-        }
-    }
+    path = documentFile(path, home.path(), kb);
+    if (path.isEmpty())
+        return 2;
     std::printf("document: %s, %lld bytes, %d keys a run\n", qPrintable(path), static_cast<long long>(QFileInfo(path).size()), keys);
     // Source and preview side by side, as a user edits.
     SettingsProvider::instance()->setValue(QStringLiteral("defaultView"), QStringLiteral("2"));
